@@ -1,0 +1,423 @@
+#define SQLITE_HAS_CODEC 1
+#include "platform/db.h"
+
+#include "platform/errors.h"
+#include "platform/text.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+Database::Database(fs::path file, std::string key) : file_(std::move(file)), key_(std::move(key)) {}
+
+Database::~Database() { Close(); }
+
+Database::Database(Database &&o) noexcept
+    : file_(std::move(o.file_)), key_(std::move(o.key_)), db_(o.db_), error_(std::move(o.error_))
+{
+    o.db_ = nullptr;
+}
+
+Database &Database::operator=(Database &&o) noexcept
+{
+    if (this != &o) {
+        Close();
+        file_ = std::move(o.file_);
+        key_ = std::move(o.key_);
+        db_ = o.db_;
+        error_ = std::move(o.error_);
+        o.db_ = nullptr;
+    }
+    return *this;
+}
+
+void Database::setError(const std::string &what)
+{
+    error_ = what;
+    if (db_) {
+        const char *m = sqlite3_errmsg(db_);
+        if (m && *m && what.find(m) == std::string::npos)
+            error_ += (error_.empty() ? "" : ": ") + std::string(m);
+    }
+}
+
+bool Database::open(int flags)
+{
+    Close();
+    error_.clear();
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        setError("Cannot open database " + file_.string());
+        Close();
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    if (!key_.empty()) {
+        if (sqlite3_key(db_, key_.data(), int(key_.size())) != SQLITE_OK) {
+            setError("Cannot set the database key");
+            Close();
+            return false;
+        }
+    }
+    // The first read decrypts the first page: a wrong key or a foreign file fails here.
+    char *err = nullptr;
+    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        error_ = err ? err : "file is not a database";
+        sqlite3_free(err);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::Connect()
+{
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) {
+        error_ = "Database file does not exist: " + file_.string();
+        return false;
+    }
+    return open(SQLITE_OPEN_READWRITE);
+}
+
+bool Database::CreateDatabaseFile()
+{
+    std::error_code ec;
+    if (fs::exists(file_, ec)) {
+        error_ = "Database file already exists: " + file_.string();
+        return false;
+    }
+    if (!open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        return false;
+    // Write the header now so the file exists (encrypted when keyed).
+    return Execute("PRAGMA user_version = 0");
+}
+
+void Database::Close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool Database::Execute(std::string_view sql)
+{
+    error_.clear();
+    if (!db_) {
+        error_ = "Database is not open";
+        return false;
+    }
+    std::string s(sql);
+    char *err = nullptr;
+    int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        error_ = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+bool Database::Execute(std::string_view sql, const std::vector<SqlValue> &params)
+{
+    error_.clear();
+    try {
+        Statement st = Prepare(sql);
+        for (size_t i = 0; i < params.size(); ++i)
+            st.Bind(int(i + 1), params[i]);
+        st.Execute();
+        return true;
+    } catch (const DatabaseException &e) {
+        error_ = e.what();
+        return false;
+    }
+}
+
+RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &params)
+{
+    error_.clear();
+    RecordSet rs;
+    try {
+        Statement st = Prepare(sql);
+        for (size_t i = 0; i < params.size(); ++i)
+            st.Bind(int(i + 1), params[i]);
+        bool first = true;
+        while (st.Step()) {
+            int n = st.ColumnCount();
+            if (first) {
+                std::vector<std::string> names;
+                for (int c = 0; c < n; ++c)
+                    names.push_back(st.ColumnName(c));
+                rs.setNames(std::move(names));
+                first = false;
+            }
+            std::vector<std::optional<std::string>> row;
+            row.reserve(size_t(n));
+            for (int c = 0; c < n; ++c) {
+                if (st.ColumnIsNull(c))
+                    row.emplace_back(std::nullopt);
+                else
+                    row.emplace_back(st.ColumnText(c));
+            }
+            rs.addRow(std::move(row));
+        }
+        if (first) {
+            std::vector<std::string> names;
+            for (int c = 0; c < st.ColumnCount(); ++c)
+                names.push_back(st.ColumnName(c));
+            rs.setNames(std::move(names));
+        }
+    } catch (const DatabaseException &e) {
+        error_ = e.what();
+        return RecordSet();
+    }
+    return rs;
+}
+
+std::optional<std::string> Database::ScalarText(std::string_view sql, const std::vector<SqlValue> &params)
+{
+    RecordSet rs = Select(sql, params);
+    if (rs.AtEnd() || rs.FieldCount() == 0)
+        return std::nullopt;
+    return rs.IdxField(1);
+}
+
+Statement Database::Prepare(std::string_view sql)
+{
+    if (!db_)
+        throw DatabaseException("Database is not open");
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string m = sqlite3_errmsg(db_);
+        sqlite3_finalize(st);
+        throw DatabaseException(m, rc);
+    }
+    return Statement(db_, st);
+}
+
+int64_t Database::LastRowID() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+int64_t Database::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+bool Database::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+std::vector<std::string> Database::TableNames()
+{
+    std::vector<std::string> out;
+    RecordSet rs = Select("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    for (; !rs.AtEnd(); rs.MoveNext())
+        out.push_back(rs.IdxField(1));
+    return out;
+}
+
+std::vector<std::string> Database::ColumnNames(std::string_view table)
+{
+    std::vector<std::string> out;
+    RecordSet rs = Select("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    for (; !rs.AtEnd(); rs.MoveNext())
+        out.push_back(rs.Field("name"));
+    return out;
+}
+
+Statement::~Statement()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement &&o) noexcept : db_(o.db_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+
+Statement &Statement::operator=(Statement &&o) noexcept
+{
+    if (this != &o) {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        db_ = o.db_;
+        stmt_ = o.stmt_;
+        o.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+void Statement::check(int rc, const char *what) const
+{
+    if (rc != SQLITE_OK)
+        throw DatabaseException(std::string(what) + ": " + sqlite3_errmsg(db_), rc);
+}
+
+void Statement::BindNull(int i) { check(sqlite3_bind_null(stmt_, i), "bind"); }
+void Statement::Bind(int i, int64_t v) { check(sqlite3_bind_int64(stmt_, i, v), "bind"); }
+void Statement::Bind(int i, double v) { check(sqlite3_bind_double(stmt_, i, v), "bind"); }
+void Statement::Bind(int i, std::string_view v)
+{
+    check(sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_TRANSIENT), "bind");
+}
+void Statement::Bind(int i, const SqlValue &v)
+{
+    if (std::holds_alternative<std::monostate>(v))
+        BindNull(i);
+    else if (auto p = std::get_if<int64_t>(&v))
+        Bind(i, *p);
+    else if (auto d = std::get_if<double>(&v))
+        Bind(i, *d);
+    else
+        Bind(i, std::string_view(std::get<std::string>(v)));
+}
+void Statement::ClearBindings() { sqlite3_clear_bindings(stmt_); }
+
+void Statement::Execute()
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(stmt_);
+    if (rc != SQLITE_DONE)
+        throw DatabaseException(sqlite3_errmsg(db_), rc);
+}
+
+bool Statement::Step()
+{
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    std::string m = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw DatabaseException(m, rc);
+}
+
+void Statement::Reset() { sqlite3_reset(stmt_); }
+int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+std::string Statement::ColumnText(int col) const
+{
+    const unsigned char *t = sqlite3_column_text(stmt_, col);
+    int n = sqlite3_column_bytes(stmt_, col);
+    return t ? std::string(reinterpret_cast<const char *>(t), size_t(n)) : std::string();
+}
+bool Statement::ColumnIsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+int64_t Statement::ColumnInt(int col) const { return sqlite3_column_int64(stmt_, col); }
+double Statement::ColumnDouble(int col) const { return sqlite3_column_double(stmt_, col); }
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+std::string Statement::ColumnName(int col) const
+{
+    const char *n = sqlite3_column_name(stmt_, col);
+    return n ? n : "";
+}
+
+std::string RecordSet::ColumnName(int i) const
+{
+    if (i < 1 || i > int(names_.size()))
+        return {};
+    return names_[size_t(i - 1)];
+}
+
+int RecordSet::indexOf(std::string_view name) const
+{
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (EqualsCI(names_[i], name))
+            return int(i);
+    return -1;
+}
+
+std::string RecordSet::Field(std::string_view name) const
+{
+    int i = indexOf(name);
+    if (i < 0 || AtEnd())
+        return {};
+    const auto &v = rows_[row_][size_t(i)];
+    return v ? *v : std::string();
+}
+
+std::string RecordSet::IdxField(int index) const
+{
+    if (index < 1 || index > int(names_.size()) || AtEnd())
+        return {};
+    const auto &v = rows_[row_][size_t(index - 1)];
+    return v ? *v : std::string();
+}
+
+bool RecordSet::IsNull(std::string_view name) const
+{
+    int i = indexOf(name);
+    if (i < 0 || AtEnd())
+        return true;
+    return !rows_[row_][size_t(i)].has_value();
+}
+
+Transaction::Transaction(Database &db) : db_(db)
+{
+    if (!db_.Begin())
+        throw DatabaseException("Cannot begin a transaction: " + db_.ErrorMessage());
+    active_ = true;
+}
+
+Transaction::~Transaction()
+{
+    if (active_)
+        db_.Rollback();
+}
+
+void Transaction::Commit()
+{
+    if (!active_)
+        return;
+    if (!db_.Commit())
+        throw DatabaseException("Cannot commit: " + db_.ErrorMessage());
+    active_ = false;
+}
+
+std::string QuoteIdentifier(std::string_view name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+
+bool RemoveDatabaseFiles(const fs::path &file)
+{
+    bool ok = true;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        fs::path p = file.string() + suffix;
+        std::error_code ec;
+        fs::remove(p, ec);
+        if (fs::exists(fs::symlink_status(p, ec)))
+            ok = false;
+    }
+    return ok;
+}
+
+bool CheckDatabaseFile(const fs::path &file, const std::vector<std::string> &requiredTables, std::string *reason)
+{
+    auto fail = [&](const std::string &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return fail("not a file");
+    Database db(file);
+    if (!db.Connect())
+        return fail("not an SQLite database: " + db.ErrorMessage());
+    auto qc = db.ScalarText("PRAGMA quick_check");
+    if (!qc || *qc != "ok")
+        return fail("the database is damaged");
+    auto others = db.ScalarText("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')");
+    if (!others || *others != "0")
+        return fail("the database holds triggers or views");
+    auto tables = db.TableNames();
+    for (const auto &t : requiredTables) {
+        bool found = false;
+        for (const auto &have : tables)
+            if (EqualsCI(have, t))
+                found = true;
+        if (!found)
+            return fail("table " + t + " is missing");
+    }
+    return true;
+}
+
+} // namespace platform

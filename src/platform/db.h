@@ -1,0 +1,174 @@
+#pragma once
+// RAII over SQLCipher's sqlite3 API: a connection with an optional key,
+// prepared statements with bound parameters, record sets and transactions.
+// A connection belongs to the thread that made it.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+class Statement;
+class RecordSet;
+
+class Database
+{
+public:
+    Database() = default;
+    explicit Database(std::filesystem::path file, std::string key = {});
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+    Database(Database &&other) noexcept;
+    Database &operator=(Database &&other) noexcept;
+
+    void SetFile(std::filesystem::path file) { file_ = std::move(file); }
+    void SetKey(std::string key) { key_ = std::move(key); }
+    const std::filesystem::path &File() const { return file_; }
+
+    // Opens an existing file. With a key, the key is set and verified by a
+    // first read, so a wrong key or a foreign file fails here.
+    bool Connect();
+    // Creates the file (it must not exist) and opens it; with a key it is encrypted.
+    bool CreateDatabaseFile();
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+
+    // Last error of this connection, and whether the last call failed.
+    const std::string &ErrorMessage() const { return error_; }
+    bool Error() const { return !error_.empty(); }
+
+    // Runs one or more statements without results; false on failure (see ErrorMessage).
+    bool Execute(std::string_view sql);
+    bool Execute(std::string_view sql, const std::vector<SqlValue> &params);
+    // Runs a query with bound parameters; on failure an empty set and ErrorMessage.
+    RecordSet Select(std::string_view sql, const std::vector<SqlValue> &params = {});
+    // First column of the first row, or nullopt.
+    std::optional<std::string> ScalarText(std::string_view sql, const std::vector<SqlValue> &params = {});
+    // Prepares a statement for repeated use; throws DatabaseException on failure.
+    Statement Prepare(std::string_view sql);
+
+    int64_t LastRowID() const;
+    int64_t Changes() const;
+    bool Begin() { return Execute("BEGIN TRANSACTION"); }
+    bool Commit() { return Execute("COMMIT"); }
+    bool Rollback() { return Execute("ROLLBACK"); }
+    bool InTransaction() const;
+
+    // Names of the tables in the schema.
+    std::vector<std::string> TableNames();
+    // Column names of a table as PRAGMA table_info reports them.
+    std::vector<std::string> ColumnNames(std::string_view table);
+
+    sqlite3 *Handle() const { return db_; }
+
+private:
+    bool open(int flags);
+    void setError(const std::string &what);
+    std::filesystem::path file_;
+    std::string key_;
+    sqlite3 *db_ = nullptr;
+    std::string error_;
+};
+
+// A prepared statement. Parameters are 1-based, as in SQLite.
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(sqlite3 *db, sqlite3_stmt *stmt) : db_(db), stmt_(stmt) {}
+    ~Statement();
+    Statement(Statement &&o) noexcept;
+    Statement &operator=(Statement &&o) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void BindNull(int index);
+    void Bind(int index, int64_t value);
+    void Bind(int index, double value);
+    void Bind(int index, std::string_view value);
+    void Bind(int index, const SqlValue &value);
+    void ClearBindings();
+    // Runs the statement to completion and resets it; throws DatabaseException on failure.
+    void Execute();
+    // Steps once: true when a row is available.
+    bool Step();
+    void Reset();
+    int ParameterCount() const;
+    // Column access after Step() returned true.
+    std::string ColumnText(int col) const; // 0-based; NULL reads as empty
+    bool ColumnIsNull(int col) const;
+    int64_t ColumnInt(int col) const;
+    double ColumnDouble(int col) const;
+    int ColumnCount() const;
+    std::string ColumnName(int col) const;
+
+private:
+    void check(int rc, const char *what) const;
+    sqlite3 *db_ = nullptr;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// The rows of a query, read into memory. Fields by name ignore case.
+class RecordSet
+{
+public:
+    RecordSet() = default;
+    bool AtEnd() const { return row_ >= rows_.size(); }
+    void MoveNext() { ++row_; }
+    void MoveFirst() { row_ = 0; }
+    size_t RecordCount() const { return rows_.size(); }
+    int FieldCount() const { return int(names_.size()); }
+    std::string ColumnName(int i) const; // 1-based
+    // Field of the current row: by name (ignoring case) or 1-based index;
+    // NULL and a missing field read as empty text.
+    std::string Field(std::string_view name) const;
+    std::string IdxField(int index) const;
+    bool IsNull(std::string_view name) const;
+
+    void setNames(std::vector<std::string> names) { names_ = std::move(names); }
+    void addRow(std::vector<std::optional<std::string>> row) { rows_.push_back(std::move(row)); }
+
+private:
+    int indexOf(std::string_view name) const;
+    std::vector<std::string> names_;
+    std::vector<std::vector<std::optional<std::string>>> rows_;
+    size_t row_ = 0;
+};
+
+// Rolls back on destruction unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void Commit();
+
+private:
+    Database &db_;
+    bool active_ = false;
+};
+
+// Quotes an identifier for SQL ("name" with inner quotes doubled).
+std::string QuoteIdentifier(std::string_view name);
+
+// Removes a database file and its -journal, -wal and -shm side files.
+// True when none of them is left.
+bool RemoveDatabaseFiles(const std::filesystem::path &file);
+
+// Checks that a file is an SQLite database that passes quick_check, holds the
+// given tables and no triggers or views. On failure, reason says why.
+bool CheckDatabaseFile(const std::filesystem::path &file, const std::vector<std::string> &requiredTables,
+                       std::string *reason = nullptr);
+
+} // namespace platform

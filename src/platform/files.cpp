@@ -1,0 +1,405 @@
+#include "platform/files.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+std::string errnoText(const std::string &what, const std::string &path)
+{
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+fs::path executableDir()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+} // namespace
+
+bool FolderItem::Exists() const
+{
+    std::error_code ec;
+    return !path_.empty() && fs::exists(fs::symlink_status(path_, ec));
+}
+
+bool FolderItem::IsFolder() const
+{
+    std::error_code ec;
+    return !path_.empty() && fs::is_directory(path_, ec);
+}
+
+std::string FolderItem::Name() const
+{
+    fs::path p = path_;
+    if (!p.has_filename())
+        p = p.parent_path();
+    return p.filename().string();
+}
+
+FolderItem FolderItem::Parent() const
+{
+    fs::path p = path_;
+    if (!p.has_filename())
+        p = p.parent_path();
+    return FolderItem(p.parent_path());
+}
+
+FolderItem FolderItem::Child(std::string_view name) const { return FolderItem(path_ / fs::path(name)); }
+
+int64_t FolderItem::Length() const
+{
+    std::error_code ec;
+    auto n = fs::file_size(path_, ec);
+    return ec ? 0 : int64_t(n);
+}
+
+std::optional<std::time_t> FolderItem::ModificationDate() const
+{
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0)
+        return std::nullopt;
+    return st.st_mtime;
+}
+
+bool FolderItem::CreateFolder() const
+{
+    std::error_code ec;
+    fs::create_directories(path_, ec);
+    return IsFolder();
+}
+
+bool FolderItem::Delete() const
+{
+    std::error_code ec;
+    fs::remove(path_, ec);
+    return !Exists();
+}
+
+bool FolderItem::CopyFileTo(const FolderItem &target, std::string *error) const
+{
+    try {
+        std::string bytes = ReadFileBytes(path_);
+        WriteFileBytes(target.Path(), bytes);
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+}
+
+std::vector<FolderItem> FolderItem::Children() const
+{
+    std::vector<FolderItem> out;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(path_, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        out.emplace_back(it->path());
+    std::sort(out.begin(), out.end(), [](const FolderItem &a, const FolderItem &b) { return a.Name() < b.Name(); });
+    return out;
+}
+
+namespace SpecialFolder {
+FolderItem Home()
+{
+    const char *h = std::getenv("HOME");
+    return FolderItem(h && *h ? fs::path(h) : fs::temp_directory_path());
+}
+FolderItem ApplicationData()
+{
+    const char *x = std::getenv("XDG_DATA_HOME");
+    if (x && *x)
+        return FolderItem(fs::path(x));
+    return FolderItem(Home().Path() / ".local" / "share");
+}
+FolderItem Documents()
+{
+    FolderItem d(Home().Path() / "Documents");
+    return d.IsFolder() ? d : Home();
+}
+FolderItem Desktop()
+{
+    FolderItem d(Home().Path() / "Desktop");
+    return d.IsFolder() ? d : Home();
+}
+FolderItem Temporary() { return FolderItem(fs::temp_directory_path()); }
+FolderItem Resources()
+{
+    const char *r = std::getenv("SALDIVO_RESOURCES");
+    if (r && *r)
+        return FolderItem(fs::path(r));
+    fs::path beside = executableDir() / "resources";
+    if (fs::is_directory(beside))
+        return FolderItem(beside);
+    return FolderItem(executableDir().parent_path() / "share" / "saldivo-analyser");
+}
+} // namespace SpecialFolder
+
+std::string ReadFileHead(const fs::path &p, size_t n)
+{
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw IOException(errnoText("Cannot open", p.string()), errno);
+    std::string out;
+    out.resize(n);
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::read(fd, out.data() + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            int e = errno;
+            ::close(fd);
+            errno = e;
+            throw IOException(errnoText("Cannot read", p.string()), e);
+        }
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    out.resize(got);
+    return out;
+}
+
+std::string ReadFileBytes(const fs::path &p)
+{
+    std::error_code ec;
+    auto size = fs::file_size(p, ec);
+    if (ec)
+        throw IOException("Cannot open " + p.string() + ": " + ec.message());
+    std::string out = ReadFileHead(p, size_t(size));
+    return out;
+}
+
+void WriteFileBytes(const fs::path &p, std::string_view bytes)
+{
+    AtomicFile f(p);
+    f.Stream().Write(bytes);
+    f.Commit();
+}
+
+BinaryOutputStream::BinaryOutputStream(const fs::path &p, bool append) : path_(p.string())
+{
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    fd_ = ::open(p.c_str(), flags, 0644);
+    if (fd_ < 0)
+        throw IOException(errnoText("Cannot create", path_), errno);
+    buf_.reserve(1 << 16);
+}
+
+BinaryOutputStream::~BinaryOutputStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void BinaryOutputStream::flushBuffer()
+{
+    size_t off = 0;
+    while (off < buf_.size()) {
+        ssize_t w = ::write(fd_, buf_.data() + off, buf_.size() - off);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            buf_.clear();
+            throw IOException(errnoText("Cannot write", path_), errno);
+        }
+        off += size_t(w);
+    }
+    buf_.clear();
+}
+
+void BinaryOutputStream::Write(std::string_view bytes)
+{
+    if (fd_ < 0)
+        throw IOException("Write to a closed file " + path_);
+    written_ += bytes.size();
+    if (buf_.size() + bytes.size() > (1 << 16)) {
+        flushBuffer();
+        if (bytes.size() > (1 << 16)) {
+            buf_.assign(bytes);
+            flushBuffer();
+            return;
+        }
+    }
+    buf_.append(bytes);
+}
+
+void BinaryOutputStream::WriteLine(std::string_view text, std::string_view eol)
+{
+    Write(text);
+    Write(eol);
+}
+
+void BinaryOutputStream::Flush()
+{
+    if (fd_ >= 0)
+        flushBuffer();
+}
+
+void BinaryOutputStream::Close()
+{
+    if (fd_ < 0)
+        return;
+    try {
+        flushBuffer();
+    } catch (...) {
+        ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        throw IOException(errnoText("Cannot close", path_), errno);
+}
+
+TextInputStream::TextInputStream(const fs::path &p)
+{
+    fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw IOException(errnoText("Cannot open", p.string()), errno);
+}
+
+TextInputStream::~TextInputStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool TextInputStream::fill()
+{
+    if (eof_)
+        return false;
+    if (pos_ > 0) {
+        buf_.erase(0, pos_);
+        pos_ = 0;
+    }
+    size_t old = buf_.size();
+    buf_.resize(old + (1 << 16));
+    ssize_t r;
+    do {
+        r = ::read(fd_, buf_.data() + old, 1 << 16);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        buf_.resize(old);
+        throw IOException(std::string("Cannot read: ") + std::strerror(errno), errno);
+    }
+    buf_.resize(old + size_t(r));
+    if (r == 0)
+        eof_ = true;
+    return r > 0;
+}
+
+bool TextInputStream::ReadLine(std::string &line)
+{
+    while (true) {
+        for (size_t i = pos_; i < buf_.size(); ++i) {
+            char c = buf_[i];
+            if (c == '\n' || c == '\r') {
+                if (c == '\r' && i + 1 >= buf_.size() && !eof_) {
+                    // A CR at the end of the buffer may be followed by LF.
+                    break;
+                }
+                line.assign(buf_, pos_, i - pos_);
+                size_t next = i + 1;
+                if (c == '\r' && next < buf_.size() && buf_[next] == '\n')
+                    ++next;
+                consumed_ += next - pos_;
+                pos_ = next;
+                return true;
+            }
+        }
+        if (!fill()) {
+            if (pos_ < buf_.size()) {
+                line.assign(buf_, pos_, std::string::npos);
+                consumed_ += buf_.size() - pos_;
+                pos_ = buf_.size();
+                return true;
+            }
+            return false;
+        }
+    }
+}
+
+bool TextInputStream::EndOfFile()
+{
+    if (pos_ < buf_.size())
+        return false;
+    return !fill();
+}
+
+fs::path MakeTempBeside(const fs::path &target)
+{
+    fs::path dir = target.parent_path();
+    if (dir.empty())
+        dir = ".";
+    std::string tmpl = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        throw IOException(errnoText("Cannot create a temporary file in", dir.string()), errno);
+    ::fchmod(fd, 0644); // mkstemp makes 0600; the finished file is an ordinary one
+    ::close(fd);
+    return fs::path(tmpl);
+}
+
+AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) { temp_ = MakeTempBeside(target_); }
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+BinaryOutputStream &AtomicFile::Stream()
+{
+    if (!stream_)
+        stream_ = std::make_unique<BinaryOutputStream>(temp_);
+    return *stream_;
+}
+
+void AtomicFile::Commit()
+{
+    if (done_)
+        throw IOException("File already committed or discarded: " + target_.string());
+    try {
+        if (stream_)
+            stream_->Close();
+        int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fsync(fd) != 0) {
+                int e = errno;
+                ::close(fd);
+                errno = e;
+                throw IOException(errnoText("Cannot sync", temp_.string()), e);
+            }
+            ::close(fd);
+        }
+        if (::rename(temp_.c_str(), target_.c_str()) != 0)
+            throw IOException(errnoText("Cannot replace", target_.string()), errno);
+        done_ = true;
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+void AtomicFile::Discard()
+{
+    if (done_)
+        return;
+    done_ = true;
+    stream_.reset();
+    std::error_code ec;
+    fs::remove(temp_, ec);
+}
+
+} // namespace platform

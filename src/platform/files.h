@@ -1,0 +1,136 @@
+#pragma once
+// Files and folders by path, byte and text streams that report every failure,
+// the special folders, and atomic replacement of output files.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A reference to a file or folder by its path; it may not exist yet.
+class FolderItem
+{
+public:
+    FolderItem() = default;
+    explicit FolderItem(std::filesystem::path p) : path_(std::move(p)) {}
+
+    const std::filesystem::path &Path() const { return path_; }
+    std::string NativePath() const { return path_.string(); }
+    bool IsNil() const { return path_.empty(); }
+
+    bool Exists() const;
+    bool IsFolder() const;
+    std::string Name() const;
+    FolderItem Parent() const;
+    FolderItem Child(std::string_view name) const;
+    int64_t Length() const; // 0 when missing
+    std::optional<std::time_t> ModificationDate() const;
+
+    // Creates the folder (and missing parents); true when it exists afterwards.
+    bool CreateFolder() const;
+    // Removes a file or an empty folder; true when nothing is left at the path.
+    bool Delete() const;
+    // Copies this file to target atomically (temporary file, then rename).
+    bool CopyFileTo(const FolderItem &target, std::string *error = nullptr) const;
+    std::vector<FolderItem> Children() const; // in name order
+
+    bool operator==(const FolderItem &o) const { return path_ == o.path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+namespace SpecialFolder {
+FolderItem ApplicationData(); // $XDG_DATA_HOME or ~/.local/share
+FolderItem Documents();       // ~/Documents when present, else home
+FolderItem Desktop();
+FolderItem Temporary();
+FolderItem Resources(); // $SALDIVO_RESOURCES, else "resources" beside the program
+FolderItem Home();
+} // namespace SpecialFolder
+
+// Whole-file helpers; they throw IOException on failure.
+std::string ReadFileBytes(const std::filesystem::path &p);
+// Reads at most n bytes from the start of a file.
+std::string ReadFileHead(const std::filesystem::path &p, size_t n);
+void WriteFileBytes(const std::filesystem::path &p, std::string_view bytes); // atomic
+
+// A buffered output file whose every failed write, flush or close throws.
+class BinaryOutputStream
+{
+public:
+    explicit BinaryOutputStream(const std::filesystem::path &p, bool append = false);
+    ~BinaryOutputStream(); // closes without throwing; call Close() to see errors
+    BinaryOutputStream(const BinaryOutputStream &) = delete;
+    BinaryOutputStream &operator=(const BinaryOutputStream &) = delete;
+
+    void Write(std::string_view bytes);
+    void WriteLine(std::string_view text, std::string_view eol = "\n");
+    void Flush();
+    void Close();
+    uint64_t Position() const { return written_; }
+
+private:
+    void flushBuffer();
+    int fd_ = -1;
+    std::string buf_;
+    uint64_t written_ = 0;
+    std::string path_;
+};
+
+// Line-by-line reader over a file; lines end at LF, CR LF or CR, without the end.
+class TextInputStream
+{
+public:
+    explicit TextInputStream(const std::filesystem::path &p);
+    ~TextInputStream();
+    TextInputStream(const TextInputStream &) = delete;
+    TextInputStream &operator=(const TextInputStream &) = delete;
+
+    bool ReadLine(std::string &line); // false at the end
+    bool EndOfFile();
+    uint64_t BytesRead() const { return consumed_; }
+
+private:
+    bool fill();
+    int fd_ = -1;
+    std::string buf_;
+    size_t pos_ = 0;
+    bool eof_ = false;
+    uint64_t consumed_ = 0;
+};
+
+// Writes a file under a temporary name in the target folder and renames it
+// over the target only on Commit(); otherwise the temporary file is removed
+// and the old target stays as it was.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    const std::filesystem::path &TempPath() const { return temp_; }
+    const std::filesystem::path &Target() const { return target_; }
+    BinaryOutputStream &Stream();
+    // Closes the stream if open, syncs and renames; throws IOException on failure.
+    void Commit();
+    void Discard();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::unique_ptr<BinaryOutputStream> stream_;
+    bool done_ = false;
+};
+
+// A fresh temporary file path beside target ("name.tmp-XXXXXX"), created empty.
+std::filesystem::path MakeTempBeside(const std::filesystem::path &target);
+
+} // namespace platform

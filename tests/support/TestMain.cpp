@@ -1,0 +1,39 @@
+// Test entry: every test program runs with a fresh temporary home and data
+// folder, and with a headless application object for window tests.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "support/TestEnv.h"
+
+namespace {
+std::filesystem::path gHome;
+}
+
+const std::filesystem::path &testsupport::home() { return gHome; }
+
+int main(int argc, char **argv)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "saldivo-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        return 2;
+    gHome = tmpl;
+    setenv("HOME", tmpl.c_str(), 1);
+    setenv("XDG_DATA_HOME", (gHome / ".local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (gHome / ".config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", tmpl.c_str(), 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::filesystem::create_directories(gHome / "Documents");
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(gHome, ec);
+    return rc;
+}
