@@ -1,29 +1,17 @@
-# The libraries in dependency order. Within a library, sources are globbed.
-saldivo_library(platform DEPS PkgConfig::SQLCIPHER PkgConfig::EXPAT pugixml::pugixml
-                ZLIB::ZLIB Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
-saldivo_library(zip DEPS platform ZLIB::ZLIB)
-saldivo_library(shell DEPS platform)
-saldivo_library(statements DEPS platform shell)
-saldivo_library(readers DEPS platform statements)
-saldivo_library(writers DEPS platform statements zip PkgConfig::XLSXWRITER)
-saldivo_library(analysis DEPS platform shell statements)
-saldivo_library(filters DEPS platform shell statements)
-saldivo_library(chart DEPS platform)
-saldivo_library(reports DEPS platform shell chart)
-saldivo_library(extras DEPS platform shell statements)
+# One static library per folder. The folders call each other both ways (the
+# main window calls the job, the job reads the shared module), so programs link
+# them as one group; each library only names its outside dependencies.
+set(SALDIVO_EXTERNAL PkgConfig::SQLCIPHER PkgConfig::EXPAT pugixml::pugixml ZLIB::ZLIB
+    PkgConfig::XLSXWRITER Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Threads::Threads)
 
-# The statement class dispatches to readers and writers, which write through the
-# statement database: the two libraries refer to each other.
-if(TARGET statements AND TARGET readers)
-  target_link_libraries(statements PUBLIC readers)
-endif()
-if(TARGET statements AND TARGET writers)
-  target_link_libraries(statements PUBLIC writers)
-endif()
-
-set(SALDIVO_LIBS)
-foreach(lib platform zip shell statements readers writers analysis filters chart reports extras)
+set(SALDIVO_FOLDERS platform zip shell statements readers writers analysis filters chart reports extras)
+set(SALDIVO_PRESENT)
+foreach(lib IN LISTS SALDIVO_FOLDERS)
+  saldivo_library(${lib} DEPS ${SALDIVO_EXTERNAL})
   if(TARGET ${lib})
-    list(APPEND SALDIVO_LIBS ${lib})
+    list(APPEND SALDIVO_PRESENT ${lib})
   endif()
 endforeach()
+
+string(REPLACE ";" "," _group "${SALDIVO_PRESENT}")
+set(SALDIVO_LIBS "$<LINK_GROUP:RESCAN,${_group}>" ${SALDIVO_EXTERNAL})
