@@ -163,6 +163,14 @@ void CentreOn(QWidget *window, const QWidget *owner)
                  CentredCoordinate(o.top(), o.height(), window->height()));
 }
 
+namespace {
+QWidget *gMainWindow = nullptr;
+}
+
+void SetMainWindow(QWidget *w) { gMainWindow = w; }
+QWidget *MainWindow() { return gMainWindow; }
+void CentreOnMainWindow(QWidget *window) { CentreOn(window, gMainWindow); }
+
 void SetClipboardText(const std::string &text)
 {
     if (QClipboard *c = QGuiApplication::clipboard())

@@ -91,6 +91,12 @@ private:
 int CentredCoordinate(int ownerEdge, int ownerSize, int size);
 void CentreOn(QWidget *window, const QWidget *owner);
 
+// The program's main window, registered by the shell; windows centre on it.
+void SetMainWindow(QWidget *w);
+QWidget *MainWindow();
+// Centres window on the main window (no-op before one is registered).
+void CentreOnMainWindow(QWidget *window);
+
 void SetClipboardText(const std::string &text);
 std::string ClipboardText();
 
