@@ -8,63 +8,57 @@ namespace platform {
 
 class RuntimeException : public std::runtime_error
 {
-public:
+  public:
     explicit RuntimeException(const std::string &message, int number = 0)
         : std::runtime_error(message), number_(number)
-    {
-    }
+    {}
     std::string Message() const { return what(); }
     int ErrorNumber() const { return number_; }
 
-private:
+  private:
     int number_;
 };
 
 class NilObjectException : public RuntimeException
 {
-public:
+  public:
     explicit NilObjectException(const std::string &message = "Nil object", int number = 0)
         : RuntimeException(message, number)
-    {
-    }
+    {}
 };
 
 class IllegalCastException : public RuntimeException
 {
-public:
+  public:
     explicit IllegalCastException(const std::string &message = "Illegal cast", int number = 0)
         : RuntimeException(message, number)
-    {
-    }
+    {}
 };
 
 class OutOfBoundsException : public RuntimeException
 {
-public:
+  public:
     explicit OutOfBoundsException(const std::string &message = "Index out of range", int number = 0)
         : RuntimeException(message, number)
-    {
-    }
+    {}
 };
 
 // A failed read, write, flush or close of a file or stream.
 class IOException : public RuntimeException
 {
-public:
+  public:
     explicit IOException(const std::string &message, int number = 0)
         : RuntimeException(message, number)
-    {
-    }
+    {}
 };
 
 // A database that cannot be opened or a statement that fails.
 class DatabaseException : public RuntimeException
 {
-public:
+  public:
     explicit DatabaseException(const std::string &message, int number = 0)
         : RuntimeException(message, number)
-    {
-    }
+    {}
 };
 
 } // namespace platform

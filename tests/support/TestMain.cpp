@@ -14,7 +14,10 @@ namespace {
 std::filesystem::path gHome;
 }
 
-const std::filesystem::path &testsupport::home() { return gHome; }
+const std::filesystem::path &testsupport::home()
+{
+    return gHome;
+}
 
 int main(int argc, char **argv)
 {
