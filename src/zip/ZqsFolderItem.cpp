@@ -152,7 +152,14 @@ bool ZqsFolderItem::Visible() const
 
 bool ZqsFolderItem::Writeable() const
 {
-    return ::access(platform::FolderItem::NativePath().c_str(), W_OK) == 0;
+    // The owner's write bit, as the read-only attribute of the zip format
+    // means it; access() would answer yes to the superuser for every file.
+    struct stat st
+    {
+    };
+    if (::lstat(platform::FolderItem::NativePath().c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & S_IWUSR) != 0;
 }
 
 std::string ZqsFolderItem::NativePath(const platform::FolderItem *item)
