@@ -143,6 +143,17 @@ bool Database::Execute(std::string_view sql, const std::vector<SqlValue> &params
     }
 }
 
+namespace {
+std::vector<std::string> columnNames(const Statement &st)
+{
+    std::vector<std::string> names;
+    names.reserve(size_t(st.ColumnCount()));
+    for (int c = 0; c < st.ColumnCount(); ++c)
+        names.push_back(st.ColumnName(c));
+    return names;
+}
+} // namespace
+
 RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &params)
 {
     error_.clear();
@@ -155,10 +166,7 @@ RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &pa
         while (st.Step()) {
             int n = st.ColumnCount();
             if (first) {
-                std::vector<std::string> names;
-                for (int c = 0; c < n; ++c)
-                    names.push_back(st.ColumnName(c));
-                rs.setNames(std::move(names));
+                rs.setNames(columnNames(st));
                 first = false;
             }
             std::vector<std::optional<std::string>> row;
@@ -171,12 +179,8 @@ RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &pa
             }
             rs.addRow(std::move(row));
         }
-        if (first) {
-            std::vector<std::string> names;
-            for (int c = 0; c < st.ColumnCount(); ++c)
-                names.push_back(st.ColumnName(c));
-            rs.setNames(std::move(names));
-        }
+        if (first)
+            rs.setNames(columnNames(st));
     } catch (const DatabaseException &e) {
         error_ = e.what();
         return RecordSet();

@@ -1,0 +1,40 @@
+#pragma once
+// The walk of the MT940 reader over the lines of one file: dialect detection,
+// the statement cycle (header, number, opening balance, entries, closing
+// balance) and the entries with their information forms. It knows no database:
+// rows and progress go to a sink.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "readers/MT940Dialect.h"
+#include "readers/MT940Row.h"
+
+class MT940Sink
+{
+  public:
+    virtual ~MT940Sink() = default;
+    // An entry begins: gives the next entry number of the import.
+    virtual int64_t BeginEntry() = 0;
+    virtual void InsertEntry(const MT940Row &row) = 0;
+    virtual void InsertBalance(const MT940Row &row) = 0;
+    // The account of a statement, each time one is learnt.
+    virtual void AccountMet(const std::string &account) = 0;
+    // After each line; false asks the walk to stop (the job is cancelled).
+    virtual bool Checkpoint() { return true; }
+};
+
+struct MT940WalkResult
+{
+    MT940Dialect dialect = MT940Dialect::Unknown;
+    bool stopped = false;
+    // The message of a failed walk, "" when every line was read.
+    std::string errorText;
+};
+
+// fileName goes into every row and into the error text.
+MT940WalkResult WalkMT940(const std::vector<std::string> &lines, const std::string &fileName,
+                          MT940Sink &sink);
+
+// The separator put between two messages of one import's error text.
+std::string MT940ErrorSeparator();
