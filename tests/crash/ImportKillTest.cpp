@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -123,6 +124,14 @@ std::string checkDataSet(const fs::path &db)
     return {};
 }
 
+std::string countRows(const fs::path &db)
+{
+    platform::Database d(db);
+    if (!d.Connect())
+        return {};
+    return d.ScalarText("SELECT count(*) FROM Transactions").value_or("");
+}
+
 } // namespace
 
 TEST(ImportKill, ADataSetKilledAtAnyMomentIsNeverInconsistent)
@@ -148,6 +157,7 @@ TEST(ImportKill, ADataSetKilledAtAnyMomentIsNeverInconsistent)
     const unsigned seed = unsigned(std::random_device{}());
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int64_t> when(0, std::max<int64_t>(full.count() * 12 / 10, 1000));
+    int none = 0, partial = 0, complete = 0;
     for (int round = 0; round < 40; ++round) {
         const fs::path dir = base / ("round" + std::to_string(round));
         fs::create_directories(dir);
@@ -167,6 +177,17 @@ TEST(ImportKill, ADataSetKilledAtAnyMomentIsNeverInconsistent)
         waitpid(pid, &status, 0);
         EXPECT_EQ(checkDataSet(dir / "data.sqlite"), "")
             << "round " << round << ", killed after " << delay << " us (seed " << seed << ")";
+        const std::string rows = fs::exists(dir / "data.sqlite") ? countRows(dir / "data.sqlite") : "";
+        if (rows.empty())
+            ++none;
+        else if (rows == "9000")
+            ++complete;
+        else
+            ++partial;
         fs::remove_all(dir);
     }
+    // The kills must land inside the import often enough to mean something.
+    std::cout << "killed rounds: " << none << " without data set, " << partial << " partial, " << complete
+              << " complete\n";
+    EXPECT_GT(partial + none, 10);
 }
