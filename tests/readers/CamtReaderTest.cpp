@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 
 #include "platform/files.h"
@@ -318,4 +319,17 @@ TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
         EXPECT_NE(error.find(c.text), std::string::npos) << error;
         EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
     }
+}
+
+TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)
+{
+    Harness h("camt-cancel");
+    std::atomic<bool> stop{true};
+    CAMTMT940::SetStopFlag(&stop);
+    EXPECT_THROW(h.Run(kRead, Harness::Fixture("camt/batch.053.xml")), CAMTMT940::JobCancelled);
+    CAMTMT940::SetStopFlag(nullptr);
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
 }
