@@ -1,6 +1,7 @@
 #include "readers/MT940Conversions.h"
 
 #include "platform/text.h"
+#include "readers/ReaderFrame.h"
 
 using namespace platform;
 
@@ -57,16 +58,6 @@ std::string fourDigitYear(double value)
 
 } // namespace
 
-double NumberValue(std::string_view text)
-{
-    DecimalText d = readDecimal(text);
-    if (d.intDigits.empty() && d.fracDigits.empty())
-        return 0;
-    double v = std::stod((d.intDigits.empty() ? std::string("0") : d.intDigits) +
-                         (d.fracDigits.empty() ? std::string() : "." + d.fracDigits));
-    return d.negative ? -v : v;
-}
-
 std::string sConvDatumMT940(std::string_view date, std::string_view reference)
 {
     if (Len(date) == 6)
@@ -76,9 +67,9 @@ std::string sConvDatumMT940(std::string_view date, std::string_view reference)
     const std::string day = Right(date, 2);
     const std::string referenceMonth = Mid(reference, 6, 2);
     if (referenceMonth == "01" && month == "12")
-        year = fourDigitYear(NumberValue(year) - 1);
+        year = fourDigitYear(readers::NumberValue(year) - 1);
     if (referenceMonth == "12" && month == "01")
-        year = fourDigitYear(NumberValue(year) + 1);
+        year = fourDigitYear(readers::NumberValue(year) + 1);
     return year + "-" + month + "-" + day;
 }
 

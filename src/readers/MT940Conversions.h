@@ -14,8 +14,4 @@ std::string sConvDatumMT940(std::string_view date, std::string_view reference);
 // the leading number only, rounded half up to cents, without sign. Never fails.
 std::string sConvAmntMT940(std::string_view amount);
 
-// Number value of the leading number of a text: blanks, an optional sign,
-// digits and an optional "." fraction; 0 when the text does not begin with one.
-double NumberValue(std::string_view text);
-
 } // namespace MT940Conversions

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "readers/MT940Conversions.h"
 #include "readers/MT940StatementLine.h"
 #include "readers/MT940Text.h"
+#include "readers/ReaderFrame.h"
 
 using namespace platform;
 
@@ -88,7 +88,7 @@ void SubfieldForm(std::string &info, MT940Row &row)
             row["PartyIBAN"] = Mid(el, 4, 100);
         if (StartsWith(el, ">2") && nested) {
             described = true;
-            firstMarker = int64_t(MT940Conversions::NumberValue(Mid(el, 2, 2)));
+            firstMarker = int64_t(readers::NumberValue(Mid(el, 2, 2)));
             description = el;
             while (j + 1 < e.size()) {
                 ++j;

@@ -33,32 +33,28 @@ class Walker
         : lines_(lines), fileName_(fileName), sink_(sink)
     {}
 
-    MT940WalkResult run()
+    bool step(size_t &index)
     {
-        MT940WalkResult result;
+        index_ = index;
         try {
-            for (index_ = 0; index_ < lines_.size(); ++index_) {
-                if (index_ == 0) {
-                    std::optional<MT940Dialect> d = DetectMT940Dialect(lines_);
-                    if (!d)
-                        throw UnexpectedEnd();
-                    dialect_ = *d;
-                }
-                handleLine();
-                if (!sink_.Checkpoint()) {
-                    result.stopped = true;
-                    break;
-                }
+            if (index_ == 0) {
+                std::optional<MT940Dialect> d = DetectMT940Dialect(lines_);
+                if (!d)
+                    throw UnexpectedEnd();
+                dialect_ = *d;
             }
+            handleLine();
         } catch (const UnexpectedEnd &) {
-            result.errorText = errorText();
-        } catch (const std::exception &e) {
-            // Not a fault of the file's layout (a failed insert, say): say what it was.
-            result.errorText = errorText() + kEol + kEol + e.what();
+            errorText_ = errorText();
+            index = lines_.size();
+            return false;
         }
-        result.dialect = dialect_;
-        return result;
+        index = index_;
+        return true;
     }
+
+    MT940Dialect dialect() const { return dialect_; }
+    const std::string &failure() const { return errorText_; }
 
   private:
     const std::string &line() const { return lines_[index_]; }
@@ -236,17 +232,52 @@ class Walker
     MT940Row row_;
     bool hasRow_ = false;
     std::string statementLine_, mark_, info_, separator_;
+    std::string errorText_;
 };
 
 } // namespace
 
+struct MT940Walk::Impl : Walker
+{
+    using Walker::Walker;
+};
+
+MT940Walk::MT940Walk(const std::vector<std::string> &lines, const std::string &fileName,
+                     MT940Sink &sink)
+    : impl_(std::make_unique<Impl>(lines, fileName, sink))
+{}
+
+MT940Walk::~MT940Walk() = default;
+
+bool MT940Walk::Step(size_t &index)
+{
+    return impl_->step(index);
+}
+
+MT940Dialect MT940Walk::Dialect() const
+{
+    return impl_->dialect();
+}
+
+const std::string &MT940Walk::ErrorText() const
+{
+    return impl_->failure();
+}
+
 MT940WalkResult WalkMT940(const std::vector<std::string> &lines, const std::string &fileName,
                           MT940Sink &sink)
 {
-    return Walker(lines, fileName, sink).run();
-}
-
-std::string MT940ErrorSeparator()
-{
-    return std::string(kEol) + kEol + std::string(87, '-') + kEol + kEol;
+    MT940Walk walk(lines, fileName, sink);
+    MT940WalkResult result;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!walk.Step(i))
+            break;
+        if (!sink.Checkpoint()) {
+            result.stopped = true;
+            break;
+        }
+    }
+    result.dialect = walk.Dialect();
+    result.errorText = walk.ErrorText();
+    return result;
 }

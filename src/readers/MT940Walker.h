@@ -4,6 +4,7 @@
 // balance) and the entries with their information forms. It knows no database:
 // rows and progress go to a sink.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,25 @@ struct MT940WalkResult
     std::string errorText;
 };
 
+// The walk one line at a time, for a frame that owns the loop over the lines.
 // fileName goes into every row and into the error text.
+class MT940Walk
+{
+  public:
+    MT940Walk(const std::vector<std::string> &lines, const std::string &fileName, MT940Sink &sink);
+    ~MT940Walk();
+    // Handles the line at index and moves index over the lines it consumed.
+    // False when the file ended where a line was needed: the walk is over,
+    // index is past the last line and ErrorText() says where it stopped.
+    bool Step(size_t &index);
+    MT940Dialect Dialect() const;
+    const std::string &ErrorText() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole walk over lines, with the sink's checkpoint after each line.
 MT940WalkResult WalkMT940(const std::vector<std::string> &lines, const std::string &fileName,
                           MT940Sink &sink);
-
-// The separator put between two messages of one import's error text.
-std::string MT940ErrorSeparator();

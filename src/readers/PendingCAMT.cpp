@@ -1,4 +1,4 @@
-// Stand-ins until the CAMT, CODA and OFX readers land; they keep the job
+// Stand-ins until the CODA and OFX readers land; they keep the job
 // protocol so an import ends with a clear message.
 #include "statements/CAMTMT940.h"
 #include "statements/CAMTMT940class.h"
@@ -12,10 +12,6 @@ void notAvailable(const CAMTMT940class &reader, const char *format)
 }
 } // namespace
 
-void CAMTMT940class::ReadCAMT053()
-{
-    notAvailable(*this, "CAMT");
-}
 void CAMTMT940class::ReadCODA()
 {
     notAvailable(*this, "CODA");

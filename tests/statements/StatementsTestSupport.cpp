@@ -34,6 +34,14 @@ class TestStatement : public CAMTMT940class
     void WriteMT940(int64_t bank) override { write("MT940 " + std::to_string(bank)); }
 
   private:
+    static void pause(int ms)
+    {
+        for (int t = 0; t < ms; ++t) {
+            CAMTMT940::Checkpoint();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     void read()
     {
         using namespace CAMTMT940;
@@ -51,6 +59,9 @@ class TestStatement : public CAMTMT940class
         DBbf.Begin();
         sBANKstatus.Set("START");
         iBANKcurrent = 0;
+        pause(script().startPauseMs);
+        if (!script().errorText.empty())
+            AddError(script().errorText);
         std::vector<std::string> rows;
         for (const std::string &line : platform::Split(platform::ReadFileBytes(fFile.Path()), "\n"))
             if (platform::StartsWith(line, "R;"))
@@ -75,10 +86,7 @@ class TestStatement : public CAMTMT940class
             AddIBANread(platform::NthField(line, ";", 2));
             if (script().onRow)
                 script().onRow();
-            for (int t = 0; t < script().pauseMs; ++t) {
-                Checkpoint();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            pause(script().pauseMs);
             Checkpoint();
         }
         DBbf.Commit();
@@ -93,10 +101,7 @@ class TestStatement : public CAMTMT940class
         iBANKtotal = 1;
         platform::AtomicFile out(fBankFiles.at(0).Path());
         out.Stream().Write(content);
-        for (int t = 0; t < script().pauseMs; ++t) {
-            Checkpoint();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        pause(script().pauseMs);
         out.Commit();
         iBANKcurrent = 1;
         bBANKklaar = true;
@@ -110,6 +115,8 @@ void Script::reset()
     opened.clear();
     throwOn.clear();
     pauseMs = 0;
+    startPauseMs = 0;
+    errorText.clear();
     rowsWritten = 0;
     onRow = nullptr;
 }

@@ -46,6 +46,8 @@ struct Script
     std::vector<std::string> opened; // names of the files read, in order
     std::string throwOn;             // a reader throws on the file of this name
     int pauseMs = 0;                 // pause per row, with checkpoints
+    int startPauseMs = 0;            // pause in the "START" phase
+    std::string errorText;           // a reader adds this to sERROR
     std::atomic<int> rowsWritten{0};
     std::function<void()> onRow; // called after each row (worker thread)
     void reset();
