@@ -1,0 +1,245 @@
+// Storing members through the folder tree. Each store writes its member(s)
+// first and only then takes out a child of the same name, so a failed store
+// never costs the member it was to replace; a failed folder store removes
+// what it wrote, so archive and tree agree afterwards.
+#include "zip/StringReader.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntry.h"
+#include "zip/ZipFolderItem.h"
+#include "zip/ZqsFolderItem.h"
+
+#include "platform/errors.h"
+
+#include <sys/stat.h>
+#include <functional>
+#include <thread>
+
+namespace zip {
+
+namespace {
+ZipConfig::DateValue now()
+{
+    return LocalDate::FromTime(LocalDate::Now());
+}
+
+bool isFolderItem(const platform::FolderItem &item)
+{
+    struct stat st;
+    return ::lstat(item.NativePath().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+} // namespace
+
+bool ZipFolderItemBase::prepareStore(std::string &name, std::string &rawPath)
+{
+    ZipArchive &archive = zar();
+    name = archive.CleanName(name);
+    auto parts = self().Path();
+    parts.push_back(name);
+    rawPath.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            rawPath += "/";
+        rawPath += parts[i];
+    }
+    return true;
+}
+
+bool ZipFolderItemBase::prepareStore(std::vector<ZqsFolderItem> &items)
+{
+    // Replacement happens after the walk wrote the new members; here only
+    // the names are checked against the archive's rules.
+    for (auto &item : items) {
+        zar().CleanName(item.Name());
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+namespace {
+
+// Attaches a newly written member under the clean name, taking out the old
+// child of that name afterwards. On failure the new member is removed again.
+std::shared_ptr<ZipFolderItem> attachReplacing(ZipFolderItem &node, ZipArchive &archive,
+                                               const std::string &cleanName,
+                                               const std::shared_ptr<ZipEntry> &entry,
+                                               const std::function<std::shared_ptr<ZipFolderItem>()> &create,
+                                               std::string &errMsg)
+{
+    if (auto old = node.Child(cleanName)) {
+        if (!node.DeleteChild(cleanName)) {
+            errMsg = node.LastErrorMessage();
+            archive.RemoveEntry(archive.IndexOfEntry(entry));
+            return nullptr;
+        }
+    }
+    return create();
+}
+
+} // namespace
+
+std::shared_ptr<ZipFolderItem> ZipFolderItem::CreateEmptyFolder(const std::string &name)
+{
+    resetError();
+    ZipArchive &archive = zar();
+    if (!archive.IsWritable()) {
+        mErrMsg = "Archive was opened read-only";
+        return nullptr;
+    }
+    std::string clean = name, rawPath;
+    if (name.empty() || !prepareStore(clean, rawPath) || clean.empty()) {
+        mErrMsg = "A folder needs a name";
+        return nullptr;
+    }
+    int64_t index = archive.z_zip(nullptr, 0, nullptr, 0, MemoryBlock(), rawPath + "/", now(),
+                                  nullptr, false);
+    if (index < 1) {
+        mErrMsg = archive.ErrorMessage();
+        return nullptr;
+    }
+    auto entry = archive.Entry(index);
+    std::string err;
+    auto child = attachReplacing(*this, archive, clean, entry, [&] {
+        auto c = createChild(clean);
+        c->setEntry(entry);
+        return c;
+    }, err);
+    if (!child)
+        mErrMsg = err;
+    return child;
+}
+
+std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreStringAsFile(const std::string &data,
+                                                                const std::string &name,
+                                                                std::optional<ZipConfig::DateValue> date,
+                                                                bool compress)
+{
+    resetError();
+    if (name.empty())
+        throw platform::RuntimeException();
+    if (!date)
+        date = now();
+    ZipArchive &archive = zar();
+    std::string clean = name, rawPath;
+    if (!prepareStore(clean, rawPath))
+        return nullptr;
+    StringReader reader(data);
+    int64_t index = archive.AddItemByStreams(&reader, static_cast<int64_t>(data.size()), nullptr, 0,
+                                             MemoryBlock(), rawPath, nullptr, date, compress);
+    if (index < 1) {
+        mErrMsg = archive.ErrorMessage();
+        return nullptr;
+    }
+    auto entry = archive.Entry(index);
+    std::string err;
+    auto child = attachReplacing(*this, archive, clean, entry, [&] {
+        auto c = createChild(clean);
+        c->setEntry(entry);
+        return c;
+    }, err);
+    if (!child)
+        mErrMsg = err;
+    return child;
+}
+
+std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFile(const platform::FolderItem *file,
+                                                        const std::string &name, int64_t macFormat,
+                                                        bool compress)
+{
+    resetError();
+    if (!file || file->IsNil())
+        throw platform::NilObjectException();
+    if (isFolderItem(*file))
+        throw platform::RuntimeException();
+    ZipArchive &archive = zar();
+    std::string clean = name.empty() ? file->Name() : name, rawPath;
+    if (!prepareStore(clean, rawPath))
+        return nullptr;
+    ZqsFolderItem local(*file);
+    int64_t index = archive.z_addItem(&local, rawPath, macFormat, false, compress);
+    if (index < 1) {
+        mErrMsg = archive.ErrorMessage();
+        return nullptr;
+    }
+    auto entry = archive.Entry(index);
+    std::string err;
+    auto child = attachReplacing(*this, archive, clean, entry, [&] {
+        auto c = createChild(clean);
+        c->setEntry(entry);
+        return c;
+    }, err);
+    if (!child)
+        mErrMsg = err;
+    return child;
+}
+
+std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFolderItem(const platform::FolderItem *item,
+                                                              bool includeInvisible,
+                                                              int64_t macFormat,
+                                                              int64_t aliasHandling, bool compress)
+{
+    resetError();
+    if (!item || item->IsNil())
+        throw platform::NilObjectException();
+    if (!isFolderItem(*item))
+        return StoreFile(item, std::string(), macFormat, compress);
+    auto folder = CreateEmptyFolder(item->Name());
+    if (!folder)
+        return nullptr;
+    if (item->Children().empty())
+        return folder;
+    if (folder->StoreFolderContents(item, includeInvisible, macFormat, aliasHandling, compress))
+        return folder;
+    mErrMsg = folder->LastErrorMessage();
+    folder->remove();
+    return nullptr;
+}
+
+bool ZipFolderItem::StoreFolderContents(const platform::FolderItem *folder, bool includeInvisible,
+                                        int64_t macFormat, int64_t aliasHandling, bool compress)
+{
+    resetError();
+    if (!folder || folder->IsNil())
+        throw platform::NilObjectException();
+    ZipArchive &archive = zar();
+    std::vector<ZqsFolderItem> files, folders;
+    archive.z_getAffectedFolderContents(folder, aliasHandling, includeInvisible, files, folders);
+    if (!prepareStore(files) || !prepareStore(folders))
+        return false;
+    int64_t before = archive.EntryCount();
+    std::string prefix = RawPath() + "/";
+    int64_t rc = archive.z_addFolderContents(folder, prefix, aliasHandling, macFormat,
+                                             includeInvisible, false, compress, files, folders);
+    std::vector<std::shared_ptr<ZipEntry>> written;
+    for (int64_t i = before + 1; i <= archive.EntryCount(); ++i)
+        written.push_back(archive.Entry(i));
+    if (rc != 0) {
+        mErrMsg = archive.ErrorMessage();
+        // Take out what the walk wrote, so the archive holds no member the
+        // tree does not show.
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            archive.RemoveEntry(archive.IndexOfEntry(*it));
+        return false;
+    }
+    // The new members are in; now children they replace can go.
+    for (auto *list : {&files, &folders}) {
+        for (auto &item : *list) {
+            std::string clean = archive.CleanName(item.Name());
+            auto old = Child(clean);
+            if (old && !old->remove()) {
+                mErrMsg = old->LastErrorMessage();
+                return false;
+            }
+        }
+    }
+    auto *root = static_cast<ZipFolderItem *>(treeRoot());
+    for (const auto &entry : written) {
+        std::vector<std::string> path;
+        entry->GetPath(path);
+        auto node = root->findItem(path, static_cast<int64_t>(path.size()) - 1, true);
+        (node ? node.get() : root)->setEntry(entry);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace zip
