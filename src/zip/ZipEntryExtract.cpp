@@ -1,11 +1,11 @@
 // Extraction of a member into streams and memory: the engine adapter and the
 // public wrappers.
+#include "zip/StringWriter.h"
 #include "zip/ZipArchiveData.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
 #include "zip/ZipExtractionEngine.h"
 #include "zip/ZipProgressNotifier.h"
-#include "zip/StringWriter.h"
 
 #include "platform/errors.h"
 
@@ -15,9 +15,9 @@ namespace {
 const char *kInternalError = "Internal error (exception)";
 } // namespace
 
-bool ZipEntry::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rsrcOut,
-                       bool withMacData, bool headerOnly, MemoryBlock &macHeader,
-                       bool ignoreBadMacData, bool &aborted, bool rawCopy)
+bool ZipEntry::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rsrcOut, bool withMacData,
+                       bool headerOnly, MemoryBlock &macHeader, bool ignoreBadMacData,
+                       bool &aborted, bool rawCopy)
 {
     if (z_damaged) {
         // The directory reader found the record untrustworthy.
@@ -48,12 +48,12 @@ bool ZipEntry::z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rsrcOu
     }
     ZipArchiveAccess access;
     access.zipStream = d ? d->zipStream.get() : nullptr;
-    access.copyChunkSize = d && d->copyChunkSize > 0 ? static_cast<uint64_t>(d->copyChunkSize)
-                                                     : 16384;
+    access.copyChunkSize =
+        d && d->copyChunkSize > 0 ? static_cast<uint64_t>(d->copyChunkSize) : 16384;
     if (d && d->monitor) {
         auto monitor = d->monitor;
-        access.progress = [this, companionEntry, &companion, monitor](
-                              ZipMemberState &who, int64_t total, int64_t done, bool &abort) {
+        access.progress = [this, companionEntry, &companion,
+                           monitor](ZipMemberState &who, int64_t total, int64_t done, bool &abort) {
             ZipEntry *member = &who == &companion ? companionEntry : this;
             monitor->ZipProgress(member, total, done, abort);
         };
@@ -84,8 +84,8 @@ bool ZipEntry::CanExtract() const
     return (method == 0 || method == 8) && !IsEncrypted() && !IsDirectory() && !z_damaged;
 }
 
-bool ZipEntry::Extract(bool withMacData, SeqDataOutputStream *dataOut,
-                       SeqDataOutputStream *rsrcOut, MemoryBlock &macHeader)
+bool ZipEntry::Extract(bool withMacData, SeqDataOutputStream *dataOut, SeqDataOutputStream *rsrcOut,
+                       MemoryBlock &macHeader)
 {
     macHeader = MemoryBlock();
     try {

@@ -60,7 +60,9 @@ void setTimes(const std::string &path, std::time_t t)
 std::time_t fromMacLocalSeconds(uint32_t seconds)
 {
     std::time_t asUtc = static_cast<std::time_t>(seconds) - MacMetadata::kMacEpochOffset;
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     gmtime_r(&asUtc, &tm);
     LocalDate d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     return d.ToTime();

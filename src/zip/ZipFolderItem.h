@@ -12,7 +12,7 @@ namespace zip {
 
 class ZipFolderItem : public ZipFolderItemBase, public std::enable_shared_from_this<ZipFolderItem>
 {
-public:
+  public:
     // The archive's tree, built when there is none or when asked to; a
     // runtime error when the archive is not open.
     static std::shared_ptr<ZipFolderItem> Tree(ZipArchive &archive, bool rebuild);
@@ -65,7 +65,7 @@ public:
     };
     explicit ZipFolderItem(Key) {}
 
-protected:
+  protected:
     ZipFolderItem &self() override { return *this; }
     friend class ZipFolderItemBase;
 };

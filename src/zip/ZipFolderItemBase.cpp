@@ -130,9 +130,10 @@ bool ZipFolderItemBase::remove()
             ++it;
     }
     auto &arr = parent->mChildrenArray;
-    arr.erase(std::remove_if(arr.begin(), arr.end(),
-                             [this](const std::shared_ptr<ZipFolderItem> &c) { return c.get() == this; }),
-              arr.end());
+    arr.erase(
+        std::remove_if(arr.begin(), arr.end(),
+                       [this](const std::shared_ptr<ZipFolderItem> &c) { return c.get() == this; }),
+        arr.end());
     return true;
 }
 

@@ -28,12 +28,12 @@ struct ZipTreeLink
 
 class ZipFolderItemBase
 {
-public:
+  public:
     virtual ~ZipFolderItemBase() = default;
     ZipFolderItemBase(const ZipFolderItemBase &) = delete;
     ZipFolderItemBase &operator=(const ZipFolderItemBase &) = delete;
 
-protected:
+  protected:
     ZipFolderItemBase() = default;
     // Child form.
     void construct(std::shared_ptr<ZipTreeLink> zarRef, std::weak_ptr<ZipFolderItem> parent,

@@ -50,8 +50,8 @@ bool ZipFolderItem::ExtractInto(const platform::FolderItem &destination)
         if (child->Directory()) {
             struct stat cs;
             if (::lstat(target.NativePath().c_str(), &cs) == 0 && S_ISLNK(cs.st_mode)) {
-                mErrMsg = "destination exists but is not a folder as required: " +
-                          target.NativePath();
+                mErrMsg =
+                    "destination exists but is not a folder as required: " + target.NativePath();
                 return false;
             }
         }

@@ -10,8 +10,8 @@
 
 #include "platform/errors.h"
 
-#include <sys/stat.h>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace zip {
@@ -59,11 +59,10 @@ namespace {
 
 // Attaches a newly written member under the clean name, taking out the old
 // child of that name afterwards. On failure the new member is removed again.
-std::shared_ptr<ZipFolderItem> attachReplacing(ZipFolderItem &node, ZipArchive &archive,
-                                               const std::string &cleanName,
-                                               const std::shared_ptr<ZipEntry> &entry,
-                                               const std::function<std::shared_ptr<ZipFolderItem>()> &create,
-                                               std::string &errMsg)
+std::shared_ptr<ZipFolderItem>
+attachReplacing(ZipFolderItem &node, ZipArchive &archive, const std::string &cleanName,
+                const std::shared_ptr<ZipEntry> &entry,
+                const std::function<std::shared_ptr<ZipFolderItem>()> &create, std::string &errMsg)
 {
     if (auto old = node.Child(cleanName)) {
         if (!node.DeleteChild(cleanName)) {
@@ -90,28 +89,30 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::CreateEmptyFolder(const std::strin
         mErrMsg = "A folder needs a name";
         return nullptr;
     }
-    int64_t index = archive.z_zip(nullptr, 0, nullptr, 0, MemoryBlock(), rawPath + "/", now(),
-                                  nullptr, false);
+    int64_t index =
+        archive.z_zip(nullptr, 0, nullptr, 0, MemoryBlock(), rawPath + "/", now(), nullptr, false);
     if (index < 1) {
         mErrMsg = archive.ErrorMessage();
         return nullptr;
     }
     auto entry = archive.Entry(index);
     std::string err;
-    auto child = attachReplacing(*this, archive, clean, entry, [&] {
-        auto c = createChild(clean);
-        c->setEntry(entry);
-        return c;
-    }, err);
+    auto child = attachReplacing(
+        *this, archive, clean, entry,
+        [&] {
+            auto c = createChild(clean);
+            c->setEntry(entry);
+            return c;
+        },
+        err);
     if (!child)
         mErrMsg = err;
     return child;
 }
 
-std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreStringAsFile(const std::string &data,
-                                                                const std::string &name,
-                                                                std::optional<ZipConfig::DateValue> date,
-                                                                bool compress)
+std::shared_ptr<ZipFolderItem>
+ZipFolderItem::StoreStringAsFile(const std::string &data, const std::string &name,
+                                 std::optional<ZipConfig::DateValue> date, bool compress)
 {
     resetError();
     if (name.empty())
@@ -131,11 +132,14 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreStringAsFile(const std::strin
     }
     auto entry = archive.Entry(index);
     std::string err;
-    auto child = attachReplacing(*this, archive, clean, entry, [&] {
-        auto c = createChild(clean);
-        c->setEntry(entry);
-        return c;
-    }, err);
+    auto child = attachReplacing(
+        *this, archive, clean, entry,
+        [&] {
+            auto c = createChild(clean);
+            c->setEntry(entry);
+            return c;
+        },
+        err);
     if (!child)
         mErrMsg = err;
     return child;
@@ -162,11 +166,14 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFile(const platform::FolderIt
     }
     auto entry = archive.Entry(index);
     std::string err;
-    auto child = attachReplacing(*this, archive, clean, entry, [&] {
-        auto c = createChild(clean);
-        c->setEntry(entry);
-        return c;
-    }, err);
+    auto child = attachReplacing(
+        *this, archive, clean, entry,
+        [&] {
+            auto c = createChild(clean);
+            c->setEntry(entry);
+            return c;
+        },
+        err);
     if (!child)
         mErrMsg = err;
     return child;
