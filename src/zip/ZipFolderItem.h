@@ -67,6 +67,14 @@ class ZipFolderItem : public ZipFolderItemBase, public std::enable_shared_from_t
 
   protected:
     ZipFolderItem &self() override { return *this; }
+    // A folder walk below this node under prefix; on failure what it wrote
+    // is removed again.
+    bool walkInto(const platform::FolderItem *folder, const std::string &prefix,
+                  bool includeInvisible, int64_t macFormat, int64_t aliasHandling, bool compress,
+                  std::vector<std::shared_ptr<ZipEntry>> &written,
+                  std::vector<std::string> &topNames);
+    // Enters members just written into the tree by their paths.
+    void enterMembers(const std::vector<std::shared_ptr<ZipEntry>> &written);
     friend class ZipFolderItemBase;
 };
 

@@ -189,55 +189,73 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFolderItem(const platform::Fo
         throw platform::NilObjectException();
     if (!isFolderItem(*item))
         return StoreFile(item, std::string(), macFormat, compress);
-    auto folder = CreateEmptyFolder(item->Name());
-    if (!folder)
+    ZipArchive &archive = zar();
+    if (!archive.IsWritable()) {
+        mErrMsg = "Archive was opened read-only";
         return nullptr;
-    if (item->Children().empty())
-        return folder;
-    if (folder->StoreFolderContents(item, includeInvisible, macFormat, aliasHandling, compress))
-        return folder;
-    mErrMsg = folder->LastErrorMessage();
-    folder->remove();
-    return nullptr;
+    }
+    std::string clean = item->Name(), rawPath;
+    if (!prepareStore(clean, rawPath) || clean.empty()) {
+        mErrMsg = "A folder needs a name";
+        return nullptr;
+    }
+    // Folder member and contents are written first; the old child of the
+    // same name goes only once both are in.
+    int64_t index =
+        archive.z_zip(nullptr, 0, nullptr, 0, MemoryBlock(), rawPath + "/", now(), nullptr, false);
+    if (index < 1) {
+        mErrMsg = archive.ErrorMessage();
+        return nullptr;
+    }
+    auto folderEntry = archive.Entry(index);
+    std::vector<std::shared_ptr<ZipEntry>> written;
+    std::vector<std::string> names;
+    if (!item->Children().empty() && !walkInto(item, rawPath + "/", includeInvisible, macFormat,
+                                               aliasHandling, compress, written, names)) {
+        archive.RemoveEntry(archive.IndexOfEntry(folderEntry));
+        return nullptr;
+    }
+    if (auto old = Child(clean); old && !old->remove()) {
+        mErrMsg = old->LastErrorMessage();
+        return nullptr;
+    }
+    auto child = createChild(clean);
+    child->setEntry(folderEntry);
+    enterMembers(written);
+    return child;
 }
 
-bool ZipFolderItem::StoreFolderContents(const platform::FolderItem *folder, bool includeInvisible,
-                                        int64_t macFormat, int64_t aliasHandling, bool compress)
+bool ZipFolderItem::walkInto(const platform::FolderItem *folder, const std::string &prefix,
+                             bool includeInvisible, int64_t macFormat, int64_t aliasHandling,
+                             bool compress, std::vector<std::shared_ptr<ZipEntry>> &written,
+                             std::vector<std::string> &topNames)
 {
-    resetError();
-    if (!folder || folder->IsNil())
-        throw platform::NilObjectException();
     ZipArchive &archive = zar();
     std::vector<ZqsFolderItem> files, folders;
     archive.z_getAffectedFolderContents(folder, aliasHandling, includeInvisible, files, folders);
     if (!prepareStore(files) || !prepareStore(folders))
         return false;
+    for (auto *list : {&files, &folders})
+        for (auto &item : *list)
+            topNames.push_back(archive.CleanName(item.Name()));
     int64_t before = archive.EntryCount();
-    std::string prefix = RawPath() + "/";
     int64_t rc = archive.z_addFolderContents(folder, prefix, aliasHandling, macFormat,
                                              includeInvisible, false, compress, files, folders);
-    std::vector<std::shared_ptr<ZipEntry>> written;
     for (int64_t i = before + 1; i <= archive.EntryCount(); ++i)
         written.push_back(archive.Entry(i));
-    if (rc != 0) {
-        mErrMsg = archive.ErrorMessage();
-        // Take out what the walk wrote, so the archive holds no member the
-        // tree does not show.
-        for (auto it = written.rbegin(); it != written.rend(); ++it)
-            archive.RemoveEntry(archive.IndexOfEntry(*it));
-        return false;
-    }
-    // The new members are in; now children they replace can go.
-    for (auto *list : {&files, &folders}) {
-        for (auto &item : *list) {
-            std::string clean = archive.CleanName(item.Name());
-            auto old = Child(clean);
-            if (old && !old->remove()) {
-                mErrMsg = old->LastErrorMessage();
-                return false;
-            }
-        }
-    }
+    if (rc == 0)
+        return true;
+    mErrMsg = archive.ErrorMessage();
+    // Take out what the walk wrote, so the archive holds no member the tree
+    // does not show.
+    for (auto it = written.rbegin(); it != written.rend(); ++it)
+        archive.RemoveEntry(archive.IndexOfEntry(*it));
+    written.clear();
+    return false;
+}
+
+void ZipFolderItem::enterMembers(const std::vector<std::shared_ptr<ZipEntry>> &written)
+{
     auto *root = static_cast<ZipFolderItem *>(treeRoot());
     for (const auto &entry : written) {
         std::vector<std::string> path;
@@ -246,6 +264,28 @@ bool ZipFolderItem::StoreFolderContents(const platform::FolderItem *folder, bool
         (node ? node.get() : root)->setEntry(entry);
         std::this_thread::yield();
     }
+}
+
+bool ZipFolderItem::StoreFolderContents(const platform::FolderItem *folder, bool includeInvisible,
+                                        int64_t macFormat, int64_t aliasHandling, bool compress)
+{
+    resetError();
+    if (!folder || folder->IsNil())
+        throw platform::NilObjectException();
+    std::vector<std::shared_ptr<ZipEntry>> written;
+    std::vector<std::string> names;
+    if (!walkInto(folder, RawPath() + "/", includeInvisible, macFormat, aliasHandling, compress,
+                  written, names))
+        return false;
+    // The new members are in; now the children they replace can go.
+    for (const auto &name : names) {
+        auto old = Child(name);
+        if (old && !old->remove()) {
+            mErrMsg = old->LastErrorMessage();
+            return false;
+        }
+    }
+    enterMembers(written);
     return true;
 }
 
