@@ -39,7 +39,7 @@ TEST(FileReaderTest, ReadSkipEofAndErrors)
 {
     auto dir = freshDir("filereader");
     writeFile(dir / "f.bin", std::string("abc\0def", 7));
-    FileReader r(platform::FolderItem(dir / "f.bin"));
+    FileReader r{platform::FolderItem(dir / "f.bin")};
     EXPECT_TRUE(r.Eof());
     EXPECT_THROW(r.Read(1), platform::RuntimeException);
     EXPECT_THROW(r.Skip(1), platform::RuntimeException);
@@ -58,7 +58,7 @@ TEST(FileReaderTest, ReadSkipEofAndErrors)
     ASSERT_TRUE(r.Open()); // starts again from the beginning
     EXPECT_EQ(r.Read(100), std::string("abc\0def", 7));
 
-    FileReader missing(platform::FolderItem(dir / "none"));
+    FileReader missing{platform::FolderItem(dir / "none")};
     EXPECT_FALSE(missing.Open());
     EXPECT_TRUE(missing.HadError());
     int64_t code = 0;
