@@ -59,6 +59,7 @@ TEST(ZipArchiveData, EncodingOfNames)
     shared->setArchiveEncoding(ZipTextEncoding::DOSLatinUS);
     EXPECT_EQ(member(shared, "\xC3\xA9", 0x0800)->RawPath(), "\xC3\xA9");
     EXPECT_EQ(member(shared, "\x82")->RawPath(), "\xC3\xA9");
+    shared->cleanup(); // members and shared state refer to each other until then
 }
 
 TEST(ZipArchiveData, LookupByStoredName)
@@ -72,6 +73,7 @@ TEST(ZipArchiveData, LookupByStoredName)
     EXPECT_EQ(d->lookup("a", 2), 3);
     EXPECT_EQ(d->lookup("a", 4), 0);
     EXPECT_EQ(d->lookup("B/", 1), 2);
+    d->cleanup();
 }
 
 TEST(ZipArchiveData, FakeEntryTest)
@@ -108,6 +110,9 @@ TEST(ZipArchiveData, MergeDittoEntries)
     EXPECT_EQ(d->entries_1[2], file);
     EXPECT_EQ(d->entries_1[3]->RawPath(), "._x");
     EXPECT_TRUE(d->dittoFormat);
+    dict.clear();
+    file.reset();
+    d->cleanup();
 }
 
 TEST(ZipArchiveData, ShiftsAndCleanup)
