@@ -25,6 +25,11 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table) : table
 
 int RowInserter::indexOf(std::string_view column) const
 {
+    // Readers name columns as the table spells them: an exact match is found
+    // first without the cost of case folding, on every Set of every row.
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i] == column)
+            return int(i);
     for (size_t i = 0; i < columns_.size(); ++i)
         if (platform::EqualsCI(columns_[i], column))
             return int(i);
