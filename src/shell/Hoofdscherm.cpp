@@ -552,7 +552,8 @@ void Hoofdscherm::TimerUpdate_Action(QTimer *timer)
 {
     if (!DECLenFUNCT::bUpdateklaar.load(std::memory_order_acquire))
         return;
-    // The result is reported at most once per run.
+    // A newer version is shown by the update window, which comes with the
+    // version check itself. The result is reported at most once per run.
     timer->stop();
 }
 
