@@ -14,7 +14,10 @@ namespace platform {
 
 Database::Database(fs::path file, std::string key) : file_(std::move(file)), key_(std::move(key)) {}
 
-Database::~Database() { Close(); }
+Database::~Database()
+{
+    Close();
+}
 
 Database::Database(Database &&o) noexcept
     : file_(std::move(o.file_)), key_(std::move(o.key_)), db_(o.db_), error_(std::move(o.error_))
@@ -140,6 +143,17 @@ bool Database::Execute(std::string_view sql, const std::vector<SqlValue> &params
     }
 }
 
+namespace {
+std::vector<std::string> columnNames(const Statement &st)
+{
+    std::vector<std::string> names;
+    names.reserve(size_t(st.ColumnCount()));
+    for (int c = 0; c < st.ColumnCount(); ++c)
+        names.push_back(st.ColumnName(c));
+    return names;
+}
+} // namespace
+
 RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &params)
 {
     error_.clear();
@@ -152,10 +166,7 @@ RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &pa
         while (st.Step()) {
             int n = st.ColumnCount();
             if (first) {
-                std::vector<std::string> names;
-                for (int c = 0; c < n; ++c)
-                    names.push_back(st.ColumnName(c));
-                rs.setNames(std::move(names));
+                rs.setNames(columnNames(st));
                 first = false;
             }
             std::vector<std::optional<std::string>> row;
@@ -168,12 +179,8 @@ RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &pa
             }
             rs.addRow(std::move(row));
         }
-        if (first) {
-            std::vector<std::string> names;
-            for (int c = 0; c < st.ColumnCount(); ++c)
-                names.push_back(st.ColumnName(c));
-            rs.setNames(std::move(names));
-        }
+        if (first)
+            rs.setNames(columnNames(st));
     } catch (const DatabaseException &e) {
         error_ = e.what();
         return RecordSet();
@@ -181,7 +188,8 @@ RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &pa
     return rs;
 }
 
-std::optional<std::string> Database::ScalarText(std::string_view sql, const std::vector<SqlValue> &params)
+std::optional<std::string> Database::ScalarText(std::string_view sql,
+                                                const std::vector<SqlValue> &params)
 {
     RecordSet rs = Select(sql, params);
     if (rs.AtEnd() || rs.FieldCount() == 0)
@@ -203,9 +211,18 @@ Statement Database::Prepare(std::string_view sql)
     return Statement(db_, st);
 }
 
-int64_t Database::LastRowID() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
-int64_t Database::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
-bool Database::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+int64_t Database::LastRowID() const
+{
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+int64_t Database::Changes() const
+{
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+bool Database::InTransaction() const
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
 
 std::vector<std::string> Database::TableNames()
 {
@@ -231,7 +248,10 @@ Statement::~Statement()
         sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement &&o) noexcept : db_(o.db_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+Statement::Statement(Statement &&o) noexcept : db_(o.db_), stmt_(o.stmt_)
+{
+    o.stmt_ = nullptr;
+}
 
 Statement &Statement::operator=(Statement &&o) noexcept
 {
@@ -251,9 +271,18 @@ void Statement::check(int rc, const char *what) const
         throw DatabaseException(std::string(what) + ": " + sqlite3_errmsg(db_), rc);
 }
 
-void Statement::BindNull(int i) { check(sqlite3_bind_null(stmt_, i), "bind"); }
-void Statement::Bind(int i, int64_t v) { check(sqlite3_bind_int64(stmt_, i, v), "bind"); }
-void Statement::Bind(int i, double v) { check(sqlite3_bind_double(stmt_, i, v), "bind"); }
+void Statement::BindNull(int i)
+{
+    check(sqlite3_bind_null(stmt_, i), "bind");
+}
+void Statement::Bind(int i, int64_t v)
+{
+    check(sqlite3_bind_int64(stmt_, i, v), "bind");
+}
+void Statement::Bind(int i, double v)
+{
+    check(sqlite3_bind_double(stmt_, i, v), "bind");
+}
 void Statement::Bind(int i, std::string_view v)
 {
     check(sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_TRANSIENT), "bind");
@@ -269,7 +298,10 @@ void Statement::Bind(int i, const SqlValue &v)
     else
         Bind(i, std::string_view(std::get<std::string>(v)));
 }
-void Statement::ClearBindings() { sqlite3_clear_bindings(stmt_); }
+void Statement::ClearBindings()
+{
+    sqlite3_clear_bindings(stmt_);
+}
 
 void Statement::Execute()
 {
@@ -293,8 +325,14 @@ bool Statement::Step()
     throw DatabaseException(m, rc);
 }
 
-void Statement::Reset() { sqlite3_reset(stmt_); }
-int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+void Statement::Reset()
+{
+    sqlite3_reset(stmt_);
+}
+int Statement::ParameterCount() const
+{
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 std::string Statement::ColumnText(int col) const
 {
@@ -302,10 +340,22 @@ std::string Statement::ColumnText(int col) const
     int n = sqlite3_column_bytes(stmt_, col);
     return t ? std::string(reinterpret_cast<const char *>(t), size_t(n)) : std::string();
 }
-bool Statement::ColumnIsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-int64_t Statement::ColumnInt(int col) const { return sqlite3_column_int64(stmt_, col); }
-double Statement::ColumnDouble(int col) const { return sqlite3_column_double(stmt_, col); }
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+bool Statement::ColumnIsNull(int col) const
+{
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+int64_t Statement::ColumnInt(int col) const
+{
+    return sqlite3_column_int64(stmt_, col);
+}
+double Statement::ColumnDouble(int col) const
+{
+    return sqlite3_column_double(stmt_, col);
+}
+int Statement::ColumnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
 std::string Statement::ColumnName(int col) const
 {
     const char *n = sqlite3_column_name(stmt_, col);
@@ -374,7 +424,10 @@ void Transaction::Commit()
     active_ = false;
 }
 
-std::string QuoteIdentifier(std::string_view name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+std::string QuoteIdentifier(std::string_view name)
+{
+    return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+}
 
 bool RemoveDatabaseFiles(const fs::path &file)
 {
@@ -389,7 +442,8 @@ bool RemoveDatabaseFiles(const fs::path &file)
     return ok;
 }
 
-bool CheckDatabaseFile(const fs::path &file, const std::vector<std::string> &requiredTables, std::string *reason)
+bool CheckDatabaseFile(const fs::path &file, const std::vector<std::string> &requiredTables,
+                       std::string *reason)
 {
     auto fail = [&](const std::string &why) {
         if (reason)
@@ -405,7 +459,8 @@ bool CheckDatabaseFile(const fs::path &file, const std::vector<std::string> &req
     auto qc = db.ScalarText("PRAGMA quick_check");
     if (!qc || *qc != "ok")
         return fail("the database is damaged");
-    auto others = db.ScalarText("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')");
+    auto others =
+        db.ScalarText("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')");
     if (!others || *others != "0")
         return fail("the database holds triggers or views");
     auto tables = db.TableNames();

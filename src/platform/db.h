@@ -23,7 +23,7 @@ class RecordSet;
 
 class Database
 {
-public:
+  public:
     Database() = default;
     explicit Database(std::filesystem::path file, std::string key = {});
     ~Database();
@@ -54,7 +54,8 @@ public:
     // Runs a query with bound parameters; on failure an empty set and ErrorMessage.
     RecordSet Select(std::string_view sql, const std::vector<SqlValue> &params = {});
     // First column of the first row, or nullopt.
-    std::optional<std::string> ScalarText(std::string_view sql, const std::vector<SqlValue> &params = {});
+    std::optional<std::string> ScalarText(std::string_view sql,
+                                          const std::vector<SqlValue> &params = {});
     // Prepares a statement for repeated use; throws DatabaseException on failure.
     Statement Prepare(std::string_view sql);
 
@@ -72,7 +73,7 @@ public:
 
     sqlite3 *Handle() const { return db_; }
 
-private:
+  private:
     bool open(int flags);
     void setError(const std::string &what);
     std::filesystem::path file_;
@@ -84,7 +85,7 @@ private:
 // A prepared statement. Parameters are 1-based, as in SQLite.
 class Statement
 {
-public:
+  public:
     Statement() = default;
     Statement(sqlite3 *db, sqlite3_stmt *stmt) : db_(db), stmt_(stmt) {}
     ~Statement();
@@ -113,7 +114,7 @@ public:
     int ColumnCount() const;
     std::string ColumnName(int col) const;
 
-private:
+  private:
     void check(int rc, const char *what) const;
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
@@ -122,7 +123,7 @@ private:
 // The rows of a query, read into memory. Fields by name ignore case.
 class RecordSet
 {
-public:
+  public:
     RecordSet() = default;
     bool AtEnd() const { return row_ >= rows_.size(); }
     void MoveNext() { ++row_; }
@@ -139,7 +140,7 @@ public:
     void setNames(std::vector<std::string> names) { names_ = std::move(names); }
     void addRow(std::vector<std::optional<std::string>> row) { rows_.push_back(std::move(row)); }
 
-private:
+  private:
     int indexOf(std::string_view name) const;
     std::vector<std::string> names_;
     std::vector<std::vector<std::optional<std::string>>> rows_;
@@ -149,12 +150,12 @@ private:
 // Rolls back on destruction unless committed.
 class Transaction
 {
-public:
+  public:
     explicit Transaction(Database &db);
     ~Transaction();
     void Commit();
 
-private:
+  private:
     Database &db_;
     bool active_ = false;
 };
@@ -168,7 +169,8 @@ bool RemoveDatabaseFiles(const std::filesystem::path &file);
 
 // Checks that a file is an SQLite database that passes quick_check, holds the
 // given tables and no triggers or views. On failure, reason says why.
-bool CheckDatabaseFile(const std::filesystem::path &file, const std::vector<std::string> &requiredTables,
+bool CheckDatabaseFile(const std::filesystem::path &file,
+                       const std::vector<std::string> &requiredTables,
                        std::string *reason = nullptr);
 
 } // namespace platform

@@ -56,7 +56,10 @@ FolderItem FolderItem::Parent() const
     return FolderItem(p.parent_path());
 }
 
-FolderItem FolderItem::Child(std::string_view name) const { return FolderItem(path_ / fs::path(name)); }
+FolderItem FolderItem::Child(std::string_view name) const
+{
+    return FolderItem(path_ / fs::path(name));
+}
 
 int64_t FolderItem::Length() const
 {
@@ -104,9 +107,11 @@ std::vector<FolderItem> FolderItem::Children() const
 {
     std::vector<FolderItem> out;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(path_, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    for (auto it = fs::directory_iterator(path_, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
         out.emplace_back(it->path());
-    std::sort(out.begin(), out.end(), [](const FolderItem &a, const FolderItem &b) { return a.Name() < b.Name(); });
+    std::sort(out.begin(), out.end(),
+              [](const FolderItem &a, const FolderItem &b) { return a.Name() < b.Name(); });
     return out;
 }
 
@@ -133,7 +138,10 @@ FolderItem Desktop()
     FolderItem d(Home().Path() / "Desktop");
     return d.IsFolder() ? d : Home();
 }
-FolderItem Temporary() { return FolderItem(fs::temp_directory_path()); }
+FolderItem Temporary()
+{
+    return FolderItem(fs::temp_directory_path());
+}
 FolderItem Resources()
 {
     const char *r = std::getenv("SALDIVO_RESOURCES");
@@ -355,9 +363,15 @@ fs::path MakeTempBeside(const fs::path &target)
     return fs::path(tmpl);
 }
 
-AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) { temp_ = MakeTempBeside(target_); }
+AtomicFile::AtomicFile(fs::path target) : target_(std::move(target))
+{
+    temp_ = MakeTempBeside(target_);
+}
 
-AtomicFile::~AtomicFile() { Discard(); }
+AtomicFile::~AtomicFile()
+{
+    Discard();
+}
 
 BinaryOutputStream &AtomicFile::Stream()
 {

@@ -15,7 +15,7 @@ namespace platform {
 // A reference to a file or folder by its path; it may not exist yet.
 class FolderItem
 {
-public:
+  public:
     FolderItem() = default;
     explicit FolderItem(std::filesystem::path p) : path_(std::move(p)) {}
 
@@ -41,7 +41,7 @@ public:
 
     bool operator==(const FolderItem &o) const { return path_ == o.path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -63,7 +63,7 @@ void WriteFileBytes(const std::filesystem::path &p, std::string_view bytes); // 
 // A buffered output file whose every failed write, flush or close throws.
 class BinaryOutputStream
 {
-public:
+  public:
     explicit BinaryOutputStream(const std::filesystem::path &p, bool append = false);
     ~BinaryOutputStream(); // closes without throwing; call Close() to see errors
     BinaryOutputStream(const BinaryOutputStream &) = delete;
@@ -75,7 +75,7 @@ public:
     void Close();
     uint64_t Position() const { return written_; }
 
-private:
+  private:
     void flushBuffer();
     int fd_ = -1;
     std::string buf_;
@@ -86,7 +86,7 @@ private:
 // Line-by-line reader over a file; lines end at LF, CR LF or CR, without the end.
 class TextInputStream
 {
-public:
+  public:
     explicit TextInputStream(const std::filesystem::path &p);
     ~TextInputStream();
     TextInputStream(const TextInputStream &) = delete;
@@ -96,7 +96,7 @@ public:
     bool EndOfFile();
     uint64_t BytesRead() const { return consumed_; }
 
-private:
+  private:
     bool fill();
     int fd_ = -1;
     std::string buf_;
@@ -110,7 +110,7 @@ private:
 // and the old target stays as it was.
 class AtomicFile
 {
-public:
+  public:
     explicit AtomicFile(std::filesystem::path target);
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
@@ -123,7 +123,7 @@ public:
     void Commit();
     void Discard();
 
-private:
+  private:
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::unique_ptr<BinaryOutputStream> stream_;

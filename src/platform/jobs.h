@@ -12,7 +12,7 @@ namespace platform {
 // A text shared between a worker and the main thread.
 class SharedText
 {
-public:
+  public:
     std::string Get() const
     {
         std::lock_guard<std::mutex> g(m_);
@@ -35,7 +35,7 @@ public:
         return s_.empty();
     }
 
-private:
+  private:
     mutable std::mutex m_;
     std::string s_;
 };
@@ -45,7 +45,7 @@ private:
 // the thread, after the body returned or threw.
 class WorkerThread
 {
-public:
+  public:
     WorkerThread() = default;
     ~WorkerThread()
     {
@@ -87,7 +87,7 @@ public:
     std::string FailureText() const { return failure_.Get(); }
     const std::atomic<bool> &StopFlag() const { return stop_; }
 
-private:
+  private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};

@@ -58,7 +58,10 @@ bool isAscii(std::string_view s)
     return true;
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 uint32_t fold(uint32_t cp)
 {
@@ -250,7 +253,10 @@ int64_t InStr(int64_t start, std::string_view haystack, std::string_view needle)
     return 0;
 }
 
-int64_t InStr(std::string_view haystack, std::string_view needle) { return InStr(1, haystack, needle); }
+int64_t InStr(std::string_view haystack, std::string_view needle)
+{
+    return InStr(1, haystack, needle);
+}
 
 std::vector<std::string> Split(std::string_view s, std::string_view sep)
 {
@@ -299,7 +305,8 @@ std::string NthField(std::string_view s, std::string_view sep, int64_t n)
         from = pos + sep.size();
     }
     size_t end = s.find(sep, from);
-    return std::string(s.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    return std::string(
+        s.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
 }
 
 std::string Join(const std::vector<std::string> &parts, std::string_view sep)
@@ -314,7 +321,10 @@ std::string Join(const std::vector<std::string> &parts, std::string_view sep)
 }
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 } // namespace
 
 std::string LTrim(std::string_view s)
@@ -376,7 +386,10 @@ std::string Replace(std::string_view s, std::string_view from, std::string_view 
     return out;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
 bool EndsWith(std::string_view s, std::string_view suffix)
 {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -453,7 +466,8 @@ std::string Format(double value, std::string_view mask)
     bool showPlus = mask.find('+') != std::string_view::npos;
     size_t dot = mask.find('.');
     std::string_view intMask = dot == std::string_view::npos ? mask : mask.substr(0, dot);
-    std::string_view fracMask = dot == std::string_view::npos ? std::string_view() : mask.substr(dot + 1);
+    std::string_view fracMask =
+        dot == std::string_view::npos ? std::string_view() : mask.substr(dot + 1);
     int decimals = 0, minFrac = 0;
     for (char c : fracMask) {
         if (c == '0' || c == '#') {
@@ -471,7 +485,8 @@ std::string Format(double value, std::string_view mask)
             group = true;
     }
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals);
+    auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals);
     std::string digits(buf, r.ptr);
     std::string ip = digits, fp;
     size_t d = digits.find('.');
@@ -497,7 +512,8 @@ std::string Format(double value, std::string_view mask)
         }
         ip = g;
     }
-    bool isZero = ip.find_first_not_of("0,") == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
+    bool isZero = ip.find_first_not_of("0,") == std::string::npos &&
+                  fp.find_first_not_of('0') == std::string::npos;
     std::string out;
     if (value < 0 && !isZero && (showMinus || showPlus))
         out.push_back('-');
@@ -518,7 +534,10 @@ std::string NumberText(double value)
     return std::string(buf, r.ptr);
 }
 
-std::string IntText(int64_t value) { return std::to_string(value); }
+std::string IntText(int64_t value)
+{
+    return std::to_string(value);
+}
 
 bool IsValidUTF8(std::string_view s)
 {
@@ -552,7 +571,8 @@ bool IsValidUTF8(std::string_view s)
                 return false;
             cp = (cp << 6) | (b & 0x3F);
         }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
             return false;
         i += extra + 1;
     }

@@ -29,7 +29,7 @@ std::string Right(std::string_view s, int64_t count);
 // 1-based character position of needle at or after start, 0 when absent.
 // An empty needle is never found (0). start < 1 counts as 1.
 int64_t InStr(int64_t start, std::string_view haystack, std::string_view needle); // ignores case
-int64_t InStr(std::string_view haystack, std::string_view needle);                // from 1, ignores case
+int64_t InStr(std::string_view haystack, std::string_view needle); // from 1, ignores case
 int64_t InStrCS(int64_t start, std::string_view haystack, std::string_view needle); // respects case
 
 // Fields separated by sep; empty and blank pieces are kept. CountFields("", sep)

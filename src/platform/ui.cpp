@@ -17,7 +17,10 @@ namespace platform {
 
 namespace {
 
-QString q(const std::string &s) { return QString::fromStdString(s); }
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
 
 QString filterText(const std::vector<FileType> &types)
 {
@@ -33,7 +36,7 @@ QString filterText(const std::vector<FileType> &types)
 
 class QtDialogs : public Dialogs
 {
-public:
+  public:
     void Message(MessageKind kind, const std::string &title, const std::string &text) override
     {
         QMessageBox::Icon icon = kind == MessageKind::Critical  ? QMessageBox::Critical
@@ -46,7 +49,8 @@ public:
     bool Question(const std::string &title, const std::string &text, const std::string &okCaption,
                   const std::string &cancelCaption) override
     {
-        QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton,
+                        QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         QPushButton *ok = box.addButton(q(okCaption), QMessageBox::AcceptRole);
         QPushButton *cancel = box.addButton(q(cancelCaption), QMessageBox::RejectRole);
@@ -55,27 +59,33 @@ public:
         box.exec();
         return box.clickedButton() == ok;
     }
-    std::vector<std::filesystem::path> OpenFiles(const std::string &title, const std::filesystem::path &startFolder,
-                                                 const std::vector<FileType> &types, bool multiple) override
+    std::vector<std::filesystem::path> OpenFiles(const std::string &title,
+                                                 const std::filesystem::path &startFolder,
+                                                 const std::vector<FileType> &types,
+                                                 bool multiple) override
     {
         std::vector<std::filesystem::path> out;
         QWidget *parent = QApplication::activeWindow();
         if (multiple) {
-            for (const QString &f : QFileDialog::getOpenFileNames(parent, q(title), q(startFolder.string()), filterText(types)))
+            for (const QString &f : QFileDialog::getOpenFileNames(
+                     parent, q(title), q(startFolder.string()), filterText(types)))
                 out.emplace_back(f.toStdString());
         } else {
-            QString f = QFileDialog::getOpenFileName(parent, q(title), q(startFolder.string()), filterText(types));
+            QString f = QFileDialog::getOpenFileName(parent, q(title), q(startFolder.string()),
+                                                     filterText(types));
             if (!f.isEmpty())
                 out.emplace_back(f.toStdString());
         }
         return out;
     }
-    std::optional<std::filesystem::path> SaveFile(const std::string &title, const std::filesystem::path &startFolder,
+    std::optional<std::filesystem::path> SaveFile(const std::string &title,
+                                                  const std::filesystem::path &startFolder,
                                                   const std::string &suggestedName,
                                                   const std::vector<FileType> &types) override
     {
         QString start = q((startFolder / suggestedName).string());
-        QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), q(title), start, filterText(types));
+        QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), q(title), start,
+                                                 filterText(types));
         if (f.isEmpty())
             return std::nullopt;
         return std::filesystem::path(f.toStdString());
@@ -90,7 +100,10 @@ std::unique_ptr<Dialogs> &current()
 
 } // namespace
 
-Dialogs &dialogs() { return *current(); }
+Dialogs &dialogs()
+{
+    return *current();
+}
 
 std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> d)
 {
@@ -104,7 +117,8 @@ void ScriptedDialogs::Message(MessageKind kind, const std::string &title, const 
     messages.push_back({kind, title, text});
 }
 
-bool ScriptedDialogs::Question(const std::string &, const std::string &text, const std::string &, const std::string &)
+bool ScriptedDialogs::Question(const std::string &, const std::string &text, const std::string &,
+                               const std::string &)
 {
     questions.push_back(text);
     if (questionAnswers.empty())
@@ -114,8 +128,9 @@ bool ScriptedDialogs::Question(const std::string &, const std::string &text, con
     return a;
 }
 
-std::vector<std::filesystem::path> ScriptedDialogs::OpenFiles(const std::string &, const std::filesystem::path &startFolder,
-                                                              const std::vector<FileType> &types, bool)
+std::vector<std::filesystem::path>
+ScriptedDialogs::OpenFiles(const std::string &, const std::filesystem::path &startFolder,
+                           const std::vector<FileType> &types, bool)
 {
     startFolders.push_back(startFolder);
     fileTypes.push_back(types);
@@ -126,9 +141,9 @@ std::vector<std::filesystem::path> ScriptedDialogs::OpenFiles(const std::string 
     return a;
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::SaveFile(const std::string &, const std::filesystem::path &startFolder,
-                                                               const std::string &suggestedName,
-                                                               const std::vector<FileType> &types)
+std::optional<std::filesystem::path>
+ScriptedDialogs::SaveFile(const std::string &, const std::filesystem::path &startFolder,
+                          const std::string &suggestedName, const std::vector<FileType> &types)
 {
     startFolders.push_back(startFolder);
     saveSuggestions.push_back(suggestedName);
@@ -147,7 +162,10 @@ ScriptedDialogsGuard::ScriptedDialogsGuard()
     previous_ = SetDialogs(std::move(d));
 }
 
-ScriptedDialogsGuard::~ScriptedDialogsGuard() { SetDialogs(std::move(previous_)); }
+ScriptedDialogsGuard::~ScriptedDialogsGuard()
+{
+    SetDialogs(std::move(previous_));
+}
 
 int CentredCoordinate(int ownerEdge, int ownerSize, int size)
 {
@@ -167,9 +185,18 @@ namespace {
 QWidget *gMainWindow = nullptr;
 }
 
-void SetMainWindow(QWidget *w) { gMainWindow = w; }
-QWidget *MainWindow() { return gMainWindow; }
-void CentreOnMainWindow(QWidget *window) { CentreOn(window, gMainWindow); }
+void SetMainWindow(QWidget *w)
+{
+    gMainWindow = w;
+}
+QWidget *MainWindow()
+{
+    return gMainWindow;
+}
+void CentreOnMainWindow(QWidget *window)
+{
+    CentreOn(window, gMainWindow);
+}
 
 void SetClipboardText(const std::string &text)
 {

@@ -23,17 +23,20 @@ struct FileType
 
 class Dialogs
 {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual void Message(MessageKind kind, const std::string &title, const std::string &text) = 0;
     // True for OK/Yes, false for Cancel/No or a closed box.
-    virtual bool Question(const std::string &title, const std::string &text, const std::string &okCaption,
-                          const std::string &cancelCaption) = 0;
+    virtual bool Question(const std::string &title, const std::string &text,
+                          const std::string &okCaption, const std::string &cancelCaption) = 0;
     // Chosen files (empty when cancelled).
-    virtual std::vector<std::filesystem::path> OpenFiles(const std::string &title, const std::filesystem::path &startFolder,
-                                                         const std::vector<FileType> &types, bool multiple) = 0;
+    virtual std::vector<std::filesystem::path> OpenFiles(const std::string &title,
+                                                         const std::filesystem::path &startFolder,
+                                                         const std::vector<FileType> &types,
+                                                         bool multiple) = 0;
     // Chosen target, nullopt when cancelled.
-    virtual std::optional<std::filesystem::path> SaveFile(const std::string &title, const std::filesystem::path &startFolder,
+    virtual std::optional<std::filesystem::path> SaveFile(const std::string &title,
+                                                          const std::filesystem::path &startFolder,
                                                           const std::string &suggestedName,
                                                           const std::vector<FileType> &types) = 0;
 };
@@ -46,14 +49,14 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> d);
 // A scripted stand-in for tests: answers come from queues, everything shown is recorded.
 class ScriptedDialogs : public Dialogs
 {
-public:
+  public:
     struct Shown
     {
         MessageKind kind;
         std::string title;
         std::string text;
     };
-    std::deque<bool> questionAnswers;                         // default when empty: false
+    std::deque<bool> questionAnswers;                           // default when empty: false
     std::deque<std::vector<std::filesystem::path>> openAnswers; // default: cancel
     std::deque<std::optional<std::filesystem::path>> saveAnswers;
     std::vector<Shown> messages;
@@ -65,9 +68,12 @@ public:
     void Message(MessageKind kind, const std::string &title, const std::string &text) override;
     bool Question(const std::string &title, const std::string &text, const std::string &okCaption,
                   const std::string &cancelCaption) override;
-    std::vector<std::filesystem::path> OpenFiles(const std::string &title, const std::filesystem::path &startFolder,
-                                                 const std::vector<FileType> &types, bool multiple) override;
-    std::optional<std::filesystem::path> SaveFile(const std::string &title, const std::filesystem::path &startFolder,
+    std::vector<std::filesystem::path> OpenFiles(const std::string &title,
+                                                 const std::filesystem::path &startFolder,
+                                                 const std::vector<FileType> &types,
+                                                 bool multiple) override;
+    std::optional<std::filesystem::path> SaveFile(const std::string &title,
+                                                  const std::filesystem::path &startFolder,
                                                   const std::string &suggestedName,
                                                   const std::vector<FileType> &types) override;
 };
@@ -75,13 +81,13 @@ public:
 // Installs a ScriptedDialogs for the lifetime of the guard.
 class ScriptedDialogsGuard
 {
-public:
+  public:
     ScriptedDialogsGuard();
     ~ScriptedDialogsGuard();
     ScriptedDialogs &operator*() { return *d_; }
     ScriptedDialogs *operator->() { return d_; }
 
-private:
+  private:
     ScriptedDialogs *d_;
     std::unique_ptr<Dialogs> previous_;
 };

@@ -9,7 +9,7 @@
 
 class Dataset
 {
-public:
+  public:
     Dataset() = default;
     virtual ~Dataset() = default;
 
@@ -33,7 +33,7 @@ public:
     // 0-based position of the first head equal to name ignoring case; -1 when none.
     virtual int64_t SearchCol(const std::string &name) const;
 
-private:
+  private:
     int64_t position(int64_t row, int64_t col) const;
     void recount();
 };

@@ -14,7 +14,10 @@ namespace {
 std::filesystem::path gHome;
 }
 
-const std::filesystem::path &testsupport::home() { return gHome; }
+const std::filesystem::path &testsupport::home()
+{
+    return gHome;
+}
 
 int main(int argc, char **argv)
 {
@@ -29,6 +32,11 @@ int main(int argc, char **argv)
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::filesystem::create_directories(gHome / "Documents");
+    // The maker's web addresses point at a local port where nothing listens,
+    // so no test ever reaches beyond this machine.
+    setenv("SALDIVO_UPDATE_URL", "http://127.0.0.1:9/update/Saldivo.txt", 0);
+    setenv("SALDIVO_PRODUCT_PAGE_URL", "https://127.0.0.1:9/software/saldivo-analyser", 0);
+    setenv("SALDIVO_MAKER_PAGE_URL", "http://127.0.0.1:9/", 0);
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,48 @@
+#pragma once
+// The work of one import or export job as the job state describes it. The job
+// window runs it on its worker thread; tests run it directly.
+//
+// Import: the files are put in name order (ignoring case), each file's type
+// is detected, data.sqlite is replaced before the first recognised file, the
+// reader for the type runs, the per-file key FILEnnn is written, and after the
+// loop the summary keys. The first unrecognised file ends the loop.
+// Export: the writer named by the export code runs.
+//
+// Run() never throws: a failure of a reader, writer or the detection ends the
+// job with its message in sERROR; a cancel (CAMTMT940::Checkpoint) ends it
+// after rolling back and closing the reader's connection.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+class CAMTMT940class;
+
+class BankJob
+{
+  public:
+    // switchTimerOn is called where the job window's timer must start ticking.
+    explicit BankJob(std::function<void()> switchTimerOn = {})
+        : switchTimerOn_(std::move(switchTimerOn))
+    {}
+
+    void Run();
+    bool Cancelled() const { return cancelled_; }
+
+    // Exchange sort by name ignoring case; equal names keep their order.
+    static void SortByName(std::vector<platform::FolderItem> &files);
+    // "FILE" and the index with at least three digits: FILE000, FILE1000.
+    static std::string FileKey(int64_t index);
+    // Cents as text with two decimals and "." as separator: -123 gives -1.23.
+    static std::string CentsText(int64_t cents);
+
+  private:
+    void import(CAMTMT940class &statement);
+    void writeSummary(int64_t filesRead);
+    void exportFile(CAMTMT940class &statement);
+    void timerOn();
+
+    std::function<void()> switchTimerOn_;
+    bool cancelled_ = false;
+};

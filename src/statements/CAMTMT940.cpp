@@ -1,0 +1,134 @@
+#include "statements/CAMTMT940.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace CAMTMT940 {
+
+std::vector<platform::FolderItem> fBankFiles;
+platform::SharedText sBANKactie;
+platform::SharedText sBANKtype;
+platform::SharedText sBANKstatus;
+std::atomic<bool> bBANKklaar{false};
+std::atomic<int64_t> iBANKcurrent{0};
+std::atomic<int64_t> iBANKtotal{0};
+std::atomic<int64_t> iBANKfileCurrent{0};
+std::atomic<int64_t> iBANKfileCount{0};
+platform::SharedText sERROR;
+std::atomic<int64_t> iNTRYcount{0};
+std::atomic<int64_t> iDETAILcount{0};
+std::vector<std::string> sIBANread;
+platform::Database DBbf;
+platform::FolderItem fDATAdb;
+std::atomic<int64_t> iBANKSCRxtop{0};
+std::atomic<int64_t> iBANKSCRytop{0};
+std::atomic<int64_t> iBANKSCRwidth{0};
+std::atomic<int64_t> iBANKSCRheight{0};
+std::atomic<bool> bJOBsucceeded{false};
+
+int64_t iXMLfase = 0;
+std::string sXMLtag;
+std::vector<std::string> sDROP;
+std::vector<int64_t> iDROP;
+bool bDeleteSpecial = false;
+
+int64_t getal = 0;
+std::vector<std::string> filterVELD;
+std::vector<std::string> filterOPERATOR;
+std::vector<std::string> filterWAARDE;
+std::vector<std::string> filterveldenAAN;
+int64_t filterTABLElistindex = 0;
+bool filterBamt2saldo = false;
+bool filterDRAAIaan = false;
+std::vector<int64_t> filterDRAAIproperties;
+std::string filterDRAAIrowField;
+std::string filterDRAAIcolField;
+std::string filterDRAAIvalueField;
+std::string filterDRAAIbewerkingField;
+
+namespace {
+std::atomic<const std::atomic<bool> *> gStopFlag{nullptr};
+}
+
+void ResetToInitialValues()
+{
+    fBankFiles.clear();
+    sBANKactie.Clear();
+    sBANKtype.Clear();
+    sBANKstatus.Clear();
+    bBANKklaar = false;
+    iBANKcurrent = 0;
+    iBANKtotal = 0;
+    iBANKfileCurrent = 0;
+    iBANKfileCount = 0;
+    sERROR.Clear();
+    iNTRYcount = 0;
+    iDETAILcount = 0;
+    sIBANread.clear();
+    DBbf.Close();
+    fDATAdb = platform::FolderItem();
+    iBANKSCRxtop = 0;
+    iBANKSCRytop = 0;
+    iBANKSCRwidth = 0;
+    iBANKSCRheight = 0;
+    bJOBsucceeded = false;
+    iXMLfase = 0;
+    sXMLtag.clear();
+    sDROP.clear();
+    iDROP.clear();
+    bDeleteSpecial = false;
+    getal = 0;
+    filterVELD.clear();
+    filterOPERATOR.clear();
+    filterWAARDE.clear();
+    filterveldenAAN.clear();
+    filterTABLElistindex = 0;
+    filterBamt2saldo = false;
+    filterDRAAIaan = false;
+    filterDRAAIproperties.clear();
+    filterDRAAIrowField.clear();
+    filterDRAAIcolField.clear();
+    filterDRAAIvalueField.clear();
+    filterDRAAIbewerkingField.clear();
+    gStopFlag = nullptr;
+}
+
+void SetStopFlag(const std::atomic<bool> *flag)
+{
+    gStopFlag.store(flag, std::memory_order_release);
+}
+
+bool StopRequested()
+{
+    const std::atomic<bool> *f = gStopFlag.load(std::memory_order_acquire);
+    return f && f->load(std::memory_order_acquire);
+}
+
+void Checkpoint()
+{
+    if (StopRequested())
+        throw JobCancelled();
+}
+
+void AddIBANread(const std::string &account)
+{
+    if (std::find(sIBANread.begin(), sIBANread.end(), account) == sIBANread.end())
+        sIBANread.push_back(account);
+}
+
+void AddError(const std::string &message)
+{
+    sERROR.Append(message);
+}
+
+void Wacht(int64_t milliseconds)
+{
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    const auto limit = std::chrono::microseconds(milliseconds * 1000);
+    while (clock::now() - start < limit)
+        std::this_thread::yield();
+}
+
+} // namespace CAMTMT940

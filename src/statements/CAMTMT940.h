@@ -1,0 +1,131 @@
+#pragma once
+// The job state shared by the job starter, the worker, the readers and writers
+// and the job window's timer, and the routines of the statement database.
+//
+// Threads: the worker (with the reader or writer it calls) writes the state
+// while the window's timer reads it on the main thread. Scalars are atomics;
+// texts are SharedText, always read and replaced whole. The lists
+// (fBankFiles, sIBANread) and the connection DBbf belong to the worker while
+// a job runs.
+//
+// How a reader uses it (see CAMTMT940class.h for the whole protocol):
+//   DBbf = platform::Database(fDatabase.Path()); DBbf.Connect(); DBbf.Begin();
+//   sBANKstatus.Set("START"); ... iBANKtotal = n; sBANKstatus.Set("TRAN");
+//   per entry: ++iNTRYcount; per Transactions row: ++iDETAILcount;
+//              ++iBANKcurrent; AddIBANread(account); Checkpoint();
+//   problems: AddError(text) (or sERROR.Set(text) where a reader replaces it);
+//   end: DBbf.Commit(); DBbf.Close(); bBANKklaar = true.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/jobs.h"
+
+namespace CAMTMT940 {
+
+// Statement type codes (import) and export codes.
+inline constexpr std::string_view kTypeUnknown = "00";
+inline constexpr std::string_view kTypeCAMT = "10";
+inline constexpr std::string_view kTypeOFX = "11";
+inline constexpr std::string_view kTypeMT940 = "20";
+inline constexpr std::string_view kTypeCODA = "30";
+inline constexpr std::string_view kExportXLSX = "95";
+inline constexpr std::string_view kExportHTML = "96";
+
+// --- The job ---
+extern std::vector<platform::FolderItem> fBankFiles; // import: input files; export: the target
+extern platform::SharedText sBANKactie;              // "READ" or "WRITE"
+extern platform::SharedText sBANKtype;   // type code of the current file, or export code
+extern platform::SharedText sBANKstatus; // "START", "TRAN", "HEAD", "SQL", "FINISH" or ""
+extern std::atomic<bool> bBANKklaar;     // the current reader or writer call has ended
+extern std::atomic<int64_t> iBANKcurrent;
+extern std::atomic<int64_t> iBANKtotal;
+extern std::atomic<int64_t> iBANKfileCurrent;
+extern std::atomic<int64_t> iBANKfileCount;
+extern platform::SharedText sERROR; // appended to; cleared when a job starts
+extern std::atomic<int64_t> iNTRYcount;
+extern std::atomic<int64_t> iDETAILcount;
+extern std::vector<std::string> sIBANread;
+extern platform::Database DBbf; // the reader's connection on the statement database
+extern platform::FolderItem fDATAdb;
+extern std::atomic<int64_t> iBANKSCRxtop;
+extern std::atomic<int64_t> iBANKSCRytop;
+extern std::atomic<int64_t> iBANKSCRwidth;
+extern std::atomic<int64_t> iBANKSCRheight;
+// Set by the worker as it ends: the job's reader or writer ran to its end
+// without an error and without a cancel.
+extern std::atomic<bool> bJOBsucceeded;
+
+// --- CAMT reader state ---
+extern int64_t iXMLfase;
+extern std::string sXMLtag;
+extern std::vector<std::string> sDROP;
+extern std::vector<int64_t> iDROP;
+extern bool bDeleteSpecial;
+
+// --- Fields of the analyses and the smart filter ---
+extern int64_t getal;
+extern std::vector<std::string> filterVELD;
+extern std::vector<std::string> filterOPERATOR;
+extern std::vector<std::string> filterWAARDE;
+extern std::vector<std::string> filterveldenAAN;
+extern int64_t filterTABLElistindex;
+extern bool filterBamt2saldo;
+extern bool filterDRAAIaan;
+extern std::vector<int64_t> filterDRAAIproperties;
+extern std::string filterDRAAIrowField;
+extern std::string filterDRAAIcolField;
+extern std::string filterDRAAIvalueField;
+extern std::string filterDRAAIbewerkingField;
+
+// Restores every property to its value at program start (tests).
+void ResetToInitialValues();
+
+// --- Job protocol helpers for readers and writers ---
+
+// Thrown by Checkpoint() when the job was cancelled. Readers and writers let it
+// pass: their RAII (transaction, AtomicFile) undoes the unfinished work and
+// the worker closes DBbf.
+class JobCancelled : public platform::RuntimeException
+{
+  public:
+    JobCancelled() : platform::RuntimeException("Job cancelled") {}
+};
+
+// The stop request of the running job; the worker sets it up, Cancel raises it.
+void SetStopFlag(const std::atomic<bool> *flag);
+bool StopRequested();
+// A checkpoint of a loop: throws JobCancelled when a stop was requested.
+void Checkpoint();
+// Appends an account to sIBANread unless it is already there.
+void AddIBANread(const std::string &account);
+// Appends a message to sERROR.
+void AddError(const std::string &message);
+
+// --- Statement database routines (data.sqlite in DECLenFUNCT::fappDATA) ---
+
+platform::FolderItem StatementDatabaseFile();
+// Adds each of the six later columns that Transactions lacks; never raises.
+void UPDATEbankDB();
+bool bBestaatKOLOM(const std::string &table, const std::string &column);
+void SetBANKalgemeen(const std::string &key, const std::string &value);
+// Empty text when absent, held by several rows, or when the file does not open.
+std::string sGetBANKalgemeen(const std::string &key);
+
+// --- Type detection ---
+
+// Type code of fBankFiles[index] from its first 5000 bytes; "00" when unknown
+// or unreadable.
+std::string sGetTypeBank(int64_t index);
+std::string TypeOfFile(const platform::FolderItem &file);
+std::string TypeOfHead(std::string_view head);
+
+// A busy wait that yields between polls of the clock.
+void Wacht(int64_t milliseconds);
+
+} // namespace CAMTMT940

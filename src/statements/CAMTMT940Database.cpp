@@ -1,0 +1,83 @@
+// Routines on data.sqlite in the data folder. Each opens its own connection
+// and closes it; none of them creates the file.
+#include "statements/CAMTMT940.h"
+#include "statements/StatementSchema.h"
+
+#include "platform/text.h"
+#include "shell/DECLenFUNCT.h"
+
+namespace CAMTMT940 {
+
+namespace {
+bool openExisting(platform::Database &db)
+{
+    db.SetFile(StatementDatabaseFile().Path());
+    return db.Connect();
+}
+} // namespace
+
+platform::FolderItem StatementDatabaseFile()
+{
+    return DECLenFUNCT::fappDATA.Child("data.sqlite");
+}
+
+bool bBestaatKOLOM(const std::string &table, const std::string &column)
+{
+    platform::Database db;
+    if (!openExisting(db))
+        return false;
+    for (const std::string &name : db.ColumnNames(table))
+        if (platform::EqualsCI(name, column))
+            return true;
+    return false;
+}
+
+void UPDATEbankDB()
+{
+    try {
+        platform::Database db;
+        if (!openExisting(db))
+            return;
+        std::vector<std::string> present = db.ColumnNames("Transactions");
+        if (present.empty())
+            return;
+        auto has = [&](std::string_view name) {
+            for (const auto &p : present)
+                if (platform::EqualsCI(p, name))
+                    return true;
+            return false;
+        };
+        // Each missing column on its own: a file that lacks only some of them
+        // is repaired too. A failing statement does not stop the others.
+        db.Begin();
+        for (const auto &c : StatementSchema::kLaterColumns)
+            if (!has(c.name))
+                db.Execute("ALTER TABLE Transactions ADD COLUMN " + std::string(c.name) + " " +
+                           std::string(c.type) + ";");
+        db.Commit();
+    } catch (...) {
+        // Absorbed: the file stays as the statements that succeeded left it.
+    }
+}
+
+void SetBANKalgemeen(const std::string &key, const std::string &value)
+{
+    platform::Database db;
+    if (!openExisting(db))
+        return;
+    db.Execute("DELETE FROM Generiek WHERE veld = ?", {key});
+    db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value});
+}
+
+std::string sGetBANKalgemeen(const std::string &key)
+{
+    platform::Database db;
+    if (!openExisting(db))
+        return {};
+    platform::RecordSet rs = db.Select("SELECT * FROM Generiek WHERE veld = ?", {key});
+    if (db.Error() || rs.RecordCount() != 1)
+        return {};
+    return rs.Field("info");
+}
+
+} // namespace CAMTMT940

@@ -1,0 +1,88 @@
+#pragma once
+// The job window: runs one import or export on its worker thread and shows
+// its progress from a repeating timer. It closes only when the worker has
+// finished (or on Cancel), then shows the collected errors.
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+#include "platform/jobs.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class StatusBANK : public QDialog
+{
+    Q_OBJECT
+  public:
+    // The one job window, created when none is open.
+    static StatusBANK *Instance();
+    static bool IsOpen() { return !instance_.isNull(); }
+    // Shows the window modally; the instance ends when it closes.
+    int ShowModal();
+
+    // Tests shorten the timer period and the waits; the logic stays the same.
+    static void SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs);
+    static void ResetTimings() { SetTimings(1500, 1000, 2000); }
+
+    // Progress in per cent for the bar, kept within 0..100.
+    static double ProgressPercent(int64_t current, int64_t total);
+    static std::string CounterText(int64_t a, int64_t b);
+
+    QPushButton *PBannuleren() const { return pbAnnuleren_; }
+    QProgressBar *PB() const { return pb_; }
+    QLabel *LBstatus() const { return lbStatus_; }
+    QLabel *LBstatinfo() const { return lbStatinfo_; }
+    QLabel *LBvantot() const { return lbVantot_; }
+    platform::WorkerThread &ThreadADF() { return thread_; }
+    QTimer &ADFtimer() { return timer_; }
+    QLabel *LBbestand() const { return lbBestand_; }
+    QLabel *LBfileStatus() const { return lbFileStatus_; }
+
+    void PBannuleren_Action();
+    void ThreadADF_Run();
+    void ADFtimer_Action();
+    void Event_Open();
+
+    void reject() override; // Escape does not close the job window
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    StatusBANK();
+    ~StatusBANK() override;
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+
+    void switchTimerOn();
+    void doneDisplay();
+    void endSequence();
+    void notRecognisedSequence();
+    void closeByProgram();
+
+    static QPointer<StatusBANK> instance_;
+    static int tickMs_;
+    static int endWaitMs_;
+    static int notRecognisedWaitMs_;
+
+    QPushButton *pbAnnuleren_ = nullptr;
+    QProgressBar *pb_ = nullptr;
+    QLabel *lbStatus_ = nullptr;
+    QLabel *lbStatinfo_ = nullptr;
+    QLabel *lbVantot_ = nullptr;
+    QLabel *lbBestand_ = nullptr;
+    QLabel *lbFileStatus_ = nullptr;
+    QTimer timer_;
+    platform::WorkerThread thread_;
+
+    bool opened_ = false;
+    bool ending_ = false;
+    bool closingByProgram_ = false;
+    bool targetExisted_ = false;
+};

@@ -1,0 +1,114 @@
+#include "platform/files.h"
+#include "platform/errors.h"
+
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path freshDir(const char *name)
+{
+    fs::path d = testsupport::home() / name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+} // namespace
+
+TEST(Files, SpecialFoldersFollowTheRedirectedHome)
+{
+    EXPECT_EQ(SpecialFolder::Home().Path(), testsupport::home());
+    EXPECT_EQ(SpecialFolder::ApplicationData().Path(), testsupport::home() / ".local/share");
+    EXPECT_EQ(SpecialFolder::Documents().Path(), testsupport::home() / "Documents");
+}
+
+TEST(Files, FolderItemBasics)
+{
+    fs::path d = freshDir("items");
+    FolderItem f(d / "sub" / "x.txt");
+    EXPECT_FALSE(f.Exists());
+    EXPECT_TRUE(f.Parent().CreateFolder());
+    WriteFileBytes(f.Path(), "hello");
+    EXPECT_TRUE(f.Exists());
+    EXPECT_FALSE(f.IsFolder());
+    EXPECT_EQ(f.Name(), "x.txt");
+    EXPECT_EQ(f.Length(), 5);
+    EXPECT_EQ(FolderItem(d).Child("sub").Child("x.txt"), f);
+    FolderItem copy(d / "copy.txt");
+    EXPECT_TRUE(f.CopyFileTo(copy));
+    EXPECT_EQ(ReadFileBytes(copy.Path()), "hello");
+    EXPECT_TRUE(f.Delete());
+    EXPECT_FALSE(f.Exists());
+    EXPECT_EQ(ReadFileHead(copy.Path(), 3), "hel");
+}
+
+TEST(Files, AtomicReplaceKeepsTheOldFileWhenWritingFails)
+{
+    fs::path d = freshDir("atomic");
+    fs::path target = d / "out.txt";
+    WriteFileBytes(target, "old content");
+    {
+        AtomicFile f(target);
+        f.Stream().Write("half of the new");
+        // Dropped without Commit, as after a failure or a cancel.
+    }
+    EXPECT_EQ(ReadFileBytes(target), "old content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1)
+        << "temporary file left behind";
+
+    AtomicFile ok(target);
+    ok.Stream().Write("new content");
+    ok.Commit();
+    EXPECT_EQ(ReadFileBytes(target), "new content");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(Files, FailedWriteIsReported)
+{
+    // /dev/full accepts open and fails every write with ENOSPC.
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP();
+    BinaryOutputStream s("/dev/full");
+    s.Write(std::string(100, 'x'));
+    EXPECT_THROW(s.Close(), IOException);
+    EXPECT_THROW(WriteFileBytes("/nonexistent-folder/x", "a"), IOException);
+}
+
+TEST(Files, TextInputSplitsEveryLineEnd)
+{
+    fs::path d = freshDir("lines");
+    fs::path p = d / "l.txt";
+    WriteFileBytes(p, std::string("a\r\nb\rc\n\nd"));
+    TextInputStream in(p);
+    std::vector<std::string> lines;
+    std::string line;
+    while (in.ReadLine(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", "d"}));
+    EXPECT_TRUE(in.EndOfFile());
+    EXPECT_EQ(in.BytesRead(), 9u);
+}
+
+TEST(Files, TextInputHandlesCrLfAcrossBufferBoundary)
+{
+    fs::path d = freshDir("boundary");
+    fs::path p = d / "b.txt";
+    std::string first(65535, 'x'); // the CR is the last byte of the first read
+    WriteFileBytes(p, first + "\r\nnext");
+    TextInputStream in(p);
+    std::string line;
+    ASSERT_TRUE(in.ReadLine(line));
+    EXPECT_EQ(line.size(), first.size());
+    ASSERT_TRUE(in.ReadLine(line));
+    EXPECT_EQ(line, "next");
+    EXPECT_FALSE(in.ReadLine(line));
+}
