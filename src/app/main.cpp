@@ -1,13 +1,23 @@
-// Program entry of Saldivo Analyser.
-#include <QApplication>
-#include <QMainWindow>
+// Program entry of Saldivo Analyser: the application object with its menu
+// bar, then the main window, whose open event does the start-up work.
+#include "shell/App.h"
+#include "shell/Hoofdscherm.h"
+
+#include <cstdio>
+#include <exception>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Saldivo Analyser");
-    window.resize(740, 516);
-    window.show();
-    return app.exec();
+    try {
+        App app(argc, argv);
+        app.MenuBar();
+        Hoofdscherm::Instance()->show();
+        int rc = app.exec();
+        // Ends the version check's thread before the program goes.
+        delete Hoofdscherm::Existing();
+        return rc;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Saldivo Analyser: unhandled error: %s\n", e.what());
+        return 1;
+    }
 }

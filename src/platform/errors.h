@@ -9,6 +9,8 @@ namespace platform {
 class RuntimeException : public std::runtime_error
 {
   public:
+    // The bare instance without message that misuse of a stream raises.
+    RuntimeException() : RuntimeException(std::string()) {}
     explicit RuntimeException(const std::string &message, int number = 0)
         : std::runtime_error(message), number_(number)
     {}
@@ -48,6 +50,15 @@ class IOException : public RuntimeException
 {
   public:
     explicit IOException(const std::string &message, int number = 0)
+        : RuntimeException(message, number)
+    {}
+};
+
+// Input in a format the reader does not support.
+class UnsupportedFormatException : public RuntimeException
+{
+  public:
+    explicit UnsupportedFormatException(const std::string &message = std::string(), int number = 0)
         : RuntimeException(message, number)
     {}
 };

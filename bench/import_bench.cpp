@@ -1,0 +1,189 @@
+// Runs the import job on the given statement files exactly as the job window's
+// worker does (BankJob on a worker thread with its stop flag, the real type
+// detection and readers), without windows, and prints entries, rows, seconds,
+// entries per second and the peak memory of the process.
+//
+//   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...
+//
+// The data folder is a fresh temporary folder, removed afterwards; with
+// --keep DIR the job runs in DIR and leaves its data.sqlite there. While the
+// job runs the main thread polls the job state as the window's timer does and
+// reports the longest time the progress values stood still. --cancel-after
+// asks the worker to stop after that many seconds, as Cancel does, and
+// reports how long the worker took to stop and whether data.sqlite is gone.
+// The exit code is 1 when the job ended with an error text (printed on stderr).
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/jobs.h"
+#include "shell/DECLenFUNCT.h"
+#include "statements/BankJob.h"
+#include "statements/CAMTMT940.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+double PeakMegabytes()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;
+}
+
+int Usage()
+{
+    std::fprintf(
+        stderr, "usage: import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string keep;
+    double cancelAfter = -1;
+    bool progress = false;
+    std::vector<platform::FolderItem> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--keep" && i + 1 < argc)
+            keep = argv[++i];
+        else if (a == "--cancel-after" && i + 1 < argc)
+            cancelAfter = std::atof(argv[++i]);
+        else if (a == "--progress")
+            progress = true;
+        else if (!a.empty() && a[0] == '-')
+            return Usage();
+        else
+            files.emplace_back(fs::absolute(a));
+    }
+    if (files.empty())
+        return Usage();
+    for (const auto &f : files)
+        if (!f.Exists()) {
+            std::fprintf(stderr, "import_bench: %s does not exist\n", f.NativePath().c_str());
+            return 2;
+        }
+
+    fs::path dir;
+    if (keep.empty()) {
+        std::string tmpl = (fs::temp_directory_path() / "saldivo-import-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            std::perror("mkdtemp");
+            return 2;
+        }
+        dir = tmpl;
+    } else {
+        dir = fs::absolute(keep);
+        fs::create_directories(dir);
+    }
+
+    uint64_t bytes = 0;
+    for (const auto &f : files)
+        bytes += uint64_t(f.Length());
+
+    CAMTMT940::ResetToInitialValues();
+    DECLenFUNCT::fappDATA = platform::FolderItem(dir);
+    if (DECLenFUNCT::sProgvers.empty())
+        DECLenFUNCT::sProgvers = "1.3";
+    CAMTMT940::fBankFiles = files;
+    CAMTMT940::sBANKactie.Set("READ");
+    CAMTMT940::sERROR.Clear();
+
+    const double baseline = PeakMegabytes();
+    platform::WorkerThread worker;
+    const auto t0 = Clock::now();
+    worker.Start([&worker] {
+        CAMTMT940::SetStopFlag(&worker.StopFlag());
+        BankJob job;
+        job.Run();
+        CAMTMT940::SetStopFlag(nullptr);
+    });
+
+    // The polling a job window does, at a finer period: how long did the
+    // values it shows stand still while the job ran?
+    std::string lastStatus;
+    int64_t lastCurrent = -1, lastFile = -1;
+    auto lastChange = Clock::now();
+    double longestStill = 0, nextReport = 1.0;
+    bool cancelled = false;
+    double stopSeconds = 0;
+    while (!worker.Finished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string status = CAMTMT940::sBANKstatus.Get();
+        const int64_t current = CAMTMT940::iBANKcurrent, file = CAMTMT940::iBANKfileCurrent;
+        if (status != lastStatus || current != lastCurrent || file != lastFile) {
+            longestStill = std::max(longestStill, Since(lastChange));
+            lastChange = Clock::now();
+            lastStatus = status;
+            lastCurrent = current;
+            lastFile = file;
+        }
+        const double elapsed = Since(t0);
+        if (progress && elapsed >= nextReport) {
+            std::fprintf(stderr, "  %.0f s: file %lld/%lld %s %lld / %lld, rows %lld\n", elapsed,
+                         (long long)file, (long long)CAMTMT940::iBANKfileCount.load(),
+                         status.c_str(), (long long)current,
+                         (long long)CAMTMT940::iBANKtotal.load(),
+                         (long long)CAMTMT940::iDETAILcount.load());
+            nextReport += 1.0;
+        }
+        if (cancelAfter >= 0 && elapsed >= cancelAfter) {
+            const auto tc = Clock::now();
+            worker.RequestStop();
+            worker.Join();
+            stopSeconds = Since(tc);
+            cancelled = true;
+            platform::RemoveDatabaseFiles(CAMTMT940::StatementDatabaseFile().Path());
+            break;
+        }
+    }
+    worker.Join();
+    const double seconds = Since(t0);
+    const double peak = PeakMegabytes();
+    const int64_t entries = CAMTMT940::iNTRYcount, rows = CAMTMT940::iDETAILcount;
+    const std::string error = CAMTMT940::sERROR.Get();
+    const bool dataLeft = CAMTMT940::StatementDatabaseFile().Exists();
+
+    std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld seconds=%.3f "
+                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB still=%.3fs\n",
+                files.size(), (unsigned long long)bytes, (long long)entries, (long long)rows,
+                seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
+                longestStill);
+    if (cancelled)
+        std::printf("cancel: worker stopped %.3f s after the request; data.sqlite %s\n",
+                    stopSeconds, dataLeft ? "still there" : "removed");
+    if (keep.empty()) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    } else if (!cancelled)
+        std::printf("kept: %s\n", CAMTMT940::StatementDatabaseFile().NativePath().c_str());
+
+    if (cancelled)
+        return dataLeft ? 1 : 0;
+    if (!error.empty()) {
+        std::fprintf(stderr, "import_bench: the job ended with an error:\n%s\n", error.c_str());
+        return 1;
+    }
+    if (!CAMTMT940::bJOBsucceeded) {
+        std::fprintf(stderr, "import_bench: the job did not complete\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "extras/Updatebeschikbaar.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "extras/WebAddresses.h"
+#include "platform/ui.h"
+#include "shell/DECLenFUNCT.h"
+
+namespace {
+QPointer<Updatebeschikbaar> gInstance;
+
+// A text of the language table, or the layout's Dutch text while none is loaded.
+QString textOr(int number, const char *layoutText)
+{
+    const std::string &t = DECLenFUNCT::Tekst(number);
+    return t.empty() ? QString::fromUtf8(layoutText) : QString::fromStdString(t);
+}
+
+QPushButton *plainButton(QWidget *parent, const char *caption, const QRect &geometry)
+{
+    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+} // namespace
+
+Updatebeschikbaar *Updatebeschikbaar::Instance()
+{
+    if (!gInstance)
+        gInstance = new Updatebeschikbaar();
+    return gInstance;
+}
+
+Updatebeschikbaar *Updatebeschikbaar::Existing()
+{
+    return gInstance;
+}
+
+Updatebeschikbaar::Updatebeschikbaar() : QWidget(nullptr, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("Updatebeschikbaar");
+    setWindowTitle("Nieuwe versie");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    resize(536, 297);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+
+    lbNewversion_ = new QLabel("Een nieuwe versie van de Saldivo Analyser is beschikbaar!", this);
+    lbNewversion_->setGeometry(13, 8, 503, 19);
+    lbNewversion_->setAlignment(Qt::AlignCenter);
+    lbNewversion_->setWordWrap(true);
+    lbNewversion_->setTextFormat(Qt::PlainText);
+    pbTowebsite_ = plainButton(this, "Ga naar website", QRect(175, 201, 203, 32));
+    bpAnnuleren_ = plainButton(this, "Annuleren", QRect(175, 245, 203, 32));
+    taUpdate_ = new QTextEdit(this);
+    taUpdate_->setGeometry(13, 39, 513, 150);
+    taUpdate_->setAcceptRichText(false);
+    taUpdate_->setTabChangesFocus(true);
+    taUpdate_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    taUpdate_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabOrder(pbTowebsite_, bpAnnuleren_);
+    setTabOrder(bpAnnuleren_, taUpdate_);
+
+    connect(pbTowebsite_, &QPushButton::clicked, this, [this] { PBtowebsite_Action(); });
+    connect(bpAnnuleren_, &QPushButton::clicked, this, [this] { BPannuleren_Action(); });
+    Event_Open();
+}
+
+void Updatebeschikbaar::Event_Open()
+{
+    setWindowTitle(textOr(175, "Nieuwe versie"));
+    lbNewversion_->setText(
+        textOr(176, "Een nieuwe versie van de Saldivo Analyser is beschikbaar!"));
+    pbTowebsite_->setText(textOr(174, "Ga naar website"));
+    bpAnnuleren_->setText(textOr(207, "Annuleren"));
+}
+
+void Updatebeschikbaar::SetNotes(const std::string &notes)
+{
+    taUpdate_->setPlainText(QString::fromStdString(notes));
+}
+
+void Updatebeschikbaar::PBtowebsite_Action()
+{
+    // The system's handler opens the page; http and https only, never a shell.
+    platform::OpenWithSystem(WebAddresses::sProductPageURL());
+}
+
+void Updatebeschikbaar::BPannuleren_Action()
+{
+    close();
+}
+
+namespace UpdateCheck {
+
+void TimerTick(QTimer *timer)
+{
+    if (!DECLenFUNCT::bUpdateklaar.load(std::memory_order_acquire))
+        return;
+    if (!DECLenFUNCT::bUpdate.load(std::memory_order_relaxed)) {
+        Updatebeschikbaar *w = Updatebeschikbaar::Instance();
+        w->SetNotes(DECLenFUNCT::sUpdate);
+        w->show();
+    }
+    if (timer)
+        timer->stop();
+}
+
+} // namespace UpdateCheck

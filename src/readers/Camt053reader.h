@@ -1,0 +1,102 @@
+#pragma once
+// The event reader of camt.053, camt.052 and camt.054 documents. Each value
+// is taken from its own element at its place in the message (Ntry/Amt, not an
+// Amt of the entry's charges), and nothing carries over from one statement,
+// balance, entry or transaction detail to the next. An entry gives one
+// Transactions row, or one row per transaction detail of a batch entry.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db.h"
+#include "platform/xmlreader.h"
+
+namespace readers {
+class ReaderFrame;
+}
+
+class Camt053reader : public platform::XmlEventReader
+{
+  public:
+    Camt053reader(readers::ReaderFrame &frame, const std::string &encoding);
+
+    // Empties the values of the current transaction detail.
+    void ResetDBtransaction();
+
+    // The job was cancelled inside a handler (the parse was stopped).
+    bool Cancelled() const { return cancelled_; }
+    // The parse was stopped because a row could not be written.
+    bool WriteFailed() const { return writeFailed_; }
+
+  protected:
+    void StartElement(std::string_view name) override;
+    void EndElement(std::string_view name) override;
+    void Characters(std::string_view text) override;
+
+  private:
+    using Opt = std::optional<std::string>;
+    struct Group
+    {
+        Opt MsgId, CreDtTm, Nm;
+    };
+    struct Statement
+    {
+        Opt Id, ElctrncSeqNb, CreDtTm, IBAN, Ccy, BIC;
+    };
+    struct Balance
+    {
+        Opt Tp, Amt, CdtDbtInd, Dt;
+    };
+    struct Entry
+    {
+        Opt NtryRef, Amt, CdtDbtInd, BookgDt, ValDt, DomnCd, FmlyCd, SubFmlyCd, PrtryCd, PrtryIssr,
+            AddtlNtryInf;
+        int64_t number = 0;
+        bool details = false;
+        std::vector<int64_t> rowids; // rows written for its transaction details
+    };
+    struct Party
+    {
+        bool present = false;
+        std::string Nm, Ctry, Adress, IBAN, AgentBIC, OwnBIC;
+    };
+    struct Detail
+    {
+        std::string RefsMsgId, RefsAcctSvcrRef, RefsEndToEndId, RefsMndtId, AmtDtlsAmt, Amt,
+            CdtDbtInd, Ustrd, InitgPtyNm, PrtryTp, PrvtId, InstdAmt, SrcCcy, TrgtCcy, UnitCcy,
+            XchgRate, PrtryAmtTp, PartyUltmtNm;
+        Party Dbtr, Cdtr;
+    };
+
+    // Path below the element at stack index base, "Pty" wrappers of newer
+    // versions left out.
+    bool at(size_t base, std::initializer_list<std::string_view> path) const;
+
+    void startEntry();
+    void endEntry();
+    void endDetail();
+    void endBalance();
+    void setAddtlNtryInf(const std::string &text);
+    void endDetailLeaf(const std::string &text);
+    void fillEntryColumns();
+    void guarded(void (Camt053reader::*step)());
+
+    readers::ReaderFrame &frame_;
+    std::vector<std::string> stack_;
+    std::string text_;
+    bool inMessage_ = false;
+    bool inStatement_ = false;
+    bool inEntry_ = false;
+    bool inDetail_ = false;
+    bool inBalance_ = false;
+    bool cancelled_ = false;
+    bool writeFailed_ = false;
+    Group group_;
+    Statement stmt_;
+    Balance bal_;
+    Entry entry_;
+    Detail detail_;
+    std::optional<platform::Statement> update_;
+};

@@ -1,0 +1,311 @@
+#include "readers/MT940InfoForms.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/text.h"
+#include "readers/MT940StatementLine.h"
+#include "readers/MT940Text.h"
+#include "readers/ReaderFrame.h"
+
+using namespace platform;
+
+namespace MT940InfoForms {
+
+namespace {
+
+using Elements = std::vector<std::string>;
+
+const std::string &element(const Elements &e, size_t k)
+{
+    if (k >= e.size())
+        throw std::out_of_range("information element missing");
+    return e[k];
+}
+
+std::string issuerOf(MT940Dialect d)
+{
+    switch (d) {
+    case MT940Dialect::AbnAmro:
+        return "ABNANL2A";
+    case MT940Dialect::Knab:
+        return "KNAB";
+    case MT940Dialect::Mollie:
+        return "MOLLIE";
+    case MT940Dialect::VanLanschot:
+        return "FVLBNL22A";
+    default:
+        return "";
+    }
+}
+
+void creditorScheme(const std::string &value, MT940Row &row)
+{
+    row["PrvtId"] = value;
+    if (EqualsCI(MT940Field(row, "PartyType"), "Cdtr"))
+        row["PrtryTp"] = "CreditorSchemeIdentification";
+}
+
+// The labels of the label form: present when found after the text's start,
+// absent when not found at all; one at the very start is neither.
+class Labels
+{
+  public:
+    explicit Labels(const std::string &text) : text_(text) {}
+    bool present(const std::string &label) const { return InStr(text_, label) > 1; }
+    bool absent(const std::string &label) const { return InStr(text_, label) == 0; }
+    std::string between(const std::string &a, const std::string &b) const
+    {
+        int64_t from = InStr(text_, a) + Len(a);
+        int64_t count = InStr(text_, b) - from;
+        // Labels in another order than the variant expects give nothing.
+        return count <= 0 ? std::string() : Trim(Mid(text_, from, count));
+    }
+    std::string toEnd(const std::string &a) const
+    {
+        return Trim(Mid(text_, InStr(text_, a) + Len(a)));
+    }
+
+  private:
+    const std::string &text_;
+};
+
+} // namespace
+
+void SubfieldForm(std::string &info, MT940Row &row)
+{
+    const Elements e = Split(info, "|");
+    row["Ustrd"] = "";
+    bool described = false;
+    int64_t firstMarker = 0;
+    std::string description;
+    for (size_t j = 0; j < e.size(); ++j) {
+        const std::string &el = e[j];
+        const bool nested = InStrCS(3, el, ">") > 0;
+        if (StartsWith(el, ">20") && !nested)
+            row["PartyBIC"] = Mid(el, 4, 100);
+        if (StartsWith(el, ">21") && !nested)
+            row["PartyIBAN"] = Mid(el, 4, 100);
+        if (StartsWith(el, ">2") && nested) {
+            described = true;
+            firstMarker = int64_t(readers::NumberValue(Mid(el, 2, 2)));
+            description = el;
+            while (j + 1 < e.size()) {
+                ++j;
+                if (StartsWith(e[j], ">2"))
+                    description += e[j];
+            }
+        }
+    }
+    if (described) {
+        for (int64_t k = firstMarker; k <= 29; ++k)
+            description = Replace(description, ">" + Format(double(k), "00"), "");
+        row["Ustrd"] = description;
+    }
+    info = ReplaceAll(info, "|", "");
+}
+
+void PlainForm(std::string &info, MT940Row &row)
+{
+    const Elements e = Split(info, "|");
+    row["Ustrd"] = "";
+    for (size_t n = 0; n < e.size(); ++n) {
+        if (n == 1) {
+            std::string first = MT940RemoveFirst(e[n], ":86:");
+            first = MT940RemoveFirst(first, MT940Field(row, "PartyNm"));
+            row["PartyIBAN"] = Trim(first);
+        } else {
+            row["Ustrd"] = MT940Field(row, "Ustrd") + Trim(e[n]);
+        }
+    }
+    info = ReplaceAll(info, "|", "");
+}
+
+bool KeywordFormA(const std::string &info, MT940Dialect dialect, const std::string &mark,
+                  MT940Row &row)
+{
+    const Elements e = Split(info, "/");
+    bool recognised = false;
+    for (size_t k = 0; k < e.size(); ++k) {
+        const std::string &key = e[k];
+        const char *column = nullptr;
+        if (EqualsCI(key, "PREF"))
+            column = "PmtInfId";
+        else if (EqualsCI(key, "MARF"))
+            column = "RefsMndtId";
+        else if (EqualsCI(key, "EREF"))
+            column = "RefsEndToEndId";
+        else if (EqualsCI(key, "IBAN"))
+            column = "PartyIBAN";
+        else if (EqualsCI(key, "BIC"))
+            column = "PartyBIC";
+        else if (!EqualsCI(key, "NAME") && !EqualsCI(key, "TRTP") && !EqualsCI(key, "REMI") &&
+                 !EqualsCI(key, "CSID"))
+            continue;
+        const std::string &value = element(e, ++k);
+        if (column) {
+            row[column] = value;
+        } else if (EqualsCI(key, "NAME")) {
+            row["PartyNm"] = value;
+            row["PartyType"] = MT940PartyRole(mark);
+        } else if (EqualsCI(key, "TRTP")) {
+            row["PrtryCd"] = value;
+            row["PrtryIssr"] = issuerOf(dialect);
+        } else if (EqualsCI(key, "REMI")) {
+            row["Ustrd"] = value + " ";
+        } else {
+            creditorScheme(value, row);
+        }
+        recognised = true;
+    }
+    return recognised;
+}
+
+bool LabelForm(const std::string &info, const std::string &mark, MT940Row &row)
+{
+    const Labels l(info);
+    const std::string role = MT940PartyRole(mark);
+    bool applied = false;
+    const bool named = l.present("NAAM:") && l.present("OMSCHRIJVING:");
+    if (l.present("IBAN:") && l.present("BIC:") && named && l.present("KENMERK:")) {
+        row["PartyIBAN"] = l.between("IBAN:", "BIC:");
+        row["PartyBIC"] = l.between("BIC:", "NAAM:");
+        row["PartyNm"] = l.between("NAAM:", "OMSCHRIJVING:");
+        row["PartyType"] = role;
+        row["Ustrd"] = l.between("OMSCHRIJVING:", "KENMERK:");
+        row["RefsEndToEndId"] = l.toEnd("KENMERK:");
+        applied = true;
+    }
+    if (l.present("IBAN:") && l.absent("BIC:") && named && l.present("KENMERK:")) {
+        row["PartyIBAN"] = l.between("IBAN:", "NAAM:");
+        row["PartyNm"] = l.between("NAAM:", "OMSCHRIJVING:");
+        row["PartyType"] = role;
+        row["Ustrd"] = l.between("OMSCHRIJVING:", "KENMERK:");
+        row["RefsEndToEndId"] = l.toEnd("KENMERK:");
+        applied = true;
+    }
+    if (l.present("IBAN:") && l.absent("BIC:") && named && l.absent("KENMERK:")) {
+        row["PartyIBAN"] = l.between("IBAN:", "NAAM:");
+        row["PartyNm"] = l.between("NAAM:", "OMSCHRIJVING:");
+        row["PartyType"] = role;
+        row["Ustrd"] = l.toEnd("OMSCHRIJVING:");
+        applied = true;
+    }
+    if (l.present("INCASSANT:") && l.present("NAAM:") && l.present("MACHTIGING:") &&
+        l.present("OMSCHRIJVING:") && l.present("IBAN:") && l.present("KENMERK:")) {
+        row["PmtInfId"] = l.between("INCASSANT:", "NAAM:");
+        row["PartyNm"] = l.between("NAAM:", "MACHTIGING:");
+        row["PartyType"] = role;
+        row["RefsMndtId"] = l.between("MACHTIGING:", "OMSCHRIJVING:");
+        row["Ustrd"] = l.between("OMSCHRIJVING:", "IBAN:");
+        row["PartyIBAN"] = l.between("IBAN:", "KENMERK:");
+        row["RefsEndToEndId"] = l.toEnd("KENMERK:");
+        applied = true;
+    }
+    return applied;
+}
+
+void RemittanceFallback(const std::string &info, MT940Row &row)
+{
+    row["Ustrd"] = MT940RemoveFirst(info, ":86:");
+}
+
+void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &row)
+{
+    const Elements e = Split(info, "/");
+    for (size_t k = 0; k < e.size(); ++k) {
+        const std::string &key = e[k];
+        if (EqualsCI(key, "PREF")) {
+            row["PmtInfId"] = element(e, ++k);
+        } else if (EqualsCI(key, "MARF")) {
+            row["RefsMndtId"] = element(e, ++k);
+        } else if (EqualsCI(key, "EREF")) {
+            row["RefsEndToEndId"] = element(e, ++k);
+        } else if (EqualsCI(key, "CNTP")) {
+            row["PartyIBAN"] = element(e, k + 1);
+            row["PartyBIC"] = element(e, k + 2);
+            row["PartyNm"] = element(e, k + 3);
+            row["PartyAdress"] = element(e, k + 4);
+            row["PartyType"] = MT940PartyRole(mark);
+            k += 4;
+        } else if (EqualsCI(key, "TRCD")) {
+            row["PrtryCd"] = element(e, ++k);
+            row["PrtryIssr"] = "INGBNL2A";
+        } else if (EqualsCI(key, "USTD")) {
+            // The "//" after the key leaves one empty element; a remittance
+            // text with one "/" in it is read whole.
+            row["Ustrd"] = element(e, k + 2);
+            if (k + 3 < e.size())
+                row["Ustrd"] = Trim(e[k + 2] + " " + e[k + 3]);
+            k += 3;
+        }
+    }
+}
+
+void KeywordFormB(const std::string &info, const std::string &mark, MT940Row &row)
+{
+    const Elements e = Split(info, "/");
+    for (size_t k = 0; k < e.size(); ++k) {
+        const std::string &key = e[k];
+        if (EqualsCI(key, "PREF")) {
+            row["PmtInfId"] = element(e, ++k);
+        } else if (EqualsCI(key, "MARF")) {
+            row["RefsMndtId"] = element(e, ++k);
+        } else if (EqualsCI(key, "EREF")) {
+            row["RefsEndToEndId"] = element(e, ++k);
+        } else if (EqualsCI(key, "INIT")) {
+            if (EqualsCI(element(e, k + 2), "NAME")) {
+                row["InitgPtyNm"] = element(e, k + 3);
+                k += 3;
+            } else {
+                k += 2;
+            }
+        } else if (EqualsCI(key, "BENM") || EqualsCI(key, "ORDP")) {
+            row["PartyNm"] = element(e, k + 3);
+            row["PartyType"] = MT940PartyRole(mark);
+            k += 3;
+        } else if (EqualsCI(key, "TRCD")) {
+            row["PrtryCd"] = element(e, ++k);
+            row["PrtryIssr"] = "RABOBANK";
+        } else if (EqualsCI(key, "REMI")) {
+            row["Ustrd"] = element(e, ++k) + " ";
+        } else if (EqualsCI(key, "CSID")) {
+            creditorScheme(element(e, ++k), row);
+        }
+    }
+}
+
+void Apply(MT940Dialect dialect, std::string &info, const std::string &mark, MT940Row &row)
+{
+    try {
+        switch (dialect) {
+        case MT940Dialect::Ing:
+        case MT940Dialect::IngOldFormat:
+            KeywordFormC(info, mark, row);
+            break;
+        case MT940Dialect::Rabobank:
+            KeywordFormB(info, mark, row);
+            break;
+        case MT940Dialect::AbnAmro:
+        case MT940Dialect::Knab:
+        case MT940Dialect::Mollie:
+        case MT940Dialect::VanLanschot:
+            if (!KeywordFormA(info, dialect, mark, row) && !LabelForm(info, mark, row))
+                RemittanceFallback(info, row);
+            break;
+        case MT940Dialect::Asn:
+            PlainForm(info, row);
+            break;
+        case MT940Dialect::Triodos:
+            SubfieldForm(info, row);
+            break;
+        default:
+            row["Ustrd"] = info;
+            break;
+        }
+    } catch (const std::out_of_range &) {
+        row["Ustrd"] = info;
+    }
+}
+
+} // namespace MT940InfoForms

@@ -1,0 +1,100 @@
+#include "readers/MT940StatementLine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/text.h"
+#include "readers/MT940Conversions.h"
+
+using namespace platform;
+
+namespace {
+
+// 1-based character access to a UTF-8 line without rescanning it per piece.
+class CharLine
+{
+  public:
+    explicit CharLine(std::string_view s) : s_(s)
+    {
+        for (size_t i = 0; i < s.size(); ++i)
+            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+                starts_.push_back(i);
+    }
+    int64_t length() const { return int64_t(starts_.size()); }
+    std::string mid(int64_t pos, int64_t count) const
+    {
+        if (pos < 1)
+            pos = 1;
+        if (pos > length() || count <= 0)
+            return {};
+        int64_t end = std::min(length() + 1, pos + count);
+        size_t from = starts_[size_t(pos - 1)];
+        size_t to = end > length() ? s_.size() : starts_[size_t(end - 1)];
+        return std::string(s_.substr(from, to - from));
+    }
+    std::string at(int64_t pos) const { return mid(pos, 1); }
+
+  private:
+    std::string_view s_;
+    std::vector<size_t> starts_;
+};
+
+bool isDigit(const std::string &c)
+{
+    return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
+}
+
+} // namespace
+
+bool MT940IsCreditMark(std::string_view mark)
+{
+    return EqualsCI(mark, "C") || EqualsCI(mark, "RD");
+}
+
+std::string MT940PartyRole(std::string_view mark)
+{
+    return MT940IsCreditMark(mark) ? "Dbtr" : "Cdtr";
+}
+
+std::string MT940CdtDbtInd(std::string_view mark)
+{
+    return MT940IsCreditMark(mark) ? "CRDT" : "DBIT";
+}
+
+MT940StatementLine ParseMT940StatementLine(std::string_view text)
+{
+    using MT940Conversions::sConvAmntMT940;
+    using MT940Conversions::sConvDatumMT940;
+    const CharLine line(text);
+    MT940StatementLine out;
+
+    // A blank after the tag moves every later field one place to the right.
+    int64_t s = line.at(5) == " " ? -1 : 0;
+    out.bookingDate = sConvDatumMT940(line.mid(5 - s, 6), "");
+    if (isDigit(line.at(11 - s))) {
+        out.valueDate = sConvDatumMT940(line.mid(11 - s, 4), out.bookingDate);
+    } else {
+        s += 4;
+        out.valueDate = out.bookingDate;
+    }
+    out.mark = line.at(15 - s);
+    if (EqualsCI(out.mark, "R")) {
+        out.mark = line.mid(15 - s, 2);
+        s -= 1;
+    }
+    // A funds code letter before the amount is passed over.
+    int64_t p = 16 - s;
+    if (!isDigit(line.at(p)))
+        ++p;
+    // The amount runs up to the transaction type (N or F), or to the end of
+    // the line; the conversion keeps only its leading number.
+    std::string amount;
+    for (; p <= line.length(); ++p) {
+        const std::string c = line.at(p);
+        if (EqualsCI(c, "N") || EqualsCI(c, "F"))
+            break;
+        amount += c;
+    }
+    out.amount = sConvAmntMT940(amount);
+    return out;
+}

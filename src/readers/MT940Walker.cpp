@@ -1,0 +1,283 @@
+#include "readers/MT940Walker.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/text.h"
+#include "readers/MT940Conversions.h"
+#include "readers/MT940InfoForms.h"
+#include "readers/MT940StatementLine.h"
+#include "readers/MT940Text.h"
+
+using namespace platform;
+using MT940Conversions::sConvAmntMT940;
+using MT940Conversions::sConvDatumMT940;
+
+namespace {
+
+const char *const kEol = "\n";
+
+// The file ended where the walk needed one more line.
+struct UnexpectedEnd : std::runtime_error
+{
+    UnexpectedEnd() : std::runtime_error("unexpected end of file") {}
+};
+
+enum class State { Header = 1, Number, Opening, Entries, Closing };
+
+class Walker
+{
+  public:
+    Walker(const std::vector<std::string> &lines, const std::string &fileName, MT940Sink &sink)
+        : lines_(lines), fileName_(fileName), sink_(sink)
+    {}
+
+    bool step(size_t &index)
+    {
+        index_ = index;
+        try {
+            if (index_ == 0) {
+                std::optional<MT940Dialect> d = DetectMT940Dialect(lines_);
+                if (!d)
+                    throw UnexpectedEnd();
+                dialect_ = *d;
+            }
+            handleLine();
+        } catch (const UnexpectedEnd &) {
+            errorText_ = errorText();
+            index = lines_.size();
+            return false;
+        }
+        index = index_;
+        return true;
+    }
+
+    MT940Dialect dialect() const { return dialect_; }
+    const std::string &failure() const { return errorText_; }
+
+  private:
+    const std::string &line() const { return lines_[index_]; }
+    const std::string &next() const
+    {
+        if (index_ + 1 >= lines_.size())
+            throw UnexpectedEnd();
+        return lines_[index_ + 1];
+    }
+    static bool tagIs(const std::string &text, std::string_view tag)
+    {
+        return StartsWithCI(text, tag);
+    }
+    static bool closesStatement(const std::string &text)
+    {
+        return tagIs(text, ":62F") || tagIs(text, ":62M");
+    }
+    static bool endsEntry(const std::string &text)
+    {
+        return tagIs(text, ":61:") || closesStatement(text);
+    }
+
+    void handleLine()
+    {
+        const std::string &l = line();
+        switch (state_) {
+        case State::Header:
+            if (tagIs(l, ":25:")) {
+                account_ = Trim(Mid(l, 5));
+                if (dialect_ == MT940Dialect::Triodos)
+                    account_ = MT940RemoveFirst(account_, "TRIODOSBANK/");
+                state_ = State::Number;
+            }
+            if (tagIs(l, ":20:")) {
+                if (dialect_ == MT940Dialect::Ing)
+                    creationDate_ = sConvDatumMT940(Mid(l, 6, 6), "");
+                else if (dialect_ == MT940Dialect::Rabobank)
+                    creationDate_ = sConvDatumMT940(Right(l, 6), "");
+            }
+            break;
+        case State::Number:
+            if (tagIs(l, ":28:")) {
+                number_ = Trim(Mid(l, 5));
+                state_ = State::Opening;
+            } else if (tagIs(l, ":28C")) {
+                number_ = Trim(Mid(l, 6));
+                state_ = State::Opening;
+            }
+            break;
+        case State::Opening:
+            if (tagIs(l, ":60F") || tagIs(l, ":60M")) {
+                currency_ = Mid(l, 13, 3);
+                // The account may carry the currency; what stays is trimmed
+                // so that "NL.. EUR" gives the bare account.
+                account_ = Trim(MT940RemoveFirst(account_, currency_));
+                sink_.AccountMet(account_);
+                insertBalance("PRCD");
+                state_ = State::Entries;
+                // A statement without entries closes right after its opening.
+                lookAhead();
+            }
+            break;
+        case State::Entries:
+            if (tagIs(l, ":61:"))
+                entry();
+            lookAhead();
+            break;
+        case State::Closing:
+            if (closesStatement(l)) {
+                insertBalance("CLBD");
+                state_ = State::Header;
+            }
+            break;
+        }
+    }
+
+    void lookAhead()
+    {
+        if (closesStatement(next()))
+            state_ = State::Closing;
+    }
+
+    void insertBalance(const char *type)
+    {
+        const std::string &l = line();
+        MT940Row b;
+        b["StmtIBAN"] = account_;
+        b["Tp"] = type;
+        b["Dt"] = sConvDatumMT940(Mid(l, 7, 6), "");
+        b["Amt"] = sConvAmntMT940(Mid(l, 16));
+        b["CdtDbtInd"] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";
+        b["StmtId"] = number_;
+        b["StmtElctrncSeqNb"] = number_;
+        b["FileName"] = fileName_;
+        sink_.InsertBalance(b);
+    }
+
+    void entry()
+    {
+        row_ = MT940Row();
+        hasRow_ = true;
+        row_["NTRYcount"] = IntText(sink_.BeginEntry());
+        row_["StmtId"] = number_;
+        row_["StmtElctrncSeqNb"] = number_;
+        row_["StmtIBAN"] = account_;
+        row_["StmtCcy"] = currency_;
+        row_["StmtCreDtTm"] = creationDate_;
+        row_["Details"] = "false";
+        row_["FileName"] = fileName_;
+        statementLine_ = line();
+        info_.clear();
+
+        const MT940StatementLine f = ParseMT940StatementLine(statementLine_);
+        row_["BookgDt"] = f.bookingDate;
+        row_["ValDt"] = f.valueDate;
+        row_["CdtDbtInd"] = MT940CdtDbtInd(f.mark);
+        row_["Amt"] = f.amount;
+        // The forms that know the role overwrite this default.
+        row_["PartyType"] = MT940PartyRole(f.mark);
+        mark_ = f.mark;
+
+        const std::string &after = next();
+        if (Left(after, 1) != ":") {
+            ++index_;
+            const std::string continuation = Trim(line());
+            if (dialect_ == MT940Dialect::Rabobank)
+                row_["PartyIBAN"] = continuation;
+            else if (dialect_ == MT940Dialect::Ing || dialect_ == MT940Dialect::IngOldFormat)
+                info_ = continuation;
+            else if (dialect_ == MT940Dialect::Asn)
+                row_["PartyNm"] = continuation;
+        }
+        if (dialect_ == MT940Dialect::Asn || dialect_ == MT940Dialect::Triodos)
+            separator_ = "|";
+
+        gather();
+        MT940InfoForms::Apply(dialect_, info_, mark_, row_);
+        row_["AddtlNtryInf"] = info_;
+        // Whatever follows, the entry is booked: it is never dropped.
+        sink_.InsertEntry(row_);
+    }
+
+    void gather()
+    {
+        if (!tagIs(next(), ":86:"))
+            return;
+        do {
+            ++index_;
+            if (tagIs(next(), ":86:"))
+                info_ += separator_ + Mid(line(), 5);
+            else
+                info_ += separator_ + line();
+        } while (!endsEntry(next()));
+    }
+
+    std::string errorText() const
+    {
+        const std::string date = hasRow_ ? MT940Field(row_, "BookgDt") : std::string();
+        const std::string amount = hasRow_ ? MT940Field(row_, "Amt") : std::string();
+        const size_t lineNumber = std::min(index_, lines_.empty() ? 0 : lines_.size() - 1) + 1;
+        return "Er is een fout opgetreden bij regel " + std::to_string(lineNumber) +
+               " van totaal " + std::to_string(lines_.size()) +
+               " regels. Dit betreft transactie met datum : " + date +
+               " en met bedrag : " + amount + " en in bestand: " + fileName_ + kEol + kEol +
+               statementLine_ + kEol + kEol + info_;
+    }
+
+    const std::vector<std::string> &lines_;
+    const std::string &fileName_;
+    MT940Sink &sink_;
+    size_t index_ = 0;
+    MT940Dialect dialect_ = MT940Dialect::Unknown;
+    State state_ = State::Header;
+    std::string account_, currency_, number_, creationDate_;
+    MT940Row row_;
+    bool hasRow_ = false;
+    std::string statementLine_, mark_, info_, separator_;
+    std::string errorText_;
+};
+
+} // namespace
+
+struct MT940Walk::Impl : Walker
+{
+    using Walker::Walker;
+};
+
+MT940Walk::MT940Walk(const std::vector<std::string> &lines, const std::string &fileName,
+                     MT940Sink &sink)
+    : impl_(std::make_unique<Impl>(lines, fileName, sink))
+{}
+
+MT940Walk::~MT940Walk() = default;
+
+bool MT940Walk::Step(size_t &index)
+{
+    return impl_->step(index);
+}
+
+MT940Dialect MT940Walk::Dialect() const
+{
+    return impl_->dialect();
+}
+
+const std::string &MT940Walk::ErrorText() const
+{
+    return impl_->failure();
+}
+
+MT940WalkResult WalkMT940(const std::vector<std::string> &lines, const std::string &fileName,
+                          MT940Sink &sink)
+{
+    MT940Walk walk(lines, fileName, sink);
+    MT940WalkResult result;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!walk.Step(i))
+            break;
+        if (!sink.Checkpoint()) {
+            result.stopped = true;
+            break;
+        }
+    }
+    result.dialect = walk.Dialect();
+    result.errorText = walk.ErrorText();
+    return result;
+}

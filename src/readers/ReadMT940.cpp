@@ -1,0 +1,74 @@
+// The MT940 reader: the shared line-reader frame around the MT940 walk.
+#include "readers/MT940Conversions.h"
+#include "readers/MT940Walker.h"
+#include "readers/ReaderFrame.h"
+#include "statements/CAMTMT940.h"
+#include "statements/CAMTMT940class.h"
+
+namespace {
+
+// Hands the walk's rows to the frame's prepared inserts and counters.
+class FrameSink : public MT940Sink
+{
+  public:
+    explicit FrameSink(readers::ReaderFrame &frame) : frame_(frame) {}
+
+    int64_t BeginEntry() override
+    {
+        frame_.StartEntry();
+        return CAMTMT940::iNTRYcount.load();
+    }
+    void InsertEntry(const MT940Row &row) override
+    {
+        RowInserter &entry = frame_.Entry();
+        for (const auto &[column, value] : row)
+            entry.Set(column, value);
+        frame_.EndEntry();
+    }
+    void InsertBalance(const MT940Row &row) override
+    {
+        RowInserter &balance = frame_.Balance();
+        balance.Clear();
+        for (const auto &[column, value] : row)
+            balance.Set(column, value);
+        frame_.InsertBalance();
+    }
+    void AccountMet(const std::string &account) override { frame_.AddAccount(account); }
+
+  private:
+    readers::ReaderFrame &frame_;
+};
+
+} // namespace
+
+void CAMTMT940class::ReadMT940()
+{
+    std::optional<FrameSink> sink;
+    std::optional<MT940Walk> walk;
+    bool failed = false;
+    readers::RunLineReader(
+        *this, [&](readers::ReaderFrame &frame, const readers::Lines &lines, size_t &index) {
+            if (failed)
+                return;
+            if (!walk) {
+                sink.emplace(frame);
+                walk.emplace(lines, frame.FileName(), *sink);
+            }
+            // A walk that stops early keeps the rows read so far; the message
+            // says where the file broke off.
+            if (!walk->Step(index)) {
+                failed = true;
+                readers::AppendReaderError(walk->ErrorText());
+            }
+        });
+}
+
+std::string CAMTMT940class::sConvDatumMT940(const std::string &date, const std::string &reference)
+{
+    return MT940Conversions::sConvDatumMT940(date, reference);
+}
+
+std::string CAMTMT940class::sConvAmntMT940(const std::string &amount)
+{
+    return MT940Conversions::sConvAmntMT940(amount);
+}

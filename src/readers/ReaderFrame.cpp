@@ -1,0 +1,350 @@
+#include "readers/ReaderFrame.h"
+
+#include <cmath>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "statements/CAMTMT940class.h"
+
+namespace readers {
+
+// --- Value forms ---
+
+std::string CentsText(int64_t cents)
+{
+    uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
+    std::string frac = std::to_string(a % 100);
+    if (frac.size() < 2)
+        frac.insert(0, "0");
+    return std::to_string(a / 100) + "." + frac;
+}
+
+std::string AmountText(double value)
+{
+    double a = std::fabs(value);
+    if (!std::isfinite(a))
+        return "0.00";
+    // Six decimals decide the rounding, so 1.005 (stored as 1.00499...)
+    // still rounds as the 1.005 it was written as.
+    int64_t cents = 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", a);
+    if (a >= 1e15 || !ParseCents(buf, cents))
+        cents = int64_t(std::llround(a * 100));
+    return CentsText(cents);
+}
+
+std::string DateText(int year, int month, int day)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    return buf;
+}
+
+std::string DecimalText(int64_t value)
+{
+    return std::to_string(value);
+}
+
+double NumberValue(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i;
+    bool any = i > digits;
+    if (i < s.size() && s[i] == '.') {
+        size_t f = i + 1;
+        while (f < s.size() && s[f] >= '0' && s[f] <= '9')
+            ++f;
+        if (f > i + 1) {
+            any = true;
+            i = f;
+        }
+    }
+    if (!any)
+        return 0;
+    return std::strtod(std::string(s.substr(start, i - start)).c_str(), nullptr);
+}
+
+bool ParseCents(std::string_view s, int64_t &cents)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    size_t begin = i;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == ','))
+        ++i;
+    std::string_view num = s.substr(begin, i - begin);
+    // With both marks the last one is the decimal separator; a mark that
+    // occurs once is the decimal separator; a repeated one groups digits.
+    size_t sep = num.find_last_of(".,");
+    if (sep != std::string_view::npos) {
+        bool both = num.find(num[sep] == '.' ? ',' : '.') != std::string_view::npos;
+        bool once = num.find(num[sep]) == sep;
+        if (!both && !once)
+            sep = std::string_view::npos;
+    }
+    std::string whole, frac;
+    for (size_t k = 0; k < num.size(); ++k) {
+        char c = num[k];
+        if (c < '0' || c > '9')
+            continue;
+        (sep != std::string_view::npos && k > sep ? frac : whole) += c;
+    }
+    if (whole.empty() && frac.empty())
+        return false;
+    size_t lead = whole.find_first_not_of('0');
+    whole = lead == std::string::npos ? "" : whole.substr(lead);
+    if (whole.size() > 15)
+        return false;
+    int64_t c = (whole.empty() ? 0 : std::stoll(whole)) * 100;
+    std::string f = frac + "000";
+    c += (f[0] - '0') * 10 + (f[1] - '0') + (f[2] >= '5' ? 1 : 0);
+    cents = negative ? -c : c;
+    return true;
+}
+
+// --- Text of the input ---
+
+std::string DecodeStatementText(std::string_view bytes, std::string_view declared)
+{
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    std::string enc = platform::Lowercase(platform::Trim(declared));
+    if (enc == "utf-8" || enc == "utf8") {
+        if (platform::IsValidUTF8(bytes))
+            return std::string(bytes);
+        return platform::Windows1252ToUTF8(bytes);
+    }
+    if (enc == "iso-8859-1" || enc == "latin-1" || enc == "latin1" || enc == "8859-1")
+        return platform::Latin1ToUTF8(bytes);
+    if (enc == "windows-1252" || enc == "cp1252" || enc == "1252")
+        return platform::Windows1252ToUTF8(bytes);
+    return platform::DecodeUTF8OrWindows1252(bytes);
+}
+
+Lines SplitLines(std::string_view text)
+{
+    // Counting the line ends first spares the growing list its copies, which
+    // would otherwise double the memory the lines take at the peak.
+    size_t ends = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++ends;
+    Lines lines;
+    lines.reserve(ends + 1);
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+void AppendReaderError(const std::string &message)
+{
+    if (message.empty())
+        return;
+    if (!CAMTMT940::sERROR.Empty())
+        CAMTMT940::AddError("\n\n" + std::string(87, '-') + "\n\n");
+    CAMTMT940::AddError(message);
+}
+
+std::string FileFailureText(const std::string &fileName, const std::string &what)
+{
+    return "Het bestand \"" + fileName + "\" kon niet worden ingelezen: " + what +
+           "\nEr is niets uit dit bestand opgeslagen.";
+}
+
+// --- The frame ---
+
+ReaderFrame::ReaderFrame(CAMTMT940class &reader)
+    : reader_(reader), filePath_(reader.fFile.Path()), databasePath_(reader.fDatabase.Path()),
+      fileName_(reader.fFile.Name())
+{
+    startEntries_ = CAMTMT940::iNTRYcount.load();
+    startDetails_ = CAMTMT940::iDETAILcount.load();
+    startAccounts_ = CAMTMT940::sIBANread.size();
+}
+
+ReaderFrame::~ReaderFrame()
+{
+    if (!committed_)
+        rollback();
+    CAMTMT940::bBANKklaar.store(true);
+}
+
+bool ReaderFrame::Open()
+{
+    CAMTMT940::sBANKstatus.Set("START");
+    CAMTMT940::iBANKcurrent.store(0);
+    if (!platform::FolderItem(filePath_).Exists()) {
+        Fail("het bestand bestaat niet.");
+        return false;
+    }
+    CAMTMT940::DBbf = platform::Database(databasePath_);
+    if (!CAMTMT940::DBbf.Connect()) {
+        Fail("de database kon niet worden geopend (" + CAMTMT940::DBbf.ErrorMessage() + ").");
+        return false;
+    }
+    open_ = true;
+    if (!CAMTMT940::DBbf.Begin()) {
+        Fail("de database kon niet worden bijgewerkt (" + CAMTMT940::DBbf.ErrorMessage() + ").");
+        return false;
+    }
+    try {
+        entry_.emplace(CAMTMT940::DBbf, "Transactions");
+        balance_.emplace(CAMTMT940::DBbf, "Balansen");
+    } catch (const std::exception &e) {
+        Fail(std::string("de database is niet bruikbaar (") + e.what() + ").");
+        return false;
+    }
+    return true;
+}
+
+std::string ReaderFrame::ReadBytes() const
+{
+    return platform::ReadFileBytes(filePath_);
+}
+
+void ReaderFrame::StartEntry()
+{
+    entry_->Clear();
+    int64_t n = ++CAMTMT940::iNTRYcount;
+    ++CAMTMT940::iBANKcurrent;
+    entry_->Set("NTRYcount", DecimalText(n));
+    entry_->Set("FileName", fileName_);
+    entry_->Set("Details", "false");
+}
+
+void ReaderFrame::EndEntry()
+{
+    InsertEntryRow();
+}
+
+int64_t ReaderFrame::InsertEntryRow()
+{
+    ++CAMTMT940::iDETAILcount;
+    entry_->Insert();
+    return CAMTMT940::DBbf.LastRowID();
+}
+
+void ReaderFrame::InsertBalance()
+{
+    balance_->Insert();
+}
+
+void ReaderFrame::AddAccount(const std::string &account)
+{
+    CAMTMT940::AddIBANread(account);
+}
+
+void ReaderFrame::SetStatus(const std::string &status)
+{
+    CAMTMT940::sBANKstatus.Set(status);
+}
+
+void ReaderFrame::SetTotal(int64_t total)
+{
+    CAMTMT940::iBANKtotal.store(total);
+}
+
+void ReaderFrame::AddToTotal(int64_t count)
+{
+    CAMTMT940::iBANKtotal += count;
+}
+
+void ReaderFrame::Checkpoint()
+{
+    CAMTMT940::Checkpoint();
+}
+
+void ReaderFrame::Commit()
+{
+    entry_.reset();
+    balance_.reset();
+    if (!CAMTMT940::DBbf.Commit())
+        throw platform::DatabaseException("commit: " + CAMTMT940::DBbf.ErrorMessage());
+    committed_ = true;
+    open_ = false;
+    CAMTMT940::DBbf.Close();
+}
+
+void ReaderFrame::rollback()
+{
+    entry_.reset();
+    balance_.reset();
+    if (open_) {
+        if (CAMTMT940::DBbf.InTransaction())
+            CAMTMT940::DBbf.Rollback();
+        CAMTMT940::DBbf.Close();
+        open_ = false;
+    }
+    CAMTMT940::iNTRYcount.store(startEntries_);
+    CAMTMT940::iDETAILcount.store(startDetails_);
+    if (CAMTMT940::sIBANread.size() > startAccounts_)
+        CAMTMT940::sIBANread.resize(startAccounts_);
+}
+
+void ReaderFrame::Fail(const std::string &message)
+{
+    rollback();
+    committed_ = false;
+    if (!message.empty())
+        AppendReaderError(FileFailureText(fileName_, message));
+}
+
+void ReaderFrame::FailWithText(const std::string &text)
+{
+    rollback();
+    committed_ = false;
+    AppendReaderError(text);
+}
+
+// --- Line-based readers ---
+
+void RunLineReader(CAMTMT940class &reader, const LineHandler &handle, const LinePreparer &prepare)
+{
+    ReaderFrame frame(reader);
+    try {
+        if (!frame.Open())
+            return;
+        std::string bytes = frame.ReadBytes();
+        Lines lines = prepare ? prepare(bytes) : SplitLines(DecodeStatementText(bytes));
+        bytes.clear();
+        bytes.shrink_to_fit();
+        frame.SetTotal(int64_t(lines.size()) - 1);
+        frame.SetStatus("TRAN");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            handle(frame, lines, i);
+            frame.Checkpoint();
+        }
+        frame.Commit();
+    } catch (const CAMTMT940::JobCancelled &) {
+        frame.Fail({});
+        throw;
+    } catch (const std::exception &e) {
+        frame.Fail(e.what());
+    } catch (...) {
+        frame.Fail("onbekende fout.");
+    }
+}
+
+} // namespace readers

@@ -1,0 +1,158 @@
+#pragma once
+// The frame every statement reader runs in: its own connection on the
+// statement database, one transaction per input file, one prepared insert per
+// table, the job's progress values and stop checks, and the done flag that is
+// set on every way out.
+//
+// A line-based reader hands its line handler to RunLineReader:
+//
+//   readers::RunLineReader(*this, [](readers::ReaderFrame &f, const Lines &lines, size_t &i) {
+//       if (isEntry(lines[i])) {
+//           f.StartEntry();                 // NTRYcount, FileName, Details "false"
+//           f.Entry().Set("Amt", readers::AmountText(v));
+//           f.EndEntry();                   // counted and inserted
+//       }
+//   });
+//
+// Failures never escape: a failing insert, an unreadable file or a database
+// that does not open rolls the file back, restores the import's counters and
+// appends a message naming the file to CAMTMT940::sERROR. A cancelled job is
+// rolled back too and CAMTMT940::JobCancelled passes on to the worker.
+// Unset columns go in as NULL (RowInserter).
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "statements/RowInserter.h"
+
+class CAMTMT940class;
+
+namespace readers {
+
+using Lines = std::vector<std::string>;
+
+// --- Value forms ---
+
+// Absolute value with two decimals and "." (1234.5 gives 1234.50, -0.5 gives 0.50).
+std::string AmountText(double value);
+// The same from integer cents, exactly.
+std::string CentsText(int64_t cents);
+// "yyyy-mm-dd".
+std::string DateText(int year, int month, int day);
+// Decimal digits of an integer, "-" in front when negative.
+std::string DecimalText(int64_t value);
+// Leading blanks, an optional sign, digits and an optional "." fraction; the
+// rest is ignored; 0 when the text does not begin with a number.
+double NumberValue(std::string_view text);
+// Reads a decimal amount whose separator may be "." or "," into cents,
+// rounded half away from zero: with both marks the last is the decimal one
+// ("1.234,56", "1,234.56"), a mark that occurs once is the decimal one, a
+// repeated mark groups digits. False when the text does not begin with a number.
+bool ParseCents(std::string_view text, int64_t &cents);
+
+// --- Text of the input ---
+
+// Statement bytes as UTF-8: in the declared encoding when one is given and
+// known, otherwise UTF-8 when the bytes are valid UTF-8, else windows-1252.
+// A UTF-8 byte-order mark is dropped.
+std::string DecodeStatementText(std::string_view bytes, std::string_view declaredEncoding = {});
+// Lines without their ends (CR, LF or CR LF).
+Lines SplitLines(std::string_view text);
+
+// Appends a reader's message to CAMTMT940::sERROR, set off from what it
+// already holds by two line ends, a rule of 87 "-" and two line ends.
+void AppendReaderError(const std::string &message);
+
+// --- The frame ---
+
+class ReaderFrame
+{
+  public:
+    explicit ReaderFrame(CAMTMT940class &reader);
+    // Rolls back what was not committed and sets CAMTMT940::bBANKklaar.
+    ~ReaderFrame();
+    ReaderFrame(const ReaderFrame &) = delete;
+    ReaderFrame &operator=(const ReaderFrame &) = delete;
+
+    // A fresh connection on fDatabase becomes CAMTMT940::DBbf; begins the
+    // file's transaction and prepares the inserts; status "START", current 0.
+    // On failure the message is reported (Fail) and false returned.
+    bool Open();
+
+    // Name of the input file with its extension, without the folder.
+    const std::string &FileName() const { return fileName_; }
+    const std::filesystem::path &FilePath() const { return filePath_; }
+
+    // Reads the whole input file; throws platform::IOException when it is
+    // missing or unreadable.
+    std::string ReadBytes() const;
+
+    // The pending rows of Transactions and Balansen.
+    RowInserter &Entry() { return *entry_; }
+    RowInserter &Balance() { return *balance_; }
+
+    // Entry start: the entry row is emptied, iNTRYcount and iBANKcurrent go
+    // up, and NTRYcount, FileName and Details "false" are set.
+    void StartEntry();
+    // Entry end: iDETAILcount goes up and the entry row is inserted.
+    void EndEntry();
+    // Counts and inserts the entry row as it stands (detail rows of a batch).
+    // Returns the rowid of the new row.
+    int64_t InsertEntryRow();
+    // Inserts the balance row as it stands.
+    void InsertBalance();
+    // Adds a statement account to CAMTMT940::sIBANread once.
+    void AddAccount(const std::string &account);
+
+    // Progress values of the job window.
+    void SetStatus(const std::string &status);
+    void SetTotal(int64_t total);
+    void AddToTotal(int64_t count);
+    // A stop check of the job; throws CAMTMT940::JobCancelled.
+    void Checkpoint();
+
+    // Commits the file's rows and closes the connection; throws
+    // platform::DatabaseException when the commit fails.
+    void Commit();
+    // Rolls the file's rows back, restores the import's counters and account
+    // list to their values before this file, and reports the message with the
+    // file's name. An empty message reports nothing (a cancel).
+    void Fail(const std::string &message);
+    // As Fail, with a message that is reported as it stands.
+    void FailWithText(const std::string &text);
+    bool Committed() const { return committed_; }
+
+  private:
+    void rollback();
+    CAMTMT940class &reader_;
+    std::filesystem::path filePath_;
+    std::filesystem::path databasePath_;
+    std::string fileName_;
+    std::optional<RowInserter> entry_;
+    std::optional<RowInserter> balance_;
+    bool open_ = false;
+    bool committed_ = false;
+    int64_t startEntries_ = 0;
+    int64_t startDetails_ = 0;
+    size_t startAccounts_ = 0;
+};
+
+// Text of a failure to report for a file: what went wrong and that the file's
+// rows were not kept.
+std::string FileFailureText(const std::string &fileName, const std::string &what);
+
+// Runs a line-based reader through the whole frame: open, load the lines
+// (prepare turns the file's bytes into lines; by default decoded and split),
+// status "TRAN" with the index of the last line as total, the walk (handle is
+// called for the line at index and may move index over continuation lines it
+// consumed), commit. Every failure is caught and reported as Fail() does.
+using LineHandler = std::function<void(ReaderFrame &, const Lines &, size_t &index)>;
+using LinePreparer = std::function<Lines(std::string_view bytes)>;
+void RunLineReader(CAMTMT940class &reader, const LineHandler &handle,
+                   const LinePreparer &prepare = {});
+
+} // namespace readers

@@ -1,0 +1,36 @@
+#pragma once
+// The statement database as one file: a byte copy out (database export, swap
+// save), a checked replacement in (database import, swap restore) and its
+// removal. None of these ever leaves a half-written file behind: copies go to
+// a temporary file beside the target and are renamed over it when complete.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace DatabaseTransfer {
+
+// The tables every statement database holds.
+const std::vector<std::string> &StatementTables();
+
+struct Result
+{
+    enum Status { Done, NoDatabase, NotAStatementDatabase, CopyFailed };
+    Status status = Done;
+    std::string error; // what went wrong, for the message
+    bool Ok() const { return status == Done; }
+};
+
+// Copies dataFile to target byte for byte. NoDatabase when dataFile is
+// missing; CopyFailed (target untouched) when the copy cannot be made.
+Result CopyOut(const std::filesystem::path &dataFile, const std::filesystem::path &target);
+
+// Makes source the statement database: copies it beside dataFile, checks the
+// copy (an SQLite file that passes quick_check, has the statement tables and
+// no triggers or views) and only then renames it over dataFile, after removing
+// dataFile's side files. On any failure dataFile stays as it was.
+Result ReplaceWith(const std::filesystem::path &source, const std::filesystem::path &dataFile);
+
+// Removes dataFile and its -journal, -wal and -shm files; true when none is left.
+bool Remove(const std::filesystem::path &dataFile);
+
+} // namespace DatabaseTransfer

@@ -1,0 +1,21 @@
+#pragma once
+// The main window's small pictures, loaded from the resources folder on first
+// use and held for the rest of the run. A picture that cannot be loaded gives
+// a null pixmap, and the next call tries again.
+#include <QPixmap>
+
+#include <string>
+
+namespace Pictures {
+
+QPixmap Netherlands_flat();
+QPixmap UnitedKingdom_flat();
+QPixmap Germany_flat();
+QPixmap France_flat();
+QPixmap FilterIcon();
+
+// The flag of a language code ("NL", "EN", "DE", "FR", ignoring case); a null
+// pixmap for any other code.
+QPixmap FlagOf(const std::string &code);
+
+} // namespace Pictures

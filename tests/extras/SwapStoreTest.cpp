@@ -1,0 +1,172 @@
+#include "extras/SwapStore.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db.h"
+#include "platform/files.h"
+#include "support/DataFolder.h"
+#include "support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using SwapStore::ChooseResult;
+using SwapStore::SaveResult;
+
+namespace {
+
+class SwapStoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir = testsupport::home() / "swapstore";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        data = dir / "data.sqlite";
+        settings = std::make_unique<platform::Database>(dir / "main.sqlite", "k");
+        ASSERT_TRUE(settings->CreateDatabaseFile());
+        ASSERT_TRUE(settings->Execute("CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, "
+                                      "Datum TEXT)"));
+    }
+    std::vector<std::string> codes()
+    {
+        std::vector<std::string> out;
+        for (const auto &row : SwapStore::List(settings.get()))
+            out.push_back(row.Code);
+        return out;
+    }
+    SaveResult save(const std::string &name)
+    {
+        return SwapStore::Save(settings.get(), data, dir, name, "2024-01-01/2024-03-31",
+                               "2024-04-01");
+    }
+    fs::path dir, data;
+    std::unique_ptr<platform::Database> settings;
+};
+
+} // namespace
+
+TEST(SwapCodes, StemKeepsFourAsciiLettersAndDigits)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"NL91 ABNA 0417", "NL91"},
+        {"ab", "AB00"},
+        {"", "0000"},
+        {" &.'-_", "0000"},
+        {"/etc/x", "ETCX"},
+        {"../../..", "0000"},
+        {"a/b\\c:d", "ABCD"},
+        {"\xc3\xa9t\xc3\xa9", "T000"},
+        {"x'; DROP", "XDRO"},
+    };
+    for (const auto &[name, stem] : cases)
+        EXPECT_EQ(SwapStore::CodeStem(name), stem) << name;
+    EXPECT_EQ(SwapStore::Repeat("0", 3), "000");
+    EXPECT_EQ(SwapStore::Repeat("ab", 1), "ab");
+    EXPECT_EQ(SwapStore::Repeat("ab", 0), "");
+    EXPECT_EQ(SwapStore::Repeat("ab", -2), "");
+    for (const char *bad : {"", "../x", "AB/01", "AB01.swap", "a b", "NIL\n"})
+        EXPECT_FALSE(SwapStore::IsSafeCode(bad)) << bad;
+    EXPECT_TRUE(SwapStore::IsSafeCode("AB0001"));
+}
+
+TEST_F(SwapStoreTest, CodesTakeTheLowestFreeNumber)
+{
+    EXPECT_EQ(SwapStore::sUniekID(nullptr, "x"), "NIL");
+    EXPECT_EQ(SwapStore::sUniekID(settings.get(), "ab"), "AB0001");
+    for (int n = 1; n <= 99; ++n)
+        settings->Execute("INSERT INTO Swap (Code) VALUES (?)",
+                          {"AB00" + std::string(n < 10 ? "0" : "") + std::to_string(n)});
+    EXPECT_EQ(SwapStore::sUniekID(settings.get(), "a-b"), "AB00100");
+    settings->Execute("DELETE FROM Swap WHERE Code = 'AB0007'");
+    EXPECT_EQ(SwapStore::sUniekID(settings.get(), "AB"), "AB0007");
+}
+
+TEST_F(SwapStoreTest, SaveCopiesFirstThenListsAndReportsFailures)
+{
+    EXPECT_EQ(save("NL01").status, SaveResult::NoDatabase);
+    EXPECT_TRUE(codes().empty());
+
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01FIRST"}}, 2);
+    SaveResult a = save("NL01 eerste");
+    SaveResult b = save("NL01 tweede");
+    ASSERT_EQ(a.status, SaveResult::Saved) << a.error;
+    ASSERT_EQ(b.status, SaveResult::Saved) << b.error;
+    EXPECT_EQ(a.code, "NL0101");
+    EXPECT_EQ(b.code, "NL0102");
+    EXPECT_EQ(codes(), (std::vector<std::string>{"NL0101", "NL0102"}));
+    EXPECT_EQ(platform::ReadFileBytes(dir / "NL0101.swap"), platform::ReadFileBytes(data));
+    auto rows = SwapStore::List(settings.get());
+    EXPECT_EQ(rows[0].IBAN, "NL01 eerste");
+    EXPECT_EQ(rows[0].LastDT, "2024-01-01/2024-03-31");
+    EXPECT_EQ(rows[0].Datum, "2024-04-01");
+
+    // A copy that cannot be written leaves no row.
+    SaveResult c = SwapStore::Save(settings.get(), data, dir / "gone", "NL01", "/", "x");
+    EXPECT_EQ(c.status, SaveResult::CopyFailed);
+    EXPECT_EQ(codes().size(), 2u);
+    // Without the settings database there is no code, so nothing is stored.
+    EXPECT_EQ(SwapStore::Save(nullptr, data, dir, "NL01", "/", "x").status, SaveResult::NoSettings);
+    EXPECT_FALSE(fs::exists(dir / "NIL.swap"));
+}
+
+TEST_F(SwapStoreTest, PathLikeNameStaysInsideTheFolder)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01"}});
+    SaveResult r = save("/etc/x");
+    ASSERT_EQ(r.status, SaveResult::Saved) << r.error;
+    EXPECT_EQ(r.code, "ETCX01");
+    EXPECT_TRUE(fs::is_regular_file(dir / "ETCX01.swap"));
+    EXPECT_EQ(SwapStore::List(settings.get())[0].IBAN, "/etc/x") << "the name itself is kept";
+}
+
+TEST_F(SwapStoreTest, ChooseReplacesTheDataSetOrDropsAMissingCopy)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "FIRST"}});
+    ASSERT_EQ(save("first").status, SaveResult::Saved);
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "SECOND"}});
+    ASSERT_EQ(save("second").status, SaveResult::Saved);
+
+    ChooseResult r = SwapStore::Choose(settings.get(), dir, "FIRS01", data);
+    ASSERT_EQ(r.status, ChooseResult::Chosen) << r.error;
+    EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "FIRST");
+    EXPECT_TRUE(fs::exists(dir / "FIRS01.swap")) << "a chosen copy stays";
+
+    // A copy whose file went away is dropped; the data set stays.
+    fs::remove(dir / "SECO01.swap");
+    r = SwapStore::Choose(settings.get(), dir, "SECO01", data);
+    EXPECT_EQ(r.status, ChooseResult::Missing);
+    EXPECT_EQ(codes(), std::vector<std::string>{"FIRS01"});
+    EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "FIRST");
+
+    // A swap file that is no statement database is refused.
+    platform::WriteFileBytes(dir / "FIRS01.swap", "not a database");
+    r = SwapStore::Choose(settings.get(), dir, "FIRS01", data);
+    EXPECT_EQ(r.status, ChooseResult::Failed);
+    EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "FIRST");
+
+    // A stored code that would leave the folder is never used as a path.
+    testsupport::MakeStatementDatabase(dir.parent_path() / "evil.swap", {{"IBAN", "EVIL"}});
+    settings->Execute("INSERT INTO Swap (Code) VALUES ('../evil')");
+    r = SwapStore::Choose(settings.get(), dir, "../evil", data);
+    EXPECT_EQ(r.status, ChooseResult::Missing);
+    EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "FIRST");
+    EXPECT_EQ(codes(), std::vector<std::string>{"FIRS01"});
+    EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, "../evil"));
+    EXPECT_TRUE(fs::exists(dir.parent_path() / "evil.swap"));
+}
+
+TEST_F(SwapStoreTest, DeleteRemovesFileAndRow)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "X"}});
+    ASSERT_EQ(save("aa").status, SaveResult::Saved);
+    ASSERT_EQ(save("aa").status, SaveResult::Saved);
+    EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, "AA0001"));
+    EXPECT_FALSE(fs::exists(dir / "AA0001.swap"));
+    EXPECT_EQ(codes(), std::vector<std::string>{"AA0002"});
+    // The lowest free number comes back, listed after the remaining row.
+    ASSERT_EQ(save("aa").status, SaveResult::Saved);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"AA0002", "AA0001"}));
+    fs::remove(dir / "AA0002.swap");
+    EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, "AA0002")) << "a gone file: row only";
+    EXPECT_EQ(codes(), std::vector<std::string>{"AA0001"});
+}

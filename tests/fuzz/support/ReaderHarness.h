@@ -1,0 +1,15 @@
+#pragma once
+// Runs one statement reader on fuzz input the way an import does: the input
+// as a file, a statement database with its tables, the job state of a fresh
+// job. The database lives on a memory file system and is emptied between runs.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+enum class Reader { CAMT053, CODA, OFX10, MT940 };
+
+void RunReader(Reader reader, const uint8_t *data, size_t size);
+
+} // namespace fuzz

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+
+#include "platform/files.h"
+#include "readers/ReaderHarness.h"
+#include "statements/CAMTMT940.h"
+
+using readertest::Cell;
+using readertest::Expect;
+using readertest::Harness;
+
+namespace {
+
+const auto kRead = &CAMTMT940class::ReadCAMT053;
+const Cell kNull = std::nullopt;
+
+const char *const kCharacterError =
+    "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
+    "bestand. Probeer de optie om speciale tekens te verwijderen bij import! De import is "
+    "afgebroken.";
+const char *const kOtherError = "Er is een onbekende fout omgetreden. De import is afgebroken.";
+
+std::string fixture(const std::string &name)
+{
+    return platform::ReadFileBytes(Harness::Fixture("camt/" + name));
+}
+
+std::string replaceAll(std::string s, const std::string &from, const std::string &to)
+{
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+std::vector<std::string> allColumns(const Harness &h, const std::string &table)
+{
+    platform::Database db(h.Database());
+    EXPECT_TRUE(db.Connect());
+    return db.ColumnNames(table);
+}
+
+} // namespace
+
+TEST(CamtReader, BatchEntryGivesOneRowPerDetailWithTheLateInformation)
+{
+    Harness h("camt-batch");
+    h.Run(kRead, Harness::Fixture("camt/batch.053.xml"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(CAMTMT940::iNTRYcount, 3);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 5);
+    EXPECT_EQ(CAMTMT940::iBANKtotal, 3);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent, 3);
+    EXPECT_EQ(CAMTMT940::sBANKstatus.Get(), "TRAN");
+    // The account owner's own id is no statement account.
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL91ABNA0417164300"}));
+    const std::string batchInfo = "Batch \"maart\" 'x'";
+    h.Check({
+        // Message, statement and entry values in every row of the batch.
+        {0, "MsgId", "MSG-001"},
+        {0, "CreDtTm", "2024-03-01T08:00:00"},
+        {0, "Nm", "Jansen BV"},
+        {0, "StmtId", "STMT-1"},
+        {0, "StmtElctrncSeqNb", "17"},
+        {0, "StmtCreDtTm", "2024-03-01T07:59:00"},
+        {0, "StmtIBAN", "NL91ABNA0417164300"},
+        {0, "StmtCcy", "EUR"},
+        {0, "StmtBIC", kNull},
+        {0, "FileName", "batch.053.xml"},
+        {2, "NtryRef", "REF-1"},
+        {2, "Amt", "400.0"}, // not the charges' or the entry's AmtDtls amount
+        {2, "CdtDbtInd", "CRDT"},
+        {2, "BookgDt", "2024-03-01"},
+        {2, "ValDt", "2024-03-01"},
+        {2, "DomnCd", "PMNT"},
+        {2, "FmlyCd", "RCDT"},
+        {2, "SubFmlyCd", "ESCT"},
+        {2, "PrtryCd", "N123"},
+        {2, "PrtryIssr", "ABNAMRO"},
+        {0, "NTRYcount", "1"},
+        {1, "NTRYcount", "1"},
+        {2, "NTRYcount", "1"},
+        {0, "Details", "true"},
+        {2, "Details", "true"},
+        // The information after the details reaches all three rows.
+        {0, "AddtlNtryInf", batchInfo},
+        {1, "AddtlNtryInf", batchInfo},
+        {2, "AddtlNtryInf", batchInfo},
+        // Detail 1: a credit, so the debtor side is the counter-party.
+        {0, "RefsEndToEndId", "E2E-1"},
+        {0, "RefsMndtId", "MANDATE-1"},
+        {0, "AmtDtlsAmt", "100.0"},
+        {0, "PartyType", "Dbtr"},
+        {0, "PartyNm", "M\xC3\xBCller & S\xC3\xB6hne"},
+        {0, "PartyIBAN", "DE89370400440532013000"},
+        {0, "PartyBIC", "COBADEFFXXX"},
+        {0, "PartyCtry", "DE"},
+        {0, "PartyAdress",
+         "Hauptstra\xC3\x9F"
+         "e 1|10115 Berlin"},
+        {0, "Ustrd", "Factuur 1"},
+        // Detail 2: the last Ustrd, white space kept; nothing of detail 1 left.
+        {1, "AmtDtlsAmt", "200.0"},
+        {1, "PartyNm", "Caf\xC3\xA9 No\xC3\xABl"},
+        {1, "PartyIBAN", ""},
+        {1, "PartyBIC", ""},
+        {1, "PartyAdress", ""},
+        {1, "RefsMndtId", ""},
+        {1, "PartyUltmtNm", "Ultiem BV"},
+        {1, "InitgPtyNm", "Initiator"},
+        {1, "Ustrd", "  twee  woorden "},
+        // Detail 3: the only party given; the exchange of the transaction amount.
+        {2, "PartyType", "Cdtr"},
+        {2, "PartyNm", "Enige Partij"},
+        {2, "AmtDtlsAmt", "100.0"},
+        {2, "InstdAmt", "125.0"},
+        {2, "SrcCcy", "USD"},
+        {2, "TrgtCcy", "EUR"},
+        {2, "UnitCcy", "USD"},
+        {2, "XchgRate", "0.8"},
+        {2, "PrtryAmtTp", "FEE"},
+        // A debit with both parties: the creditor side, the agent's BIC only.
+        {3, "NTRYcount", "2"},
+        {3, "NtryRef", kNull},
+        {3, "Amt", "30.25"},
+        {3, "CdtDbtInd", "DBIT"},
+        {3, "BookgDt", "2024-03-01"},
+        {3, "ValDt", "2024-03-02"},
+        {3, "FmlyCd", "ICDT"},
+        {3, "PrtryCd", kNull},
+        {3, "AmtDtlsAmt", "30.25"},
+        {3, "PartyType", "Cdtr"},
+        {3, "PartyNm", "Energie & Co"},
+        {3, "PartyIBAN", "ACC-77"},
+        {3, "PartyBIC", "INGBNL2A"},
+        {3, "Ustrd", "Termijn <3>"},
+        {3, "AddtlNtryInf", ""},
+        // An entry without details: one row, detail columns empty.
+        {4, "NTRYcount", "3"},
+        {4, "Details", "false"},
+        {4, "Amt", "0.5"},
+        {4, "AddtlNtryInf", "Kosten"},
+        {4, "PartyType", ""},
+        {4, "AmtDtlsAmt", ""},
+        {4, "ValDt", kNull},
+        {4, "DomnCd", kNull},
+        {4, "StmtElctrncSeqNb", "17"},
+    });
+    EXPECT_EQ(h.Count("Transactions"), 5);
+    auto bal = h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt", "StmtId",
+                                   "StmtElctrncSeqNb", "FileName"});
+    ASSERT_EQ(bal.size(), 2u);
+    EXPECT_EQ(bal[0], (std::vector<Cell>{"NL91ABNA0417164300", "OPBD", "1000.0", kNull, "CRDT",
+                                         "2024-02-29", "STMT-1", "17", "batch.053.xml"}));
+    // Neither the sub-type nor the availability overrides the balance's own values.
+    EXPECT_EQ(bal[1], (std::vector<Cell>{"NL91ABNA0417164300", "CLBD", "1369.25", kNull, "CRDT",
+                                         "2024-03-01", "STMT-1", "17", "batch.053.xml"}));
+}
+
+TEST(CamtReader, ReportsNotificationsAndPrefixedNamesGiveTheSameRows)
+{
+    const std::string stmt = fixture("batch.053.xml");
+    std::string rpt =
+        replaceAll(replaceAll(stmt, "BkToCstmrStmt", "BkToCstmrAcctRpt"), "Stmt>", "Rpt>");
+    rpt = replaceAll(rpt, "camt.053", "camt.052");
+    std::string ntf =
+        replaceAll(replaceAll(stmt, "BkToCstmrStmt", "BkToCstmrDbtCdtNtfctn"), "Stmt>", "Ntfctn>");
+    ntf = replaceAll(ntf, "camt.053", "camt.054");
+    std::string prefixed = std::regex_replace(stmt, std::regex("<(/?)([A-Za-z])"), "<$1ns2:$2");
+    prefixed = replaceAll(prefixed, "xmlns=", "xmlns:ns2=");
+    ASSERT_NE(rpt.find("<Rpt>"), std::string::npos);
+    ASSERT_NE(prefixed.find("<ns2:Ntry>"), std::string::npos);
+
+    Harness h("camt-kinds");
+    h.Run(kRead, Harness::Fixture("camt/batch.053.xml"));
+    h.Run(kRead, h.Write("report.052.xml", rpt));
+    h.Run(kRead, h.Write("notification.054.xml", ntf));
+    h.Run(kRead, h.Write("prefixed.053.xml", prefixed));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(CAMTMT940::sIBANread.size(), 1u);
+
+    for (const std::string table : {"Transactions", "Balansen"}) {
+        std::vector<std::string> cols;
+        for (const std::string &c : allColumns(h, table))
+            if (c != "FileName" && c != "NTRYcount")
+                cols.push_back(c);
+        auto rows = h.Rows(table, cols);
+        ASSERT_EQ(rows.size() % 4, 0u);
+        size_t per = rows.size() / 4;
+        ASSERT_GT(per, 0u);
+        for (size_t file = 1; file < 4; ++file)
+            for (size_t r = 0; r < per; ++r)
+                EXPECT_EQ(rows[file * per + r], rows[r])
+                    << table << " file " << file << " row " << r;
+    }
+    // Entry numbers run on across the files of one import.
+    auto numbers = h.Rows("Transactions", {"NTRYcount", "FileName"});
+    ASSERT_EQ(numbers.size(), 20u);
+    EXPECT_EQ(numbers[5], (std::vector<Cell>{"4", "report.052.xml"}));
+    EXPECT_EQ(numbers[19], (std::vector<Cell>{"12", "prefixed.053.xml"}));
+}
+
+TEST(CamtReader, NothingCarriesOverBetweenStatementsEntriesAndBalances)
+{
+    Harness h("camt-two");
+    h.Run(kRead, Harness::Fixture("camt/two-statements.053.xml"));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(CAMTMT940::iBANKtotal, 3);
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL02RABO0123456789", "1234567"}));
+    h.Check({
+        {0, "StmtIBAN", "NL02RABO0123456789"},
+        {0, "StmtElctrncSeqNb", "2024-001"}, // the Id when no sequence number is given
+        {0, "StmtCreDtTm", "2024-04-02T05:00:00"},
+        {0, "AddtlNtryInf", "Eerste"},
+        {1, "MsgId", "MSG-2"},
+        {1, "StmtIBAN", "1234567"},
+        {1, "StmtId", "2024-002"},
+        {1, "StmtElctrncSeqNb", "2024-002"},
+        {1, "StmtCreDtTm", kNull},
+        {1, "StmtCcy", kNull},
+        {1, "NtryRef", kNull},
+        {1, "DomnCd", kNull},
+        {1, "ValDt", kNull},
+        {1, "AddtlNtryInf", ""},
+        {2, "PrtryCd", "X1"},
+        {2, "DomnCd", kNull},
+        {2, "CdtDbtInd", "CRDT"},
+    });
+    auto bal = h.Rows("Balansen",
+                      {"StmtIBAN", "Tp", "Amt", "CdtDbtInd", "Dt", "StmtId", "StmtElctrncSeqNb"});
+    ASSERT_EQ(bal.size(), 3u);
+    EXPECT_EQ(bal[0], (std::vector<Cell>{"NL02RABO0123456789", "OPBD", "50.0", "DBIT", "2024-04-01",
+                                         "2024-001", "2024-001"}));
+    EXPECT_EQ(bal[2], (std::vector<Cell>{"1234567", "CLBD", "10.0", "CRDT", kNull, "2024-002",
+                                         "2024-002"}));
+}
+
+TEST(CamtReader, NewerVersionNames)
+{
+    Harness h("camt-v08");
+    h.Run(kRead, Harness::Fixture("camt/newer.053.001.08.xml"));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    h.Check({
+        {0, "Amt", "60.0"},
+        {0, "BookgDt", "2024-05-01"},
+        {0, "AmtDtlsAmt", "40.0"}, // TxDtls/Amt
+        {0, "PartyType", "Cdtr"},
+        {0, "PartyNm", "Leverancier BV"},
+        {0, "PartyCtry", "NL"},
+        {0, "PartyAdress", "Straat 1|1234 AB Stad"},
+        {0, "PartyIBAN", "NL44RABO0123456789"},
+        {0, "PartyBIC", "RABONL2U"}, // BICFI
+        {0, "Ustrd", "Order 8-1"},
+        {1, "AmtDtlsAmt", "20.0"},
+        {1, "PartyNm", "Tweede BV"},
+        {1, "PartyBIC", ""},
+    });
+    h.Check({{0, "Tp", "PRCD"}, {0, "Dt", "2024-05-01"}, {0, "StmtElctrncSeqNb", "8"}}, "Balansen");
+}
+
+TEST(CamtReader, EncodingsAreDecoded)
+{
+    const std::string body = "<Document><BkToCstmrStmt><Stmt><Ntry><Amt>1</Amt><CdtDbtInd>CRDT"
+                             "</CdtDbtInd><AddtlNtryInf>Caf\xE9 \x80 5</AddtlNtryInf></Ntry>"
+                             "</Stmt></BkToCstmrStmt></Document>";
+    Harness h("camt-encodings");
+    h.Run(kRead, h.Write("undeclared.xml", body));
+    h.Run(kRead, h.Write("cp1252.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body));
+    h.Run(kRead, h.Write("latin1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?>" + body));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    auto rows = h.Rows("Transactions", {"AddtlNtryInf"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "Caf\xC3\xA9 \xE2\x82\xAC 5");
+    EXPECT_EQ(rows[1][0], "Caf\xC3\xA9 \xE2\x82\xAC 5");
+    EXPECT_EQ(rows[2][0], "Caf\xC3\xA9 \xC2\x80 5"); // Latin-1 has a control character there
+}
+
+TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
+{
+    const std::string good = fixture("batch.053.xml");
+    const std::string cut = good.substr(0, good.find("<Amt Ccy=\"EUR\">30.25</Amt>") + 26);
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        const char *text;
+    } cases[] = {
+        {"control.xml", replaceAll(good, "Factuur 1", "Factuur\x01 1"), kCharacterError},
+        {"mismatch.xml",
+         replaceAll(good,
+                    "</Ustrd></RmtInf>\n          </TxDtls>\n          "
+                    "<TxDtls>\n            <Refs><EndToEndId>E2E-2",
+                    "</Ustrdd></RmtInf>\n          </TxDtls>\n          "
+                    "<TxDtls>\n            <Refs><EndToEndId>E2E-2"),
+         kOtherError},
+        {"cut.xml", cut, kOtherError},
+        {"latin1-bytes.xml", replaceAll(good, "Caf\xC3\xA9", "Caf\xE9"), kCharacterError},
+        {"entities.xml",
+         "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaa\">]><Document>&a;</Document>",
+         kOtherError},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.bytes, good);
+        Harness h(std::string("camt-broken-") + c.name);
+        CAMTMT940::sERROR.Set("Eerdere melding");
+        h.Run(kRead, Harness::Fixture("camt/batch.053.xml"));
+        h.Run(kRead, h.Write(c.name, c.bytes));
+        EXPECT_TRUE(CAMTMT940::bBANKklaar);
+        // The good file's rows stay; none of the broken file's.
+        EXPECT_EQ(h.Count("Transactions"), 5);
+        EXPECT_EQ(h.Count("Balansen"), 2);
+        EXPECT_EQ(CAMTMT940::iDETAILcount, 5);
+        EXPECT_EQ(CAMTMT940::iNTRYcount, 3);
+        const std::string error = CAMTMT940::sERROR.Get();
+        EXPECT_EQ(error.rfind("Eerdere melding", 0), 0u) << error;
+        EXPECT_NE(error.find(c.text), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
+    }
+}
+
+TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)
+{
+    Harness h("camt-cancel");
+    std::atomic<bool> stop{true};
+    CAMTMT940::SetStopFlag(&stop);
+    EXPECT_THROW(h.Run(kRead, Harness::Fixture("camt/batch.053.xml")), CAMTMT940::JobCancelled);
+    CAMTMT940::SetStopFlag(nullptr);
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+TEST(CamtReader, FailedInsertOrMissingInputIsReportedAndEnds)
+{
+    Harness h("camt-insert");
+    {
+        // A Transactions table without the party columns: the first detail row fails.
+        platform::Database db(h.Database());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("DROP TABLE Transactions"));
+        ASSERT_TRUE(db.Execute("CREATE TABLE Transactions (NTRYcount INTEGER, Amt REAL, "
+                               "CdtDbtInd TEXT, FileName TEXT)"));
+    }
+    h.Run(kRead, Harness::Fixture("camt/batch.053.xml"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(h.Count("Balansen"), 0); // the balances written before are rolled back too
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
+    std::string error = CAMTMT940::sERROR.Get();
+    EXPECT_NE(error.find(kOtherError), std::string::npos) << error;
+    EXPECT_NE(error.find("\"batch.053.xml\""), std::string::npos) << error;
+
+    CAMTMT940::sERROR.Clear();
+    h.Run(kRead, h.Folder() / "absent.xml");
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("\"absent.xml\""), std::string::npos);
+}

@@ -1,0 +1,91 @@
+// The MT940 reader through the import's frame: broken files, and several
+// files of one import.
+#include <gtest/gtest.h>
+
+#include "readers/ReaderHarness.h"
+#include "statements/CAMTMT940.h"
+
+using readertest::Cell;
+using readertest::Harness;
+
+namespace {
+
+const std::string kRule = "\n\n" + std::string(87, '-') + "\n\n";
+
+std::string failureText(int line, int lines, const std::string &date, const std::string &amount,
+                        const std::string &file)
+{
+    return "Er is een fout opgetreden bij regel " + std::to_string(line) + " van totaal " +
+           std::to_string(lines) + " regels. Dit betreft transactie met datum : " + date +
+           " en met bedrag : " + amount + " en in bestand: " + file;
+}
+
+} // namespace
+
+TEST(Mt940Reader, FileEndingInsideAnEntryKeepsTheEntriesBeforeIt)
+{
+    Harness h("mt940-ends-in-entry");
+    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_ends_in_entry.sta"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
+    EXPECT_EQ(CAMTMT940::sERROR.Get(),
+              failureText(9, 9, "2023-01-31", "12.50", "broken_ends_in_entry.sta") +
+                  "\n\n:61:2301310131D12,50NTRFNONREF\n\n:86:/EREF/E-43");
+    // The first entry and the opening balance were read before the break.
+    EXPECT_EQ(h.Rows("Transactions", {"NTRYcount", "Amt", "AddtlNtryInf"}),
+              (std::vector<std::vector<Cell>>{{"1", "250.0", ":86:first entry"}}));
+    EXPECT_EQ(h.Count("Balansen"), 1);
+    EXPECT_EQ(CAMTMT940::iDETAILcount.load(), 1);
+}
+
+TEST(Mt940Reader, HeaderOnlyAndOneLineFilesReportWithoutAnEntry)
+{
+    Harness h("mt940-header-only");
+    const auto oneLine = h.Write("one.sta", "ABNANL2A\n");
+    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_header_only.sta"));
+    h.Run(&CAMTMT940class::ReadMT940, oneLine);
+    EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
+    // Both messages, the second set off by the rule; no entry, so no date or amount.
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), failureText(4, 4, "", "", "broken_header_only.sta") +
+                                           "\n\n\n\n" + kRule +
+                                           failureText(1, 1, "", "", "one.sta") + "\n\n\n\n");
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(h.Count("Balansen"), 1);
+}
+
+TEST(Mt940Reader, UnconvertibleFieldsAndCharactersDoNotStopTheFile)
+{
+    Harness h("mt940-unconvertible");
+    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_unconvertible.sta"));
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(h.Rows("Transactions", {"BookgDt", "ValDt", "CdtDbtInd", "Amt", "AddtlNtryInf"}),
+              (std::vector<std::vector<Cell>>{
+                  {"2023-XX-31", "2023-XX-31", "DBIT", "0.0", ":86:Caf\u00e9 \u00abLe Coin\u00bb"},
+                  {"2023-01-31", "2023-01-31", "CRDT", "0.0", ""}}));
+    EXPECT_EQ(h.Count("Balansen"), 2);
+}
+
+TEST(Mt940Reader, SeveralFilesOfOneImportNumberOnAndCollectEveryMessage)
+{
+    Harness h("mt940-import");
+    const auto good = Harness::Fixture("mt940/dialect1_abnamro.sta");
+    const auto again = h.Write("again.sta", ":20:X\n:25:123456789\n:28:9\n:60F:C230101EUR1,00\n"
+                                            ":61:2301010101C1,00NTRF\n:62F:C230101EUR2,00\n");
+    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_ends_in_entry.sta"));
+    h.Run(&CAMTMT940class::ReadMT940, good);
+    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_header_only.sta"));
+    h.Run(&CAMTMT940class::ReadMT940, again);
+
+    const std::string errors = CAMTMT940::sERROR.Get();
+    EXPECT_EQ(errors.find(failureText(9, 9, "2023-01-31", "12.50", "broken_ends_in_entry.sta")),
+              0u);
+    EXPECT_NE(errors.find(kRule + failureText(4, 4, "", "", "broken_header_only.sta")),
+              std::string::npos);
+    // Entry numbers run on across the files: the broken file's unread entry
+    // keeps its number, so the next file starts at 3.
+    std::vector<std::vector<Cell>> numbers;
+    for (int n : {1, 3, 4, 5, 6, 7})
+        numbers.push_back({std::to_string(n)});
+    EXPECT_EQ(h.Rows("Transactions", {"NTRYcount"}), numbers);
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL12BANK0123456789", "123456789"}));
+    EXPECT_EQ(CAMTMT940::iDETAILcount.load(), 6);
+}

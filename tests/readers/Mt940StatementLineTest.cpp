@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "readers/MT940StatementLine.h"
+
+TEST(Mt940StatementLine, FieldsByLayout)
+{
+    struct Case
+    {
+        const char *line, *booking, *value, *mark, *amount;
+    };
+    const Case cases[] = {
+        {":61:2301310131C100,00NTRFNONREF//X1", "2023-01-31", "2023-01-31", "C", "100.00"},
+        {":61:2312290102D12,5NMSCREF", "2023-12-29", "2024-01-02", "D", "12.50"},
+        {":61:2401021229C1,00NTRF", "2024-01-02", "2023-12-29", "C", "1.00"},
+        {":61:230131D5,00NTRF", "2023-01-31", "2023-01-31", "D", "5.00"},
+        {":61: 2301310131C1,00NTRF", "2023-01-31", "2023-01-31", "C", "1.00"},
+        {":61: 230131C2,00NTRF", "2023-01-31", "2023-01-31", "C", "2.00"},
+        {":61:2301310131CR1,00NTRF", "2023-01-31", "2023-01-31", "C", "1.00"},
+        {":61:2301310131RD1,00NTRF", "2023-01-31", "2023-01-31", "RD", "1.00"},
+        {":61:2301310131RCR3,25NTRF", "2023-01-31", "2023-01-31", "RC", "3.25"},
+        {":61:2301310131C1,00S103REF", "2023-01-31", "2023-01-31", "C", "1.00"},
+        {":61:2301310131c7,5ftrf", "2023-01-31", "2023-01-31", "c", "7.50"},
+        // The amount runs to the end of the line: its last digit counts.
+        {":61:2301310131D1234", "2023-01-31", "2023-01-31", "D", "1234.00"},
+        {":61:2301310131D12,34", "2023-01-31", "2023-01-31", "D", "12.34"},
+        {":61:23", "-23-23", "-23-23", "", "0.00"},
+    };
+    for (const Case &c : cases) {
+        MT940StatementLine f = ParseMT940StatementLine(c.line);
+        EXPECT_EQ(f.bookingDate, c.booking) << c.line;
+        EXPECT_EQ(f.valueDate, c.value) << c.line;
+        EXPECT_EQ(f.mark, c.mark) << c.line;
+        EXPECT_EQ(f.amount, c.amount) << c.line;
+    }
+}
+
+TEST(Mt940StatementLine, ReversalOfADebitIsMoneyIn)
+{
+    struct Case
+    {
+        const char *mark, *indicator, *role;
+    };
+    const Case cases[] = {{"C", "CRDT", "Dbtr"},  {"c", "CRDT", "Dbtr"},  {"D", "DBIT", "Cdtr"},
+                          {"RD", "CRDT", "Dbtr"}, {"RC", "DBIT", "Cdtr"}, {"", "DBIT", "Cdtr"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(MT940CdtDbtInd(c.mark), c.indicator) << c.mark;
+        EXPECT_EQ(MT940PartyRole(c.mark), c.role) << c.mark;
+    }
+}

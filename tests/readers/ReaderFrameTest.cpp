@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/files.h"
+#include "readers/ReaderFrame.h"
+#include "readers/ReaderHarness.h"
+#include "statements/CAMTMT940.h"
+
+using readertest::Cell;
+using readertest::Harness;
+
+TEST(ReaderValueForms, AmountAndDateTexts)
+{
+    struct Case
+    {
+        double value;
+        const char *text;
+    } cases[] = {{1234.5, "1234.50"},     {-12.3, "12.30"}, {0, "0.00"},     {-0.5, "0.50"},
+                 {1000000, "1000000.00"}, {1.005, "1.01"},  {2.675, "2.68"}, {0.125, "0.13"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(readers::AmountText(c.value), c.text) << c.value;
+    EXPECT_EQ(readers::CentsText(-123456), "1234.56");
+    EXPECT_EQ(readers::CentsText(5), "0.05");
+    EXPECT_EQ(readers::DateText(2024, 1, 31), "2024-01-31");
+    EXPECT_EQ(readers::DecimalText(-17), "-17");
+}
+
+TEST(ReaderValueForms, NumberValueReadsTheLeadingNumberOnly)
+{
+    struct Case
+    {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"12.50", 12.5}, {"-7", -7}, {"12,50", 12}, {"", 0},    {"  3.25x", 3.25},
+        {"abc", 0},      {"1e3", 1}, {"-.5", -0.5}, {"+4.", 4}, {"000000001234567", 1234567}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(readers::NumberValue(c.text), c.value) << c.text;
+}
+
+TEST(ReaderValueForms, ParseCentsTakesEitherDecimalMark)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        int64_t cents;
+    } cases[] = {{"12,50", true, 1250},
+                 {"-12.5", true, -1250},
+                 {"1.234,56", true, 123456},
+                 {"1,234.56", true, 123456},
+                 {"1.234.567", true, 123456700},
+                 {"0,005", true, 1},
+                 {"  -0,1</TRNAMT>", true, -10},
+                 {"abc", false, 0},
+                 {"", false, 0}};
+    for (const Case &c : cases) {
+        int64_t cents = 0;
+        EXPECT_EQ(readers::ParseCents(c.text, cents), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(cents, c.cents) << c.text;
+        }
+    }
+}
+
+TEST(ReaderText, DecodesAndSplitsLines)
+{
+    // UTF-8 stays, invalid UTF-8 is read as windows-1252, a declaration wins.
+    EXPECT_EQ(readers::DecodeStatementText("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(readers::DecodeStatementText("Caf\xE9 \x80"), "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(readers::DecodeStatementText("\xEF\xBB\xBFok"), "ok");
+    EXPECT_EQ(readers::DecodeStatementText("\xC3\xA9", "ISO-8859-1"), "\xC3\x83\xC2\xA9");
+    EXPECT_EQ(readers::SplitLines("a\r\nb\rc\nd"), (readers::Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(readers::SplitLines("a\n\nb\n"), (readers::Lines{"a", "", "b"}));
+    EXPECT_TRUE(readers::SplitLines("").empty());
+}
+
+namespace {
+
+// A line reader for the frame tests: every line "E amount" is one entry,
+// "A account" an account; a line "X" sets a column the table lacks.
+void TestLines(readers::ReaderFrame &f, const readers::Lines &lines, size_t &i)
+{
+    const std::string &line = lines[i];
+    if (line.rfind("E ", 0) == 0) {
+        f.StartEntry();
+        f.Entry().Set("Amt", readers::AmountText(readers::NumberValue(line.substr(2))));
+        f.Entry().Set("Ustrd", line.substr(2));
+        f.EndEntry();
+    } else if (line.rfind("A ", 0) == 0) {
+        f.AddAccount(line.substr(2));
+    } else if (line == "X") {
+        f.StartEntry();
+        f.Entry().Set("NoSuchColumn", "1");
+        f.EndEntry();
+    }
+}
+
+struct TestReader : CAMTMT940class
+{
+    void ReadCODA() override { readers::RunLineReader(*this, TestLines); }
+};
+
+void RunTest(Harness &h, const std::filesystem::path &file)
+{
+    TestReader job;
+    job.fDatabase = platform::FolderItem(h.Database());
+    job.fFile = platform::FolderItem(file);
+    CAMTMT940::bBANKklaar = false;
+    job.ReadCODA();
+}
+
+} // namespace
+
+TEST(ReaderFrame, WritesRowsWithCountersAcrossFiles)
+{
+    Harness h("frame-rows");
+    RunTest(h, h.Write("one.txt", "A NL01\nE 12.5\nE -3\n"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(CAMTMT940::iBANKtotal, 2);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent, 2);
+    EXPECT_EQ(CAMTMT940::sBANKstatus.Get(), "TRAN");
+    RunTest(h, h.Write("two.txt", "A NL01\nA NL02\nE 1\n"));
+    EXPECT_EQ(CAMTMT940::iBANKcurrent, 1);
+    EXPECT_EQ(CAMTMT940::iNTRYcount, 3);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 3);
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL01", "NL02"}));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+    auto rows = h.Rows("Transactions", {"NTRYcount", "Amt", "FileName", "Details", "PartyNm"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<Cell>{"1", "12.5", "one.txt", "false", std::nullopt}));
+    EXPECT_EQ(rows[1], (std::vector<Cell>{"2", "3.0", "one.txt", "false", std::nullopt}));
+    EXPECT_EQ(rows[2], (std::vector<Cell>{"3", "1.0", "two.txt", "false", std::nullopt}));
+}
+
+TEST(ReaderFrame, EmptyFileCommitsNothingAndEnds)
+{
+    Harness h("frame-empty");
+    RunTest(h, h.Write("empty.txt", ""));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(CAMTMT940::iBANKtotal, -1);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+TEST(ReaderFrame, FailedInsertRollsBackTheFileAndRestoresCounters)
+{
+    Harness h("frame-fail");
+    RunTest(h, h.Write("good.txt", "A NL01\nE 1\n"));
+    RunTest(h, h.Write("bad.txt", "A NL09\nE 2\nE 3\nX\nE 4\n"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 1); // good.txt only
+    EXPECT_EQ(CAMTMT940::iNTRYcount, 1);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 1);
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL01"}));
+    std::string error = CAMTMT940::sERROR.Get();
+    EXPECT_NE(error.find("\"bad.txt\""), std::string::npos) << error;
+    EXPECT_NE(error.find("NoSuchColumn"), std::string::npos) << error;
+    // A later message is set off from the earlier one, never replaces it.
+    RunTest(h, h.Write("bad2.txt", "X\n"));
+    error = CAMTMT940::sERROR.Get();
+    EXPECT_NE(error.find("\"bad.txt\""), std::string::npos);
+    EXPECT_NE(error.find("\n\n" + std::string(87, '-') + "\n\n"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"bad2.txt\""), std::string::npos);
+}
+
+TEST(ReaderFrame, MissingFileOrDatabaseIsReportedAndEnds)
+{
+    Harness h("frame-missing");
+    RunTest(h, h.Folder() / "absent.txt");
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("\"absent.txt\""), std::string::npos);
+
+    CAMTMT940::sERROR.Clear();
+    TestReader job;
+    job.fDatabase = platform::FolderItem(h.Folder() / "no" / "such" / "data.sqlite");
+    job.fFile = platform::FolderItem(h.Write("in.txt", "E 1\n"));
+    CAMTMT940::bBANKklaar = false;
+    job.ReadCODA();
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("\"in.txt\""), std::string::npos);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
+}
+
+TEST(ReaderFrame, CancelRollsBackAndPassesTheCancelOn)
+{
+    Harness h("frame-cancel");
+    std::atomic<bool> stop{true};
+    CAMTMT940::SetStopFlag(&stop);
+    EXPECT_THROW(RunTest(h, h.Write("in.txt", "E 1\nE 2\n")), CAMTMT940::JobCancelled);
+    CAMTMT940::SetStopFlag(nullptr);
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}

@@ -1,0 +1,270 @@
+// The main window's open event: data folder, settings database, start stamp,
+// version, language, restored export format and bank dialect, title.
+#include "MainWindowFixture.h"
+
+#include "platform/jobs.h"
+#include "shell/MainMenuBar.h"
+#include "shell/Pictures.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <ctime>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using StartUp = MainWindowFixture;
+
+std::string nowStamp()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
+    return buf;
+}
+
+std::string checkedExport(Hoofdscherm *w)
+{
+    std::string checked;
+    for (QRadioButton *b : {w->RBexportExcel(), w->RBexportHTML(), w->RBexportCAMT(),
+                            w->RBexportMT940(), w->RBexportOFX()})
+        if (b->isChecked())
+            checked += b->objectName().toStdString() + " ";
+    return checked;
+}
+
+std::string checkedBanks(Hoofdscherm *w)
+{
+    std::string checked;
+    for (QAction *a : {w->MICAMT053B01(), w->MICAMT053B02(), w->MICAMT053B03()})
+        if (a->isChecked())
+            checked += a->objectName().toStdString() + " ";
+    return checked;
+}
+
+} // namespace
+
+TEST_F(StartUp, FirstStartOnAnEmptyHome)
+{
+    std::string before = nowStamp();
+    Hoofdscherm *w = start();
+    std::string after = nowStamp();
+
+    EXPECT_TRUE(fs::is_directory(dataFolder()));
+    EXPECT_EQ(DECLenFUNCT::fappDATA.Path(), dataFolder());
+    EXPECT_EQ(DECLenFUNCT::DBfolderALG.Path(), settingsFile());
+    EXPECT_EQ(DECLenFUNCT::fSWAPfolder.Path(), dataFolder());
+    ASSERT_TRUE(fs::exists(settingsFile()));
+
+    platform::Database db(settingsFile(), SettingsStore::Key());
+    ASSERT_TRUE(db.Connect());
+    auto tables = db.TableNames();
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "Algemeen"), tables.end());
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "Swap"), tables.end());
+    db.Close();
+
+    std::optional<std::string> lastlog = stored("Lastlog");
+    ASSERT_TRUE(lastlog);
+    EXPECT_TRUE(std::regex_match(*lastlog, std::regex("[0-9]{14}"))) << *lastlog;
+    EXPECT_GE(*lastlog, before);
+    EXPECT_LE(*lastlog, after);
+    EXPECT_EQ(stored("Progversion"), "1.3");
+    EXPECT_EQ(stored("Taal"), std::nullopt) << "the default language is not written";
+
+    EXPECT_EQ(DECLenFUNCT::sProgvers, "1.3");
+    EXPECT_EQ(DECLenFUNCT::sALGkey, SettingsStore::Key());
+    EXPECT_EQ(DECLenFUNCT::sTaal, "NL");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Saldivo Analyser 1.3");
+    EXPECT_EQ(checkedExport(w), "RBexportExcel ");
+    EXPECT_EQ(DECLenFUNCT::iBankSELECTED.load(), 1);
+    EXPECT_EQ(checkedBanks(w), "MICAMT053B01 ");
+    EXPECT_EQ(image(w->BBtaal()->icon().pixmap(Pictures::Netherlands_flat().size())),
+              image(Pictures::Netherlands_flat()));
+    EXPECT_EQ(w->LBcurrentFile()->text().toStdString(), "geen bankbestand geopend");
+    EXPECT_EQ(DECLenFUNCT::Tekst(104), "geen bankbestand geopend") << "texts loaded";
+    EXPECT_TRUE(w->TimerUpdate()->isActive());
+    EXPECT_EQ(w->TimerUpdate()->interval(), 1000);
+    EXPECT_TRUE(shown().messages.empty());
+}
+
+TEST_F(StartUp, RestoresExportFormatAndBankDialect)
+{
+    struct Case
+    {
+        const char *lastExport, *bank, *expectedExport, *expectedBank;
+        int64_t dialect;
+    };
+    const Case cases[] = {
+        {"20", "3", "RBexportMT940 ", "MICAMT053B03 ", 3},
+        {"10", "2", "RBexportCAMT ", "MICAMT053B02 ", 2},
+        {"11", "1", "RBexportOFX ", "MICAMT053B01 ", 1},
+        {"96", "", "RBexportHTML ", "MICAMT053B01 ", 1},
+        {"95", "4", "RBexportExcel ", "MICAMT053B01 ", 1},
+        {"12", "99", "RBexportExcel ", "MICAMT053B01 ", 1},
+        {"", "x", "RBexportExcel ", "MICAMT053B01 ", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("LASTEXPORT '") + c.lastExport + "' CAMT053EXPORT '" + c.bank +
+                     "'");
+        closeWindow();
+        fs::remove_all(dataFolder());
+        presetSettings({{"LASTEXPORT", c.lastExport}, {"CAMT053EXPORT", c.bank}});
+        Hoofdscherm *w = start();
+        EXPECT_EQ(checkedExport(w), c.expectedExport);
+        EXPECT_EQ(checkedBanks(w), c.expectedBank);
+        EXPECT_EQ(DECLenFUNCT::iBankSELECTED.load(), c.dialect);
+    }
+}
+
+TEST_F(StartUp, ReplacesAnOtherStoredVersionAndKeepsALaterStartStamp)
+{
+    presetSettings({{"Progversion", "1.0"}, {"Lastlog", "29991231235959"}, {"Other", "kept"}});
+    start();
+    EXPECT_EQ(stored("Progversion"), "1.3");
+    EXPECT_EQ(stored("Lastlog"), "29991231235959") << "a clock set back leaves the stamp";
+    EXPECT_EQ(stored("Other"), "kept");
+}
+
+TEST_F(StartUp, AnEarlierStartStampIsUpdated)
+{
+    presetSettings({{"Lastlog", "20000101000000"}, {"Progversion", "1.3"}});
+    start();
+    std::optional<std::string> lastlog = stored("Lastlog");
+    ASSERT_TRUE(lastlog);
+    EXPECT_GT(*lastlog, std::string("20000101000000"));
+    EXPECT_EQ(lastlog->size(), 14u);
+}
+
+TEST_F(StartUp, CreatesAMissingTable)
+{
+    for (const char *existing : {"Algemeen", "Swap"}) {
+        SCOPED_TRACE(existing);
+        closeWindow();
+        fs::remove_all(dataFolder());
+        fs::create_directories(dataFolder());
+        {
+            platform::Database db(settingsFile(), SettingsStore::Key());
+            ASSERT_TRUE(db.CreateDatabaseFile());
+            ASSERT_TRUE(db.Execute(std::string(existing) == "Algemeen"
+                                       ? "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)"
+                                       : "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, "
+                                         "Datum TEXT)"));
+        }
+        start();
+        platform::Database db(settingsFile(), SettingsStore::Key());
+        ASSERT_TRUE(db.Connect());
+        auto tables = db.TableNames();
+        std::sort(tables.begin(), tables.end());
+        EXPECT_EQ(tables, (std::vector<std::string>{"Algemeen", "Swap"}));
+        EXPECT_TRUE(stored("Lastlog"));
+    }
+}
+
+TEST_F(StartUp, StoredLanguageIsLoaded)
+{
+    presetSettings({{"Taal", "EN"}});
+    Hoofdscherm *w = start();
+    EXPECT_EQ(DECLenFUNCT::sTaal, "EN");
+    EXPECT_EQ(w->PBexport()->text().toStdString(), "Export");
+    EXPECT_EQ(caption(w->FileMenu()).toStdString(), "File");
+    EXPECT_EQ(image(w->BBtaal()->icon().pixmap(Pictures::UnitedKingdom_flat().size())),
+              image(Pictures::UnitedKingdom_flat()));
+}
+
+TEST_F(StartUp, UnknownStoredLanguageKeepsTheLayout)
+{
+    presetSettings({{"Taal", "XX"}});
+    Hoofdscherm *w = start();
+    EXPECT_EQ(DECLenFUNCT::sTaal, "XX");
+    EXPECT_EQ(w->PBexport()->text().toStdString(), "Exporteren");
+    EXPECT_EQ(caption(w->FileMenu()).toStdString(), "Bestand");
+    EXPECT_EQ(DECLenFUNCT::Tekst(104), "") << "no texts loaded";
+    EXPECT_EQ(image(w->BBtaal()->icon().pixmap(Pictures::Netherlands_flat().size())),
+              image(Pictures::Netherlands_flat()));
+}
+
+TEST_F(StartUp, UnreadableSettingsAreMovedAsideAndToldOnce)
+{
+    fs::create_directories(dataFolder());
+    {
+        std::ofstream f(settingsFile(), std::ios::binary);
+        f << "not a settings database, just some bytes that are no SQLite file";
+    }
+    Hoofdscherm *w = start();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_NE(shown().messages[0].text.find("main.sqlite.unreadable-"), std::string::npos)
+        << shown().messages[0].text;
+    bool movedAside = false;
+    for (const auto &e : fs::directory_iterator(dataFolder()))
+        movedAside |= e.path().filename().string().rfind("main.sqlite.unreadable-", 0) == 0;
+    EXPECT_TRUE(movedAside);
+    // The fresh database works: settings are written and read again.
+    EXPECT_EQ(stored("Progversion"), "1.3");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Saldivo Analyser 1.3");
+
+    // The next start finds a good database and says nothing.
+    shown().messages.clear();
+    start();
+    EXPECT_TRUE(shown().messages.empty());
+}
+
+TEST_F(StartUp, SettingsThatCannotBeCreatedStopTheStartUp)
+{
+    // A file where the data folder should be: neither folder nor database can be made.
+    fs::create_directories(dataFolder().parent_path());
+    {
+        std::ofstream f(dataFolder());
+        f << "x";
+    }
+    Hoofdscherm *w = start();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_EQ(shown().messages[0].text.rfind("Fout met aanmaken database. Fout : ", 0), 0u)
+        << shown().messages[0].text;
+    EXPECT_EQ(w->windowTitle().toStdString(), "Saldivo Analyser");
+    EXPECT_EQ(DECLenFUNCT::iBankSELECTED.load(), 99);
+    EXPECT_EQ(checkedBanks(w), "");
+    EXPECT_EQ(checkedExport(w), "RBexportExcel ");
+    EXPECT_EQ(DECLenFUNCT::Tekst(104), "");
+    EXPECT_FALSE(w->TimerUpdate()->isActive()) << "no update check";
+    closeWindow();
+    fs::remove(dataFolder());
+}
+
+TEST_F(StartUp, OneMainWindow)
+{
+    Hoofdscherm *w = start();
+    EXPECT_EQ(Hoofdscherm::Instance(), w);
+    EXPECT_EQ(platform::MainWindow(), w);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(w), 1);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(StartUp, UpdateCheckReportsOnceAndTurnsItsTimerOff)
+{
+    Hoofdscherm *w = start();
+    w->ThreadUpdate()->Join();
+    EXPECT_TRUE(DECLenFUNCT::bUpdateklaar.load());
+    EXPECT_TRUE(DECLenFUNCT::bUpdate.load()) << "no newer version";
+    ASSERT_TRUE(w->TimerUpdate()->isActive());
+    w->TimerUpdate_Action(w->TimerUpdate());
+    EXPECT_FALSE(w->TimerUpdate()->isActive());
+}
+
+TEST_F(StartUp, TimerWaitsWhileTheCheckRuns)
+{
+    Hoofdscherm *w = start();
+    w->ThreadUpdate()->Join();
+    DECLenFUNCT::bUpdateklaar.store(false);
+    w->TimerUpdate_Action(w->TimerUpdate());
+    EXPECT_TRUE(w->TimerUpdate()->isActive());
+}
