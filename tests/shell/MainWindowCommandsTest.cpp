@@ -2,6 +2,7 @@
 // export and import, the bank dialect items and the about window.
 #include "MainWindowFixture.h"
 
+#include "extras/SWAPwindow.h"
 #include "extras/info.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace fs = std::filesystem;
 
@@ -261,4 +264,44 @@ TEST_F(MainWindowCommands, AboutWindowOpensOnceWithoutBlocking)
     w->MIinfoshow()->trigger();
     EXPECT_EQ(info::Existing(), about);
     EXPECT_EQ(about->LBhead()->text().toStdString(), "Saldivo Analyser 1.3");
+}
+
+TEST_F(MainWindowCommands, SwapButtonShowsTheSwapWindowModallyThenRefreshes)
+{
+    Hoofdscherm *w = start();
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL01FIRST"}, {"transactions", "2"}});
+    SWAPwindow *setup = SWAPwindow::Instance();
+    setup->PBaddSWAP()->click();
+    setup->close();
+    ASSERT_TRUE(testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }));
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL02"}, {"transactions", "1"}});
+    w->updateFileOpen();
+
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *s = qobject_cast<SWAPwindow *>(QApplication::activeModalWidget());
+        if (!s)
+            return;
+        modal = true;
+        s->LBswapFiles()->setCurrentItem(s->LBswapFiles()->topLevelItem(0));
+        s->PBchooseSWAP()->click();
+    });
+    // Never hang the run when the script above did not reach the window.
+    QTimer::singleShot(3000, [] {
+        if (SWAPwindow *s = SWAPwindow::Existing())
+            s->reject();
+    });
+    w->PBswap()->click();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL01FIRST (2)");
+    testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; });
+
+    // Closing it without a choice refreshes too.
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL03"}, {"transactions", "4"}});
+    QTimer::singleShot(0, [] {
+        if (auto *s = qobject_cast<SWAPwindow *>(QApplication::activeModalWidget()))
+            s->PBannuleren()->click();
+    });
+    w->PBswap()->click();
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL03 (4)");
 }
