@@ -99,6 +99,24 @@ inline std::string MakeIban(std::string_view country, std::string_view bban)
     return std::string(country) + Pad(98 - rem, 2) + std::string(bban);
 }
 
+// Whether a text is an IBAN with correct check digits.
+inline bool IsValidIban(std::string_view iban)
+{
+    if (iban.size() < 15 || iban.size() > 34)
+        return false;
+    std::string s = std::string(iban.substr(4)) + std::string(iban.substr(0, 4));
+    unsigned rem = 0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            rem = (rem * 10 + unsigned(c - '0')) % 97;
+        else if (c >= 'A' && c <= 'Z')
+            rem = (rem * 100 + unsigned(c - 'A' + 10)) % 97;
+        else
+            return false;
+    }
+    return rem == 1;
+}
+
 inline std::string DutchIban(std::string_view bank, uint64_t number)
 {
     return MakeIban("NL", std::string(bank) + Pad(number % 10000000000ull, 10));

@@ -51,7 +51,7 @@ void TxDtls(Out &o, const Detail &t, bool credit, const gen::Account &acct, bool
           << "Acct>\n";
     };
     if (credit) {
-        partyBlock("Dbtr", p.name, p.iban, &p);
+        partyBlock("Dbtr", p.name, p.iban, serial % 3 == 0 ? &p : nullptr);
         if (t.ultimate)
             o << "<UltmtDbtr><Nm>" << XmlEscape(Parties()[serial % 997].name)
               << "</Nm></UltmtDbtr>\n";
@@ -60,7 +60,7 @@ void TxDtls(Out &o, const Detail &t, bool credit, const gen::Account &acct, bool
     } else {
         if (both)
             partyBlock("Dbtr", acct.owner, acct.iban, nullptr);
-        partyBlock("Cdtr", p.name, p.iban, &p);
+        partyBlock("Cdtr", p.name, p.iban, serial % 3 == 0 ? &p : nullptr);
     }
     o << "</RltdPties>\n<RltdAgts>\n";
     const std::string &dbtrBic = credit ? p.bic : acct.bic;

@@ -98,7 +98,10 @@ int main(int argc, char **argv)
     for (const auto &f : files)
         bytes += uint64_t(f.Length());
 
+    CAMTMT940::ResetToInitialValues();
     DECLenFUNCT::fappDATA = platform::FolderItem(dir);
+    if (DECLenFUNCT::sProgvers.empty())
+        DECLenFUNCT::sProgvers = "1.3";
     CAMTMT940::fBankFiles = files;
     CAMTMT940::sBANKactie.Set("READ");
     CAMTMT940::sERROR.Clear();

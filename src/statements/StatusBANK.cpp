@@ -93,10 +93,10 @@ void StatusBANK::Layout()
 
 void StatusBANK::CreateControls()
 {
-    _CreateControls0();
+    CreateControls0();
 }
 
-void StatusBANK::_CreateControls0()
+void StatusBANK::CreateControls0()
 {
     pbAnnuleren_ = new QPushButton(QStringLiteral("Annuleren"), this);
     pbAnnuleren_->setGeometry(381, 179, 80, 22);

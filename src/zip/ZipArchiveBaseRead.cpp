@@ -85,11 +85,18 @@ void ZipArchiveBase::z_readDirectory(bool recovery, bool ditto, bool &cancel)
                     break;
                 }
                 s.SetPosition(uint64_t(end));
-                // A data descriptor after data whose size was known anyway.
-                if ((h.flags & 8) && end + 16 <= L && s.ReadUInt32() == ZipConfig::kDescriptorSig)
-                    s.SetPosition(uint64_t(end + 16));
-                else
-                    s.SetPosition(uint64_t(end));
+                // A data descriptor behind data whose size was known anyway
+                // (stored members of a sequential archive) holds the CRC.
+                if ((h.flags & 8) && end + 16 <= L) {
+                    const std::string dsc = s.Read(16);
+                    if (ZipConfig::Get32(dsc, 0) == ZipConfig::kDescriptorSig &&
+                        ZipConfig::Get32(dsc, 8) == h.compressedSize) {
+                        rec.SetUInt32Value(16, ZipConfig::Get32(dsc, 4));
+                        rec.SetUInt32Value(24, ZipConfig::Get32(dsc, 12));
+                    } else {
+                        s.SetPosition(uint64_t(end));
+                    }
+                }
             }
             if (d->monitor)
                 d->monitor->ZipProgress(nullptr, L, int64_t(s.Position()), cancel);

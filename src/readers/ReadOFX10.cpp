@@ -1,0 +1,286 @@
+// The OFX 1.0 reader: bank statement responses in SGML form. Elements are
+// recognised by the tag that starts them, whether the file puts one element
+// on a line or several; each ledger balance gives a closing balance and the
+// opening balance computed back from the statement's transactions.
+#include <cstdint>
+
+#include "platform/text.h"
+#include "readers/ReaderFrame.h"
+#include "statements/CAMTMT940class.h"
+
+namespace {
+
+using readers::Lines;
+using readers::ReaderFrame;
+
+bool StartsWithTag(std::string_view line, std::string_view tag)
+{
+    if (line.size() < tag.size())
+        return false;
+    for (size_t i = 0; i < tag.size(); ++i) {
+        char a = line[i], b = tag[i];
+        if (a >= 'a' && a <= 'z')
+            a = char(a - 'a' + 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The encoding the OFX header declares, "" when it names none we know.
+std::string DeclaredEncoding(std::string_view bytes)
+{
+    std::string head(bytes.substr(0, std::min<size_t>(bytes.size(), 1024)));
+    size_t body = head.find('<');
+    if (body != std::string::npos)
+        head.resize(body);
+    std::string encoding, charset;
+    for (const std::string &line : readers::SplitLines(head)) {
+        std::string l = platform::Uppercase(platform::Trim(line));
+        if (platform::StartsWith(l, "ENCODING:"))
+            encoding = platform::Trim(l.substr(9));
+        else if (platform::StartsWith(l, "CHARSET:"))
+            charset = platform::Trim(l.substr(8));
+    }
+    if (encoding == "UTF-8" || encoding == "UTF8")
+        return "UTF-8";
+    if (charset == "1252" || charset == "WINDOWS-1252")
+        return "windows-1252";
+    if (charset == "ISO-8859-1" || charset == "8859-1" || charset == "LATIN-1")
+        return "ISO-8859-1";
+    return {};
+}
+
+// One element per line: every "<" starts a new line, so a file written on a
+// single line reads like one written element by element.
+Lines PrepareLines(std::string_view bytes)
+{
+    const std::string text = readers::DecodeStatementText(bytes, DeclaredEncoding(bytes));
+    Lines out;
+    for (const std::string &line : readers::SplitLines(text)) {
+        size_t start = 0;
+        while (start < line.size()) {
+            size_t next = line.find('<', start + 1);
+            std::string piece = line.substr(start, next == std::string::npos ? next : next - start);
+            if (!platform::Trim(piece).empty() || start == 0)
+                out.push_back(std::move(piece));
+            if (next == std::string::npos)
+                break;
+            start = next;
+        }
+        if (line.empty())
+            out.emplace_back();
+    }
+    return out;
+}
+
+// Character references of SGML values.
+std::string DecodeEntities(const std::string &s)
+{
+    if (s.find('&') == std::string::npos)
+        return s;
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        size_t semi = s.find(';', i);
+        if (semi == std::string::npos || semi - i > 10) {
+            out += s[i];
+            continue;
+        }
+        std::string name = s.substr(i + 1, semi - i - 1);
+        uint32_t cp = 0;
+        if (name == "amp")
+            cp = '&';
+        else if (name == "lt")
+            cp = '<';
+        else if (name == "gt")
+            cp = '>';
+        else if (name == "quot")
+            cp = '"';
+        else if (name == "apos")
+            cp = '\'';
+        else if (name == "nbsp")
+            cp = 0xA0;
+        else if (name.size() > 1 && name[0] == '#') {
+            bool hex = name[1] == 'x' || name[1] == 'X';
+            std::string digits = name.substr(hex ? 2 : 1);
+            char *end = nullptr;
+            unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+            if (!digits.empty() && end && *end == '\0' && v > 0 && v <= 0x10FFFF)
+                cp = uint32_t(v);
+        }
+        if (cp == 0) {
+            out += s[i];
+            continue;
+        }
+        platform::AppendUTF8(out, cp);
+        i = semi;
+    }
+    return out;
+}
+
+// YYYYMMDD at an offset of the line.
+std::string OfxDate(const std::string &line, size_t at)
+{
+    auto num = [&line](size_t from, size_t n) {
+        return int(readers::NumberValue(from < line.size() ? line.substr(from, n) : ""));
+    };
+    return readers::DateText(num(at, 4), num(at + 4, 2), num(at + 6, 2));
+}
+
+std::string Digits(const std::string &line, size_t at)
+{
+    std::string d = at < line.size() ? line.substr(at, 2) : "";
+    if (d.size() != 2 || d[0] < '0' || d[0] > '9' || d[1] < '0' || d[1] > '9')
+        return "00";
+    return d;
+}
+
+int64_t Cents(const std::string &value)
+{
+    int64_t cents = 0;
+    return readers::ParseCents(value, cents) ? cents : 0;
+}
+
+class OfxReader
+{
+  public:
+    void Handle(ReaderFrame &f, const std::string &raw)
+    {
+        const std::string line = platform::Trim(raw);
+        auto is = [&line](std::string_view tag) { return StartsWithTag(line, tag); };
+        auto value = [&line](std::string_view tag) {
+            return DecodeEntities(line.substr(tag.size()));
+        };
+        switch (phase_) {
+        case 1:
+            if (is("<DTSERVER>"))
+                creDtTm_ = OfxDate(line, 10) + " " + Digits(line, 18) + ":" + Digits(line, 20) +
+                           ":" + Digits(line, 22);
+            else if (is("<STMTTRNRS>"))
+                phase_ = 2;
+            break;
+        case 2:
+            if (is("<TRNUID>"))
+                stmtId_ = platform::Trim(value("<TRNUID>"));
+            else if (is("<STMTRS>")) {
+                ++statements_;
+                sum_ = 0;
+                first_.clear();
+                last_.clear();
+                phase_ = 3;
+            }
+            break;
+        case 3:
+            if (is("<CURDEF>"))
+                ccy_ = line.substr(8, 3);
+            else if (is("<ACCTID>")) {
+                iban_ = platform::Trim(value("<ACCTID>"));
+                f.AddAccount(iban_);
+            } else if (is("<STMTTRN>")) {
+                f.StartEntry();
+                RowInserter &e = f.Entry();
+                e.Set("StmtId", stmtId_);
+                e.Set("Nm", "");
+                e.Set("StmtElctrncSeqNb", readers::DecimalText(statements_));
+                e.Set("StmtIBAN", iban_);
+                e.Set("StmtBIC", "");
+                e.Set("StmtCcy", ccy_);
+                e.Set("StmtCreDtTm", creDtTm_);
+                phase_ = 4;
+            } else if (is("<LEDGERBAL>")) {
+                RowInserter &b = f.Balance();
+                b.Clear();
+                b.Set("StmtIBAN", iban_);
+                b.Set("Tp", "CLBD");
+                phase_ = 5;
+            } else if (is("</STMTRS>"))
+                phase_ = 2;
+            break;
+        case 4:
+            transaction(f, line, is, value);
+            break;
+        case 5:
+            if (is("<BALAMT>"))
+                balances(f, line.substr(8));
+            else if (is("</LEDGERBAL>"))
+                phase_ = 3;
+            break;
+        }
+    }
+
+  private:
+    template <class Is, class Value>
+    void transaction(ReaderFrame &f, const std::string &line, Is is, Value value)
+    {
+        RowInserter &e = f.Entry();
+        if (is("<DTPOSTED>")) {
+            const std::string date = OfxDate(line, 10);
+            e.Set("BookgDt", date);
+            e.Set("ValDt", date);
+            if (first_.empty() || first_ > date)
+                first_ = date;
+            if (last_.empty() || last_ < date)
+                last_ = date;
+        } else if (is("<DTUSER>")) {
+            e.Set("ValDt", OfxDate(line, 8));
+        } else if (is("<TRNAMT>")) {
+            const std::string v = platform::Trim(line.substr(8));
+            const bool debit = !v.empty() && v[0] == '-';
+            e.Set("CdtDbtInd", debit ? "DBIT" : "CRDT");
+            e.Set("PartyType", debit ? "Cdtr" : "Dbtr");
+            const int64_t cents = Cents(v);
+            e.Set("Amt", readers::CentsText(cents));
+            sum_ += cents;
+        } else if (is("<FITID>")) {
+            e.Set("NtryRef", value("<FITID>"));
+        } else if (is("<NAME>")) {
+            e.Set("PartyNm", value("<NAME>"));
+        } else if (is("<MEMO>")) {
+            e.Set("Ustrd", value("<MEMO>"));
+        } else if (is("</STMTTRN>")) {
+            f.EndEntry();
+            phase_ = 3;
+        }
+    }
+
+    void balances(ReaderFrame &f, const std::string &raw)
+    {
+        const std::string v = platform::Trim(raw);
+        const int64_t closing = Cents(v);
+        RowInserter &b = f.Balance();
+        b.Set("CdtDbtInd", !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
+        b.Set("Amt", readers::CentsText(closing));
+        b.Set("Dt", last_);
+        b.Set("StmtId", stmtId_);
+        b.Set("StmtElctrncSeqNb", readers::DecimalText(statements_));
+        b.Set("FileName", f.FileName());
+        f.InsertBalance();
+        // The opening balance is the closing one less the statement's movements.
+        const int64_t opening = closing - sum_;
+        sum_ = opening;
+        b.Set("CdtDbtInd", opening < 0 ? "DBIT" : "CRDT");
+        b.Set("Tp", "PRCD");
+        b.Set("Amt", readers::CentsText(opening));
+        b.Set("Dt", first_);
+        f.InsertBalance();
+    }
+
+    int phase_ = 1;
+    std::string creDtTm_, stmtId_, ccy_, iban_, first_, last_;
+    int64_t statements_ = 0;
+    int64_t sum_ = 0; // signed cents of the statement's transactions
+};
+
+} // namespace
+
+void CAMTMT940class::ReadOFX10()
+{
+    OfxReader ofx;
+    readers::RunLineReader(
+        *this, [&ofx](ReaderFrame &f, const Lines &lines, size_t &i) { ofx.Handle(f, lines[i]); },
+        PrepareLines);
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "platform/files.h"
+#include "readers/ReaderHarness.h"
+#include "statements/CAMTMT940.h"
+
+using readertest::Cell;
+using readertest::Harness;
+
+namespace {
+
+const auto kRead = &CAMTMT940class::ReadCODA;
+const Cell kNull = std::nullopt;
+
+// A record of 128 characters with fields at 1-based positions.
+std::string Record(std::initializer_list<std::pair<int, std::string>> fields)
+{
+    std::string line(128, ' ');
+    for (const auto &[pos, text] : fields)
+        line.replace(size_t(pos - 1), text.size(), text);
+    return line;
+}
+
+std::string OldBalance(const std::string &account)
+{
+    return Record({{1, "12001"},
+                   {6, account},
+                   {43, "0"},
+                   {44, "000000000010000"},
+                   {59, "010124"},
+                   {126, "001"}});
+}
+
+std::string Movement(const std::string &seq, const std::string &amount, const std::string &text)
+{
+    return Record({{1, "21"},
+                   {3, seq},
+                   {7, "0000"},
+                   {32, "0"},
+                   {33, amount},
+                   {48, "010124"},
+                   {54, "00150000"},
+                   {63, text},
+                   {116, "020124"},
+                   {125, "0"}});
+}
+
+std::string Info(const std::string &text)
+{
+    return Record({{1, "31"}, {40, "0"}, {41, text}});
+}
+
+int64_t Cents(const std::string &amount)
+{
+    return std::llround(std::stod(amount) * 100);
+}
+
+} // namespace
+
+TEST(CodaReader, TwoStatementsWithContinuationsAndAGlobalisedMovement)
+{
+    Harness h("coda-two");
+    h.Run(kRead, Harness::Fixture("coda/two-statements.cod"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+    EXPECT_EQ(CAMTMT940::iBANKtotal, 22);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent, 5);
+    EXPECT_EQ(CAMTMT940::iNTRYcount, 5);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 5);
+    EXPECT_EQ(CAMTMT940::sIBANread,
+              (std::vector<std::string>{"BE68539007547034", "BE43068999999501"}));
+    h.Check({
+        {0, "NTRYcount", "1"},
+        {0, "StmtId", "012"},
+        {0, "Nm", "JANSSENS BVBA"},
+        {0, "StmtElctrncSeqNb", "012"},
+        {0, "StmtIBAN", "BE68539007547034"},
+        {0, "StmtBIC", "GEBABEBB"},
+        {0, "StmtCcy", "EUR"},
+        {0, "StmtCreDtTm", "2024-03-01"},
+        {0, "FileName", "two-statements.cod"},
+        {0, "Details", "false"},
+        {0, "CdtDbtInd", "CRDT"},
+        {0, "PartyType", "Dbtr"},
+        {0, "Amt", "250.0"},
+        {0, "BookgDt", "2024-03-01"},
+        {0, "ValDt", "2024-03-01"},
+        {0, "Ustrd", "Factuur 2024-001 betaling door klantdeel drie Extra informatie"},
+        {0, "PartyBIC", "GEBABEBB"},
+        {0, "PartyIBAN", "BE71096123456769"},
+        {0, "PartyNm", "KLANT NV"},
+        {0, "AmtDtlsAmt", kNull},
+        // The globalised total is left out for its two details.
+        {1, "Amt", "100.0"},
+        {1, "CdtDbtInd", "DBIT"},
+        {1, "PartyType", "Cdtr"},
+        {1, "Ustrd", "Detail een 000012345678"}, // structured: positions 41-43 left out
+        {1, "PartyBIC", kNull},
+        {2, "Amt", "200.0"},
+        {2, "Ustrd", "Detail twee"},
+        // No value date: the booking date; a second information record
+        // extends the same row.
+        {3, "Amt", "50.0"},
+        {3, "ValDt", "2024-03-01"},
+        {3, "Ustrd", "Kosten Eerste info Tweede info"},
+        {4, "NTRYcount", "5"},
+        {4, "StmtIBAN", "BE43068999999501"},
+        {4, "StmtBIC", "KREDBEBB"},
+        {4, "StmtCreDtTm", "2024-03-02"},
+        {4, "StmtElctrncSeqNb", "013"},
+        {4, "Nm", "PIETERS"},
+        {4, "Amt", "70.0"},
+    });
+    EXPECT_EQ(h.Count("Transactions"), 5);
+    auto bal = h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt", "StmtId",
+                                   "StmtElctrncSeqNb", "FileName"});
+    ASSERT_EQ(bal.size(), 4u);
+    EXPECT_EQ(bal[0], (std::vector<Cell>{"BE68539007547034", "PRCD", "1000.0", kNull, "CRDT",
+                                         "2024-02-29", "012", "012", "two-statements.cod"}));
+    EXPECT_EQ(bal[1], (std::vector<Cell>{"BE68539007547034", "CLBD", "900.0", kNull, "CRDT",
+                                         "2024-03-01", "012", "012", "two-statements.cod"}));
+    EXPECT_EQ(bal[2], (std::vector<Cell>{"BE43068999999501", "PRCD", "20.0", kNull, "DBIT",
+                                         "2024-03-01", "013", "013", "two-statements.cod"}));
+
+    // Old balance plus the movements gives the new balance of each statement.
+    std::map<std::string, int64_t> total;
+    for (const auto &b : h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "CdtDbtInd"}))
+        if (*b[1] == "PRCD")
+            total[*b[0]] += (*b[3] == "CRDT" ? 1 : -1) * Cents(*b[2]);
+    for (const auto &t : h.Rows("Transactions", {"StmtIBAN", "Amt", "CdtDbtInd"}))
+        total[*t[0]] += (*t[2] == "CRDT" ? 1 : -1) * Cents(*t[1]);
+    for (const auto &b : h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "CdtDbtInd"}))
+        if (*b[1] == "CLBD") {
+            EXPECT_EQ(total[*b[0]], (*b[3] == "CRDT" ? 1 : -1) * Cents(*b[2])) << *b[0];
+        }
+}
+
+TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)
+{
+    const std::string acct = "BE68539007547034                  EUR";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> lines;
+        bool finalNewline;
+        std::vector<std::vector<Cell>> rows; // NTRYcount, Amt, Ustrd, StmtElctrncSeqNb
+    } cases[] = {
+        {"movement-last",
+         {OldBalance(acct), Movement("0001", "000000000012340", "Laatste regel")},
+         false,
+         {{"1", "12.34", "Laatste regel", "001"}}},
+        {"info-first",
+         {Info("Zwevende info"), OldBalance(acct), Movement("0001", "000000001234567", "Een")},
+         true,
+         {{"1", "1234.57", "Een", "001"}}},
+        {"movement-before-balance",
+         {Movement("0001", "000000000001000", "Vroeg"), Info("met info")},
+         true,
+         {{"1", "1.0", "Vroeg met info", kNull}}},
+        {"second-info-and-stray-continuation",
+         {OldBalance(acct), Movement("0001", "000000000001000", "A"), Info("een"), Info("twee"),
+          Record({{1, "22"}, {11, "los"}}), "2", "31"},
+         true,
+         {{"1", "1.0", "A een twee", "001"}}},
+        {"short-lines", {"1", "21"}, true, {{"1", "0.0", "", ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            bytes += c.lines[i] + (i + 1 < c.lines.size() || c.finalNewline ? "\n" : "");
+        Harness h(std::string("coda-") + c.name);
+        h.Run(kRead, h.Write(std::string(c.name) + ".cod", bytes));
+        EXPECT_TRUE(CAMTMT940::bBANKklaar);
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        EXPECT_EQ(h.Rows("Transactions", {"NTRYcount", "Amt", "Ustrd", "StmtElctrncSeqNb"}),
+                  c.rows);
+        EXPECT_EQ(CAMTMT940::iDETAILcount, int64_t(c.rows.size()));
+    }
+}
+
+TEST(CodaReader, ShortRecordGivesEmptyFields)
+{
+    Harness h("coda-short");
+    h.Run(kRead, h.Write("short.cod", "1\n8\n"));
+    auto bal = h.Rows("Balansen", {"Tp", "Amt", "Dt", "StmtIBAN"});
+    EXPECT_EQ(bal, (std::vector<std::vector<Cell>>{{"PRCD", "0.0", "20--", ""},
+                                                   {"CLBD", "0.0", "20--", ""}}));
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "readers/ReaderHarness.h"
+#include "statements/CAMTMT940.h"
+
+using readertest::Cell;
+using readertest::Harness;
+
+namespace {
+const auto kRead = &CAMTMT940class::ReadOFX10;
+const Cell kNull = std::nullopt;
+} // namespace
+
+TEST(OfxReader, TwoStatementsWithComputedOpeningBalances)
+{
+    Harness h("ofx-two");
+    h.Run(kRead, Harness::Fixture("ofx/two-statements.ofx"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+    EXPECT_EQ(CAMTMT940::iNTRYcount, 3);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 3);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent, 3);
+    EXPECT_EQ(CAMTMT940::sIBANread,
+              (std::vector<std::string>{"NL01INGB0001111111", "NL02INGB0002222222"}));
+    h.Check({
+        {0, "NTRYcount", "1"},
+        {0, "StmtId", "1001"},
+        {0, "Nm", ""},
+        {0, "StmtBIC", ""},
+        {0, "StmtElctrncSeqNb", "1"},
+        {0, "StmtIBAN", "NL01INGB0001111111"},
+        {0, "StmtCcy", "EUR"},
+        {0, "StmtCreDtTm", "2024-03-15 10:15:30"},
+        {0, "FileName", "two-statements.ofx"},
+        {0, "Details", "false"},
+        {0, "BookgDt", "2024-01-31"},
+        {0, "ValDt", "2024-01-31"},
+        {0, "CdtDbtInd", "CRDT"},
+        {0, "PartyType", "Dbtr"},
+        {0, "Amt", "100.0"},
+        {0, "NtryRef", "F-1"},
+        {0, "PartyNm", "Caf\xC3\xA9 & Co"}, // windows-1252 byte and entity decoded
+        {0, "Ustrd", "  Huur januari"},
+        // A user date before the posting date is overwritten by it; the
+        // account of the other side does not change the statement's.
+        {1, "BookgDt", "2024-02-01"},
+        {1, "ValDt", "2024-02-01"},
+        {1, "CdtDbtInd", "DBIT"},
+        {1, "PartyType", "Cdtr"},
+        {1, "Amt", "30.25"}, // decimal comma
+        {1, "NtryRef", "F-2"},
+        {1, "PartyNm", "Energie"},
+        {1, "Ustrd", kNull},
+        {1, "StmtIBAN", "NL01INGB0001111111"},
+        {1, "PartyIBAN", kNull},
+        {2, "NTRYcount", "3"},
+        {2, "StmtId", "1002"},
+        {2, "StmtElctrncSeqNb", "2"},
+        {2, "StmtIBAN", "NL02INGB0002222222"},
+        {2, "ValDt", "2024-02-04"},
+        {2, "Amt", "1234.5"},
+        {2, "PartyNm", kNull},
+    });
+    auto bal = h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt", "StmtId",
+                                   "StmtElctrncSeqNb"});
+    EXPECT_EQ(
+        bal, (std::vector<std::vector<Cell>>{
+                 {"NL01INGB0001111111", "CLBD", "500.0", kNull, "CRDT", "2024-02-01", "1001", "1"},
+                 {"NL01INGB0001111111", "PRCD", "430.25", kNull, "CRDT", "2024-01-31", "1001", "1"},
+                 {"NL02INGB0002222222", "CLBD", "20.0", kNull, "DBIT", "2024-02-05", "1002", "2"},
+                 {"NL02INGB0002222222", "PRCD", "1214.5", kNull, "CRDT", "2024-02-05", "1002", "2"},
+             }));
+}
+
+TEST(OfxReader, ElementsOnOneLineGiveTheSameRows)
+{
+    std::string text = platform::ReadFileBytes(Harness::Fixture("ofx/two-statements.ofx"));
+    size_t body = text.find("<OFX>");
+    ASSERT_NE(body, std::string::npos);
+    std::string oneLine = text.substr(0, body);
+    for (char c : text.substr(body))
+        if (c != '\r' && c != '\n')
+            oneLine += c;
+    Harness h("ofx-oneline");
+    h.Run(kRead, Harness::Fixture("ofx/two-statements.ofx"));
+    h.Run(kRead, h.Write("one-line.ofx", oneLine));
+    for (const std::string table : {"Transactions", "Balansen"}) {
+        platform::Database db(h.Database());
+        ASSERT_TRUE(db.Connect());
+        std::vector<std::string> cols;
+        for (const std::string &c : db.ColumnNames(table))
+            if (c != "FileName" && c != "NTRYcount")
+                cols.push_back(c);
+        auto rows = h.Rows(table, cols);
+        ASSERT_EQ(rows.size() % 2, 0u);
+        ASSERT_GT(rows.size(), 0u);
+        for (size_t r = 0; r < rows.size() / 2; ++r)
+            EXPECT_EQ(rows[rows.size() / 2 + r], rows[r]) << table << " row " << r;
+    }
+}
+
+TEST(OfxReader, CreditCardStatementGivesNoRows)
+{
+    Harness h("ofx-cc");
+    h.Run(kRead, Harness::Fixture("ofx/creditcard-only.ofx"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(h.Count("Balansen"), 0);
+    EXPECT_TRUE(CAMTMT940::sIBANread.empty());
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
