@@ -6,12 +6,14 @@
 #include "extras/info.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
+#include "statements/StatusBANK.h"
 #include "support/DataFolder.h"
 #include "support/Wait.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -304,4 +306,38 @@ TEST_F(MainWindowCommands, SwapButtonShowsTheSwapWindowModallyThenRefreshes)
     });
     w->PBswap()->click();
     EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL03 (4)");
+}
+
+TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    shown().openAnswers = {{fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml"}};
+    w->PBopen()->click();
+    StatusBANK::ResetTimings();
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL11TEST0000000011 | NL22TEST0000000022 (3)");
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN,
+              (std::vector<std::string>{"1|NL11TEST0000000011 ", "1| NL22TEST0000000022"}));
+    EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-03");
+    EXPECT_EQ(DECLenFUNCT::sEndDATE, "2024-02-10");
+
+    // A cancelled dialog still refreshes: the account choices are all selected again.
+    DECLenFUNCT::sFILTERoptionsIBAN[0][0] = '0';
+    w->PBopen()->click();
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
+}
+
+TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
+{
+    Hoofdscherm *w = start();
+    const std::pair<QRadioButton *, const char *> cases[] = {
+        {w->RBexportOFX(), "ofx"}, {w->RBexportMT940(), "txt"}, {w->RBexportHTML(), "htm"}};
+    for (const auto &[button, extension] : cases) {
+        button->setChecked(true);
+        shown().fileTypes.clear();
+        w->PBexport()->click(); // cancelled in the dialog
+        ASSERT_EQ(shown().fileTypes.size(), 1u) << extension;
+        ASSERT_FALSE(shown().fileTypes[0].empty()) << extension;
+        EXPECT_EQ(shown().fileTypes[0][0].extensions, std::vector<std::string>{extension});
+    }
 }
