@@ -2,6 +2,7 @@
 // in DatabaseTransferCommands.cpp, the summary in DataSetSummary.cpp).
 #include <QAction>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include "extras/SWAPwindow.h"
@@ -10,6 +11,7 @@
 #include "shell/DECLenFUNCT.h"
 #include "shell/DatabaseTransfer.h"
 #include "shell/Hoofdscherm.h"
+#include "statements/BankDialogs.h"
 #include "statements/CAMTMT940.h"
 
 namespace {
@@ -27,10 +29,24 @@ void chooseBankDialect(Hoofdscherm *w, int n)
 
 void Hoofdscherm::PBopen_Action(QPushButton *)
 {
+    DECLenFUNCT::OpenBank();
+    // Also after a cancelled dialog: the account choices are reset to all selected.
     updateFileOpen();
 }
 
-void Hoofdscherm::PBexport_Action(QPushButton *) {}
+void Hoofdscherm::PBexport_Action(QPushButton *)
+{
+    const std::pair<const char *, QRadioButton *> formats[] = {{"95", RBexportExcel()},
+                                                               {"96", RBexportHTML()},
+                                                               {"10", RBexportCAMT()},
+                                                               {"20", RBexportMT940()},
+                                                               {"11", RBexportOFX()}};
+    for (const auto &[code, button] : formats)
+        if (button && button->isChecked()) {
+            DECLenFUNCT::SaveBank(code);
+            return;
+        }
+}
 
 void Hoofdscherm::PBdeleteDB_Action(QPushButton *)
 {

@@ -2,15 +2,20 @@
 // export and import, the bank dialect items and the about window.
 #include "MainWindowFixture.h"
 
+#include "extras/SWAPwindow.h"
 #include "extras/info.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
+#include "statements/StatusBANK.h"
 #include "support/DataFolder.h"
 #include "support/Wait.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace fs = std::filesystem;
 
@@ -261,4 +266,78 @@ TEST_F(MainWindowCommands, AboutWindowOpensOnceWithoutBlocking)
     w->MIinfoshow()->trigger();
     EXPECT_EQ(info::Existing(), about);
     EXPECT_EQ(about->LBhead()->text().toStdString(), "Saldivo Analyser 1.3");
+}
+
+TEST_F(MainWindowCommands, SwapButtonShowsTheSwapWindowModallyThenRefreshes)
+{
+    Hoofdscherm *w = start();
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL01FIRST"}, {"transactions", "2"}});
+    SWAPwindow *setup = SWAPwindow::Instance();
+    setup->PBaddSWAP()->click();
+    setup->close();
+    ASSERT_TRUE(testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }));
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL02"}, {"transactions", "1"}});
+    w->updateFileOpen();
+
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *s = qobject_cast<SWAPwindow *>(QApplication::activeModalWidget());
+        if (!s)
+            return;
+        modal = true;
+        s->LBswapFiles()->setCurrentItem(s->LBswapFiles()->topLevelItem(0));
+        s->PBchooseSWAP()->click();
+    });
+    // Never hang the run when the script above did not reach the window.
+    QTimer::singleShot(3000, [] {
+        if (SWAPwindow *s = SWAPwindow::Existing())
+            s->reject();
+    });
+    w->PBswap()->click();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL01FIRST (2)");
+    testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; });
+
+    // Closing it without a choice refreshes too.
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL03"}, {"transactions", "4"}});
+    QTimer::singleShot(0, [] {
+        if (auto *s = qobject_cast<SWAPwindow *>(QApplication::activeModalWidget()))
+            s->PBannuleren()->click();
+    });
+    w->PBswap()->click();
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL03 (4)");
+}
+
+TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    shown().openAnswers = {{fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml"}};
+    w->PBopen()->click();
+    StatusBANK::ResetTimings();
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL11TEST0000000011 | NL22TEST0000000022 (3)");
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN,
+              (std::vector<std::string>{"1|NL11TEST0000000011 ", "1| NL22TEST0000000022"}));
+    EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-03");
+    EXPECT_EQ(DECLenFUNCT::sEndDATE, "2024-02-10");
+
+    // A cancelled dialog still refreshes: the account choices are all selected again.
+    DECLenFUNCT::sFILTERoptionsIBAN[0][0] = '0';
+    w->PBopen()->click();
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
+}
+
+TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
+{
+    Hoofdscherm *w = start();
+    const std::pair<QRadioButton *, const char *> cases[] = {
+        {w->RBexportOFX(), "ofx"}, {w->RBexportMT940(), "txt"}, {w->RBexportHTML(), "htm"}};
+    for (const auto &[button, extension] : cases) {
+        button->setChecked(true);
+        shown().fileTypes.clear();
+        w->PBexport()->click(); // cancelled in the dialog
+        ASSERT_EQ(shown().fileTypes.size(), 1u) << extension;
+        ASSERT_FALSE(shown().fileTypes[0].empty()) << extension;
+        EXPECT_EQ(shown().fileTypes[0][0].extensions, std::vector<std::string>{extension});
+    }
 }
