@@ -320,16 +320,34 @@ void ReaderFrame::FailWithText(const std::string &text)
 
 // --- Line-based readers ---
 
+namespace {
+bool StartsWithBom(std::string_view s)
+{
+    return s.substr(0, 3) == "\xEF\xBB\xBF";
+}
+} // namespace
+
 void RunLineReader(CAMTMT940class &reader, const LineHandler &handle, const LinePreparer &prepare)
 {
     ReaderFrame frame(reader);
     try {
         if (!frame.Open())
             return;
-        std::string bytes = frame.ReadBytes();
-        Lines lines = prepare ? prepare(bytes) : SplitLines(DecodeStatementText(bytes));
-        bytes.clear();
-        bytes.shrink_to_fit();
+        Lines lines;
+        {
+            // At most two copies of a large file at a time: bytes and text,
+            // or text and lines.
+            std::string bytes = frame.ReadBytes();
+            if (prepare) {
+                lines = prepare(bytes);
+            } else {
+                std::string text = platform::IsValidUTF8(bytes) && !StartsWithBom(bytes)
+                                       ? std::move(bytes)
+                                       : DecodeStatementText(bytes);
+                std::string().swap(bytes);
+                lines = SplitLines(text);
+            }
+        }
         frame.SetTotal(int64_t(lines.size()) - 1);
         frame.SetStatus("TRAN");
         for (size_t i = 0; i < lines.size(); ++i) {
