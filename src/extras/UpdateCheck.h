@@ -12,7 +12,7 @@ inline constexpr int kTimeoutMs = 10000;
 // The time-out the check passes; tests shorten it.
 int TimeoutMs();
 void SetTimeoutMs(int ms);
-inline constexpr size_t kMaxReplyBytes = 64 * 1024;
+inline constexpr size_t kMaxReplyBytes = size_t(64) * 1024;
 
 // "1.3" or "1.3.2": two or three groups of at most nine digits.
 bool LooksLikeVersion(std::string_view v);

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-constexpr qsizetype kMaxHeaderBytes = 16 * 1024;
+constexpr qsizetype kMaxHeaderBytes = qsizetype(16) * 1024;
 
 constexpr int kSliceMs = 100;
 
