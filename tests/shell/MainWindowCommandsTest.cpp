@@ -166,6 +166,15 @@ TEST_F(MainWindowCommands, DeleteAsksFirstAndTakesTheSideFiles)
     EXPECT_EQ(line(w), "geen bankbestand geopend");
     EXPECT_EQ(DECLenFUNCT::sMainFilter, "AND 1");
     EXPECT_TRUE(shown().messages.empty());
+
+    // A side file that cannot go (here a folder that is not empty) is reported.
+    loadTwoAccounts();
+    fs::create_directories(dataFolder() / "data.sqlite-wal" / "inside");
+    shown().questionAnswers = {true};
+    w->PBdeleteDB()->click();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_EQ(shown().messages[0].text, "De database kon niet worden verwijderd.");
+    fs::remove_all(dataFolder() / "data.sqlite-wal");
 }
 
 TEST_F(MainWindowCommands, ExportThenImportGivesTheSameDataSet)
