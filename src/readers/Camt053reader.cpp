@@ -158,7 +158,7 @@ void Camt053reader::EndElement(std::string_view name)
         try {
             if (depth == kMessage) {
                 inMessage_ = false;
-            } else if (depth > kStatement && stack_[kStatement] == "GrpHdr") {
+            } else if (depth > kStatement && same(stack_[kStatement], "GrpHdr")) {
                 if (at(kStatement, {"MsgId"}))
                     group_.MsgId = text;
                 else if (at(kStatement, {"CreDtTm"}))

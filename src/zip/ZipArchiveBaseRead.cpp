@@ -42,11 +42,7 @@ void ZipArchiveBase::z_readDirectory(bool recovery, bool ditto, bool &cancel)
         errmsg = "File does not appear to be a Zip file ('PK' header missing)";
         return;
     }
-    ZipArchiveData::NameDictionary dict;
-    auto remember = [&](const std::shared_ptr<ZipEntry> &e) {
-        d->entries_1.push_back(e);
-        dict[ZipArchiveData::DictionaryKey(e->z_origEncodedName())] = e;
-    };
+    auto remember = [&](const std::shared_ptr<ZipEntry> &e) { d->entries_1.push_back(e); };
 
     if (recovery) {
         centralDirCorrupted = true;
@@ -193,8 +189,16 @@ void ZipArchiveBase::z_readDirectory(bool recovery, bool ditto, bool &cancel)
             } while (int64_t(s.Position()) < dirEnd);
         }
     }
-    if (ditto)
+    if (ditto) {
+        // Built from the final list: recovery may have dropped members read
+        // from inside another member's data. A later name replaces an earlier.
+        ZipArchiveData::NameDictionary dict;
+        for (int64_t i = 1; i <= d->EntryCount(); ++i) {
+            const auto &e = d->entries_1[size_t(i)];
+            dict[ZipArchiveData::DictionaryKey(e->z_origEncodedName())] = e;
+        }
         d->mergeDittoEntries(dict);
+    }
     entriesRead = true;
 }
 

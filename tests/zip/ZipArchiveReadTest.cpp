@@ -357,3 +357,39 @@ TEST(ZipArchiveRead, MutatedArchivesNeverCrash)
     }
     EXPECT_GT(cases, 1000);
 }
+
+TEST(ZipArchiveRead, RecoveryCompletesAMemberFromALaterDescriptor)
+{
+    // Member A's data holds what looks like a descriptor and a local header
+    // (member B). B's data end is A's real descriptor, which completes A and
+    // drops B.
+    auto localHeader = [](char name, uint16_t flags) {
+        std::string h;
+        ZipConfig::Append32(h, ZipConfig::kLocalHeaderSig);
+        ZipConfig::Append16(h, 20);
+        ZipConfig::Append16(h, flags);
+        h += std::string(2 + 4 + 4 * 3, '\0');
+        ZipConfig::Append16(h, 1);
+        ZipConfig::Append16(h, 0);
+        return h + name;
+    };
+    auto descriptor = [](uint32_t crc, uint32_t size) {
+        std::string d;
+        ZipConfig::Append32(d, ZipConfig::kDescriptorSig);
+        ZipConfig::Append32(d, crc);
+        ZipConfig::Append32(d, size);
+        ZipConfig::Append32(d, size);
+        return d;
+    };
+    const std::string data = "xx" + descriptor(7, 99) + localHeader('B', 8) + "tail bytes";
+    const uint32_t crc = ZipConfig::CRC32(0, data);
+    std::string file = localHeader('A', 8) + data + descriptor(crc, uint32_t(data.size()));
+    ZipConfig::Append32(file, ZipConfig::kCentralHeaderSig);
+    file += std::string(16, '\0');
+    Opened o = open(file, true);
+    ASSERT_TRUE(o.ok);
+    ASSERT_EQ(o.names, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(o.entries[0]->CompressedSize(), data.size());
+    EXPECT_EQ(o.entries[0]->Size(), data.size());
+    EXPECT_EQ(o.entries[0]->z_Header().UInt32Value(16), crc);
+}
