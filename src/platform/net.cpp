@@ -156,7 +156,8 @@ HttpReply HttpGet(const std::string &address, int timeoutMs, size_t maxBodyBytes
             continue;
         }
         if (!ready) {
-            reply.error = "no complete reply in time";
+            bool cancelled = cancel && cancel->load(std::memory_order_acquire);
+            reply.error = cancelled ? "cancelled" : "no complete reply in time";
             reply.status = 0;
             return reply;
         }

@@ -98,6 +98,15 @@ TEST(HttpGet, RefusedConnectionTimeOutAndBadAddresses)
     }
 }
 
+TEST(HttpGet, ASlowButTimelyReplyArrives)
+{
+    LocalHttpServer server;
+    server.SetReply(LocalHttpServer::Reply(200, "1.4|later"), 450);
+    platform::HttpReply r = platform::HttpGet(server.Url("/v.txt"), 3000, 100);
+    EXPECT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(r.body, "1.4|later");
+}
+
 TEST(HttpGet, ACancelEndsTheWaitForTheReply)
 {
     LocalHttpServer slow;
@@ -112,5 +121,6 @@ TEST(HttpGet, ACancelEndsTheWaitForTheReply)
     auto took = std::chrono::steady_clock::now() - start;
     canceller.join();
     EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.error, "cancelled");
     EXPECT_LT(took, std::chrono::milliseconds(2500));
 }
