@@ -251,3 +251,24 @@ TEST(BankJobHelpers, SortIgnoresCaseAndKeepsEqualNamesInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The real CAMT reader through the job: the protocol the job relies on holds.
+TEST_F(BankJobTest, RealCamtReaderFollowsTheJobProtocol)
+{
+    CAMTMT940class::SetFactory({});
+    chooseFiles({fs::path(SALDIVO_FIXTURES) / "statements" / "two_entries.camt053.xml"});
+    BankJob().Run();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(key("FILE000"), "two_entries.camt053.xml|CAMT|2");
+    EXPECT_EQ(key("IBAN"), "NL91ABNA0417164300");
+    EXPECT_EQ(key("transactions"), "2");
+    EXPECT_EQ(key("TOTamtCdt"), "1234.50");
+    EXPECT_EQ(key("TOTamtDbt"), "0.05");
+    EXPECT_EQ(key("StartDate"), "2024-01-31");
+    EXPECT_EQ(key("EndDate"), "2024-02-01");
+    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+}
+
+} // namespace
