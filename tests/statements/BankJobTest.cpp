@@ -272,3 +272,25 @@ TEST_F(BankJobTest, RealCamtReaderFollowsTheJobProtocol)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BankJobTest, AWriterThatThrowsEndsTheExportAndKeepsTheOldTarget)
+{
+    fs::path target = dataFolder().parent_path() / "out.xml";
+    platform::WriteFileBytes(target, "previous export");
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    CAMTMT940::sBANKactie.Set("WRITE");
+    CAMTMT940::sBANKtype.Set("10");
+    script().throwOn = "out.xml";
+    BankJob().Run();
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("schijf vol bij out.xml"), std::string::npos);
+    EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
+    EXPECT_EQ(fileBytes(target), "previous export");
+    size_t files = 0;
+    for (const auto &e : fs::directory_iterator(target.parent_path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u); // no temporary file left beside it
+}
+
+} // namespace
