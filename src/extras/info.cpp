@@ -93,7 +93,7 @@ info::info() : QWidget(nullptr)
     okKnop_->setDefault(false);
 
     label2_ = new QLabel("Kijk voor meer informatie over Mervalo en onze andere programma's op "
-                         "onze website: www.mervalo.nl",
+                         "onze website: www.mervalo.example",
                          this);
     label2_->setObjectName("Label2");
     label2_->setGeometry(317, 198, 226, 92);

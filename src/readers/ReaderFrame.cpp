@@ -136,7 +136,14 @@ std::string DecodeStatementText(std::string_view bytes, std::string_view declare
 
 Lines SplitLines(std::string_view text)
 {
+    // Counting the line ends first spares the growing list its copies, which
+    // would otherwise double the memory the lines take at the peak.
+    size_t ends = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++ends;
     Lines lines;
+    lines.reserve(ends + 1);
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {

@@ -14,6 +14,7 @@
 // The column list is the table's own (PRAGMA table_info), so both column
 // orders of Transactions work.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,6 @@ class RowInserter
     std::string table_;
     std::vector<std::string> columns_;
     std::vector<platform::SqlValue> values_;
+    std::map<std::string, int, std::less<>> exact_;
     platform::Statement stmt_;
 };

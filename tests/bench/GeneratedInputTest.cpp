@@ -61,6 +61,8 @@ struct Case
     const char *file;
     const char *opening; // Balansen type of the opening balance
     const char *closing;
+    bool partyIbans;   // the format carries counter-party accounts into PartyIBAN
+    size_t nameLength; // PartyNm holds pool names cut to this many characters; 0: not checked
 };
 
 class GeneratedInput : public testing::TestWithParam<Case>
@@ -141,16 +143,45 @@ TEST_P(GeneratedInput, ImportsWholeWithBalancesThatAddUp)
     }
 
     // Counter-party accounts come through as the generator wrote them.
-    int64_t withIban = 0;
-    for (auto rs = db.Select("SELECT PartyIBAN FROM Transactions WHERE PartyIBAN <> ''");
-         !rs.AtEnd(); rs.MoveNext(), ++withIban)
-        EXPECT_TRUE(gen::IsValidIban(rs.Field("PartyIBAN"))) << rs.Field("PartyIBAN");
-    EXPECT_GT(withIban, kEntries / 2);
+    if (k.partyIbans) {
+        int64_t withIban = 0;
+        for (auto rs = db.Select("SELECT PartyIBAN FROM Transactions WHERE PartyIBAN <> ''");
+             !rs.AtEnd(); rs.MoveNext(), ++withIban)
+            EXPECT_TRUE(gen::IsValidIban(rs.Field("PartyIBAN"))) << rs.Field("PartyIBAN");
+        EXPECT_GT(withIban, kEntries / 2);
+    }
+
+    // Names keep their letters, non-ASCII ones included, byte for byte.
+    if (k.nameLength) {
+        std::set<std::string> names;
+        for (const gen::Party &p : gen::Parties())
+            names.insert(gen::Utf8Prefix(p.name, k.nameLength));
+        for (const gen::Account &a : gen::MakeAccounts(kAccounts, "INGB", "INGBNL2A", false))
+            names.insert(a.owner);
+        int64_t nonAscii = 0;
+        for (auto rs = db.Select("SELECT PartyNm FROM Transactions WHERE PartyNm <> ''");
+             !rs.AtEnd(); rs.MoveNext()) {
+            const std::string name = rs.Field("PartyNm");
+            EXPECT_TRUE(names.count(name)) << name;
+            nonAscii += platform::Len(name) < int64_t(name.size());
+        }
+        EXPECT_GT(nonAscii, 0);
+    }
 }
 
 const Case kCases[] = {
-    {"mt940ing", "gen_mt940", {"--dialect", "ing"}, "ing.sta", "PRCD", "CLBD"},
-    {"mt940rabobank", "gen_mt940", {"--dialect", "rabobank"}, "rabobank.sta", "PRCD", "CLBD"},
+    {"camt053", "gen_camt053", {}, "camt053.xml", "OPBD", "CLBD", true, 1000},
+    {"coda", "gen_coda", {}, "statement.cod", "PRCD", "CLBD", true, 0},
+    {"ofx", "gen_ofx", {}, "statement.ofx", "PRCD", "CLBD", false, 32},
+    {"mt940ing", "gen_mt940", {"--dialect", "ing"}, "ing.sta", "PRCD", "CLBD", true, 0},
+    {"mt940rabobank",
+     "gen_mt940",
+     {"--dialect", "rabobank"},
+     "rabobank.sta",
+     "PRCD",
+     "CLBD",
+     true,
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Generators, GeneratedInput, testing::ValuesIn(kCases),
