@@ -268,3 +268,27 @@ TEST(ZipArchiveEdit, FakeDuplicatesShareTheLocalHeader)
     EXPECT_EQ(b.Entry(4)->z_Header().UInt32Value(42), 0u);
     EXPECT_TRUE(b.Data()->isFakeEntry(b.Entry(3)->z_Header(), -1));
 }
+
+TEST(ZipArchiveEdit, CopyMovesDataInChunks)
+{
+    struct Spy : MemoryBinaryStream
+    {
+        using MemoryBinaryStream::MemoryBinaryStream;
+        std::vector<size_t> writes;
+        void Write(std::string_view data) override
+        {
+            writes.push_back(data.size());
+            MemoryBinaryStream::Write(data);
+        }
+    };
+    std::string bytes(50000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    auto spy = std::make_shared<Spy>(bytes);
+    ZipArchive a;
+    a.Data()->zipStream = spy; // the copy needs only the byte stream
+    a.z_copy(10000, 100, 40000);
+    EXPECT_EQ(spy->writes, (std::vector<size_t>{16384, 16384, 7232}));
+    EXPECT_EQ(spy->Data().substr(100, 40000), bytes.substr(10000, 40000));
+    a.Data()->zipStream.reset();
+}

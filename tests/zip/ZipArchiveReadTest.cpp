@@ -355,6 +355,7 @@ TEST(ZipArchiveRead, MutatedArchivesNeverCrash)
             }
         }
     }
+    RecordProperty("mutation_cases", cases);
     EXPECT_GT(cases, 1000);
 }
 

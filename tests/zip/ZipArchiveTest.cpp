@@ -8,6 +8,7 @@
 #include "zip/StringReader.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
+#include "zip/ZipFolderItem.h"
 #include "zip/ZipSeqOutputStream.h"
 
 using namespace zip;
@@ -241,4 +242,21 @@ TEST(ZipArchive, TooManyMembersAreRefused)
     EXPECT_EQ(a.ErrorMessage(), "The archive holds 65535 members, the most zip archives can hold");
     EXPECT_EQ(a.AddFakeDuplicate(one, "dx", std::nullopt, nullptr), 0);
     EXPECT_EQ(a.EntryCount(), 65535);
+}
+
+TEST(ZipArchive, TreeIsBuiltOnceUntilRebuilt)
+{
+    ZipArchive a;
+    EXPECT_THROW(a.Tree(false), platform::RuntimeException);
+    ASSERT_TRUE(a.Open(std::make_shared<MemoryBinaryStream>(), true, ZipArchive::EncodedAsUnicode(),
+                       false, true));
+    auto root = a.Tree(false);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Count(), 0);
+    EXPECT_EQ(a.Tree(false), root);
+    addText(a, "dir/file", "x");
+    EXPECT_EQ(a.Tree(false)->Count(), 0); // the old tree does not see it
+    auto rebuilt = a.Tree(true);
+    EXPECT_NE(rebuilt, root);
+    EXPECT_EQ(rebuilt->Count(), 1);
 }

@@ -1,10 +1,12 @@
 // Extraction of single members to local items: kinds, replacement rules,
 // permission bits by host system, failures that delete or keep the output,
 // destination mapping, and the tree's extraction into folders.
+#include "zip/MacMetadata.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipFolderItem.h"
 #include "zip/ZipProgressNotifier.h"
+#include "zip/clsCRC16.h"
 
 #include "ZipFixture.h"
 #include "ZipTestUtil.h"
@@ -289,4 +291,66 @@ TEST_F(EntryExtractTest, TreeExtractionIntoFolders)
     ::symlink((dir / "outside").c_str(), (linked / "sub").c_str());
     EXPECT_FALSE(root->Child("sub")->Parent()->ExtractInto(platform::FolderItem(linked)));
     EXPECT_TRUE(fs::is_empty(dir / "outside"));
+}
+
+TEST(EntryMacBinaryTest, HeaderDatesAndNameReachTheFile)
+{
+    auto dir = freshDir("entry-macbinary");
+    auto member = [](const std::string &name, uint32_t modified) {
+        MemoryBlock h(128);
+        h.SetLittleEndian(false);
+        h.SetByte(1, static_cast<uint8_t>(name.size()));
+        h.SetStringValue(2, name);
+        h.SetStringValue(65, "TEXTttxt");
+        h.SetUInt32Value(83, 5);
+        h.SetUInt32Value(91, modified);
+        h.SetUInt32Value(95, modified);
+        h.SetUInt16Value(124, clsCRC16::CCITT(h, 0, 124));
+        std::string s = h.ToString() + "hello";
+        s.resize(256, '\0');
+        return s;
+    };
+    LocalDate when{2001, 9, 9, 1, 46, 40};
+    // Seconds since 1904 in local time: the local calendar fields counted
+    // from the Mac epoch.
+    struct tm tm
+    {
+    };
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    uint32_t macSeconds = static_cast<uint32_t>(timegm(&tm) + MacMetadata::kMacEpochOffset);
+    writeFile(dir / "dated.bin", member("Report/2001", macSeconds));
+    writeFile(dir / "undated.bin", member("plain", 0));
+    ASSERT_EQ(runPython("import zipfile\nz=zipfile.ZipFile('" + (dir / "m.zip").string() +
+                        "','w')\n"
+                        "i=zipfile.ZipInfo('Report-2001',(2020,1,2,3,4,6))\n"
+                        "z.writestr(i,open('" +
+                        (dir / "dated.bin").string() +
+                        "','rb').read())\n"
+                        "i=zipfile.ZipInfo('plain',(2020,1,2,3,4,6))\n"
+                        "z.writestr(i,open('" +
+                        (dir / "undated.bin").string() + "','rb').read())\nz.close()\n"),
+              0);
+    ZipArchive zar;
+    platform::FolderItem f(dir / "m.zip");
+    ASSERT_TRUE(zar.Open(&f, false));
+    auto out = dir / "out";
+    fs::create_directories(out);
+    for (int64_t i = 1; i <= zar.EntryCount(); ++i) {
+        auto e = zar.Entry(i);
+        platform::FolderItem target(out / e->RawPath());
+        ASSERT_TRUE(e->Extract(&target)) << e->ErrorMessage();
+    }
+    // The Mac name only undoes the "/" the archive replaced, and stays in
+    // the folder as ":".
+    EXPECT_EQ(readFile(out / "Report:2001"), "hello");
+    struct stat st;
+    ASSERT_EQ(::lstat((out / "Report:2001").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, when.ToTime());
+    ASSERT_EQ(::lstat((out / "plain").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, (LocalDate{2020, 1, 2, 3, 4, 6}.ToTime())); // header date 0: member's
 }
