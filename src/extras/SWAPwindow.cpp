@@ -12,17 +12,17 @@
 #include "extras/SwapStore.h"
 #include "platform/ui.h"
 #include "shell/DECLenFUNCT.h"
+#include "shell/LayoutText.h"
 #include "shell/SettingsStore.h"
 #include "statements/CAMTMT940.h"
 
 namespace {
-QPointer<SWAPwindow> gInstance;
-
-QString textOr(int number, const char *layoutText)
+QString qText(int number, const char *layoutText)
 {
-    const std::string &t = DECLenFUNCT::Tekst(number);
-    return t.empty() ? QString::fromUtf8(layoutText) : QString::fromStdString(t);
+    return QString::fromStdString(LayoutText::Or(number, layoutText));
 }
+
+QPointer<SWAPwindow> gInstance;
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, const QRect &geometry)
 {
@@ -104,19 +104,20 @@ void SWAPwindow::Event_Open()
     move(std::max(0, x()), std::max(0, y()));
 
     lbSwapFiles_->setColumnCount(4);
-    lbSwapFiles_->setHeaderLabels({"ID", "IBAN", textOr(153, "Periode"), textOr(154, "Datum")});
+    lbSwapFiles_->setHeaderLabels(
+        {"ID", "IBAN", qText(153, "Laatste datum"), qText(154, "Datum opgeslagen")});
     lbSwapFiles_->setHeaderHidden(false);
     const double widths[] = {0.10, 0.45, 0.25, 0.20};
     for (int i = 0; i < 4; ++i)
         lbSwapFiles_->setColumnWidth(i, int(630 * widths[i]));
     lbSwapFiles_->header()->setSectionResizeMode(QHeaderView::Fixed);
 
-    setWindowTitle(textOr(102, "SWAP database"));
-    pbAdd_->setText(textOr(205, "Toevoegen"));
-    pbAnnuleren_->setText(textOr(207, "Annuleren"));
-    pbChoose_->setText(textOr(204, "Kiezen"));
-    pbDelete_->setText(textOr(206, "Verwijderen"));
-    lbNaam_->setText(textOr(177, "Naam huidig bankbestand:"));
+    setWindowTitle(qText(102, "SWAP database"));
+    pbAdd_->setText(qText(205, "Toevoegen"));
+    pbAnnuleren_->setText(qText(207, "Annuleren"));
+    pbChoose_->setText(qText(204, "Kiezen"));
+    pbDelete_->setText(qText(206, "Verwijderen"));
+    lbNaam_->setText(qText(177, "Naam huidig bankbestand:"));
 
     UpdateLBswapFiles();
     try {

@@ -8,10 +8,10 @@
 namespace WebAddresses {
 
 // Built-in defaults.
-inline constexpr const char *kDefaultUpdateURL = "http://www.mervalo.example/update/Saldivo.txt";
+inline constexpr const char *kDefaultUpdateURL = "http://www.mervalo.nl/update/Saldivo.txt";
 inline constexpr const char *kDefaultProductPageURL =
-    "https://www.mervalo.example/software/saldivo-analyser";
-inline constexpr const char *kDefaultMakerPageURL = "http://www.mervalo.example/";
+    "https://www.mervalo.nl/software/saldivo-analyser";
+inline constexpr const char *kDefaultMakerPageURL = "http://www.mervalo.nl/";
 
 // Environment variables and settings tags that override them.
 inline constexpr const char *kUpdateURLEnv = "SALDIVO_UPDATE_URL";

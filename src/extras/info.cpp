@@ -11,16 +11,16 @@
 #include "extras/WebAddresses.h"
 #include "platform/ui.h"
 #include "shell/DECLenFUNCT.h"
+#include "shell/LayoutText.h"
 #include "shell/RectangleControl.h"
 
 namespace {
-QPointer<info> gInstance;
-
-QString textOr(int number, const char *layoutText)
+QString qText(int number, const char *layoutText)
 {
-    const std::string &t = DECLenFUNCT::Tekst(number);
-    return t.empty() ? QString::fromUtf8(layoutText) : QString::fromStdString(t);
+    return QString::fromStdString(LayoutText::Or(number, layoutText));
 }
+
+QPointer<info> gInstance;
 
 void setTextColour(QLabel *label, const QColor &colour)
 {
@@ -93,7 +93,7 @@ info::info() : QWidget(nullptr)
     okKnop_->setDefault(false);
 
     label2_ = new QLabel("Kijk voor meer informatie over Mervalo en onze andere programma's op "
-                         "onze website: www.mervalo.example",
+                         "onze website: www.mervalo.nl",
                          this);
     label2_->setObjectName("Label2");
     label2_->setGeometry(317, 198, 226, 92);
@@ -126,8 +126,8 @@ void info::Event_Open()
     platform::CentreOnMainWindow(this);
     lbHead_->setText(QString::fromStdString("Saldivo Analyser " + DECLenFUNCT::sProgvers));
     setWindowTitle(lbHead_->text());
-    label2_->setText(textOr(171, label2_->text().toUtf8().constData()));
-    okKnop_->setText(textOr(208, "OK"));
+    label2_->setText(qText(171, label2_->text().toUtf8().constData()));
+    okKnop_->setText(qText(208, "OK"));
     canvas1_->update();
     canvas2_->update();
 }

@@ -4,16 +4,8 @@
 #include "platform/text.h"
 #include "shell/DECLenFUNCT.h"
 #include "shell/Hoofdscherm.h"
+#include "shell/LayoutText.h"
 #include "statements/CAMTMT940.h"
-
-namespace {
-// A text of the language table, or the layout's Dutch text while none is loaded.
-std::string textOr(int number, const char *layoutText)
-{
-    const std::string &t = DECLenFUNCT::Tekst(number);
-    return t.empty() ? std::string(layoutText) : t;
-}
-} // namespace
 
 void Hoofdscherm::updateFileOpen()
 {
@@ -24,17 +16,17 @@ void Hoofdscherm::updateFileOpen()
         // Account texts come from the file; they are never read as markup.
         label->setTextFormat(Qt::PlainText);
         if (!CAMTMT940::StatementDatabaseFile().Exists()) {
-            label->setText(QString::fromStdString(textOr(104, "geen bankbestand geopend")));
+            label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
             return;
         }
         CAMTMT940::UPDATEbankDB();
         std::string iban = CAMTMT940::sGetBANKalgemeen("IBAN");
         std::string count = CAMTMT940::sGetBANKalgemeen("transactions");
         if (!iban.empty() || !count.empty())
-            label->setText(QString::fromStdString(textOr(150, "Geopend bankbestand") +
+            label->setText(QString::fromStdString(LayoutText::Or(150, "Geopend bankbestand") +
                                                   " IBAN: " + iban + " (" + count + ")"));
         else
-            label->setText(QString::fromStdString(textOr(104, "geen bankbestand geopend")));
+            label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
 
         sFILTERoptionsIBAN.clear();
         iban = CAMTMT940::sGetBANKalgemeen("IBAN");

@@ -6,6 +6,7 @@
 #include "shell/DECLenFUNCT.h"
 #include "shell/DatabaseTransfer.h"
 #include "shell/Hoofdscherm.h"
+#include "shell/LayoutText.h"
 #include "statements/CAMTMT940.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +36,9 @@ bool Hoofdscherm::_MexportDatabase_Action()
     using namespace DECLenFUNCT;
     const std::vector<platform::FileType> types = {{"ZRV database", {"ZRV"}},
                                                    {"Alle bestanden", {"*"}}};
-    std::optional<fs::path> target =
-        platform::dialogs().SaveFile(Tekst(201), startFolder("SaveFolder"), Tekst(13), types);
+    std::optional<fs::path> target = platform::dialogs().SaveFile(
+        LayoutText::Or(201, "Database exporteren als"), startFolder("SaveFolder"),
+        LayoutText::Or(13, "Export database"), types);
     if (!target)
         return true;
     bool existed = fs::exists(*target);
@@ -60,8 +62,8 @@ bool Hoofdscherm::_MimportDatabase_Action()
 {
     using namespace DECLenFUNCT;
     const std::vector<platform::FileType> types = {{"Saldivo database", {"ZRV"}}};
-    std::vector<fs::path> chosen =
-        platform::dialogs().OpenFiles(Tekst(14), startFolder("OpenFolder"), types, false);
+    std::vector<fs::path> chosen = platform::dialogs().OpenFiles(
+        LayoutText::Or(14, "Import database"), startFolder("OpenFolder"), types, false);
     if (chosen.empty())
         return true;
     SetALGEMEEN("OpenFolder", chosen.front().parent_path().string());

@@ -159,3 +159,21 @@ TEST_F(SwapWindow, ACopyThatIsNoDatabaseIsRefused)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "KEEP");
 }
+
+TEST_F(SwapWindow, CentresOnTheMainWindowButNeverAboveOrLeftOfTheScreen)
+{
+    QWidget main;
+    QWidget *previous = platform::MainWindow();
+    platform::SetMainWindow(&main);
+    const struct
+    {
+        QPoint mainAt, expected;
+    } cases[] = {{{100, 100}, {127, 87}}, {{-300, -300}, {0, 0}}, {{-10, 400}, {17, 387}}};
+    for (const auto &c : cases) {
+        main.setGeometry(QRect(c.mainAt, QSize(740, 516)));
+        SWAPwindow *w = open();
+        EXPECT_EQ(w->pos(), c.expected) << c.mainAt.x() << "," << c.mainAt.y();
+        closeAndWait(w);
+    }
+    platform::SetMainWindow(previous);
+}

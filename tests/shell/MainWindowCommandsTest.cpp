@@ -3,18 +3,23 @@
 #include "MainWindowFixture.h"
 
 #include "extras/SWAPwindow.h"
+#include "extras/Updatebeschikbaar.h"
+#include "extras/WebAddresses.h"
 #include "extras/info.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
 #include "statements/StatusBANK.h"
 #include "support/DataFolder.h"
+#include "support/LocalHttpServer.h"
 #include "support/Wait.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace fs = std::filesystem;
@@ -161,6 +166,15 @@ TEST_F(MainWindowCommands, DeleteAsksFirstAndTakesTheSideFiles)
     EXPECT_EQ(line(w), "geen bankbestand geopend");
     EXPECT_EQ(DECLenFUNCT::sMainFilter, "AND 1");
     EXPECT_TRUE(shown().messages.empty());
+
+    // A side file that cannot go (here a folder that is not empty) is reported.
+    loadTwoAccounts();
+    fs::create_directories(dataFolder() / "data.sqlite-wal" / "inside");
+    shown().questionAnswers = {true};
+    w->PBdeleteDB()->click();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_EQ(shown().messages[0].text, "De database kon niet worden verwijderd.");
+    fs::remove_all(dataFolder() / "data.sqlite-wal");
 }
 
 TEST_F(MainWindowCommands, ExportThenImportGivesTheSameDataSet)
@@ -340,4 +354,35 @@ TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
         ASSERT_FALSE(shown().fileTypes[0].empty()) << extension;
         EXPECT_EQ(shown().fileTypes[0][0].extensions, std::vector<std::string>{extension});
     }
+}
+
+TEST_F(MainWindowCommands, LanguageSwitchRewordsTheSummary)
+{
+    Hoofdscherm *w = start();
+    loadTwoAccounts();
+    w->updateFileOpen();
+    DECLenFUNCT::sFILTERoptionsIBAN[1][0] = '0';
+    w->BBtaal()->click();
+    EXPECT_EQ(line(w), "Opened bank file IBAN: NL01ABNA0001 | NL02INGB0002 (1234)");
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[1], "1| NL02INGB0002");
+}
+
+TEST_F(MainWindowCommands, StartUpCheckShowsANewerVersionOnce)
+{
+    testsupport::LocalHttpServer server;
+    server.SetReply(testsupport::LocalHttpServer::Reply(200, "1.4|Sneller/nBeter"));
+    std::string keep = std::getenv(WebAddresses::kUpdateURLEnv);
+    setenv(WebAddresses::kUpdateURLEnv, server.Url("/update/Saldivo.txt").c_str(), 1);
+    Hoofdscherm *w = start();
+    bool shownNotice = testsupport::WaitUntil(
+        [] { return Updatebeschikbaar::Existing() && Updatebeschikbaar::Existing()->isVisible(); },
+        5000);
+    setenv(WebAddresses::kUpdateURLEnv, keep.c_str(), 1);
+    ASSERT_TRUE(shownNotice);
+    EXPECT_FALSE(w->TimerUpdate()->isActive()) << "the result is reported once";
+    EXPECT_EQ(Updatebeschikbaar::Existing()->TAupdate()->toPlainText().toStdString(),
+              "Sneller\nBeter");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    Updatebeschikbaar::Existing()->close();
+    testsupport::WaitUntil([] { return Updatebeschikbaar::Existing() == nullptr; });
 }

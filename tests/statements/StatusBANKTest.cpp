@@ -183,7 +183,7 @@ TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
     EXPECT_TRUE(CAMTMT940::sERROR.Empty()); // emptied after the window was shown
 }
 
-TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindow)
+TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
 {
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
     script().startPauseMs = 100000; // the reader waits until cancelled
@@ -198,7 +198,9 @@ TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindow)
         QApplication::sendEvent(w, &esc);
         w->close();
         stillOpen = w->isVisible();
-        w->PBannuleren()->click();
+        // Return presses the default button, "Annuleren".
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ret);
         return true;
     });
     EXPECT_TRUE(stillOpen);
