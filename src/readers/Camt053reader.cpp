@@ -57,6 +57,11 @@ Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &enc
 
 bool Camt053reader::at(size_t base, std::initializer_list<std::string_view> path) const
 {
+    // The end handler tries dozens of paths for every element, and most
+    // differ in the element's own name: that is looked at first.
+    if (path.size() > 0 && !stack_.empty() && !same(stack_.back(), *(path.end() - 1)) &&
+        !same(stack_.back(), "Pty"))
+        return false;
     auto want = path.begin();
     for (size_t i = base + 1; i < stack_.size(); ++i) {
         // Newer versions wrap a party's fields in Pty; read them alike.
