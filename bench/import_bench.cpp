@@ -124,6 +124,7 @@ int main(int argc, char **argv)
     double longestStill = 0, nextReport = 1.0;
     bool cancelled = false;
     double stopSeconds = 0;
+    int64_t entriesAtCancel = 0;
     while (!worker.Finished()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::string status = CAMTMT940::sBANKstatus.Get();
@@ -145,6 +146,7 @@ int main(int argc, char **argv)
             nextReport += 1.0;
         }
         if (cancelAfter >= 0 && elapsed >= cancelAfter) {
+            entriesAtCancel = CAMTMT940::iNTRYcount;
             const auto tc = Clock::now();
             worker.RequestStop();
             worker.Join();
@@ -167,8 +169,9 @@ int main(int argc, char **argv)
                 seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
                 longestStill);
     if (cancelled)
-        std::printf("cancel: worker stopped %.3f s after the request; data.sqlite %s\n",
-                    stopSeconds, dataLeft ? "still there" : "removed");
+        std::printf("cancel: requested at entry %lld, the worker stopped %.3f s later and rolled "
+                    "back; data.sqlite %s\n",
+                    (long long)entriesAtCancel, stopSeconds, dataLeft ? "still there" : "removed");
     if (keep.empty()) {
         std::error_code ec;
         fs::remove_all(dir, ec);

@@ -298,6 +298,17 @@ void Statement::Bind(int i, const SqlValue &v)
     else
         Bind(i, std::string_view(std::get<std::string>(v)));
 }
+void Statement::BindStatic(int i, std::string_view v)
+{
+    check(sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_STATIC), "bind");
+}
+void Statement::BindStatic(int i, const SqlValue &v)
+{
+    if (auto s = std::get_if<std::string>(&v))
+        BindStatic(i, std::string_view(*s));
+    else
+        Bind(i, v);
+}
 void Statement::ClearBindings()
 {
     sqlite3_clear_bindings(stmt_);

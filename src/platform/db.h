@@ -99,6 +99,10 @@ class Statement
     void Bind(int index, double value);
     void Bind(int index, std::string_view value);
     void Bind(int index, const SqlValue &value);
+    // Binds a text without copying it: it must stay unchanged until the
+    // statement has been stepped and its parameters are bound again.
+    void BindStatic(int index, std::string_view value);
+    void BindStatic(int index, const SqlValue &value);
     void ClearBindings();
     // Runs the statement to completion and resets it; throws DatabaseException on failure.
     void Execute();

@@ -88,8 +88,10 @@ std::string RowInserter::Get(std::string_view column) const
 
 void RowInserter::Insert()
 {
+    // The values stay untouched until the step is done, and every column is
+    // bound again before the next one: the texts need no copy.
     for (size_t i = 0; i < values_.size(); ++i)
-        stmt_.Bind(int(i) + 1, values_[i]);
+        stmt_.BindStatic(int(i) + 1, values_[i]);
     stmt_.Execute();
 }
 
