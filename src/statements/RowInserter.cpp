@@ -21,15 +21,16 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table) : table
     sql += ") VALUES (" + marks + ")";
     stmt_ = db.Prepare(sql);
     values_.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i)
+        byName_.emplace(columns_[i], int(i));
 }
 
 int RowInserter::indexOf(std::string_view column) const
 {
     // Readers name columns as the table spells them: an exact match is found
     // first without the cost of case folding, on every Set of every row.
-    for (size_t i = 0; i < columns_.size(); ++i)
-        if (columns_[i] == column)
-            return int(i);
+    if (auto it = byName_.find(column); it != byName_.end())
+        return it->second;
     for (size_t i = 0; i < columns_.size(); ++i)
         if (platform::EqualsCI(columns_[i], column))
             return int(i);

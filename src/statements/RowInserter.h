@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db.h"
@@ -57,6 +58,7 @@ class RowInserter
     int require(std::string_view column) const;
     std::string table_;
     std::vector<std::string> columns_;
+    std::unordered_map<std::string_view, int> byName_; // exact spelling to index
     std::vector<platform::SqlValue> values_;
     platform::Statement stmt_;
 };
