@@ -1,9 +1,7 @@
 // Program entry of Saldivo Analyser: the application object with its menu
 // bar, then the main window, whose open event does the start-up work.
-#include "platform/errors.h"
 #include "shell/App.h"
 #include "shell/Hoofdscherm.h"
-#include "shell/MainMenuBar.h"
 
 #include <cstdio>
 #include <exception>
@@ -14,7 +12,10 @@ int main(int argc, char **argv)
         App app(argc, argv);
         app.MenuBar();
         Hoofdscherm::Instance()->show();
-        return app.exec();
+        int rc = app.exec();
+        // Ends the version check's thread before the program goes.
+        delete Hoofdscherm::Existing();
+        return rc;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Saldivo Analyser: unhandled error: %s\n", e.what());
         return 1;

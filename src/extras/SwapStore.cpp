@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/db.h"
+#include "shell/DatabaseTransfer.h"
 
 namespace fs = std::filesystem;
 

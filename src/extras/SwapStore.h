@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/DatabaseTransfer.h"
-
 namespace platform {
 class Database;
 }

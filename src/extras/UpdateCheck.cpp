@@ -10,6 +10,9 @@
 
 namespace UpdateCheck {
 
+// The stop flag of the running check's thread, for Uptodate's request.
+std::atomic<const std::atomic<bool> *> gStop{nullptr};
+
 namespace {
 std::atomic<int> gTimeoutMs{kTimeoutMs};
 
@@ -71,14 +74,16 @@ Verdict Judge(const std::string &body, const std::string &running)
     return v;
 }
 
-void RunAndPublish()
+void RunAndPublish(const std::atomic<bool> *stop)
 {
+    gStop.store(stop);
     bool upToDate = true;
     try {
         upToDate = DECLenFUNCT::Uptodate();
     } catch (...) {
         // A failed check counts as "no newer version"; the flag below still goes up.
     }
+    gStop.store(nullptr);
     DECLenFUNCT::bUpdate.store(upToDate, std::memory_order_relaxed);
     DECLenFUNCT::bUpdateklaar.store(true, std::memory_order_release);
 }
@@ -90,8 +95,9 @@ namespace DECLenFUNCT {
 bool Uptodate()
 {
     try {
-        platform::HttpReply reply = platform::HttpGet(
-            WebAddresses::sUpdateURL(), UpdateCheck::TimeoutMs(), UpdateCheck::kMaxReplyBytes);
+        platform::HttpReply reply =
+            platform::HttpGet(WebAddresses::sUpdateURL(), UpdateCheck::TimeoutMs(),
+                              UpdateCheck::kMaxReplyBytes, UpdateCheck::gStop.load());
         // Only a complete 200 reply is a version file; an error page is not.
         if (!reply.Ok())
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The once-per-run check for a newer program version: the version file is
 // "version|notes|..." where "/n" in the notes stands for a line break.
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@ inline constexpr int kTimeoutMs = 10000;
 // The time-out the check passes; tests shorten it.
 int TimeoutMs();
 void SetTimeoutMs(int ms);
-inline constexpr size_t kMaxReplyBytes = 64 * 1024;
+inline constexpr size_t kMaxReplyBytes = size_t(64) * 1024;
 
 // "1.3" or "1.3.2": two or three groups of at most nine digits.
 bool LooksLikeVersion(std::string_view v);
@@ -28,8 +29,9 @@ struct Verdict
 Verdict Judge(const std::string &body, const std::string &running);
 
 // The update thread's work: runs the check and publishes its result, the
-// finished flag last, whatever happens inside.
-void RunAndPublish();
+// finished flag last, whatever happens inside. A raised stop flag (the
+// program is closing) ends the wait for the server early.
+void RunAndPublish(const std::atomic<bool> *stop = nullptr);
 
 } // namespace UpdateCheck
 

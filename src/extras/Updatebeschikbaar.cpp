@@ -9,16 +9,15 @@
 #include "extras/WebAddresses.h"
 #include "platform/ui.h"
 #include "shell/DECLenFUNCT.h"
+#include "shell/LayoutText.h"
 
 namespace {
-QPointer<Updatebeschikbaar> gInstance;
-
-// A text of the language table, or the layout's Dutch text while none is loaded.
-QString textOr(int number, const char *layoutText)
+QString qText(int number, const char *layoutText)
 {
-    const std::string &t = DECLenFUNCT::Tekst(number);
-    return t.empty() ? QString::fromUtf8(layoutText) : QString::fromStdString(t);
+    return QString::fromStdString(LayoutText::Or(number, layoutText));
 }
+
+QPointer<Updatebeschikbaar> gInstance;
 
 QPushButton *plainButton(QWidget *parent, const char *caption, const QRect &geometry)
 {
@@ -76,11 +75,10 @@ Updatebeschikbaar::Updatebeschikbaar() : QWidget(nullptr, Qt::Window)
 
 void Updatebeschikbaar::Event_Open()
 {
-    setWindowTitle(textOr(175, "Nieuwe versie"));
-    lbNewversion_->setText(
-        textOr(176, "Een nieuwe versie van de Saldivo Analyser is beschikbaar!"));
-    pbTowebsite_->setText(textOr(174, "Ga naar website"));
-    bpAnnuleren_->setText(textOr(207, "Annuleren"));
+    setWindowTitle(qText(175, "Nieuwe versie"));
+    lbNewversion_->setText(qText(176, "Een nieuwe versie van de Saldivo Analyser is beschikbaar!"));
+    pbTowebsite_->setText(qText(174, "Ga naar website"));
+    bpAnnuleren_->setText(qText(207, "Annuleren"));
 }
 
 void Updatebeschikbaar::SetNotes(const std::string &notes)

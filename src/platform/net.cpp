@@ -5,18 +5,36 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform {
 
 namespace {
 
-constexpr qsizetype kMaxHeaderBytes = 16 * 1024;
+constexpr qsizetype kMaxHeaderBytes = qsizetype(16) * 1024;
+
+constexpr int kSliceMs = 100;
 
 int remaining(const QDeadlineTimer &deadline)
 {
     qint64 ms = deadline.remainingTime();
     return ms < 0 ? 0 : int(ms);
+}
+
+// Waits in short slices so a cancel is seen soon; false at the deadline or on cancel.
+template <typename Wait>
+bool waitSliced(const QDeadlineTimer &deadline, const std::atomic<bool> *cancel, Wait wait)
+{
+    for (;;) {
+        if (cancel && cancel->load(std::memory_order_acquire))
+            return false;
+        int left = remaining(deadline);
+        if (wait(std::min(left, kSliceMs)))
+            return true;
+        if (left <= kSliceMs)
+            return false;
+    }
 }
 
 // Status code of "HTTP/1.x NNN reason"; nullopt when the line is not one.
@@ -36,7 +54,8 @@ std::optional<int> statusOf(const QByteArray &line)
 
 } // namespace
 
-HttpReply HttpGet(const std::string &address, int timeoutMs, size_t maxBodyBytes)
+HttpReply HttpGet(const std::string &address, int timeoutMs, size_t maxBodyBytes,
+                  const std::atomic<bool> *cancel)
 {
     HttpReply reply;
     QUrl url(QString::fromStdString(address), QUrl::StrictMode);
@@ -47,6 +66,7 @@ HttpReply HttpGet(const std::string &address, int timeoutMs, size_t maxBodyBytes
     QDeadlineTimer deadline(timeoutMs);
     QTcpSocket socket;
     socket.connectToHost(url.host(), quint16(url.port(80)));
+    // Not sliced: a timed-out waitForConnected drops the attempt.
     if (!socket.waitForConnected(remaining(deadline))) {
         reply.error = "no connection: " + socket.errorString().toStdString();
         return reply;
@@ -65,7 +85,12 @@ HttpReply HttpGet(const std::string &address, int timeoutMs, size_t maxBodyBytes
                          "\r\nAccept: text/plain\r\nConnection: close\r\n\r\n";
     socket.write(request);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(remaining(deadline))) {
+        if (!waitSliced(deadline, cancel,
+                        [&](int ms) {
+                            return socket.waitForBytesWritten(ms) ||
+                                   socket.state() != QAbstractSocket::ConnectedState;
+                        }) ||
+            socket.state() != QAbstractSocket::ConnectedState) {
             reply.error = "request not sent: " + socket.errorString().toStdString();
             return reply;
         }
@@ -123,12 +148,16 @@ HttpReply HttpGet(const std::string &address, int timeoutMs, size_t maxBodyBytes
         }
         if (closed)
             break;
-        if (!socket.waitForReadyRead(remaining(deadline))) {
-            if (socket.state() != QAbstractSocket::ConnectedState) {
-                closed = true; // the server closed: read what is left, then stop
-                continue;
-            }
-            reply.error = "no complete reply in time";
+        bool ready = waitSliced(deadline, cancel, [&](int ms) {
+            return socket.waitForReadyRead(ms) || socket.state() != QAbstractSocket::ConnectedState;
+        });
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            closed = true; // the server closed: read what is left, then stop
+            continue;
+        }
+        if (!ready) {
+            bool cancelled = cancel && cancel->load(std::memory_order_acquire);
+            reply.error = cancelled ? "cancelled" : "no complete reply in time";
             reply.status = 0;
             return reply;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // One plain-HTTP GET of a small text with an overall time-out and a cap on
 // the body, run synchronously on the calling thread (any thread).
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -17,7 +18,9 @@ struct HttpReply
 
 // GETs an "http://host[:port]/path" address. The whole exchange (name lookup,
 // connect, request, reply) must end within timeoutMs. Redirects are not
-// followed; their status is returned as is.
-HttpReply HttpGet(const std::string &url, int timeoutMs, size_t maxBodyBytes);
+// followed; their status is returned as is. A raised cancel flag ends the
+// wait early (checked every 100 ms once connected).
+HttpReply HttpGet(const std::string &url, int timeoutMs, size_t maxBodyBytes,
+                  const std::atomic<bool> *cancel = nullptr);
 
 } // namespace platform

@@ -57,10 +57,8 @@ Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &enc
 
 bool Camt053reader::at(size_t base, std::initializer_list<std::string_view> path) const
 {
-    // The end handler tries dozens of paths for every element, and most
-    // differ in the element's own name: that is looked at first.
-    if (path.size() > 0 && !stack_.empty() && !same(stack_.back(), *(path.end() - 1)) &&
-        !same(stack_.back(), "Pty"))
+    // The element itself first: it rules out nearly every path at once.
+    if (stack_.size() <= base + 1 || path.size() == 0 || !same(stack_.back(), *(path.end() - 1)))
         return false;
     auto want = path.begin();
     for (size_t i = base + 1; i < stack_.size(); ++i) {
@@ -160,7 +158,7 @@ void Camt053reader::EndElement(std::string_view name)
         try {
             if (depth == kMessage) {
                 inMessage_ = false;
-            } else if (depth > kStatement && stack_[kStatement] == "GrpHdr") {
+            } else if (depth > kStatement && same(stack_[kStatement], "GrpHdr")) {
                 if (at(kStatement, {"MsgId"}))
                     group_.MsgId = text;
                 else if (at(kStatement, {"CreDtTm"}))

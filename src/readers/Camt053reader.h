@@ -73,7 +73,6 @@ class Camt053reader : public platform::XmlEventReader
     // Path below the element at stack index base, "Pty" wrappers of newer
     // versions left out.
     bool at(size_t base, std::initializer_list<std::string_view> path) const;
-    bool inMessage() const { return inMessage_; }
 
     void startEntry();
     void endEntry();

@@ -1,6 +1,8 @@
 // The camt.053, camt.052 and camt.054 reader: the file is fed to the event
 // reader in blocks, inside one transaction; a file that is not well-formed,
 // or ends before its document does, keeps none of its rows.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
@@ -101,7 +103,9 @@ void CAMTMT940class::ReadCAMT053()
         bool cancelled = false;
         {
             Camt053reader reader(frame, encoding);
-            std::string block(kBlock, '\0');
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(frame.FilePath(), ec);
+            std::string block(ec ? kBlock : std::min<size_t>(kBlock, size_t(size) + 1), '\0');
             bool ok = true;
             while (ok && in) {
                 in.read(block.data(), std::streamsize(block.size()));

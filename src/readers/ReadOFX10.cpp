@@ -53,23 +53,38 @@ std::string DeclaredEncoding(std::string_view bytes)
 
 // One element per line: every "<" starts a new line, so a file written on a
 // single line reads like one written element by element.
-Lines PrepareLines(std::string_view bytes)
+Lines PrepareLines(std::string bytes)
 {
-    const std::string text = readers::DecodeStatementText(bytes, DeclaredEncoding(bytes));
+    const std::string declared = DeclaredEncoding(bytes);
+    const std::string text = readers::TakeStatementText(std::move(bytes), declared);
+    bytes = std::string();
     Lines out;
-    for (const std::string &line : readers::SplitLines(text)) {
+    // Lines end at CR, LF or CR LF; within a line every "<" starts a piece.
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        size_t end = i;
+        while (end < n && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        std::string_view line(text.data() + i, end - i);
+        if (line.empty())
+            out.emplace_back();
         size_t start = 0;
         while (start < line.size()) {
             size_t next = line.find('<', start + 1);
-            std::string piece = line.substr(start, next == std::string::npos ? next : next - start);
+            std::string_view piece =
+                line.substr(start, next == std::string_view::npos ? next : next - start);
             if (!platform::Trim(piece).empty() || start == 0)
-                out.push_back(std::move(piece));
-            if (next == std::string::npos)
+                out.emplace_back(piece);
+            if (next == std::string_view::npos)
                 break;
             start = next;
         }
-        if (line.empty())
-            out.emplace_back();
+        i = end;
+        if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
+            ++i;
+        if (i < n)
+            ++i;
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "readers/ReaderFrame.h"
 
+#include <fstream>
+
 #include <cmath>
 
 #include "platform/errors.h"
@@ -132,6 +134,75 @@ std::string DecodeStatementText(std::string_view bytes, std::string_view declare
     if (enc == "windows-1252" || enc == "cp1252" || enc == "1252")
         return platform::Windows1252ToUTF8(bytes);
     return platform::DecodeUTF8OrWindows1252(bytes);
+}
+
+std::string TakeStatementText(std::string &&bytes, std::string_view declared)
+{
+    std::string enc = platform::Lowercase(platform::Trim(declared));
+    const bool utf8 = enc.empty() || enc == "utf-8" || enc == "utf8";
+    std::string_view body(bytes);
+    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF")
+        body.remove_prefix(3);
+    if (utf8 && platform::IsValidUTF8(body)) {
+        if (body.size() != bytes.size())
+            bytes.erase(0, 3);
+        return std::move(bytes);
+    }
+    return DecodeStatementText(std::string_view(bytes), declared);
+}
+
+namespace {
+// Whether a file is valid UTF-8 (after a byte-order mark), read in blocks.
+bool FileIsUTF8(const std::filesystem::path &file)
+{
+    platform::TextInputStream probe(file); // only to fail like the line reader
+    std::ifstream in(file, std::ios::binary);
+    std::string block(1 << 20, '\0');
+    std::string carry;
+    bool first = true;
+    while (in) {
+        in.read(block.data(), std::streamsize(block.size()));
+        std::string chunk = carry + block.substr(0, size_t(in.gcount()));
+        if (first && chunk.size() >= 3 && chunk.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            chunk.erase(0, 3);
+        first = false;
+        // Keep an unfinished character for the next block.
+        size_t cut = chunk.size();
+        for (size_t back = 1; back <= 3 && back <= chunk.size(); ++back) {
+            auto c = static_cast<unsigned char>(chunk[chunk.size() - back]);
+            if ((c & 0xC0) == 0x80)
+                continue;
+            if (c >= 0xC0) {
+                const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                if (back < len)
+                    cut = chunk.size() - back;
+            }
+            break;
+        }
+        if (!platform::IsValidUTF8(std::string_view(chunk).substr(0, cut)))
+            return false;
+        carry = chunk.substr(cut);
+        if (carry.size() > 3)
+            return false;
+    }
+    return carry.empty();
+}
+} // namespace
+
+Lines ReadStatementLines(const std::filesystem::path &file)
+{
+    const bool utf8 = FileIsUTF8(file);
+    platform::TextInputStream in(file);
+    Lines lines;
+    std::string line;
+    while (in.ReadLine(line)) {
+        if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
+        lines.push_back(utf8 ? std::move(line) : platform::Windows1252ToUTF8(line));
+        line = std::string();
+    }
+    lines.shrink_to_fit();
+    return lines;
 }
 
 Lines SplitLines(std::string_view text)
@@ -326,10 +397,7 @@ void RunLineReader(CAMTMT940class &reader, const LineHandler &handle, const Line
     try {
         if (!frame.Open())
             return;
-        std::string bytes = frame.ReadBytes();
-        Lines lines = prepare ? prepare(bytes) : SplitLines(DecodeStatementText(bytes));
-        bytes.clear();
-        bytes.shrink_to_fit();
+        Lines lines = prepare ? prepare(frame.ReadBytes()) : ReadStatementLines(frame.FilePath());
         frame.SetTotal(int64_t(lines.size()) - 1);
         frame.SetStatus("TRAN");
         for (size_t i = 0; i < lines.size(); ++i) {

@@ -60,8 +60,13 @@ bool ParseCents(std::string_view text, int64_t &cents);
 // known, otherwise UTF-8 when the bytes are valid UTF-8, else windows-1252.
 // A UTF-8 byte-order mark is dropped.
 std::string DecodeStatementText(std::string_view bytes, std::string_view declaredEncoding = {});
+// The same, reusing the bytes' memory when they are already UTF-8.
+std::string TakeStatementText(std::string &&bytes, std::string_view declaredEncoding = {});
 // Lines without their ends (CR, LF or CR LF).
 Lines SplitLines(std::string_view text);
+// The lines of a statement file decoded as DecodeStatementText does, read from
+// the file line by line so that only the lines are held, not the file twice.
+Lines ReadStatementLines(const std::filesystem::path &file);
 
 // Appends a reader's message to CAMTMT940::sERROR, set off from what it
 // already holds by two line ends, a rule of 87 "-" and two line ends.
@@ -151,7 +156,8 @@ std::string FileFailureText(const std::string &fileName, const std::string &what
 // called for the line at index and may move index over continuation lines it
 // consumed), commit. Every failure is caught and reported as Fail() does.
 using LineHandler = std::function<void(ReaderFrame &, const Lines &, size_t &index)>;
-using LinePreparer = std::function<Lines(std::string_view bytes)>;
+// A preparer receives the bytes themselves, so it can let them go once decoded.
+using LinePreparer = std::function<Lines(std::string bytes)>;
 void RunLineReader(CAMTMT940class &reader, const LineHandler &handle,
                    const LinePreparer &prepare = {});
 

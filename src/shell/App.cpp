@@ -5,7 +5,6 @@
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(PackageInfo);
-    setApplicationDisplayName(PackageInfo);
     setApplicationVersion(ShortVersion);
     setOrganizationName("Mervalo");
     // High-resolution displays and the system's dark appearance are followed

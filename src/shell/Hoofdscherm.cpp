@@ -541,20 +541,7 @@ void Hoofdscherm::BBtaal_Action(QToolButton *button)
     updateFileOpen();
 }
 
-void Hoofdscherm::ThreadUpdate_Run(platform::WorkerThread *)
-{
-    // Until the version check is built in, it reports that no newer version exists.
-    DECLenFUNCT::bUpdate.store(true, std::memory_order_relaxed);
-    DECLenFUNCT::bUpdateklaar.store(true, std::memory_order_release);
-}
-
-void Hoofdscherm::TimerUpdate_Action(QTimer *timer)
-{
-    if (!DECLenFUNCT::bUpdateklaar.load(std::memory_order_acquire))
-        return;
-    // The result is reported at most once per run.
-    timer->stop();
-}
+// ThreadUpdate_Run and TimerUpdate_Action: extras/HoofdschermUpdate.cpp.
 
 bool Hoofdscherm::IsEventImplemented(const std::string &name) const
 {
@@ -568,78 +555,5 @@ bool Hoofdscherm::_FileQuit_Action() // NOLINT(bugprone-reserved-identifier)
     return true;
 }
 
-// The commands below are wired now and filled by the work on the main
-// window's commands, the summary line and the database file commands.
-void Hoofdscherm::updateFileOpen() {}
-void Hoofdscherm::PBopen_Action(QPushButton *) {}
-void Hoofdscherm::PBexport_Action(QPushButton *) {}
-void Hoofdscherm::PBdeleteDB_Action(QPushButton *) {}
-void Hoofdscherm::PBswap_Action(QPushButton *) {}
-void Hoofdscherm::BevelBfilter_Action(QToolButton *) {}
-
-// NOLINTBEGIN(bugprone-reserved-identifier)
-bool Hoofdscherm::_MIinfoshow_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MItoonTransactiesDetails_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MItransPerPartyIBAN_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MimportDatabase_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MexportDatabase_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIsaldoRek_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIinfoBANKfile_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIdayofweek_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIGrapverloop_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIbenfordLaw_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIsmartfilter_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIdoubleUseIBAN_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MICAMT053B01_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MICAMT053B02_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MICAMT053B03_Action()
-{
-    return true;
-}
-bool Hoofdscherm::_MIGrapBijAf_Action()
-{
-    return true;
-}
-// NOLINTEND(bugprone-reserved-identifier)
+// The other commands: MainWindowCommands.cpp, DataSetSummary.cpp and
+// DatabaseTransferCommands.cpp.

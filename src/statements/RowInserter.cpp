@@ -3,9 +3,9 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
-RowInserter::RowInserter(platform::Database &db, std::string_view table) : table_(table)
+RowInserter::RowInserter(platform::Database &db, std::string_view table)
+    : table_(table), columns_(db.ColumnNames(table))
 {
-    columns_ = db.ColumnNames(table);
     if (columns_.empty())
         throw platform::DatabaseException("No table " + table_ + " in the statement database");
     std::string sql = "INSERT INTO " + platform::QuoteIdentifier(table) + " (";
@@ -22,14 +22,13 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table) : table
     stmt_ = db.Prepare(sql);
     values_.resize(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i)
-        byName_.emplace(columns_[i], int(i));
+        exact_.emplace(columns_[i], int(i));
 }
 
 int RowInserter::indexOf(std::string_view column) const
 {
-    // Readers name columns as the table spells them: an exact match is found
-    // first without the cost of case folding, on every Set of every row.
-    if (auto it = byName_.find(column); it != byName_.end())
+    // Readers set the same few names for every row: try the exact spelling first.
+    if (auto it = exact_.find(column); it != exact_.end())
         return it->second;
     for (size_t i = 0; i < columns_.size(); ++i)
         if (platform::EqualsCI(columns_[i], column))

@@ -14,9 +14,9 @@
 // The column list is the table's own (PRAGMA table_info), so both column
 // orders of Transactions work.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/db.h"
@@ -58,7 +58,7 @@ class RowInserter
     int require(std::string_view column) const;
     std::string table_;
     std::vector<std::string> columns_;
-    std::unordered_map<std::string_view, int> byName_; // exact spelling to index
     std::vector<platform::SqlValue> values_;
+    std::map<std::string, int, std::less<>> exact_;
     platform::Statement stmt_;
 };

@@ -93,10 +93,10 @@ void StatusBANK::Layout()
 
 void StatusBANK::CreateControls()
 {
-    _CreateControls0();
+    CreateControls0();
 }
 
-void StatusBANK::_CreateControls0()
+void StatusBANK::CreateControls0()
 {
     pbAnnuleren_ = new QPushButton(QStringLiteral("Annuleren"), this);
     pbAnnuleren_->setGeometry(381, 179, 80, 22);
@@ -182,27 +182,25 @@ void StatusBANK::ADFtimer_Action()
     // flag also reads true between two files and during the summary.
     const bool finished = thread_.Finished();
     const std::string status = sBANKstatus.Get();
-    if (platform::EqualsCI(status, "FINISH") && finished) {
-        endSequence();
-        return;
-    }
     const std::string kind = sBANKactie.Get();
     const std::string type = sBANKtype.Get();
     const bool reading = platform::EqualsCI(kind, "READ");
     const bool writing = platform::EqualsCI(kind, "WRITE");
-    bool valid = false;
-    if (reading) {
+    if (reading)
         lbFileStatus_->setText(
             QString::fromStdString(CounterText(iBANKfileCurrent, iBANKfileCount)));
-        if (type == kTypeUnknown) {
-            if (finished)
-                notRecognisedSequence();
-            return;
-        }
-        valid = isImportType(type);
-    } else if (writing) {
-        valid = isExportCode(type);
+    // An unrecognised file is reported even when the "Klaar" of the file
+    // before it has already set "FINISH".
+    if (reading && type == kTypeUnknown) {
+        if (finished)
+            notRecognisedSequence();
+        return;
     }
+    if (platform::EqualsCI(status, "FINISH") && finished) {
+        endSequence();
+        return;
+    }
+    const bool valid = reading ? isImportType(type) : writing && isExportCode(type);
     if ((valid && bBANKklaar) || finished) {
         doneDisplay();
         return;

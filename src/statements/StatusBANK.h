@@ -58,7 +58,7 @@ class StatusBANK : public QDialog
     ~StatusBANK() override;
     void Layout();
     void CreateControls();
-    void _CreateControls0();
+    void CreateControls0();
 
     void switchTimerOn();
     void doneDisplay();

@@ -5,6 +5,7 @@
 #include "zip/FileBinaryStream.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipFolderItem.h"
 #include "zip/ZipSeqOutputStream.h"
 #include "zip/ZqsFolderItem.h"
 
@@ -252,6 +253,13 @@ int64_t ZipArchive::IndexOfEntry(const std::shared_ptr<ZipEntry> &entry) const
 bool ZipArchive::IsValidName(const std::string &name) const
 {
     return platform::EqualsCI(name, d->cleanName(name));
+}
+
+std::shared_ptr<ZipFolderItem> ZipArchive::Tree(bool rebuild)
+{
+    if (!entriesRead)
+        throw platform::RuntimeException();
+    return ZipFolderItem::Tree(*this, rebuild);
 }
 
 bool ZipArchive::SetComment(const std::string &comment)

@@ -114,6 +114,8 @@ class ZipArchive : public ZipArchiveBase
     std::shared_ptr<ZipProgressNotifier> ProgressMonitor() const { return d->monitor; }
     void SetProgressMonitor(std::shared_ptr<ZipProgressNotifier> m) { d->monitor = std::move(m); }
     bool UsesAppleDittoFormat() const { return d->dittoFormat; }
+    // The root of the folder-tree view, built once; rebuild makes a new one.
+    std::shared_ptr<ZipFolderItem> Tree(bool rebuild);
 
     static ZipTextEncoding EncodedAsDOSLatinUS() { return ZipTextEncoding::DOSLatinUS; }
     static ZipTextEncoding EncodedAsWinLatin1() { return ZipTextEncoding::WinLatin1; }

@@ -19,18 +19,22 @@
 namespace zip {
 
 // Where a member's data goes: stored through the byte-stream writer, or
-// deflated into it. The zlib stream's 2-byte header is dropped by the writer
-// and its 4-byte Adler-32 trailer is held back here, so neither a seekable
-// file nor a sequential output ever receives it.
+// deflated into it. The deflater runs in raw mode: the member gets the same
+// deflate data a zlib stream would carry, without the stream's 2-byte header
+// and Adler-32 trailer, so nothing has to be cut off or held back and no
+// Adler-32 is computed that nobody reads.
 class ZipMemberOutput
 {
   public:
-    ZipMemberOutput(BinaryStream &s, bool deflate) : writer_(s, deflate ? 2 : 0)
+    ZipMemberOutput(BinaryStream &s, bool deflate) : writer_(s, 0)
     {
         if (deflate) {
             deflater_ = std::make_unique<ZLibDeflator>(
-                [this](const uint8_t *b, uint32_t n, std::any &ctx) { return hold(b, n, ctx); },
-                -1);
+                [this](const uint8_t *b, uint32_t n, std::any &) {
+                    writer_.Write(std::string_view(reinterpret_cast<const char *>(b), n));
+                    return true;
+                },
+                -1, ZLibStream::kRawWindowBits);
             deflater_->EnableCRCCalculation();
         } else {
             writer_.EnableCRCCalculation();
@@ -53,24 +57,8 @@ class ZipMemberOutput
     int64_t BytesWritten() const { return writer_.BytesWritten(); }
 
   private:
-    bool hold(const uint8_t *b, uint32_t n, std::any &ctx)
-    {
-        held_.append(reinterpret_cast<const char *>(b), n);
-        // The first piece forwarded must hold the whole 2-byte header.
-        if (held_.size() > 4 && (forwarded_ || held_.size() >= 6)) {
-            size_t k = held_.size() - 4;
-            writer_.WriteFromZLib(reinterpret_cast<const uint8_t *>(held_.data()), uint32_t(k),
-                                  ctx);
-            held_.erase(0, k);
-            forwarded_ = true;
-        }
-        return true;
-    }
-
     ZipBinaryStreamWriter writer_;
     std::unique_ptr<ZLibDeflator> deflater_;
-    std::string held_;
-    bool forwarded_ = false;
 };
 
 ZipArchiveBase::ZipArchiveBase()

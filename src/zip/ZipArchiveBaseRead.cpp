@@ -42,11 +42,7 @@ void ZipArchiveBase::z_readDirectory(bool recovery, bool ditto, bool &cancel)
         errmsg = "File does not appear to be a Zip file ('PK' header missing)";
         return;
     }
-    ZipArchiveData::NameDictionary dict;
-    auto remember = [&](const std::shared_ptr<ZipEntry> &e) {
-        d->entries_1.push_back(e);
-        dict[ZipArchiveData::DictionaryKey(e->z_origEncodedName())] = e;
-    };
+    auto remember = [&](const std::shared_ptr<ZipEntry> &e) { d->entries_1.push_back(e); };
 
     if (recovery) {
         centralDirCorrupted = true;
@@ -85,11 +81,18 @@ void ZipArchiveBase::z_readDirectory(bool recovery, bool ditto, bool &cancel)
                     break;
                 }
                 s.SetPosition(uint64_t(end));
-                // A data descriptor after data whose size was known anyway.
-                if ((h.flags & 8) && end + 16 <= L && s.ReadUInt32() == ZipConfig::kDescriptorSig)
-                    s.SetPosition(uint64_t(end + 16));
-                else
-                    s.SetPosition(uint64_t(end));
+                // A data descriptor behind data whose size was known anyway
+                // (stored members of a sequential archive) holds the CRC.
+                if ((h.flags & 8) && end + 16 <= L) {
+                    const std::string dsc = s.Read(16);
+                    if (ZipConfig::Get32(dsc, 0) == ZipConfig::kDescriptorSig &&
+                        ZipConfig::Get32(dsc, 8) == h.compressedSize) {
+                        rec.SetUInt32Value(16, ZipConfig::Get32(dsc, 4));
+                        rec.SetUInt32Value(24, ZipConfig::Get32(dsc, 12));
+                    } else {
+                        s.SetPosition(uint64_t(end));
+                    }
+                }
             }
             if (d->monitor)
                 d->monitor->ZipProgress(nullptr, L, int64_t(s.Position()), cancel);
@@ -186,8 +189,16 @@ void ZipArchiveBase::z_readDirectory(bool recovery, bool ditto, bool &cancel)
             } while (int64_t(s.Position()) < dirEnd);
         }
     }
-    if (ditto)
+    if (ditto) {
+        // Built from the final list: recovery may have dropped members read
+        // from inside another member's data. A later name replaces an earlier.
+        ZipArchiveData::NameDictionary dict;
+        for (int64_t i = 1; i <= d->EntryCount(); ++i) {
+            const auto &e = d->entries_1[size_t(i)];
+            dict[ZipArchiveData::DictionaryKey(e->z_origEncodedName())] = e;
+        }
         d->mergeDittoEntries(dict);
+    }
     entriesRead = true;
 }
 

@@ -32,14 +32,6 @@ uint32_t Get32(std::string_view b, size_t off)
            (uint32_t(uint8_t(b[off + 2])) << 16) | (uint32_t(uint8_t(b[off + 3])) << 24);
 }
 
-uint32_t Get32BE(std::string_view b, size_t off)
-{
-    if (off + 4 > b.size())
-        return 0;
-    return (uint32_t(uint8_t(b[off])) << 24) | (uint32_t(uint8_t(b[off + 1])) << 16) |
-           (uint32_t(uint8_t(b[off + 2])) << 8) | uint32_t(uint8_t(b[off + 3]));
-}
-
 void Put16(std::string &b, size_t off, uint32_t v)
 {
     if (off + 2 > b.size())
@@ -62,14 +54,6 @@ void Put32BE(std::string &b, size_t off, uint32_t v)
         return;
     for (int i = 0; i < 4; ++i)
         b[off + i] = char((v >> (8 * (3 - i))) & 0xFF);
-}
-
-void Put16BE(std::string &b, size_t off, uint32_t v)
-{
-    if (off + 2 > b.size())
-        return;
-    b[off] = char((v >> 8) & 0xFF);
-    b[off + 1] = char(v & 0xFF);
 }
 
 void Append16(std::string &b, uint32_t v)

@@ -23,10 +23,6 @@ constexpr uint32_t kLocalHeaderSig = 0x04034B50;
 constexpr uint32_t kCentralHeaderSig = 0x02014B50;
 constexpr uint32_t kDescriptorSig = 0x08074B50;
 constexpr uint32_t kEndRecordSig = 0x06054B50;
-constexpr int kLocalHeaderSize = 30;
-constexpr int kCentralHeaderSize = 46;
-constexpr int kDescriptorSize = 16;
-constexpr int kEndRecordSize = 22;
 
 // The fixed 30 bytes of a local file header.
 struct ShortFileHeader
@@ -103,8 +99,6 @@ void Put16(std::string &b, size_t off, uint32_t v);
 void Put32(std::string &b, size_t off, uint32_t v);
 void Append16(std::string &b, uint32_t v);
 void Append32(std::string &b, uint32_t v);
-uint32_t Get32BE(std::string_view b, size_t off);
 void Put32BE(std::string &b, size_t off, uint32_t v);
-void Put16BE(std::string &b, size_t off, uint32_t v);
 
 } // namespace zip::ZipConfig

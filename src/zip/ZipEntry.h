@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "zip/ZipConfig.h"
 #include "zip/ZipEntryBase.h"
 
 namespace zip {
+
+class SeqDataOutputStream;
 
 class ZipEntry : public ZipEntryBase
 {
@@ -44,6 +47,39 @@ class ZipEntry : public ZipEntryBase
     // The modification time as local time; none when time and date are 0.
     virtual std::optional<ZipConfig::DateValue> Time() const;
     virtual int64_t UTCOffsetInMinutes() const;
+
+    // Extraction into streams and memory (ZipEntryExtract.cpp). The public
+    // forms catch every runtime error as "Internal error (exception)".
+    virtual bool CanExtract() const;
+    virtual bool Extract(bool withMacData, SeqDataOutputStream *dataOut,
+                         SeqDataOutputStream *rsrcOut, MemoryBlock &macHeader);
+    // The member's bytes; nil on failure.
+    virtual MemoryBlock Extract(bool withMacData);
+    virtual bool Verify();
+    virtual bool GetMacBinaryHeader(MemoryBlock &macHeader);
+    virtual void EnableMacBinary1Detection(bool on) { supportMB1 = on; }
+
+    // Extraction to local files (ZipEntryExtractFile.cpp).
+    virtual bool Extract(const platform::FolderItem *destination);
+    virtual bool Extract(const platform::FolderItem *destination, bool withMacData,
+                         bool markExecutable, bool keepOnError, bool ignoreBadMacData);
+    // The local item for the member's path below root, never above it and
+    // never through a symbolic link; folders on the way are created.
+    virtual std::optional<platform::FolderItem> MakeDestination(const platform::FolderItem &root,
+                                                                bool resolveAliases);
+    virtual std::optional<platform::FolderItem>
+    MakeDestinationChild(const platform::FolderItem &parent, const std::string &name,
+                         bool resolveAliases);
+    virtual void ApplyMacBinaryInformation(const platform::FolderItem &file,
+                                           const MemoryBlock &macHeader);
+
+  protected:
+    // The extraction engine run on this member (and its companion).
+    virtual bool z_unzip(SeqDataOutputStream *dataOut, SeqDataOutputStream *rsrcOut,
+                         bool withMacData, bool headerOnly, MemoryBlock &macHeader,
+                         bool ignoreBadMacData, bool &aborted, bool rawCopy);
+    virtual void z_adjustMacFilename(const std::string &macName, int64_t script,
+                                     const platform::FolderItem &file);
 };
 
 } // namespace zip

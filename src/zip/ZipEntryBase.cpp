@@ -5,6 +5,8 @@
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
 
+#include <mutex>
+
 namespace zip {
 
 MemoryBlock ZipEntryBase::zlib_prefix;
@@ -64,11 +66,16 @@ void ZipEntryBase::z_checkRawPath()
 void ZipEntryBase::z_setup()
 {
     maxIntPlus1 = 2147483648.0;
-    MemoryBlock prefix(2);
-    prefix.SetLittleEndian(true);
-    prefix.SetByte(0, 0x78);
-    prefix.SetByte(1, 0x9C);
-    zlib_prefix = prefix;
+    // Made once: members are built on more than one thread, and a class-wide
+    // block replaced by each of them would be a data race.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MemoryBlock prefix(2);
+        prefix.SetLittleEndian(true);
+        prefix.SetByte(0, 0x78);
+        prefix.SetByte(1, 0x9C);
+        zlib_prefix = prefix;
+    });
     if (!header) {
         header = MemoryBlock(46);
         header.SetLittleEndian(true);

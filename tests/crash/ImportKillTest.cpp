@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -147,14 +148,18 @@ TEST(ImportKill, ADataSetKilledAtAnyMomentIsNeverInconsistent)
 
     const unsigned seed = unsigned(std::random_device{}());
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int64_t> when(0, std::max<int64_t>(full.count() * 12 / 10, 1000));
-    for (int round = 0; round < 40; ++round) {
+    // Kill moments are drawn over the length of a whole import; a child that
+    // finished before its kill shortens the range, so the kills keep landing
+    // inside the job however loaded the machine is.
+    int64_t range = std::max<int64_t>(full.count(), 1000);
+    int landed = 0, finished = 0;
+    for (int round = 0; round < 100 && landed < 30; ++round) {
         const fs::path dir = base / ("round" + std::to_string(round));
         fs::create_directories(dir);
         // Half of the rounds start over an earlier data set, as a user's next import does.
         if (round % 2)
             fs::copy_file(whole / "data.sqlite", dir / "data.sqlite");
-        const int64_t delay = when(rng);
+        const int64_t delay = std::uniform_int_distribution<int64_t>(0, range)(rng);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -165,8 +170,16 @@ TEST(ImportKill, ADataSetKilledAtAnyMomentIsNeverInconsistent)
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) {
+            ++landed;
+        } else {
+            ++finished;
+            range = std::max<int64_t>(range * 7 / 10, 1000);
+        }
         EXPECT_EQ(checkDataSet(dir / "data.sqlite"), "")
             << "round " << round << ", killed after " << delay << " us (seed " << seed << ")";
         fs::remove_all(dir);
     }
+    std::cout << "kills inside the import: " << landed << ", after its end: " << finished << "\n";
+    EXPECT_GE(landed, 30) << "the kills did not land inside the import";
 }

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -109,7 +111,7 @@ class UpdateRun : public ::testing::Test
             UpdateCheck::TimerTick(&timer);
         });
         timer.start();
-        std::thread worker(UpdateCheck::RunAndPublish);
+        std::thread worker([] { UpdateCheck::RunAndPublish(); });
         bool stopped = testsupport::WaitUntil([&] { return !timer.isActive(); }, 5000);
         worker.join();
         EXPECT_TRUE(stopped) << "the timer must stop after the check reported";
@@ -167,6 +169,23 @@ TEST_F(UpdateRun, NothingShowsWithoutANewerVersion)
     int port = testsupport::UnusedLocalPort();
     EXPECT_FALSE(run("http://127.0.0.1:" + std::to_string(port) + "/update/Saldivo.txt"))
         << "refused connection";
+    EXPECT_TRUE(DECLenFUNCT::bUpdate.load());
+}
+
+TEST_F(UpdateRun, AStopRequestEndsASlowCheckAndStillPublishes)
+{
+    LocalHttpServer slow;
+    slow.SetReply(LocalHttpServer::Reply(200, "1.9|late"), 4000);
+    setenv(WebAddresses::kUpdateURLEnv, slow.Url("/update/Saldivo.txt").c_str(), 1);
+    UpdateCheck::SetTimeoutMs(UpdateCheck::kTimeoutMs);
+    std::atomic<bool> stop{false};
+    auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] { UpdateCheck::RunAndPublish(&stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    stop = true;
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(DECLenFUNCT::bUpdateklaar.load());
     EXPECT_TRUE(DECLenFUNCT::bUpdate.load());
 }
 

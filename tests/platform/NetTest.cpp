@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "support/LocalHttpServer.h"
 
@@ -94,4 +96,31 @@ TEST(HttpGet, RefusedConnectionTimeOutAndBadAddresses)
         EXPECT_FALSE(r.Ok()) << bad;
         EXPECT_FALSE(r.error.empty()) << bad;
     }
+}
+
+TEST(HttpGet, ASlowButTimelyReplyArrives)
+{
+    LocalHttpServer server;
+    server.SetReply(LocalHttpServer::Reply(200, "1.4|later"), 450);
+    platform::HttpReply r = platform::HttpGet(server.Url("/v.txt"), 3000, 100);
+    EXPECT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(r.body, "1.4|later");
+}
+
+TEST(HttpGet, ACancelEndsTheWaitForTheReply)
+{
+    LocalHttpServer slow;
+    slow.SetReply(LocalHttpServer::Reply(200, "1.9"), 3000);
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        cancel = true;
+    });
+    auto start = std::chrono::steady_clock::now();
+    platform::HttpReply r = platform::HttpGet(slow.Url("/slow"), 10000, 100, &cancel);
+    auto took = std::chrono::steady_clock::now() - start;
+    canceller.join();
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.error, "cancelled");
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
 }

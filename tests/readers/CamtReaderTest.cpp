@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 
 #include "platform/files.h"
@@ -318,4 +319,43 @@ TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
         EXPECT_NE(error.find(c.text), std::string::npos) << error;
         EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
     }
+}
+
+TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)
+{
+    Harness h("camt-cancel");
+    std::atomic<bool> stop{true};
+    CAMTMT940::SetStopFlag(&stop);
+    EXPECT_THROW(h.Run(kRead, Harness::Fixture("camt/batch.053.xml")), CAMTMT940::JobCancelled);
+    CAMTMT940::SetStopFlag(nullptr);
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+TEST(CamtReader, FailedInsertOrMissingInputIsReportedAndEnds)
+{
+    Harness h("camt-insert");
+    {
+        // A Transactions table without the party columns: the first detail row fails.
+        platform::Database db(h.Database());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("DROP TABLE Transactions"));
+        ASSERT_TRUE(db.Execute("CREATE TABLE Transactions (NTRYcount INTEGER, Amt REAL, "
+                               "CdtDbtInd TEXT, FileName TEXT)"));
+    }
+    h.Run(kRead, Harness::Fixture("camt/batch.053.xml"));
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(h.Count("Balansen"), 0); // the balances written before are rolled back too
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
+    std::string error = CAMTMT940::sERROR.Get();
+    EXPECT_NE(error.find(kOtherError), std::string::npos) << error;
+    EXPECT_NE(error.find("\"batch.053.xml\""), std::string::npos) << error;
+
+    CAMTMT940::sERROR.Clear();
+    h.Run(kRead, h.Folder() / "absent.xml");
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("\"absent.xml\""), std::string::npos);
 }

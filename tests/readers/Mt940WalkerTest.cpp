@@ -176,3 +176,30 @@ TEST(Mt940Walker, EmptyFileAndStopRequest)
     EXPECT_EQ(r.errorText, "");
     EXPECT_EQ(stopping.rows.size(), 2u);
 }
+
+TEST(Mt940Walker, HeaderDetailsDependOnTheDialect)
+{
+    struct Case
+    {
+        const char *header;
+        const char *account, *created;
+    };
+    const Case cases[] = {
+        {":20:X\n:25:TRIODOSBANK/0123\n", "0123", ""},
+        {":20:X\n:21:Y\n:25:TRIODOSBANK/0123\n", "TRIODOSBANK/0123", ""},
+        {":940:\n:20:940S230131\n:25:A\n:20:940S240101\n", "A", "2023-01-31"},
+        {":20:940S230131\n:25:A\n", "A", ""},
+        {"{1:F01INGBNL2ABXXX0000000000}\n:20:P230131\n:25:A\n", "A", "2023-01-31"},
+    };
+    for (const Case &c : cases) {
+        RecordingSink sink;
+        MT940WalkResult r =
+            walk(std::string(c.header) + ":28C:1\n:60F:C230101EUR1,00\n:61:2301010101C1,00NTRF\n"
+                                         ":62F:C230101EUR2,00\n",
+                 sink);
+        EXPECT_EQ(r.errorText, "") << c.header;
+        ASSERT_EQ(sink.rows.size(), 1u) << c.header;
+        EXPECT_EQ(sink.rows[0].at("StmtIBAN"), c.account) << c.header;
+        EXPECT_EQ(sink.rows[0].at("StmtCreDtTm"), c.created) << c.header;
+    }
+}

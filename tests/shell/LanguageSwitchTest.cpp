@@ -130,6 +130,20 @@ class LanguageSwitch : public MainWindowFixture
         ASSERT_FALSE(flag.isNull());
         EXPECT_EQ(iconImage(w->BBtaal()->icon(), flag), image(flag));
         EXPECT_FALSE(w->menuBar()->isHidden());
+        expectTextsFit(w);
+    }
+
+    // A caption wider than its control would be clipped on screen.
+    static void expectTextsFit(Hoofdscherm *w)
+    {
+        for (QLabel *label : {w->LBexportopties(), w->LBcurrentFile()}) {
+            int need = label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_LE(need, label->contentsRect().width()) << label->text().toStdString();
+        }
+        for (QPushButton *b : {w->PBopen(), w->PBexport(), w->PBdeleteDB(), w->PBswap()}) {
+            int need = b->fontMetrics().horizontalAdvance(b->text()) + 16;
+            EXPECT_LE(need, b->width()) << b->text().toStdString();
+        }
     }
 };
 

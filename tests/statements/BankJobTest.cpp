@@ -251,3 +251,46 @@ TEST(BankJobHelpers, SortIgnoresCaseAndKeepsEqualNamesInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The real CAMT reader through the job: the protocol the job relies on holds.
+TEST_F(BankJobTest, RealCamtReaderFollowsTheJobProtocol)
+{
+    CAMTMT940class::SetFactory({});
+    chooseFiles({fs::path(SALDIVO_FIXTURES) / "statements" / "two_entries.camt053.xml"});
+    BankJob().Run();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(key("FILE000"), "two_entries.camt053.xml|CAMT|2");
+    EXPECT_EQ(key("IBAN"), "NL91ABNA0417164300");
+    EXPECT_EQ(key("transactions"), "2");
+    EXPECT_EQ(key("TOTamtCdt"), "1234.50");
+    EXPECT_EQ(key("TOTamtDbt"), "0.05");
+    EXPECT_EQ(key("StartDate"), "2024-01-31");
+    EXPECT_EQ(key("EndDate"), "2024-02-01");
+    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BankJobTest, AWriterThatThrowsEndsTheExportAndKeepsTheOldTarget)
+{
+    fs::path target = dataFolder().parent_path() / "out.xml";
+    platform::WriteFileBytes(target, "previous export");
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    CAMTMT940::sBANKactie.Set("WRITE");
+    CAMTMT940::sBANKtype.Set("10");
+    script().throwOn = "out.xml";
+    BankJob().Run();
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("schijf vol bij out.xml"), std::string::npos);
+    EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
+    EXPECT_EQ(fileBytes(target), "previous export");
+    size_t files = 0;
+    for (const auto &e : fs::directory_iterator(target.parent_path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u); // no temporary file left beside it
+}
+
+} // namespace

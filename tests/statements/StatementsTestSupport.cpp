@@ -101,6 +101,8 @@ class TestStatement : public CAMTMT940class
         iBANKtotal = 1;
         platform::AtomicFile out(fBankFiles.at(0).Path());
         out.Stream().Write(content);
+        if (fBankFiles[0].Name() == script().throwOn)
+            throw platform::IOException("schijf vol bij " + fBankFiles[0].Name());
         pause(script().pauseMs);
         out.Commit();
         iBANKcurrent = 1;

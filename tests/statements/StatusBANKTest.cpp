@@ -183,7 +183,7 @@ TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
     EXPECT_TRUE(CAMTMT940::sERROR.Empty()); // emptied after the window was shown
 }
 
-TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindow)
+TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
 {
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
     script().startPauseMs = 100000; // the reader waits until cancelled
@@ -198,7 +198,9 @@ TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindow)
         QApplication::sendEvent(w, &esc);
         w->close();
         stillOpen = w->isVisible();
-        w->PBannuleren()->click();
+        // Return presses the default button, "Annuleren".
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ret);
         return true;
     });
     EXPECT_TRUE(stillOpen);
@@ -286,6 +288,80 @@ TEST_F(StatusBANKTest, CentresOnTheMainWindowBoundsWhenAllArePositive)
         return true;
     });
     EXPECT_EQ(pos, QPoint(100 + 134, 50 + 148)); // (741-472)/2 drops the half
+}
+
+// Jobs that go wrong still end, and what went wrong reaches the error window.
+struct FailureCase
+{
+    const char *name;
+    const char *throwOn;     // a reader throws on this file
+    const char *readerError; // a reader reports this text
+    bool secondUnrecognised; // b.txt follows and is not a statement
+    const char *shownPart;   // must stand in the error window
+};
+
+class StatusBANKFailure : public StatusBANKTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(StatusBANKFailure, EndsTheJobAndShowsTheText)
+{
+    const auto &c = GetParam();
+    std::vector<fs::path> files = {
+        input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))};
+    if (c.secondUnrecognised)
+        files.push_back(input("b.txt", "plain text"));
+    chooseFiles(files);
+    script().throwOn = c.throwOn;
+    script().errorText = c.readerError;
+    platform::ScriptedDialogsGuard dialogs;
+    std::string shown;
+    Seen seen;
+    runWindow(seen, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return false;
+        shown = e->TFerror()->toPlainText().toStdString();
+        e->PBok()->click();
+        return true;
+    });
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_NE(shown.find(c.shownPart), std::string::npos) << shown;
+    EXPECT_EQ(dialogs->messages.size(), c.secondUnrecognised ? 1u : 0u);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusBANKFailure,
+    ::testing::Values(FailureCase{"ReaderThrows", "a.sta", "", false, "kapot bestand a.sta"},
+                      FailureCase{"ErrorsBeforeUnrecognised", "", "fout in regel 2\n", true,
+                                  "fout in regel 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WindowErrorTest, CentresOnTheMainWindowWithTheErrorText)
+{
+    QWidget main;
+    main.setGeometry(10, 20, 740, 517); // an odd difference drops the half
+    platform::SetMainWindow(&main);
+    CAMTMT940::sERROR.Set("regel 1\nregel 2");
+    QPoint pos;
+    std::string text;
+    QTimer::singleShot(0, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return; // the watchdog below ends the window and the checks fail
+        pos = e->pos();
+        text = e->TFerror()->toPlainText().toStdString();
+        QWidget *closer = e;
+        closer->close(); // the title bar's close button
+    });
+    WindowError *window = WindowError::Instance();
+    QTimer::singleShot(5000, window, [window] { window->PBok_Action(); });
+    window->ShowModal();
+    platform::SetMainWindow(nullptr);
+    CAMTMT940::sERROR.Clear();
+    EXPECT_EQ(pos, QPoint(10 + 134, 20 + 109));
+    EXPECT_EQ(text, "regel 1\nregel 2");
 }
 
 TEST(StatusBANKDisplay, ProgressAndCounters)

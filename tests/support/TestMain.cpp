@@ -29,6 +29,11 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", (gHome / ".local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (gHome / ".config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", tmpl.c_str(), 1);
+    // The update check and the maker's pages never leave this machine in tests:
+    // a closed local port answers at once.
+    setenv("SALDIVO_UPDATE_URL", "http://127.0.0.1:9/update.txt", 0);
+    setenv("SALDIVO_PRODUCT_PAGE_URL", "http://127.0.0.1:9/product", 0);
+    setenv("SALDIVO_MAKER_PAGE_URL", "http://127.0.0.1:9/", 0);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::filesystem::create_directories(gHome / "Documents");

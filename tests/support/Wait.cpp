@@ -14,6 +14,8 @@ bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)
         if (t.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Outside a running loop, windows closed with WA_DeleteOnClose wait here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(2);
     }
     return true;
@@ -25,6 +27,8 @@ void PumpEvents(int ms)
     t.start();
     while (t.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Outside a running loop, windows closed with WA_DeleteOnClose wait here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(2);
     }
 }

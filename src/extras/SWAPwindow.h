@@ -1,0 +1,46 @@
+#pragma once
+// The database swap window: saves the loaded statement database as a named
+// copy, puts a saved copy in its place, or deletes one. Modal; one instance
+// at a time; closing it destroys it.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+class SWAPwindow : public QDialog
+{
+    Q_OBJECT
+
+  public:
+    // The open swap window, or a new one (which runs Event_Open).
+    static SWAPwindow *Instance();
+    static SWAPwindow *Existing();
+
+    QTreeWidget *LBswapFiles() const { return lbSwapFiles_; }
+    QPushButton *PBaddSWAP() const { return pbAdd_; }
+    QPushButton *PBchooseSWAP() const { return pbChoose_; }
+    QPushButton *PBdeleteSWAP() const { return pbDelete_; }
+    QLabel *LBnaam() const { return lbNaam_; }
+    QLineEdit *TFnaam() const { return tfNaam_; }
+    QPushButton *PBannuleren() const { return pbAnnuleren_; }
+
+    void PBaddSWAP_Action();
+    void PBchooseSWAP_Action();
+    void PBdeleteSWAP_Action();
+    void PBannuleren_Action();
+    // Refills the list from table Swap.
+    void UpdateLBswapFiles();
+
+  private:
+    SWAPwindow();
+    void Event_Open();
+    QTreeWidget *lbSwapFiles_;
+    QPushButton *pbAdd_;
+    QPushButton *pbChoose_;
+    QPushButton *pbDelete_;
+    QLabel *lbNaam_;
+    QLineEdit *tfNaam_;
+    QPushButton *pbAnnuleren_;
+};

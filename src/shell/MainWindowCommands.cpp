@@ -1,0 +1,140 @@
+// The main window's buttons and menu commands (the database file commands are
+// in DatabaseTransferCommands.cpp, the summary in DataSetSummary.cpp).
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "extras/SWAPwindow.h"
+#include "extras/info.h"
+#include "platform/ui.h"
+#include "shell/DECLenFUNCT.h"
+#include "shell/DatabaseTransfer.h"
+#include "shell/Hoofdscherm.h"
+#include "statements/BankDialogs.h"
+#include "statements/CAMTMT940.h"
+
+namespace {
+
+void chooseBankDialect(Hoofdscherm *w, int n)
+{
+    w->MICAMT053B01()->setChecked(n == 1);
+    w->MICAMT053B02()->setChecked(n == 2);
+    w->MICAMT053B03()->setChecked(n == 3);
+    DECLenFUNCT::iBankSELECTED.store(n);
+    DECLenFUNCT::SetALGEMEEN("CAMT053EXPORT", std::to_string(n));
+}
+
+} // namespace
+
+void Hoofdscherm::PBopen_Action(QPushButton *)
+{
+    DECLenFUNCT::OpenBank();
+    // Also after a cancelled dialog: the account choices are reset to all selected.
+    updateFileOpen();
+}
+
+void Hoofdscherm::PBexport_Action(QPushButton *)
+{
+    const std::pair<const char *, QRadioButton *> formats[] = {{"95", RBexportExcel()},
+                                                               {"96", RBexportHTML()},
+                                                               {"10", RBexportCAMT()},
+                                                               {"20", RBexportMT940()},
+                                                               {"11", RBexportOFX()}};
+    for (const auto &[code, button] : formats)
+        if (button && button->isChecked()) {
+            DECLenFUNCT::SaveBank(code);
+            return;
+        }
+}
+
+void Hoofdscherm::PBdeleteDB_Action(QPushButton *)
+{
+    platform::FolderItem data = CAMTMT940::StatementDatabaseFile();
+    if (!data.Exists())
+        return;
+    if (!platform::dialogs().Question("", "Weet u zeker dat u de database wilt verwijderen ?", "OK",
+                                      "Annuleren"))
+        return;
+    // Its journal and WAL go too: left behind, they would be applied to the next file.
+    if (!DatabaseTransfer::Remove(data.Path()))
+        platform::dialogs().Message(platform::MessageKind::Warning, "",
+                                    "De database kon niet worden verwijderd.");
+    updateFileOpen();
+}
+
+void Hoofdscherm::PBswap_Action(QPushButton *)
+{
+    SWAPwindow::Instance()->exec();
+    updateFileOpen();
+}
+
+// The main filter, analysis, smart-filter and chart windows open here once
+// they exist; until then these commands do nothing visible.
+void Hoofdscherm::BevelBfilter_Action(QToolButton *) {}
+
+// NOLINTBEGIN(bugprone-reserved-identifier)
+bool Hoofdscherm::_MIinfoshow_Action()
+{
+    info *about = info::Instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
+    return true;
+}
+bool Hoofdscherm::_MItoonTransactiesDetails_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MItransPerPartyIBAN_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIsaldoRek_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIinfoBANKfile_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIdayofweek_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIGrapverloop_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIbenfordLaw_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIsmartfilter_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIdoubleUseIBAN_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MIGrapBijAf_Action()
+{
+    return true;
+}
+bool Hoofdscherm::_MICAMT053B01_Action()
+{
+    chooseBankDialect(this, 1);
+    return true;
+}
+bool Hoofdscherm::_MICAMT053B02_Action()
+{
+    chooseBankDialect(this, 2);
+    return true;
+}
+bool Hoofdscherm::_MICAMT053B03_Action()
+{
+    chooseBankDialect(this, 3);
+    return true;
+}
+// NOLINTEND(bugprone-reserved-identifier)

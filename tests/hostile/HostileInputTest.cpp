@@ -1,0 +1,296 @@
+// Hostile statement files through the import's code path: each case runs in a
+// child process that reports its peak memory growth, so a case that allocates
+// from a size in the file, or crashes, is caught without taking the tests down.
+#include "platform/db.h"
+#include "platform/files.h"
+#include "shell/DECLenFUNCT.h"
+#include "statements/BankJob.h"
+#include "statements/CAMTMT940.h"
+#include "support/TestEnv.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntry.h"
+#include "zip/ZqsFolderItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome
+{
+    bool exited = false; // the child ended normally (no crash, no signal)
+    long growthMB = 0;   // peak resident memory growth during the import
+    std::string error;   // the job's error text
+    long rows = -1;
+};
+
+long peakKB()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// Imports file in a child process and reports what happened.
+Outcome importInChild(const fs::path &file)
+{
+    const fs::path dir = testsupport::home() / ("data-" + file.stem().string());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const long before = peakKB();
+        DECLenFUNCT::fappDATA = platform::FolderItem(dir);
+        DECLenFUNCT::sProgvers = "1.3";
+        CAMTMT940::ResetToInitialValues();
+        CAMTMT940::fBankFiles = {platform::FolderItem(file)};
+        CAMTMT940::sBANKactie.Set("READ");
+        BankJob().Run();
+        const long growth = (peakKB() - before) / 1024;
+        std::string msg = std::to_string(growth) + "\n" + CAMTMT940::sERROR.Get();
+        size_t off = 0;
+        while (off < msg.size()) {
+            ssize_t w = write(fds[1], msg.data() + off, msg.size() - off);
+            if (w <= 0)
+                break;
+            off += size_t(w);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[4096];
+    ssize_t r;
+    while ((r = read(fds[0], buf, sizeof buf)) > 0)
+        got.append(buf, size_t(r));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome o;
+    o.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    size_t nl = got.find('\n');
+    if (nl != std::string::npos) {
+        o.growthMB = std::stol(got.substr(0, nl));
+        o.error = got.substr(nl + 1);
+    }
+    platform::Database db(dir / "data.sqlite");
+    if (db.Connect())
+        o.rows = std::stol(db.ScalarText("SELECT count(*) FROM Transactions").value_or("-1"));
+    return o;
+}
+
+fs::path writeCase(const std::string &name,
+                   const std::function<void(platform::BinaryOutputStream &)> &fill)
+{
+    const fs::path p = testsupport::home() / "hostile" / name;
+    fs::create_directories(p.parent_path());
+    platform::BinaryOutputStream out(p);
+    fill(out);
+    out.Close();
+    return p;
+}
+
+const char *kCamtHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">"
+    "<BkToCstmrStmt><Stmt><Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id></Acct>";
+
+} // namespace
+
+TEST(HostileInput, EntityExpansionIsRefusedWithoutGrowingMemory)
+{
+    fs::path f = writeCase("laughs.xml", [](platform::BinaryOutputStream &o) {
+        o.Write("<?xml version=\"1.0\"?>\n<!DOCTYPE Document [\n<!ENTITY a \"aaaaaaaaaa\">\n");
+        for (int i = 1; i < 12; ++i)
+            o.Write("<!ENTITY " + std::string(1, char('a' + i)) + " \"" + std::string(10, '&') +
+                    "\">\n");
+        o.Write(
+            "]>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>"
+            "<Stmt><Ntry><Amt>&l;</Amt></Ntry></Stmt></BkToCstmrStmt></Document>\n");
+    });
+    Outcome o = importInChild(f);
+    ASSERT_TRUE(o.exited);
+    EXPECT_FALSE(o.error.empty());
+    EXPECT_LE(o.rows, 0);
+    EXPECT_LT(o.growthMB, 64);
+}
+
+TEST(HostileInput, DeepNestingEndsWithoutCrash)
+{
+    fs::path f = writeCase("deep.xml", [](platform::BinaryOutputStream &o) {
+        o.Write(kCamtHead);
+        for (int i = 0; i < 200000; ++i)
+            o.Write("<Ntry>");
+        for (int i = 0; i < 200000; ++i)
+            o.Write("</Ntry>");
+        o.Write("</Stmt></BkToCstmrStmt></Document>\n");
+    });
+    Outcome o = importInChild(f);
+    ASSERT_TRUE(o.exited);
+    EXPECT_LT(o.growthMB, 256);
+}
+
+TEST(HostileInput, AHundredMegabyteLineKeepsMemoryBounded)
+{
+    struct Case
+    {
+        const char *name;
+        std::string head;
+    } cases[] = {
+        {"longline.sta",
+         ":20:STATEMENT\r\n:25:NL91ABNA0417164300\r\n:28C:1\r\n:60F:C261201EUR1000,00\r\n:86:"},
+        {"longline.cod", "0000001122620005        00000000  ACME NV                   KREDBEBB   "
+                         "00000000000 00000                                       2\r\n"},
+        {"longline.ofx", "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><"
+                         "STMTRS><CURDEF>EUR<BANKTRANLIST><STMTTRN><MEMO>"},
+        {"longline.xml", std::string(kCamtHead) + "<Ntry><AddtlNtryInf>"},
+    };
+    const size_t line = 100u << 20;
+    for (const auto &c : cases) {
+        fs::path f = writeCase(c.name, [&](platform::BinaryOutputStream &o) {
+            o.Write(c.head);
+            const std::string chunk(1 << 20, 'x');
+            for (size_t n = 0; n < line; n += chunk.size())
+                o.Write(chunk);
+            o.Write("\r\n");
+        });
+        Outcome o = importInChild(f);
+        EXPECT_TRUE(o.exited) << c.name;
+        // The line is held a few times over while it is cut and stored, never more.
+        EXPECT_LT(o.growthMB, 450) << c.name;
+        std::cout << c.name << ": " << o.growthMB << " MB, rows " << o.rows << "\n";
+        fs::remove(f);
+    }
+}
+
+namespace {
+void le16(std::string &s, uint16_t v)
+{
+    s.push_back(char(v & 0xFF));
+    s.push_back(char(v >> 8));
+}
+void le32(std::string &s, uint32_t v)
+{
+    le16(s, uint16_t(v & 0xFFFF));
+    le16(s, uint16_t(v >> 16));
+}
+
+// One member "a.txt" whose headers claim the given sizes, with 16 bytes of data,
+// and an end record that claims dirSize bytes of directory.
+std::string zipClaiming(uint32_t compressed, uint32_t uncompressed, uint32_t dirSizeClaim = 0)
+{
+    std::string z;
+    const std::string name = "a.txt";
+    le32(z, 0x04034b50);
+    le16(z, 20);
+    le16(z, 0);
+    le16(z, 8);
+    le16(z, 0);
+    le16(z, 0x21);
+    le32(z, 0x12345678);
+    le32(z, compressed);
+    le32(z, uncompressed);
+    le16(z, uint16_t(name.size()));
+    le16(z, 0);
+    z += name;
+    z += std::string(16, '\x55');
+    const uint32_t dirOffset = uint32_t(z.size());
+    le32(z, 0x02014b50);
+    le16(z, 0x031E);
+    le16(z, 20);
+    le16(z, 0);
+    le16(z, 8);
+    le16(z, 0);
+    le16(z, 0x21);
+    le32(z, 0x12345678);
+    le32(z, compressed);
+    le32(z, uncompressed);
+    le16(z, uint16_t(name.size()));
+    le16(z, 0);
+    le16(z, 0);
+    le16(z, 0);
+    le16(z, 0);
+    le32(z, 0100644u << 16);
+    le32(z, 0);
+    z += name;
+    const uint32_t dirSize = uint32_t(z.size()) - dirOffset;
+    le32(z, 0x06054b50);
+    le16(z, 0);
+    le16(z, 0);
+    le16(z, 1);
+    le16(z, 1);
+    le32(z, dirSizeClaim ? dirSizeClaim : dirSize);
+    le32(z, dirOffset);
+    le16(z, 0);
+    return z;
+}
+
+// Opens an archive and extracts every member to memory in a child process;
+// answers the peak memory growth in MB, or -1 when the child crashed.
+long zipInChild(const std::string &bytes)
+{
+    const fs::path p = testsupport::home() / "hostile" / "claims.zip";
+    fs::create_directories(p.parent_path());
+    platform::WriteFileBytes(p, bytes);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const long before = peakKB();
+        for (bool recovery : {false, true}) {
+            zip::ZqsFolderItem item(platform::FolderItem{p});
+            zip::ZipArchive archive;
+            if (archive.Open(&item, false, zip::ZipArchive::EncodedAsUnicode(), recovery, false)) {
+                for (int64_t i = 1; i <= archive.EntryCount(); ++i)
+                    if (auto e = archive.Entry(i); e && e->CanExtract())
+                        e->Extract(true);
+                archive.Close();
+            }
+        }
+        const std::string msg = std::to_string((peakKB() - before) / 1024);
+        (void)!write(fds[1], msg.data(), msg.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    char buf[64] = {};
+    ssize_t r = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || r <= 0)
+        return -1;
+    return std::stol(buf);
+}
+} // namespace
+
+TEST(HostileInput, ZipLengthFieldsOfAGigabyteAllocateNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"member claims 1 GB of data", zipClaiming(0x40000000u, 0x40000000u)},
+        {"member claims to inflate to 4 GB", zipClaiming(16, 0xFFFFFFF0u)},
+        {"directory claims 1 GB", zipClaiming(16, 16, 0x40000000u)},
+    };
+    for (const auto &c : cases) {
+        const long growth = zipInChild(c.bytes);
+        EXPECT_GE(growth, 0) << c.name << ": crashed";
+        EXPECT_LT(growth, 100) << c.name;
+    }
+}

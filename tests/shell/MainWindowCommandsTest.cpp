@@ -1,0 +1,388 @@
+// The main window's commands: the summary line, delete, the database file
+// export and import, the bank dialect items and the about window.
+#include "MainWindowFixture.h"
+
+#include "extras/SWAPwindow.h"
+#include "extras/Updatebeschikbaar.h"
+#include "extras/WebAddresses.h"
+#include "extras/info.h"
+#include "platform/files.h"
+#include "statements/CAMTMT940.h"
+#include "statements/StatusBANK.h"
+#include "support/DataFolder.h"
+#include "support/LocalHttpServer.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowCommands : public MainWindowFixture
+{
+  protected:
+    void TearDown() override
+    {
+        if (info *about = info::Existing())
+            about->close();
+        testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 2000);
+        MainWindowFixture::TearDown();
+    }
+    static fs::path dataFile() { return dataFolder() / "data.sqlite"; }
+    static std::string line(Hoofdscherm *w) { return w->LBcurrentFile()->text().toStdString(); }
+    static void loadTwoAccounts()
+    {
+        testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL01ABNA0001 | NL02INGB0002"},
+                                                        {"transactions", "1234"},
+                                                        {"StartDate", "2024-01-01"},
+                                                        {"EndDate", "2024-03-31"}});
+    }
+    static fs::path outside(const std::string &name)
+    {
+        fs::path dir = testsupport::home() / "outside";
+        fs::create_directories(dir);
+        return dir / name;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowCommands, SummaryLineAccountsAndDates)
+{
+    struct Case
+    {
+        const char *name;
+        testsupport::Facts facts;
+        std::string line;
+        std::vector<std::string> accounts;
+        std::string start, end;
+    };
+    const Case cases[] = {
+        {"two accounts",
+         {{"IBAN", "NL01 | NL02"},
+          {"transactions", "1234"},
+          {"StartDate", "2024-01-01"},
+          {"EndDate", "2024-03-31"}},
+         "Geopend bankbestand IBAN: NL01 | NL02 (1234)",
+         {"1|NL01 ", "1| NL02"},
+         "2024-01-01",
+         "2024-03-31"},
+        {"one account",
+         {{"IBAN", "NL01"}, {"transactions", "3"}},
+         "Geopend bankbestand IBAN: NL01 (3)",
+         {"1|NL01"},
+         "",
+         ""},
+        {"three accounts",
+         {{"IBAN", "A | B | C"}, {"transactions", "9"}},
+         "Geopend bankbestand IBAN: A | B | C (9)",
+         {"1|A ", "1| B ", "1| C"},
+         "",
+         ""},
+        {"count without accounts",
+         {{"transactions", "5"}},
+         "Geopend bankbestand IBAN:  (5)",
+         {},
+         "",
+         ""},
+        {"no facts", {}, "geen bankbestand geopend", {}, "", ""},
+        {"markup stays text",
+         {{"IBAN", "<b>NL01</b>"}, {"transactions", "1"}},
+         "Geopend bankbestand IBAN: <b>NL01</b> (1)",
+         {"1|<b>NL01</b>"},
+         "",
+         ""},
+    };
+    Hoofdscherm *w = start();
+    for (const Case &c : cases) {
+        DECLenFUNCT::sMainFilter = "AND StmtIBAN = 'X'";
+        DECLenFUNCT::sStartDATE = "old";
+        testsupport::MakeStatementDatabase(dataFile(), c.facts);
+        w->updateFileOpen();
+        EXPECT_EQ(line(w), c.line) << c.name;
+        EXPECT_EQ(w->LBcurrentFile()->textFormat(), Qt::PlainText) << c.name;
+        EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN, c.accounts) << c.name;
+        EXPECT_EQ(DECLenFUNCT::sStartDATE, c.start) << c.name;
+        EXPECT_EQ(DECLenFUNCT::sEndDATE, c.end) << c.name;
+        EXPECT_EQ(DECLenFUNCT::sMainFilter, "AND StmtIBAN = 'X'") << c.name;
+    }
+
+    // Without a statement database only the line changes.
+    loadTwoAccounts();
+    w->updateFileOpen();
+    fs::remove(dataFile());
+    w->updateFileOpen();
+    EXPECT_EQ(line(w), "geen bankbestand geopend");
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), 2u);
+    EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-01");
+}
+
+TEST_F(MainWindowCommands, SummaryUpgradesAFileOfAnEarlierVersion)
+{
+    Hoofdscherm *w = start();
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        db.Execute("CREATE TABLE Generiek (veld TEXT, info TEXT)");
+        db.Execute("CREATE TABLE Balansen (StmtIBAN TEXT)");
+        db.Execute("CREATE TABLE Transactions (StmtIBAN TEXT, Amt REAL)");
+        db.Execute("INSERT INTO Generiek VALUES ('IBAN', 'NL09'), ('transactions', '0')");
+    }
+    w->updateFileOpen();
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL09 (0)");
+    EXPECT_TRUE(CAMTMT940::bBestaatKOLOM("Transactions", "InstdAmt"));
+}
+
+TEST_F(MainWindowCommands, DeleteAsksFirstAndTakesTheSideFiles)
+{
+    Hoofdscherm *w = start();
+    w->PBdeleteDB()->click();
+    EXPECT_TRUE(shown().questions.empty()) << "no database, no question";
+
+    loadTwoAccounts();
+    w->updateFileOpen();
+    DECLenFUNCT::sMainFilter = "AND 1";
+    shown().questionAnswers = {false};
+    w->PBdeleteDB()->click();
+    ASSERT_EQ(shown().questions.size(), 1u);
+    EXPECT_EQ(shown().questions[0], "Weet u zeker dat u de database wilt verwijderen ?");
+    EXPECT_TRUE(fs::exists(dataFile())) << "Cancel keeps it";
+
+    platform::WriteFileBytes(dataFolder() / "data.sqlite-journal", "j");
+    platform::WriteFileBytes(dataFolder() / "data.sqlite-wal", "w");
+    shown().questionAnswers = {true};
+    w->PBdeleteDB()->click();
+    for (const char *f : {"data.sqlite", "data.sqlite-journal", "data.sqlite-wal"})
+        EXPECT_FALSE(fs::exists(dataFolder() / f)) << f;
+    EXPECT_TRUE(fs::exists(settingsFile()));
+    EXPECT_EQ(line(w), "geen bankbestand geopend");
+    EXPECT_EQ(DECLenFUNCT::sMainFilter, "AND 1");
+    EXPECT_TRUE(shown().messages.empty());
+
+    // A side file that cannot go (here a folder that is not empty) is reported.
+    loadTwoAccounts();
+    fs::create_directories(dataFolder() / "data.sqlite-wal" / "inside");
+    shown().questionAnswers = {true};
+    w->PBdeleteDB()->click();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_EQ(shown().messages[0].text, "De database kon niet worden verwijderd.");
+    fs::remove_all(dataFolder() / "data.sqlite-wal");
+}
+
+TEST_F(MainWindowCommands, ExportThenImportGivesTheSameDataSet)
+{
+    Hoofdscherm *w = start();
+    loadTwoAccounts();
+    w->updateFileOpen();
+    const std::string summary = line(w);
+    fs::path target = outside("bewaard.ZRV");
+    platform::WriteFileBytes(target, "an older export");
+    shown().saveAnswers = {target};
+    w->MexportDatabase()->trigger();
+    ASSERT_TRUE(shown().messages.empty());
+    EXPECT_EQ(platform::ReadFileBytes(target), platform::ReadFileBytes(dataFile()));
+    EXPECT_EQ(stored("SaveFolder"), target.parent_path().string());
+    ASSERT_EQ(shown().saveSuggestions.size(), 1u);
+    EXPECT_EQ(shown().saveSuggestions[0], "Export database");
+
+    // Another data set, then the export comes back in.
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL99"}, {"transactions", "1"}});
+    w->updateFileOpen();
+    ASSERT_NE(line(w), summary);
+    shown().openAnswers = {{target}};
+    w->MimportDatabase()->trigger();
+    EXPECT_TRUE(shown().messages.empty());
+    EXPECT_EQ(line(w), summary);
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN,
+              (std::vector<std::string>{"1|NL01ABNA0001 ", "1| NL02INGB0002"}));
+    EXPECT_EQ(stored("OpenFolder"), target.parent_path().string());
+    EXPECT_TRUE(fs::exists(target)) << "the chosen file stays";
+}
+
+TEST_F(MainWindowCommands, ImportRefusesAFileThatIsNoStatementDatabase)
+{
+    Hoofdscherm *w = start();
+    loadTwoAccounts();
+    w->updateFileOpen();
+    const std::string before = platform::ReadFileBytes(dataFile());
+    fs::path text = outside("notities.ZRV");
+    platform::WriteFileBytes(text, "Boodschappen: melk, brood\n");
+    shown().openAnswers = {{text}};
+    w->MimportDatabase()->trigger();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_NE(shown().messages[0].text.find("geen Saldivo database"), std::string::npos);
+    EXPECT_EQ(platform::ReadFileBytes(dataFile()), before);
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL01ABNA0001 | NL02INGB0002 (1234)");
+
+    // Cancelled: nothing changes, the folder setting included.
+    shown().messages.clear();
+    std::optional<std::string> folder = stored("OpenFolder");
+    w->MimportDatabase()->trigger();
+    EXPECT_TRUE(shown().messages.empty());
+    EXPECT_EQ(stored("OpenFolder"), folder);
+}
+
+TEST_F(MainWindowCommands, ExportWithoutADataSetSaysSo)
+{
+    Hoofdscherm *w = start();
+    fs::path target = outside("leeg.ZRV");
+    shown().saveAnswers = {target};
+    w->MexportDatabase()->trigger();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(stored("SaveFolder"), std::nullopt);
+    // Documents is where the dialog starts without a stored folder.
+    ASSERT_EQ(shown().startFolders.size(), 1u);
+    EXPECT_EQ(shown().startFolders[0], platform::SpecialFolder::Documents().Path());
+
+    // A copy that cannot be written is reported too.
+    loadTwoAccounts();
+    shown().messages.clear();
+    shown().saveAnswers = {outside("missing") / "sub" / "x.ZRV"};
+    w->MexportDatabase()->trigger();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_NE(shown().messages[0].text.find("niet worden ge"), std::string::npos)
+        << shown().messages[0].text;
+}
+
+TEST_F(MainWindowCommands, BankDialectItemsKeepExactlyOneCheck)
+{
+    Hoofdscherm *w = start();
+    QAction *items[] = {w->MICAMT053B01(), w->MICAMT053B02(), w->MICAMT053B03()};
+    for (int n : {2, 3, 3, 1, 2}) {
+        items[n - 1]->trigger();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i]->isChecked(), i == n - 1) << "after " << n;
+        EXPECT_EQ(DECLenFUNCT::iBankSELECTED.load(), n);
+        EXPECT_EQ(stored("CAMT053EXPORT"), std::to_string(n));
+    }
+    // The next start restores it.
+    w = start();
+    EXPECT_TRUE(w->MICAMT053B02()->isChecked());
+}
+
+TEST_F(MainWindowCommands, AboutWindowOpensOnceWithoutBlocking)
+{
+    Hoofdscherm *w = start();
+    w->MIinfoshow()->trigger();
+    info *about = info::Existing();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    w->MIinfoshow()->trigger();
+    EXPECT_EQ(info::Existing(), about);
+    EXPECT_EQ(about->LBhead()->text().toStdString(), "Saldivo Analyser 1.3");
+}
+
+TEST_F(MainWindowCommands, SwapButtonShowsTheSwapWindowModallyThenRefreshes)
+{
+    Hoofdscherm *w = start();
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL01FIRST"}, {"transactions", "2"}});
+    SWAPwindow *setup = SWAPwindow::Instance();
+    setup->PBaddSWAP()->click();
+    setup->close();
+    ASSERT_TRUE(testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }));
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL02"}, {"transactions", "1"}});
+    w->updateFileOpen();
+
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *s = qobject_cast<SWAPwindow *>(QApplication::activeModalWidget());
+        if (!s)
+            return;
+        modal = true;
+        s->LBswapFiles()->setCurrentItem(s->LBswapFiles()->topLevelItem(0));
+        s->PBchooseSWAP()->click();
+    });
+    // Never hang the run when the script above did not reach the window.
+    QTimer::singleShot(3000, [] {
+        if (SWAPwindow *s = SWAPwindow::Existing())
+            s->reject();
+    });
+    w->PBswap()->click();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL01FIRST (2)");
+    testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; });
+
+    // Closing it without a choice refreshes too.
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL03"}, {"transactions", "4"}});
+    QTimer::singleShot(0, [] {
+        if (auto *s = qobject_cast<SWAPwindow *>(QApplication::activeModalWidget()))
+            s->PBannuleren()->click();
+    });
+    w->PBswap()->click();
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL03 (4)");
+}
+
+TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    shown().openAnswers = {{fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml"}};
+    w->PBopen()->click();
+    StatusBANK::ResetTimings();
+    EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL11TEST0000000011 | NL22TEST0000000022 (3)");
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN,
+              (std::vector<std::string>{"1|NL11TEST0000000011 ", "1| NL22TEST0000000022"}));
+    EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-03");
+    EXPECT_EQ(DECLenFUNCT::sEndDATE, "2024-02-10");
+
+    // A cancelled dialog still refreshes: the account choices are all selected again.
+    DECLenFUNCT::sFILTERoptionsIBAN[0][0] = '0';
+    w->PBopen()->click();
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
+}
+
+TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
+{
+    Hoofdscherm *w = start();
+    const std::pair<QRadioButton *, const char *> cases[] = {
+        {w->RBexportOFX(), "ofx"}, {w->RBexportMT940(), "txt"}, {w->RBexportHTML(), "htm"}};
+    for (const auto &[button, extension] : cases) {
+        button->setChecked(true);
+        shown().fileTypes.clear();
+        w->PBexport()->click(); // cancelled in the dialog
+        ASSERT_EQ(shown().fileTypes.size(), 1u) << extension;
+        ASSERT_FALSE(shown().fileTypes[0].empty()) << extension;
+        EXPECT_EQ(shown().fileTypes[0][0].extensions, std::vector<std::string>{extension});
+    }
+}
+
+TEST_F(MainWindowCommands, LanguageSwitchRewordsTheSummary)
+{
+    Hoofdscherm *w = start();
+    loadTwoAccounts();
+    w->updateFileOpen();
+    DECLenFUNCT::sFILTERoptionsIBAN[1][0] = '0';
+    w->BBtaal()->click();
+    EXPECT_EQ(line(w), "Opened bank file IBAN: NL01ABNA0001 | NL02INGB0002 (1234)");
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[1], "1| NL02INGB0002");
+}
+
+TEST_F(MainWindowCommands, StartUpCheckShowsANewerVersionOnce)
+{
+    testsupport::LocalHttpServer server;
+    server.SetReply(testsupport::LocalHttpServer::Reply(200, "1.4|Sneller/nBeter"));
+    std::string keep = std::getenv(WebAddresses::kUpdateURLEnv);
+    setenv(WebAddresses::kUpdateURLEnv, server.Url("/update/Saldivo.txt").c_str(), 1);
+    Hoofdscherm *w = start();
+    bool shownNotice = testsupport::WaitUntil(
+        [] { return Updatebeschikbaar::Existing() && Updatebeschikbaar::Existing()->isVisible(); },
+        5000);
+    setenv(WebAddresses::kUpdateURLEnv, keep.c_str(), 1);
+    ASSERT_TRUE(shownNotice);
+    EXPECT_FALSE(w->TimerUpdate()->isActive()) << "the result is reported once";
+    EXPECT_EQ(Updatebeschikbaar::Existing()->TAupdate()->toPlainText().toStdString(),
+              "Sneller\nBeter");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    Updatebeschikbaar::Existing()->close();
+    testsupport::WaitUntil([] { return Updatebeschikbaar::Existing() == nullptr; });
+}
