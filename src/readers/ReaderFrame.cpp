@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/errors.h"
@@ -31,9 +32,12 @@ std::string AmountText(double value)
     // Six decimals decide the rounding, so 1.005 (stored as 1.00499...)
     // still rounds as the 1.005 it was written as.
     int64_t cents = 0;
+    // to_chars, not printf: the program runs under the user's locale, whose
+    // decimal mark may be a comma.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", a);
-    if (a >= 1e15 || !ParseCents(buf, cents))
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::fixed, 6);
+    *r.ptr = '\0';
+    if (a >= 1e15 || r.ec != std::errc() || !ParseCents(buf, cents))
         cents = int64_t(std::llround(a * 100));
     return CentsText(cents);
 }
@@ -73,7 +77,12 @@ double NumberValue(std::string_view s)
     }
     if (!any)
         return 0;
-    return std::strtod(std::string(s.substr(start, i - start)).c_str(), nullptr);
+    // from_chars, not strtod: a decimal-comma locale would stop it at the point.
+    if (s[start] == '+')
+        ++start;
+    double value = 0;
+    std::from_chars(s.data() + start, s.data() + i, value);
+    return value;
 }
 
 bool ParseCents(std::string_view s, int64_t &cents)

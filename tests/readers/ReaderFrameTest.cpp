@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
+#include <string>
 
 #include "platform/files.h"
 #include "readers/ReaderFrame.h"
@@ -10,15 +12,39 @@
 using readertest::Cell;
 using readertest::Harness;
 
+namespace {
+
+struct AmountCase
+{
+    double value;
+    const char *text;
+};
+const AmountCase kAmounts[] = {{1234.5, "1234.50"}, {-12.3, "12.30"},        {0, "0.00"},
+                               {-0.5, "0.50"},      {1000000, "1000000.00"}, {1.005, "1.01"},
+                               {2.675, "2.68"},     {0.125, "0.13"}};
+
+struct NumberCase
+{
+    const char *text;
+    double value;
+};
+const NumberCase kNumbers[] = {
+    {"12.50", 12.5}, {"-7", -7}, {"12,50", 12}, {"", 0},    {"  3.25x", 3.25},
+    {"abc", 0},      {"1e3", 1}, {"-.5", -0.5}, {"+4.", 4}, {"000000001234567", 1234567}};
+
+void checkValueForms()
+{
+    for (const AmountCase &c : kAmounts)
+        EXPECT_EQ(readers::AmountText(c.value), c.text) << c.value;
+    for (const NumberCase &c : kNumbers)
+        EXPECT_DOUBLE_EQ(readers::NumberValue(c.text), c.value) << c.text;
+}
+
+} // namespace
+
 TEST(ReaderValueForms, AmountAndDateTexts)
 {
-    struct Case
-    {
-        double value;
-        const char *text;
-    } cases[] = {{1234.5, "1234.50"},     {-12.3, "12.30"}, {0, "0.00"},     {-0.5, "0.50"},
-                 {1000000, "1000000.00"}, {1.005, "1.01"},  {2.675, "2.68"}, {0.125, "0.13"}};
-    for (const Case &c : cases)
+    for (const AmountCase &c : kAmounts)
         EXPECT_EQ(readers::AmountText(c.value), c.text) << c.value;
     EXPECT_EQ(readers::CentsText(-123456), "1234.56");
     EXPECT_EQ(readers::CentsText(5), "0.05");
@@ -28,15 +54,20 @@ TEST(ReaderValueForms, AmountAndDateTexts)
 
 TEST(ReaderValueForms, NumberValueReadsTheLeadingNumberOnly)
 {
-    struct Case
-    {
-        const char *text;
-        double value;
-    } cases[] = {
-        {"12.50", 12.5}, {"-7", -7}, {"12,50", 12}, {"", 0},    {"  3.25x", 3.25},
-        {"abc", 0},      {"1e3", 1}, {"-.5", -0.5}, {"+4.", 4}, {"000000001234567", 1234567}};
-    for (const Case &c : cases)
+    for (const NumberCase &c : kNumbers)
         EXPECT_DOUBLE_EQ(readers::NumberValue(c.text), c.value) << c.text;
+}
+
+// The program runs under the user's locale (Qt sets it at start); a Dutch
+// one has a decimal comma, and the statements' amounts still use a point.
+TEST(ReaderValueForms, AmountsIgnoreADecimalCommaLocale)
+{
+    const char *old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "nl_NL.UTF-8"))
+        GTEST_SKIP() << "locale nl_NL.UTF-8 is not installed (scripts/setup generates it)";
+    checkValueForms();
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(ReaderValueForms, ParseCentsTakesEitherDecimalMark)
