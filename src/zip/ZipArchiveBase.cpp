@@ -179,9 +179,9 @@ bool ZipArchiveBase::copyMemberData(SeqDataInputStream *src, int64_t length, int
 
 int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
                               SeqDataInputStream *rsrc, int64_t rsrcLength,
-                              MemoryBlock macBinHeader, const std::string &rawPath,
+                              const MemoryBlock &macBinHeader, const std::string &rawPath,
                               std::optional<ZipConfig::DateValue> date,
-                              std::shared_ptr<ZipExtraField> extra, bool compress)
+                              const std::shared_ptr<ZipExtraField> &extra, bool compress)
 {
     try {
         if (rawPath.empty()) {
