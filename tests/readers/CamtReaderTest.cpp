@@ -70,7 +70,7 @@ TEST(CamtReader, BatchEntryGivesOneRowPerDetailWithTheLateInformation)
         {0, "StmtBIC", kNull},
         {0, "FileName", "batch.053.xml"},
         {2, "NtryRef", "REF-1"},
-        {2, "Amt", "400.0"}, // not the charges' or the entry's AmtDtls amount
+        {2, "Amt", "400.0"}, // not the availability, charges, interest or entry AmtDtls amount
         {2, "CdtDbtInd", "CRDT"},
         {2, "BookgDt", "2024-03-01"},
         {2, "ValDt", "2024-03-01"},

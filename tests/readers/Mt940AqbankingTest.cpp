@@ -3,67 +3,23 @@
 // (Debian package aqbanking-tools).
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "readers/ExternalTool.h"
 #include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
 
 namespace fs = std::filesystem;
 using readertest::Harness;
-
-namespace {
-
-std::optional<fs::path> findTool(const std::string &name)
-{
-    const char *path = getenv("PATH");
-    for (const std::string &dir : platform::Split(path ? path : "", ":")) {
-        fs::path p = fs::path(dir) / name;
-        if (!dir.empty() && access(p.c_str(), X_OK) == 0)
-            return p;
-    }
-    return std::nullopt;
-}
-
-// Runs a program without a shell, its output into a file; gives its exit code.
-int run(const std::vector<std::string> &args, const fs::path &output)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        dup2(null, 2);
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int64_t cents(const std::string &text)
-{
-    return std::llround(std::stod(text) * 100);
-}
-
-} // namespace
+using readertest::RunProgram;
 
 TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
 {
-    const std::optional<fs::path> tool = findTool("aqbanking-cli");
-    if (!tool)
+    const fs::path tool = readertest::FindProgram("aqbanking-cli");
+    if (tool.empty())
         GTEST_SKIP() << "aqbanking-cli is not installed (package aqbanking-tools)";
 
     const std::pair<const char *, const char *> files[] = {
@@ -80,7 +36,8 @@ TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
         ASSERT_EQ(CAMTMT940::sERROR.Get(), "");
         std::vector<int64_t> ours;
         for (const auto &row : h.Rows("Transactions", {"Amt", "CdtDbtInd"}))
-            ours.push_back(*row[1] == "CRDT" ? cents(*row[0]) : -cents(*row[0]));
+            ours.push_back(*row[1] == "CRDT" ? readertest::Cents(*row[0])
+                                             : -readertest::Cents(*row[0]));
 
         // aqbanking does not take a blank between ":61:" and the date, which
         // our reader accepts; it gets the file without it.
@@ -89,20 +46,21 @@ TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
         const fs::path input = h.Write(std::string("aq-") + file, text);
         const fs::path config = h.Folder() / "aqbanking";
         const fs::path context = h.Folder() / "aq.ctx";
-        ASSERT_EQ(
-            run({tool->string(), "-D", config.string(), "import", "--importer=swift",
-                 "--profile=" + std::string(profile), "-f", input.string(), "-c", context.string()},
-                h.Folder() / "import.out"),
-            0);
-        const fs::path listing = h.Folder() / "list.txt";
-        ASSERT_EQ(run({tool->string(), "-D", config.string(), "listtrans", "-c", context.string()},
-                      listing),
+        ASSERT_EQ(RunProgram({tool.string(), "-D", config.string(), "import", "--importer=swift",
+                              "--profile=" + std::string(profile), "-f", input.string(), "-c",
+                              context.string()},
+                             h.Folder() / "import.out"),
                   0);
+        const fs::path listing = h.Folder() / "list.txt";
+        ASSERT_EQ(
+            RunProgram({tool.string(), "-D", config.string(), "listtrans", "-c", context.string()},
+                       listing),
+            0);
         std::vector<int64_t> theirs;
         std::ifstream in(listing);
         for (std::string line; std::getline(in, line);)
             if (!line.empty())
-                theirs.push_back(cents(platform::NthField(line, "\t", 2)));
+                theirs.push_back(readertest::Cents(platform::NthField(line, "\t", 2)));
         EXPECT_EQ(ours, theirs);
         EXPECT_EQ(ours.size(), 4u);
     }
