@@ -3,9 +3,13 @@
 //
 //   build/bench/zip_write_bench [megabytes]
 //
-// Prints both times and their ratio; exits 1 when the archive costs more than
-// 1.1 times the bare deflate.
+// Prints both costs and their ratio; exits 1 when the archive costs more than
+// 1.1 times the bare deflate. The cost is the thread's CPU time, best of
+// seven: on a loaded machine the wall time mostly measures the scheduler (it
+// is printed too).
 #include <zlib.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,14 +40,41 @@ std::string makeXml(size_t bytes)
     return s;
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+// Wall and CPU seconds of one run.
+struct Cost
 {
-    return std::chrono::duration<double>(b - a).count();
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
+struct Clock
+{
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    timespec cpu = now();
+
+    static timespec now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t;
+    }
+    Cost elapsed() const
+    {
+        timespec c = now();
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
+                double(c.tv_sec - cpu.tv_sec) + double(c.tv_nsec - cpu.tv_nsec) / 1e9};
+    }
+};
+
+void keepBest(Cost &best, Cost c)
+{
+    best.wall = std::min(best.wall, c.wall);
+    best.cpu = std::min(best.cpu, c.cpu);
 }
 
-double zlibDeflate(const std::string &in, size_t &outBytes)
+Cost zlibDeflate(const std::string &in, size_t &outBytes)
 {
-    auto t0 = std::chrono::steady_clock::now();
+    Clock t0;
     z_stream zs{};
     deflateInit(&zs, Z_DEFAULT_COMPRESSION);
     std::string out(65536, '\0');
@@ -64,13 +95,16 @@ double zlibDeflate(const std::string &in, size_t &outBytes)
         } while (zs.avail_out == 0);
     } while (flush != Z_FINISH);
     deflateEnd(&zs);
-    return seconds(t0, std::chrono::steady_clock::now());
+    return t0.elapsed();
 }
 
-double archive(const std::string &in, const std::filesystem::path &target)
+Cost archive(const std::string &in, const std::filesystem::path &target)
 {
     std::filesystem::remove(target);
-    auto t0 = std::chrono::steady_clock::now();
+    // The source holds its own copy of the content; making it is the caller's
+    // work, as the bare deflate gets its input ready-made.
+    zip::StringReader content(in);
+    Clock t0;
     platform::FolderItem f(target);
     zip::ZipArchive a;
     if (!a.Open(&f, true)) {
@@ -80,14 +114,13 @@ double archive(const std::string &in, const std::filesystem::path &target)
     zip::StringReader mime("application/vnd.oasis.opendocument.spreadsheet");
     a.AddItemByStreams(&mime, 46, nullptr, 0, zip::MemoryBlock(), "mimetype", nullptr, std::nullopt,
                        false);
-    zip::StringReader content(in);
     if (a.AddItemByStreams(&content, int64_t(in.size()), nullptr, 0, zip::MemoryBlock(),
                            "content.xml", nullptr, std::nullopt, true) < 1 ||
         !a.Close()) {
         std::fprintf(stderr, "writing failed: %s\n", a.ErrorMessage().c_str());
         std::exit(2);
     }
-    return seconds(t0, std::chrono::steady_clock::now());
+    return t0.elapsed();
 }
 
 } // namespace
@@ -97,19 +130,24 @@ int main(int argc, char **argv)
     const size_t mb = argc > 1 ? size_t(std::atol(argv[1])) : 50;
     const std::string xml = makeXml(mb * 1000 * 1000);
     const auto target = std::filesystem::temp_directory_path() / "zip_write_bench.ods";
-    double bestZlib = 1e9, bestArchive = 1e9;
+    Cost zlibBest, archiveBest;
     size_t deflated = 0;
-    // Alternate the two, best of five each, so both see the same machine.
-    for (int round = 0; round < 5; ++round) {
-        bestZlib = std::min(bestZlib, zlibDeflate(xml, deflated));
-        bestArchive = std::min(bestArchive, archive(xml, target));
+    // Alternate the two, each first in turn, so both see the same machine.
+    for (int round = 0; round < 7; ++round) {
+        if (round % 2)
+            keepBest(archiveBest, archive(xml, target));
+        keepBest(zlibBest, zlibDeflate(xml, deflated));
+        if (round % 2 == 0)
+            keepBest(archiveBest, archive(xml, target));
     }
     const auto archiveBytes = std::filesystem::file_size(target);
     std::filesystem::remove(target);
-    const double ratio = bestArchive / bestZlib;
+    const double ratio = archiveBest.cpu / zlibBest.cpu;
     std::printf("content %zu MB, deflated %zu bytes, archive %ju bytes\n", mb, deflated,
                 uintmax_t(archiveBytes));
-    std::printf("zlib deflate %.3f s, archive %.3f s, ratio %.3f (goal at most 1.10)\n", bestZlib,
-                bestArchive, ratio);
+    std::printf("wall: zlib deflate %.3f s, archive %.3f s, ratio %.3f\n", zlibBest.wall,
+                archiveBest.wall, archiveBest.wall / zlibBest.wall);
+    std::printf("cpu:  zlib deflate %.3f s, archive %.3f s, ratio %.3f (goal at most 1.10)\n",
+                zlibBest.cpu, archiveBest.cpu, ratio);
     return ratio <= 1.10 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "shell/Hoofdscherm.h"
 
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -25,8 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <ctime>
-
 namespace {
 
 QPointer<Hoofdscherm> gInstance;
@@ -46,17 +45,6 @@ const char *const kCommandButtonStyle =
 QString q(const std::string &s)
 {
     return QString::fromStdString(s);
-}
-
-// Local time of the start as 14 digits: year, month, day, hour, minute, second.
-std::string startStamp()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
-    return buf;
 }
 
 QFont systemFont(bool bold = false)
@@ -360,7 +348,7 @@ void Hoofdscherm::Event_Open()
                 sTaal = rows.Field("Info");
         }
 
-        std::string stamp = startStamp();
+        std::string stamp = platform::LocalTimeStamp();
         if (lastLog.empty())
             db.Execute("INSERT INTO Algemeen (Tag,Info) VALUES ('Lastlog', ?)", {stamp});
         else if (stamp > lastLog)

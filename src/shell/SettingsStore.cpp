@@ -1,8 +1,9 @@
 #include "shell/SettingsStore.h"
 
+#include "platform/clock.h"
+
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -26,16 +27,6 @@ thread_local CachedConnection tCache;
 // Bumped by ResetConnection so every thread drops its cached connection.
 std::atomic<unsigned> gGeneration{0};
 thread_local unsigned tGeneration = 0;
-
-std::string stamp()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
-    return buf;
-}
 
 bool createTables(platform::Database &db)
 {
@@ -86,9 +77,10 @@ OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
             return r;
         }
         db.Close();
-        fs::path aside = file.string() + ".unreadable-" + stamp();
+        fs::path aside = file.string() + ".unreadable-" + platform::LocalTimeStamp();
         for (int n = 1; fs::exists(aside, ec); ++n)
-            aside = file.string() + ".unreadable-" + stamp() + "-" + std::to_string(n);
+            aside = file.string() + ".unreadable-" + platform::LocalTimeStamp() + "-" +
+                    std::to_string(n);
         fs::rename(file, aside, ec);
         if (ec) {
             r.status = OpenResult::CreateFailed;

@@ -10,7 +10,7 @@ FileReader::FileReader(platform::FolderItem item) : f(std::move(item)) {}
 FileReader::~FileReader()
 {
     try {
-        Close();
+        FileReader::Close();
     } catch (...) {
     }
 }

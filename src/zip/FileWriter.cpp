@@ -10,7 +10,7 @@ FileWriter::FileWriter(platform::FolderItem item) : f(std::move(item)) {}
 FileWriter::~FileWriter()
 {
     try {
-        Close();
+        FileWriter::Close();
     } catch (...) {
     }
 }

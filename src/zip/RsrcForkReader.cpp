@@ -8,7 +8,7 @@ RsrcForkReader::RsrcForkReader(platform::FolderItem item) : f(std::move(item)) {
 
 RsrcForkReader::~RsrcForkReader()
 {
-    Close();
+    RsrcForkReader::Close();
 }
 
 bool RsrcForkReader::Open()

@@ -8,7 +8,7 @@ RsrcForkWriter::RsrcForkWriter(platform::FolderItem item) : f(std::move(item)) {
 
 RsrcForkWriter::~RsrcForkWriter()
 {
-    Close();
+    RsrcForkWriter::Close();
 }
 
 bool RsrcForkWriter::Open()

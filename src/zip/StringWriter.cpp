@@ -11,7 +11,7 @@ StringWriter::StringWriter() : mBuffer(0) {}
 
 StringWriter::~StringWriter()
 {
-    Close();
+    StringWriter::Close();
 }
 
 bool StringWriter::Open()

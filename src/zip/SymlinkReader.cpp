@@ -9,7 +9,7 @@ SymlinkReader::SymlinkReader(platform::FolderItem item) : f(std::move(item)) {}
 
 SymlinkReader::~SymlinkReader()
 {
-    Close();
+    SymlinkReader::Close();
 }
 
 bool SymlinkReader::Open()

@@ -86,9 +86,10 @@ ZLibStream::ZLibStream()
     mBuffer.resize(kBufferSize);
 }
 
-ZLibStream::ZLibStream(WriteProc sink) : ZLibStream()
+ZLibStream::ZLibStream(WriteProc sink) : mWriter(std::move(sink))
 {
-    mWriter = std::move(sink);
+    IsZLibAvailable(true);
+    mBuffer.resize(kBufferSize);
 }
 
 std::string ZLibStream::Message() const

@@ -63,7 +63,7 @@ class ZipMemberOutput
 
 ZipArchiveBase::ZipArchiveBase()
 {
-    z_setup();
+    ZipArchiveBase::z_setup();
 }
 
 void ZipArchiveBase::z_setup()

@@ -52,8 +52,8 @@ ZipArchiveData::ZipArchiveData()
 {
     entries_1.resize(1);
     dosLatinUS = ZipTextEncoding::DOSLatinUS;
-    filenameEncoding = findFileNameEncoding();
-    setArchiveEncoding(ZipTextEncoding::UTF8);
+    filenameEncoding = ZipArchiveData::findFileNameEncoding();
+    ZipArchiveData::setArchiveEncoding(ZipTextEncoding::UTF8);
 }
 
 std::string ZipArchiveData::DictionaryKey(std::string_view storedName)

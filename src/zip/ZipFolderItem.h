@@ -73,6 +73,9 @@ class ZipFolderItem : public ZipFolderItemBase, public std::enable_shared_from_t
                   bool includeInvisible, int64_t macFormat, int64_t aliasHandling, bool compress,
                   std::vector<std::shared_ptr<ZipEntry>> &written,
                   std::vector<std::string> &topNames);
+    // Puts the member just written at index (0 or less: the archive's error)
+    // under clean, in place of a child of that name.
+    std::shared_ptr<ZipFolderItem> attachWritten(int64_t index, const std::string &clean);
     // Enters members just written into the tree by their paths.
     void enterMembers(const std::vector<std::shared_ptr<ZipEntry>> &written);
     friend class ZipFolderItemBase;

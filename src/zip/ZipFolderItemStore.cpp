@@ -76,21 +76,9 @@ attachReplacing(ZipFolderItem &node, ZipArchive &archive, const std::string &cle
 
 } // namespace
 
-std::shared_ptr<ZipFolderItem> ZipFolderItem::CreateEmptyFolder(const std::string &name)
+std::shared_ptr<ZipFolderItem> ZipFolderItem::attachWritten(int64_t index, const std::string &clean)
 {
-    resetError();
     ZipArchive &archive = zar();
-    if (!archive.IsWritable()) {
-        mErrMsg = "Archive was opened read-only";
-        return nullptr;
-    }
-    std::string clean = name, rawPath;
-    if (name.empty() || !prepareStore(clean, rawPath) || clean.empty()) {
-        mErrMsg = "A folder needs a name";
-        return nullptr;
-    }
-    int64_t index =
-        archive.z_zip(nullptr, 0, nullptr, 0, MemoryBlock(), rawPath + "/", now(), nullptr, false);
     if (index < 1) {
         mErrMsg = archive.ErrorMessage();
         return nullptr;
@@ -108,6 +96,24 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::CreateEmptyFolder(const std::strin
     if (!child)
         mErrMsg = err;
     return child;
+}
+
+std::shared_ptr<ZipFolderItem> ZipFolderItem::CreateEmptyFolder(const std::string &name)
+{
+    resetError();
+    ZipArchive &archive = zar();
+    if (!archive.IsWritable()) {
+        mErrMsg = "Archive was opened read-only";
+        return nullptr;
+    }
+    std::string clean = name, rawPath;
+    if (name.empty() || !prepareStore(clean, rawPath) || clean.empty()) {
+        mErrMsg = "A folder needs a name";
+        return nullptr;
+    }
+    int64_t index =
+        archive.z_zip(nullptr, 0, nullptr, 0, MemoryBlock(), rawPath + "/", now(), nullptr, false);
+    return attachWritten(index, clean);
 }
 
 std::shared_ptr<ZipFolderItem>
@@ -126,23 +132,7 @@ ZipFolderItem::StoreStringAsFile(const std::string &data, const std::string &nam
     StringReader reader(data);
     int64_t index = archive.AddItemByStreams(&reader, static_cast<int64_t>(data.size()), nullptr, 0,
                                              MemoryBlock(), rawPath, nullptr, date, compress);
-    if (index < 1) {
-        mErrMsg = archive.ErrorMessage();
-        return nullptr;
-    }
-    auto entry = archive.Entry(index);
-    std::string err;
-    auto child = attachReplacing(
-        *this, archive, clean, entry,
-        [&] {
-            auto c = createChild(clean);
-            c->setEntry(entry);
-            return c;
-        },
-        err);
-    if (!child)
-        mErrMsg = err;
-    return child;
+    return attachWritten(index, clean);
 }
 
 std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFile(const platform::FolderItem *file,
@@ -160,23 +150,7 @@ std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFile(const platform::FolderIt
         return nullptr;
     ZqsFolderItem local(*file);
     int64_t index = archive.z_addItem(&local, rawPath, macFormat, false, compress);
-    if (index < 1) {
-        mErrMsg = archive.ErrorMessage();
-        return nullptr;
-    }
-    auto entry = archive.Entry(index);
-    std::string err;
-    auto child = attachReplacing(
-        *this, archive, clean, entry,
-        [&] {
-            auto c = createChild(clean);
-            c->setEntry(entry);
-            return c;
-        },
-        err);
-    if (!child)
-        mErrMsg = err;
-    return child;
+    return attachWritten(index, clean);
 }
 
 std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFolderItem(const platform::FolderItem *item,

@@ -7,6 +7,9 @@
 #include "statements/BankJob.h"
 #include "statements/CAMTMT940.h"
 #include "support/TestEnv.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntry.h"
+#include "zip/ZqsFolderItem.h"
 
 #include <gtest/gtest.h>
 
@@ -169,5 +172,125 @@ TEST(HostileInput, AHundredMegabyteLineKeepsMemoryBounded)
         EXPECT_LT(o.growthMB, 450) << c.name;
         std::cout << c.name << ": " << o.growthMB << " MB, rows " << o.rows << "\n";
         fs::remove(f);
+    }
+}
+
+namespace {
+void le16(std::string &s, uint16_t v)
+{
+    s.push_back(char(v & 0xFF));
+    s.push_back(char(v >> 8));
+}
+void le32(std::string &s, uint32_t v)
+{
+    le16(s, uint16_t(v & 0xFFFF));
+    le16(s, uint16_t(v >> 16));
+}
+
+// One member "a.txt" whose headers claim the given sizes, with 16 bytes of data,
+// and an end record that claims dirSize bytes of directory.
+std::string zipClaiming(uint32_t compressed, uint32_t uncompressed, uint32_t dirSizeClaim = 0)
+{
+    std::string z;
+    const std::string name = "a.txt";
+    le32(z, 0x04034b50);
+    le16(z, 20);
+    le16(z, 0);
+    le16(z, 8);
+    le16(z, 0);
+    le16(z, 0x21);
+    le32(z, 0x12345678);
+    le32(z, compressed);
+    le32(z, uncompressed);
+    le16(z, uint16_t(name.size()));
+    le16(z, 0);
+    z += name;
+    z += std::string(16, '\x55');
+    const uint32_t dirOffset = uint32_t(z.size());
+    le32(z, 0x02014b50);
+    le16(z, 0x031E);
+    le16(z, 20);
+    le16(z, 0);
+    le16(z, 8);
+    le16(z, 0);
+    le16(z, 0x21);
+    le32(z, 0x12345678);
+    le32(z, compressed);
+    le32(z, uncompressed);
+    le16(z, uint16_t(name.size()));
+    le16(z, 0);
+    le16(z, 0);
+    le16(z, 0);
+    le16(z, 0);
+    le32(z, 0100644u << 16);
+    le32(z, 0);
+    z += name;
+    const uint32_t dirSize = uint32_t(z.size()) - dirOffset;
+    le32(z, 0x06054b50);
+    le16(z, 0);
+    le16(z, 0);
+    le16(z, 1);
+    le16(z, 1);
+    le32(z, dirSizeClaim ? dirSizeClaim : dirSize);
+    le32(z, dirOffset);
+    le16(z, 0);
+    return z;
+}
+
+// Opens an archive and extracts every member to memory in a child process;
+// answers the peak memory growth in MB, or -1 when the child crashed.
+long zipInChild(const std::string &bytes)
+{
+    const fs::path p = testsupport::home() / "hostile" / "claims.zip";
+    fs::create_directories(p.parent_path());
+    platform::WriteFileBytes(p, bytes);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const long before = peakKB();
+        for (bool recovery : {false, true}) {
+            zip::ZqsFolderItem item(platform::FolderItem{p});
+            zip::ZipArchive archive;
+            if (archive.Open(&item, false, zip::ZipArchive::EncodedAsUnicode(), recovery, false)) {
+                for (int64_t i = 1; i <= archive.EntryCount(); ++i)
+                    if (auto e = archive.Entry(i); e && e->CanExtract())
+                        e->Extract(true);
+                archive.Close();
+            }
+        }
+        const std::string msg = std::to_string((peakKB() - before) / 1024);
+        (void)!write(fds[1], msg.data(), msg.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    char buf[64] = {};
+    ssize_t r = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || r <= 0)
+        return -1;
+    return std::stol(buf);
+}
+} // namespace
+
+TEST(HostileInput, ZipLengthFieldsOfAGigabyteAllocateNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"member claims 1 GB of data", zipClaiming(0x40000000u, 0x40000000u)},
+        {"member claims to inflate to 4 GB", zipClaiming(16, 0xFFFFFFF0u)},
+        {"directory claims 1 GB", zipClaiming(16, 16, 0x40000000u)},
+    };
+    for (const auto &c : cases) {
+        const long growth = zipInChild(c.bytes);
+        EXPECT_GE(growth, 0) << c.name << ": crashed";
+        EXPECT_LT(growth, 100) << c.name;
     }
 }

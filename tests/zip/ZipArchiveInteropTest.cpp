@@ -263,6 +263,7 @@ TEST(ZipArchiveInterop, ArchivesOfInfoZipOpen)
     ziptest::writeFile(src / "one.txt", kBig);
     ziptest::writeFile(src / "d" / "two.txt", "two\n");
     const std::string cd = "cd " + q(dir) + " && ";
+    ASSERT_EQ(ziptest::runCommand(cd + "touch -t 202106151020.30 tree/one.txt"), 0);
     ASSERT_EQ(ziptest::runCommand(cd + "zip -qr r.zip tree"), 0);
     ASSERT_EQ(ziptest::runCommand(cd + "zip -qr0 stored.zip tree"), 0);
     ASSERT_EQ(ziptest::runCommand(cd + "zip -qrX plain.zip tree"), 0);
@@ -294,18 +295,16 @@ TEST(ZipArchiveInterop, ArchivesOfInfoZipOpen)
                 EXPECT_EQ(memberData(dir / name, *m), e.data) << name << " " << e.name;
             }
         }
-        // The modification time of one.txt, as zip stored it in local time.
+        // zip stores local time rounded up to an even second; the fixed time
+        // keeps that rounding from crossing a minute.
         auto t = b.Entry(b.EntryIdxByRawPath("tree/one.txt"))->Time();
         ASSERT_TRUE(t.has_value());
-        auto local =
-            ZipConfig::DateFromTime(std::chrono::duration_cast<std::chrono::seconds>(
-                                        fs::last_write_time(src / "one.txt").time_since_epoch() -
-                                        (fs::file_time_type::clock::now().time_since_epoch() -
-                                         std::chrono::system_clock::now().time_since_epoch()))
-                                        .count());
-        EXPECT_EQ(t->year, local.year);
-        EXPECT_EQ(t->day, local.day);
-        EXPECT_EQ(t->minute, local.minute);
+        EXPECT_EQ(t->year, 2021);
+        EXPECT_EQ(t->month, 6);
+        EXPECT_EQ(t->day, 15);
+        EXPECT_EQ(t->hour, 10);
+        EXPECT_EQ(t->minute, 20);
+        EXPECT_EQ(t->second, 30);
     }
     {
         platform::FolderItem f(dir / "c.zip");
