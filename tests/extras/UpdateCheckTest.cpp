@@ -88,7 +88,9 @@ class UpdateRun : public ::testing::Test
     {
         DECLenFUNCT::ResetToInitialValues();
         DECLenFUNCT::sProgvers = "1.3";
-        UpdateCheck::SetTimeoutMs(400);
+        // Long enough for a prompt reply on a loaded machine, well short of
+        // the time-out case's 3 s delay.
+        UpdateCheck::SetTimeoutMs(1500);
     }
     void TearDown() override
     {
