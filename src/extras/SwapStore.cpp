@@ -1,8 +1,8 @@
 #include "extras/SwapStore.h"
 
 #include <cstdio>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "shell/DatabaseTransfer.h"
 
@@ -78,12 +78,7 @@ fs::path CopyFile(const fs::path &folder, const std::string &code)
 
 std::string Today()
 {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+    return platform::LocalTimeText("%Y-%m-%d");
 }
 
 std::vector<Row> List(platform::Database *db)

@@ -89,7 +89,7 @@ void Updatebeschikbaar::SetNotes(const std::string &notes)
 void Updatebeschikbaar::PBtowebsite_Action()
 {
     // The system's handler opens the page; http and https only, never a shell.
-    platform::OpenWithSystem(WebAddresses::sProductPageURL());
+    platform::OpenWebPage(WebAddresses::sProductPageURL());
 }
 
 void Updatebeschikbaar::BPannuleren_Action()

@@ -179,7 +179,7 @@ void info::OKknop_Action()
 bool info::Label2_MouseDown()
 {
     // The system's handler opens the page (http and https only, never a shell).
-    platform::OpenWithSystem(WebAddresses::sMakerPageURL());
+    platform::OpenWebPage(WebAddresses::sMakerPageURL());
     return false;
 }
 

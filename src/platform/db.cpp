@@ -52,7 +52,8 @@ bool Database::open(int flags)
 {
     Close();
     error_.clear();
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // A connection never crosses threads, so it needs no mutex of its own.
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setError("Cannot open database " + file_.string());
         Close();

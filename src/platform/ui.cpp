@@ -226,4 +226,14 @@ bool OpenWithSystem(const std::string &urlOrPath)
     return false;
 }
 
+bool OpenWebPage(const std::string &address)
+{
+    QUrl url(q(address), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() != "http" && url.scheme() != "https")
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
 } // namespace platform

@@ -108,5 +108,8 @@ std::string ClipboardText();
 
 // Opens an http(s) page or a local file with the system's handler (never a shell).
 bool OpenWithSystem(const std::string &urlOrPath);
+// Opens a web page with the system's handler; anything but an http(s) address
+// with a host is refused, so a changed setting cannot open a local file.
+bool OpenWebPage(const std::string &url);
 
 } // namespace platform

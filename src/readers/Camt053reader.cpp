@@ -44,6 +44,13 @@ std::string datePart(const std::string &text)
     return t.size() > 10 && t[10] == 'T' ? t.substr(0, 10) : t;
 }
 
+// Sets a column only when the file gave its value; the others stay NULL.
+void put(RowInserter &row, std::string_view column, const std::optional<std::string> &value)
+{
+    if (value)
+        row.Set(column, *value);
+}
+
 constexpr size_t kMessage = 1;   // Document/BkToCstmrStmt
 constexpr size_t kStatement = 2; // .../Stmt, Rpt or Ntfctn
 constexpr size_t kEntry = 3;     // .../Ntry, also Bal, Acct, TxsSummry
@@ -330,31 +337,26 @@ void Camt053reader::fillEntryColumns()
 {
     RowInserter &row = frame_.Entry();
     row.Clear();
-    auto put = [&row](std::string_view column, const Opt &value) {
-        if (value)
-            row.Set(column, *value);
-    };
-    put("MsgId", group_.MsgId);
-    put("CreDtTm", group_.CreDtTm);
-    put("Nm", group_.Nm);
-    put("StmtId", stmt_.Id);
-    put("StmtElctrncSeqNb",
-        stmt_.ElctrncSeqNb && !stmt_.ElctrncSeqNb->empty() ? stmt_.ElctrncSeqNb : stmt_.Id);
-    put("StmtCreDtTm", stmt_.CreDtTm);
-    put("StmtIBAN", stmt_.IBAN);
-    put("StmtCcy", stmt_.Ccy);
-    put("StmtBIC", stmt_.BIC);
+    put(row, "MsgId", group_.MsgId);
+    put(row, "CreDtTm", group_.CreDtTm);
+    put(row, "Nm", group_.Nm);
+    put(row, "StmtId", stmt_.Id);
+    put(row, "StmtElctrncSeqNb", stmt_.SeqNb());
+    put(row, "StmtCreDtTm", stmt_.CreDtTm);
+    put(row, "StmtIBAN", stmt_.IBAN);
+    put(row, "StmtCcy", stmt_.Ccy);
+    put(row, "StmtBIC", stmt_.BIC);
     row.Set("NTRYcount", readers::DecimalText(entry_.number));
-    put("NtryRef", entry_.NtryRef);
-    put("Amt", entry_.Amt);
-    put("CdtDbtInd", entry_.CdtDbtInd);
-    put("BookgDt", entry_.BookgDt);
-    put("ValDt", entry_.ValDt);
-    put("DomnCd", entry_.DomnCd);
-    put("FmlyCd", entry_.FmlyCd);
-    put("SubFmlyCd", entry_.SubFmlyCd);
-    put("PrtryCd", entry_.PrtryCd);
-    put("PrtryIssr", entry_.PrtryIssr);
+    put(row, "NtryRef", entry_.NtryRef);
+    put(row, "Amt", entry_.Amt);
+    put(row, "CdtDbtInd", entry_.CdtDbtInd);
+    put(row, "BookgDt", entry_.BookgDt);
+    put(row, "ValDt", entry_.ValDt);
+    put(row, "DomnCd", entry_.DomnCd);
+    put(row, "FmlyCd", entry_.FmlyCd);
+    put(row, "SubFmlyCd", entry_.SubFmlyCd);
+    put(row, "PrtryCd", entry_.PrtryCd);
+    put(row, "PrtryIssr", entry_.PrtryIssr);
     row.Set("FileName", frame_.FileName());
 
     const Detail &d = detail_;
@@ -438,18 +440,13 @@ void Camt053reader::endBalance()
 {
     RowInserter &row = frame_.Balance();
     row.Clear();
-    auto put = [&row](std::string_view column, const Opt &value) {
-        if (value)
-            row.Set(column, *value);
-    };
-    put("StmtIBAN", stmt_.IBAN);
-    put("Tp", bal_.Tp);
-    put("Amt", bal_.Amt);
-    put("CdtDbtInd", bal_.CdtDbtInd);
-    put("Dt", bal_.Dt);
-    put("StmtId", stmt_.Id);
-    put("StmtElctrncSeqNb",
-        stmt_.ElctrncSeqNb && !stmt_.ElctrncSeqNb->empty() ? stmt_.ElctrncSeqNb : stmt_.Id);
+    put(row, "StmtIBAN", stmt_.IBAN);
+    put(row, "Tp", bal_.Tp);
+    put(row, "Amt", bal_.Amt);
+    put(row, "CdtDbtInd", bal_.CdtDbtInd);
+    put(row, "Dt", bal_.Dt);
+    put(row, "StmtId", stmt_.Id);
+    put(row, "StmtElctrncSeqNb", stmt_.SeqNb());
     row.Set("FileName", frame_.FileName());
     frame_.InsertBalance();
 }

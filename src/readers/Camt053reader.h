@@ -44,6 +44,11 @@ class Camt053reader : public platform::XmlEventReader
     struct Statement
     {
         Opt Id, ElctrncSeqNb, CreDtTm, IBAN, Ccy, BIC;
+        // The electronic sequence number; the statement's id where it has none.
+        const Opt &SeqNb() const
+        {
+            return ElctrncSeqNb && !ElctrncSeqNb->empty() ? ElctrncSeqNb : Id;
+        }
     };
     struct Balance
     {

@@ -210,18 +210,31 @@ void RemittanceFallback(const std::string &info, MT940Row &row)
     row["Ustrd"] = MT940RemoveFirst(info, ":86:");
 }
 
+namespace {
+// The reference keys that keyword forms B and C share: each takes the
+// element after it.
+bool referenceKey(const Elements &e, size_t &k, MT940Row &row)
+{
+    const std::string &key = e[k];
+    const char *column = EqualsCI(key, "PREF")   ? "PmtInfId"
+                         : EqualsCI(key, "MARF") ? "RefsMndtId"
+                         : EqualsCI(key, "EREF") ? "RefsEndToEndId"
+                                                 : nullptr;
+    if (!column)
+        return false;
+    row[column] = element(e, ++k);
+    return true;
+}
+} // namespace
+
 void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &row)
 {
     const Elements e = Split(info, "/");
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string &key = e[k];
-        if (EqualsCI(key, "PREF")) {
-            row["PmtInfId"] = element(e, ++k);
-        } else if (EqualsCI(key, "MARF")) {
-            row["RefsMndtId"] = element(e, ++k);
-        } else if (EqualsCI(key, "EREF")) {
-            row["RefsEndToEndId"] = element(e, ++k);
-        } else if (EqualsCI(key, "CNTP")) {
+        if (referenceKey(e, k, row))
+            continue;
+        if (EqualsCI(key, "CNTP")) {
             row["PartyIBAN"] = element(e, k + 1);
             row["PartyBIC"] = element(e, k + 2);
             row["PartyNm"] = element(e, k + 3);
@@ -247,13 +260,9 @@ void KeywordFormB(const std::string &info, const std::string &mark, MT940Row &ro
     const Elements e = Split(info, "/");
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string &key = e[k];
-        if (EqualsCI(key, "PREF")) {
-            row["PmtInfId"] = element(e, ++k);
-        } else if (EqualsCI(key, "MARF")) {
-            row["RefsMndtId"] = element(e, ++k);
-        } else if (EqualsCI(key, "EREF")) {
-            row["RefsEndToEndId"] = element(e, ++k);
-        } else if (EqualsCI(key, "INIT")) {
+        if (referenceKey(e, k, row))
+            continue;
+        if (EqualsCI(key, "INIT")) {
             if (EqualsCI(element(e, k + 2), "NAME")) {
                 row["InitgPtyNm"] = element(e, k + 3);
                 k += 3;

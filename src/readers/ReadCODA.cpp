@@ -102,33 +102,30 @@ class CodaReader
         ccy_ = account.empty() ? "EUR" : platform::Right(account, 3);
         iban_ = platform::Trim(platform::ReplaceAll(account, ccy_, ""));
         nm_ = Trimmed(line, 64, 26);
-        RowInserter &b = f.Balance();
-        b.Clear();
-        b.Set("StmtIBAN", iban_);
         f.AddAccount(iban_);
-        b.Set("Tp", "PRCD");
-        b.Set("Dt", CodaDate(Field(line, 58, 6)));
-        b.Set("Amt", CodaAmount(Field(line, 43, 15)));
-        b.Set("CdtDbtInd", Side(Field(line, 42, 1)));
-        b.Set("StmtId", stmtId_);
-        seqNb_ = Field(line, 125, 3);
-        b.Set("StmtElctrncSeqNb", *seqNb_);
-        b.Set("FileName", f.FileName());
-        f.InsertBalance();
+        insertBalance(f, "PRCD", line, 42, 125);
     }
 
     void newBalance(ReaderFrame &f, const std::string &line)
     {
         endPending(f);
+        insertBalance(f, "CLBD", line, 41, 1);
+    }
+
+    // Both balance records hold sign, amount and date one after the other,
+    // from the sign's offset on; their sequence numbers stand apart.
+    void insertBalance(ReaderFrame &f, const char *tp, const std::string &line, size_t signAt,
+                       size_t seqAt)
+    {
         RowInserter &b = f.Balance();
         b.Clear();
         b.Set("StmtIBAN", iban_);
-        b.Set("Tp", "CLBD");
-        b.Set("Dt", CodaDate(Field(line, 57, 6)));
-        b.Set("Amt", CodaAmount(Field(line, 42, 15)));
-        b.Set("CdtDbtInd", Side(Field(line, 41, 1)));
+        b.Set("Tp", tp);
+        b.Set("Dt", CodaDate(Field(line, signAt + 16, 6)));
+        b.Set("Amt", CodaAmount(Field(line, signAt + 1, 15)));
+        b.Set("CdtDbtInd", Side(Field(line, signAt, 1)));
         b.Set("StmtId", stmtId_);
-        seqNb_ = Field(line, 1, 3);
+        seqNb_ = Field(line, seqAt, 3);
         b.Set("StmtElctrncSeqNb", *seqNb_);
         b.Set("FileName", f.FileName());
         f.InsertBalance();

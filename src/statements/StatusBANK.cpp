@@ -243,29 +243,26 @@ void StatusBANK::doneDisplay()
 
 void StatusBANK::endSequence()
 {
-    ending_ = true;
-    CAMTMT940::sBANKstatus.Clear();
-    timer_.stop();
-    // The wait runs on the event loop, so the window keeps painting.
-    QTimer::singleShot(endWaitMs_, this, [this] {
-        closeByProgram();
-        if (!CAMTMT940::sERROR.Empty()) {
-            WindowError::Instance()->ShowModal();
-            CAMTMT940::sERROR.Clear();
-        }
-    });
+    closeAfter(endWaitMs_, false);
 }
 
 void StatusBANK::notRecognisedSequence()
 {
+    closeAfter(notRecognisedWaitMs_, true);
+}
+
+void StatusBANK::closeAfter(int waitMs, bool notRecognised)
+{
     ending_ = true;
     CAMTMT940::sBANKstatus.Clear();
     timer_.stop();
-    QTimer::singleShot(notRecognisedWaitMs_, this, [this] {
+    // The wait runs on the event loop, so the window keeps painting.
+    QTimer::singleShot(waitMs, this, [this, notRecognised] {
         closeByProgram();
-        platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
-                                    "Bestand werd niet herkend als een bankbestand!");
-        // Errors of the files before it are not lost.
+        if (notRecognised)
+            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
+                                        "Bestand werd niet herkend als een bankbestand!");
+        // Errors of the files before an unrecognised one are not lost.
         if (!CAMTMT940::sERROR.Empty()) {
             WindowError::Instance()->ShowModal();
             CAMTMT940::sERROR.Clear();

@@ -64,6 +64,8 @@ class StatusBANK : public QDialog
     void doneDisplay();
     void endSequence();
     void notRecognisedSequence();
+    // Closes the window after waitMs, then shows what the job left to say.
+    void closeAfter(int waitMs, bool notRecognised);
     void closeByProgram();
 
     static QPointer<StatusBANK> instance_;

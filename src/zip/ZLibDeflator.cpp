@@ -41,16 +41,10 @@ bool ZLibDeflator::Deflate(const void *data, uint32_t length, int flush, std::an
 
 void ZLibDeflator::Write(const MemoryBlock &block)
 {
-    std::any context;
-    size_t size = block.Size();
-    const uint8_t *p = size ? block.Data() : nullptr;
-    // Pieces below 4 GiB, as zlib counts in 32 bits.
-    do {
-        uint32_t n = static_cast<uint32_t>(std::min<size_t>(size, 1u << 30));
-        Deflate(p, n, NoFlush, context);
-        p += n;
-        size -= n;
-    } while (size > 0);
+    if (block.Size() == 0)
+        Write(std::string_view());
+    else
+        Write(std::string_view(reinterpret_cast<const char *>(block.Data()), block.Size()));
 }
 
 void ZLibDeflator::Write(std::string_view data)
@@ -58,6 +52,7 @@ void ZLibDeflator::Write(std::string_view data)
     std::any context;
     const char *p = data.data();
     size_t size = data.size();
+    // Pieces below 4 GiB, as zlib counts in 32 bits.
     do {
         uint32_t n = static_cast<uint32_t>(std::min<size_t>(size, 1u << 30));
         Deflate(p, n, NoFlush, context);

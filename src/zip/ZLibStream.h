@@ -58,7 +58,8 @@ class ZLibStream
 
     // Developer's check of deflater and inflater together; returns the texts it
     // would show (empty when all checks pass) and logs them.
-    static std::vector<std::string> _SelfTest();
+    static std::vector<std::string> _SelfTest(); // NOLINT(bugprone-reserved-identifier)
+    // NOLINTNEXTLINE(bugprone-reserved-identifier)
     static bool _SelfTestWriter(const uint8_t *data, uint32_t count, std::any &context);
 
     // For tests: pretend zlib is missing (or present again) and run the

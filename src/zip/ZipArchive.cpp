@@ -89,8 +89,8 @@ bool ZipArchive::openFailed()
     return false;
 }
 
-bool ZipArchive::Open(std::shared_ptr<BinaryStream> stream, bool create, ZipTextEncoding encoding,
-                      bool recovery, bool ditto)
+bool ZipArchive::Open(const std::shared_ptr<BinaryStream> &stream, bool create,
+                      ZipTextEncoding encoding, bool recovery, bool ditto)
 {
     errmsg.clear();
     try {
@@ -127,7 +127,7 @@ bool ZipArchive::Open(std::shared_ptr<BinaryStream> stream, bool create, ZipText
     }
 }
 
-bool ZipArchive::OpenForSequentialWriting(std::shared_ptr<ZipSeqOutputStream> output,
+bool ZipArchive::OpenForSequentialWriting(const std::shared_ptr<ZipSeqOutputStream> &output,
                                           ZipTextEncoding encoding)
 {
     errmsg.clear();
@@ -196,8 +196,8 @@ int64_t ZipArchive::ArchiveSize() const
 
 int64_t ZipArchive::AddItemByStreams(SeqDataInputStream *data, int64_t dataLength,
                                      SeqDataInputStream *rsrc, int64_t rsrcLength,
-                                     MemoryBlock macBinHeader, const std::string &rawPath,
-                                     std::shared_ptr<ZipExtraField> extra,
+                                     const MemoryBlock &macBinHeader, const std::string &rawPath,
+                                     const std::shared_ptr<ZipExtraField> &extra,
                                      std::optional<ZipConfig::DateValue> date, bool compress)
 {
     if (rsrc && !macBinHeader)
@@ -307,7 +307,8 @@ std::shared_ptr<ZipExtraField> ZipArchive::MakeZipExtraField(const std::string &
     return MakeZipExtraField(ZipExtraField::MacBlock(type, creator, n));
 }
 
-int64_t ZipArchive::AddFakeDuplicate(std::shared_ptr<ZipEntry> member, const std::string &name,
+int64_t ZipArchive::AddFakeDuplicate(const std::shared_ptr<ZipEntry> &member,
+                                     const std::string &name,
                                      std::optional<ZipConfig::DateValue> date,
                                      std::shared_ptr<ZipExtraField> extra)
 {

@@ -26,9 +26,9 @@ class ZipArchive : public ZipArchiveBase
     bool Open(const platform::FolderItem *file, bool create);
     bool Open(const platform::FolderItem *file, bool create, ZipTextEncoding encoding,
               bool recovery, bool ditto);
-    bool Open(std::shared_ptr<BinaryStream> stream, bool create, ZipTextEncoding encoding,
+    bool Open(const std::shared_ptr<BinaryStream> &stream, bool create, ZipTextEncoding encoding,
               bool recovery, bool ditto);
-    bool OpenForSequentialWriting(std::shared_ptr<ZipSeqOutputStream> output,
+    bool OpenForSequentialWriting(const std::shared_ptr<ZipSeqOutputStream> &output,
                                   ZipTextEncoding encoding = ZipTextEncoding::UTF8);
     bool Flush();
     // False when the directory could not be written or the file not closed;
@@ -42,8 +42,9 @@ class ZipArchive : public ZipArchiveBase
 
     // Members from streams.
     int64_t AddItemByStreams(SeqDataInputStream *data, int64_t dataLength, SeqDataInputStream *rsrc,
-                             int64_t rsrcLength, MemoryBlock macBinHeader,
-                             const std::string &rawPath, std::shared_ptr<ZipExtraField> extra,
+                             int64_t rsrcLength, const MemoryBlock &macBinHeader,
+                             const std::string &rawPath,
+                             const std::shared_ptr<ZipExtraField> &extra,
                              std::optional<ZipConfig::DateValue> date, bool compress);
 
     // Local files and folders.
@@ -95,7 +96,7 @@ class ZipArchive : public ZipArchiveBase
     bool Compact();
 
     // A second name for a member's data (a second central record only).
-    int64_t AddFakeDuplicate(std::shared_ptr<ZipEntry> member, const std::string &name,
+    int64_t AddFakeDuplicate(const std::shared_ptr<ZipEntry> &member, const std::string &name,
                              std::optional<ZipConfig::DateValue> date,
                              std::shared_ptr<ZipExtraField> extra);
 

@@ -179,9 +179,9 @@ bool ZipArchiveBase::copyMemberData(SeqDataInputStream *src, int64_t length, int
 
 int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
                               SeqDataInputStream *rsrc, int64_t rsrcLength,
-                              MemoryBlock macBinHeader, const std::string &rawPath,
+                              const MemoryBlock &macBinHeader, const std::string &rawPath,
                               std::optional<ZipConfig::DateValue> date,
-                              std::shared_ptr<ZipExtraField> extra, bool compress)
+                              const std::shared_ptr<ZipExtraField> &extra, bool compress)
 {
     try {
         if (rawPath.empty()) {
@@ -461,6 +461,10 @@ bool ZipArchiveBase::z_writeDirectory()
         for (int64_t i = 1; i <= n; ++i) {
             ZipEntry &e = *d->entries_1[size_t(i)];
             MemoryBlock rec = e.z_Header();
+            // The comment only stands here; bit 11 covers it as well as the name.
+            if (d->archiveEncoding == ZipTextEncoding::UTF8 &&
+                hasHighBytes(e.z_origEncodedComment()))
+                rec.SetUInt16Value(8, rec.UInt16Value(8) | 0x0800);
             rec.SetUInt16Value(28, uint16_t(e.z_origEncodedName().size()));
             rec.SetUInt16Value(30, uint16_t(extras[size_t(i)].size()));
             rec.SetUInt16Value(32, uint16_t(e.z_origEncodedComment().size()));

@@ -45,13 +45,14 @@ class ZipArchiveBase
     // Engine operations (used by the archive, its members and its tree).
     virtual bool z_abort(const platform::FolderItem *item, int64_t code, const std::string &message,
                          bool canContinue);
-    virtual int64_t z_addFolderContents(const platform::FolderItem *folder, std::string rawPath,
-                                        int64_t aliasHandling, int64_t macFormat,
-                                        bool includeInvisible, bool sizeOnly, bool compress);
-    virtual int64_t z_addFolderContents(const platform::FolderItem *folder, std::string rawPath,
-                                        int64_t aliasHandling, int64_t macFormat,
-                                        bool includeInvisible, bool sizeOnly, bool compress,
-                                        std::vector<ZqsFolderItem> &files,
+    virtual int64_t z_addFolderContents(const platform::FolderItem *folder,
+                                        const std::string &rawPath, int64_t aliasHandling,
+                                        int64_t macFormat, bool includeInvisible, bool sizeOnly,
+                                        bool compress);
+    virtual int64_t z_addFolderContents(const platform::FolderItem *folder,
+                                        const std::string &rawPath, int64_t aliasHandling,
+                                        int64_t macFormat, bool includeInvisible, bool sizeOnly,
+                                        bool compress, std::vector<ZqsFolderItem> &files,
                                         std::vector<ZqsFolderItem> &folders);
     virtual int64_t z_addItem(ZqsFolderItem *item, std::string rawPath, int64_t macFormat,
                               bool sizeOnly, bool compress);
@@ -67,9 +68,10 @@ class ZipArchiveBase
                                              int64_t aliasHandling, bool includeInvisible,
                                              std::vector<ZqsFolderItem> &files,
                                              std::vector<ZqsFolderItem> &folders);
-    virtual MemoryBlock z_makeMBHdr(uint64_t dataLength, int64_t rsrcLength, std::string name,
-                                    const std::string &type, const std::string &creator,
-                                    std::optional<int64_t> created, std::optional<int64_t> modified,
+    virtual MemoryBlock z_makeMBHdr(uint64_t dataLength, int64_t rsrcLength,
+                                    const std::string &name, const std::string &type,
+                                    const std::string &creator, std::optional<int64_t> created,
+                                    std::optional<int64_t> modified,
                                     const platform::FolderItem *item);
     virtual void z_noWriteMsg() { errmsg = "Archive was opened read-only"; }
     virtual int64_t z_partition(int64_t lo, int64_t hi);
@@ -79,9 +81,9 @@ class ZipArchiveBase
     virtual void z_Swap(int64_t i, int64_t j);
     virtual bool z_writeDirectory();
     virtual int64_t z_zip(SeqDataInputStream *data, int64_t dataLength, SeqDataInputStream *rsrc,
-                          int64_t rsrcLength, MemoryBlock macBinHeader, const std::string &rawPath,
-                          std::optional<ZipConfig::DateValue> date,
-                          std::shared_ptr<ZipExtraField> extra, bool compress);
+                          int64_t rsrcLength, const MemoryBlock &macBinHeader,
+                          const std::string &rawPath, std::optional<ZipConfig::DateValue> date,
+                          const std::shared_ptr<ZipExtraField> &extra, bool compress);
     virtual uint64_t z_zipStreamPos() const;
 
     // Raised after a local file was stored, so that a subclass can set the

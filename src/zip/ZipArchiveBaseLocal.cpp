@@ -144,9 +144,10 @@ void ZipArchiveBase::z_getAffectedFolderContents(const platform::FolderItem *fol
     }
 }
 
-int64_t ZipArchiveBase::z_addFolderContents(const platform::FolderItem *folder, std::string rawPath,
-                                            int64_t aliasHandling, int64_t macFormat,
-                                            bool includeInvisible, bool sizeOnly, bool compress)
+int64_t ZipArchiveBase::z_addFolderContents(const platform::FolderItem *folder,
+                                            const std::string &rawPath, int64_t aliasHandling,
+                                            int64_t macFormat, bool includeInvisible, bool sizeOnly,
+                                            bool compress)
 {
     if (!folder) {
         errmsg = "no folder reference given";
@@ -159,14 +160,14 @@ int64_t ZipArchiveBase::z_addFolderContents(const platform::FolderItem *folder, 
         z_abort(folder, -1, "Unexpected error (exception) in 'z_addFolderContents'", false);
         return -1;
     }
-    return z_addFolderContents(folder, std::move(rawPath), aliasHandling, macFormat,
-                               includeInvisible, sizeOnly, compress, files, folders);
+    return z_addFolderContents(folder, rawPath, aliasHandling, macFormat, includeInvisible,
+                               sizeOnly, compress, files, folders);
 }
 
-int64_t ZipArchiveBase::z_addFolderContents(const platform::FolderItem *folder, std::string rawPath,
-                                            int64_t aliasHandling, int64_t macFormat,
-                                            bool includeInvisible, bool sizeOnly, bool compress,
-                                            std::vector<ZqsFolderItem> &files,
+int64_t ZipArchiveBase::z_addFolderContents(const platform::FolderItem *folder,
+                                            const std::string &rawPath, int64_t aliasHandling,
+                                            int64_t macFormat, bool includeInvisible, bool sizeOnly,
+                                            bool compress, std::vector<ZqsFolderItem> &files,
                                             std::vector<ZqsFolderItem> &folders)
 {
     const platform::FolderItem *current = nullptr;
@@ -216,9 +217,9 @@ int64_t ZipArchiveBase::z_addFolderContents(const platform::FolderItem *folder, 
     }
 }
 
-MemoryBlock ZipArchiveBase::z_makeMBHdr(uint64_t dataLength, int64_t rsrcLength, std::string name,
-                                        const std::string &type, const std::string &creator,
-                                        std::optional<int64_t> created,
+MemoryBlock ZipArchiveBase::z_makeMBHdr(uint64_t dataLength, int64_t rsrcLength,
+                                        const std::string &name, const std::string &type,
+                                        const std::string &creator, std::optional<int64_t> created,
                                         std::optional<int64_t> modified,
                                         const platform::FolderItem *item)
 {

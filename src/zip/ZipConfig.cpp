@@ -318,7 +318,7 @@ std::string ShortDescription(const std::exception *e)
     return text;
 }
 
-std::string ShortDescription(std::exception_ptr e)
+std::string ShortDescription(const std::exception_ptr &e)
 {
     if (!e)
         return "<null>";

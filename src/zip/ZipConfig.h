@@ -89,7 +89,7 @@ uint16_t CRC16(const MemoryBlock &block, int64_t length);
 
 // "Nil Object", "Out Of Memory (m)", "<null>" for no exception, ...
 std::string ShortDescription(const std::exception *e);
-std::string ShortDescription(std::exception_ptr e);
+std::string ShortDescription(const std::exception_ptr &e);
 
 // Little-endian and big-endian field access on byte strings; reads beyond the
 // end give 0, writes beyond the end grow nothing and are dropped.

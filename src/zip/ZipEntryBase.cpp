@@ -57,9 +57,7 @@ void ZipEntryBase::z_checkRawPath()
     std::string last;
     size_t slash = n.rfind('/');
     last = slash == std::string::npos ? n : n.substr(slash + 1);
-    if (last.rfind("._", 0) == 0)
-        z_hasDittoName = true;
-    else if (!path.empty() && path.front() == "__MACOSX")
+    if (last.rfind("._", 0) == 0 || (!path.empty() && path.front() == "__MACOSX"))
         z_hasDittoName = true;
 }
 

@@ -270,7 +270,7 @@ bool ZipExtractionEngine::Unzip(ZipMemberState &m, const ZipArchiveAccess &archi
         }
         if (!isHeaderChunk && !dropChunk && out) {
             if (!pending.empty()) {
-                chunk = pending + chunk;
+                chunk.insert(0, pending);
                 pending.clear();
             }
             if (!chunk.empty() && !out->Write(chunk)) {

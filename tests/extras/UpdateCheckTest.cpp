@@ -88,7 +88,9 @@ class UpdateRun : public ::testing::Test
     {
         DECLenFUNCT::ResetToInitialValues();
         DECLenFUNCT::sProgvers = "1.3";
-        UpdateCheck::SetTimeoutMs(400);
+        // Long enough for a prompt reply on a loaded machine, well short of
+        // the time-out case's 3 s delay.
+        UpdateCheck::SetTimeoutMs(1500);
     }
     void TearDown() override
     {
@@ -231,11 +233,22 @@ TEST(Updatebeschikbaar, ButtonsOpenTheProductPageAndClose)
               "https://127.0.0.1/software/saldivo-analyser");
     EXPECT_TRUE(w->isVisible());
 
+    // A changed address that is no web page is never handed to the system.
+    QDesktopServices::setUrlHandler("file", &rec, "open");
+    QDesktopServices::setUrlHandler("ftp", &rec, "open");
+    for (const char *address :
+         {"file:///etc/passwd", "/usr/bin/xterm", "ftp://127.0.0.1/x", "http:///no-host"}) {
+        rec.opened.clear();
+        setenv(WebAddresses::kProductPageURLEnv, address, 1);
+        w->PBtowebsite()->click();
+        EXPECT_TRUE(rec.opened.empty()) << address;
+    }
+
     w->BPannuleren()->click();
     testsupport::WaitUntil([] { return Updatebeschikbaar::Existing() == nullptr; }, 2000);
     EXPECT_EQ(Updatebeschikbaar::Existing(), nullptr);
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("http");
+    for (const char *scheme : {"https", "http", "file", "ftp"})
+        QDesktopServices::unsetUrlHandler(scheme);
     unsetenv(WebAddresses::kProductPageURLEnv);
 }
 

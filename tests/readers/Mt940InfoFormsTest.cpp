@@ -227,6 +227,8 @@ TEST(Mt940InfoForms, KeywordFormsBAndC)
           {"PartyBIC", "TESTNL2A"},
           {"Ustrd", "x/CNTP/NL00TEST0123456789/TESTNL2A"}},
          "="},
+        {2, "C", "/PREF/P1//MARF/M1/", {{"PmtInfId", "P1"}, {"RefsMndtId", "M1"}}, "="},
+        {4, "D", "/MARF/M2//PREF/P2/", {{"RefsMndtId", "M2"}, {"PmtInfId", "P2"}}, "="},
         {2, "C", "x/USTD//", {{"Ustrd", ""}}, "="},
         {2, "C", "x/USTD/", {{"Ustrd", "x/USTD/"}}, "="},
         {2, "C", "/BENM//NAME/X/REMI/Y/CSID/Z/", {}, "="},

@@ -12,6 +12,15 @@
 #include "zip/ZipSeqOutputStream.h"
 
 using namespace zip;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer an allocation sized from a hostile header fails the
+// run instead of passing unnoticed: no zip test needs a block of 256 MiB.
+extern "C" const char *__asan_default_options()
+{
+    return "max_allocation_size_mb=256";
+}
+#endif
 using ZipConfig::Get16;
 using ZipConfig::Get32;
 using ZipConfig::Put16;

@@ -399,6 +399,8 @@ TEST(ZipArchiveWrite, UTF8NamesSetBit11)
     ASSERT_TRUE(a.Open(s, true, ZipArchive::EncodedAsUnicode(), false, true));
     addText(a, "caf\xC3\xA9.txt", "x", false);
     addText(a, "plain.txt", "x", false);
+    ASSERT_EQ(addText(a, "noted.txt", "x", false), 3);
+    a.Entry(3)->SetComment("r\xC3\xA9sum\xC3\xA9");
     ASSERT_TRUE(a.Close());
     const std::string &b = s->Data();
     EXPECT_EQ(Get16(b, 6), 0x0800);
@@ -406,6 +408,16 @@ TEST(ZipArchiveWrite, UTF8NamesSetBit11)
     EXPECT_EQ(Get16(b, second + 6), 0);
     const uint32_t dir = Get32(b, b.size() - 22 + 16);
     EXPECT_EQ(Get16(b, dir + 8), 0x0800);
+    const size_t dir2 = dir + 46 + 9;
+    EXPECT_EQ(Get16(b, dir2 + 8), 0);
+    // An ASCII name with a non-ASCII comment: the flag is in the central
+    // header, where the comment is, and decides how it is read back.
+    const size_t dir3 = dir2 + 46 + 9;
+    EXPECT_EQ(Get16(b, dir3 + 8), 0x0800);
+    ZipArchive r;
+    ASSERT_TRUE(r.Open(std::make_shared<MemoryBinaryStream>(b), false,
+                       ZipArchive::EncodedAsUnicode(), false, true));
+    EXPECT_EQ(r.Entry(3)->Comment(), "r\xC3\xA9sum\xC3\xA9");
 }
 
 TEST(ZipArchiveWrite, DatesOutsideTheDosRange)
