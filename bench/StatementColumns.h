@@ -4,27 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "statements/StatementSchema.h"
+
 namespace bench {
 
+// The columns of a new Transactions table, in their order.
 inline const std::vector<std::string> &TransactionColumns()
 {
-    static const std::vector<std::string> cols = {
-        "MsgId",        "CreDtTm",          "Nm",
-        "StmtId",       "StmtElctrncSeqNb", "StmtCreDtTm",
-        "StmtIBAN",     "StmtCcy",          "StmtBIC",
-        "NTRYcount",    "NtryRef",          "Amt",
-        "CdtDbtInd",    "BookgDt",          "ValDt",
-        "DomnCd",       "FmlyCd",           "SubFmlyCd",
-        "AddtlNtryInf", "PrtryCd",          "PrtryIssr",
-        "RefsMsgId",    "RefsAcctSvcrRef",  "RefsEndToEndId",
-        "RefsMndtId",   "AmtDtlsAmt",       "PartyType",
-        "PartyNm",      "PartyIBAN",        "PartyBIC",
-        "PartyCtry",    "PartyAdress",      "PartyUltmtNm",
-        "Ustrd",        "Details",          "InitgPtyNm",
-        "PmtInfId",     "PrtryTp",          "PrvtId",
-        "InstdAmt",     "SrcCcy",           "TrgtCcy",
-        "UnitCcy",      "XchgRate",         "PrtryAmtTp",
-        "FileName"};
+    static const std::vector<std::string> cols = [] {
+        std::vector<std::string> v;
+        for (const auto &c : StatementSchema::kTransactions)
+            v.emplace_back(c.name);
+        return v;
+    }();
     return cols;
 }
 
