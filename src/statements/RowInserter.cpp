@@ -1,5 +1,7 @@
 #include "statements/RowInserter.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -21,6 +23,7 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table)
     sql += ") VALUES (" + marks + ")";
     stmt_ = db.Prepare(sql);
     values_.resize(columns_.size());
+    set_.assign(columns_.size(), 0);
     for (size_t i = 0; i < columns_.size(); ++i)
         exact_.emplace(columns_[i], int(i));
 }
@@ -45,38 +48,95 @@ int RowInserter::require(std::string_view column) const
     return i;
 }
 
+platform::SqlValue &RowInserter::slot(int column)
+{
+    auto &v = values_.at(size_t(column));
+    set_[size_t(column)] = 1;
+    return v;
+}
+
+void RowInserter::SetAt(int column, std::string_view value)
+{
+    auto &v = slot(column);
+    if (auto s = std::get_if<std::string>(&v))
+        s->assign(value);
+    else
+        v = std::string(value);
+}
+
+void RowInserter::AppendAt(int column, std::string_view value)
+{
+    const bool wasSet = set_.at(size_t(column)) != 0;
+    auto &v = slot(column);
+    auto s = std::get_if<std::string>(&v);
+    if (!s) {
+        // A number set before becomes its text, as Get() shows it.
+        std::string before = wasSet ? Get(columns_[size_t(column)]) : std::string();
+        v = std::move(before);
+        s = std::get_if<std::string>(&v);
+    } else if (!wasSet) {
+        s->clear();
+    }
+    s->append(value);
+}
+
+void RowInserter::SetAt(int column, double value)
+{
+    slot(column) = value;
+}
+
+void RowInserter::SetAt(int column, int64_t value)
+{
+    slot(column) = value;
+}
+
+void RowInserter::SetNullAt(int column)
+{
+    values_.at(size_t(column));
+    set_[size_t(column)] = 0;
+}
+
+std::string_view RowInserter::TextAt(int column) const
+{
+    if (!set_.at(size_t(column)))
+        return {};
+    if (auto s = std::get_if<std::string>(&values_[size_t(column)]))
+        return *s;
+    return {};
+}
+
 void RowInserter::Set(std::string_view column, std::string_view value)
 {
-    values_[require(column)] = std::string(value);
+    SetAt(require(column), value);
 }
 
 void RowInserter::Set(std::string_view column, double value)
 {
-    values_[require(column)] = value;
+    SetAt(require(column), value);
 }
 
 void RowInserter::Set(std::string_view column, int64_t value)
 {
-    values_[require(column)] = value;
+    SetAt(require(column), value);
 }
 
 void RowInserter::SetNull(std::string_view column)
 {
-    values_[require(column)] = std::monostate{};
+    SetNullAt(require(column));
 }
 
 bool RowInserter::IsSet(std::string_view column) const
 {
     int i = indexOf(column);
-    return i >= 0 && !std::holds_alternative<std::monostate>(values_[i]);
+    return i >= 0 && set_[size_t(i)];
 }
 
 std::string RowInserter::Get(std::string_view column) const
 {
     int i = indexOf(column);
-    if (i < 0)
+    if (i < 0 || !set_[size_t(i)])
         return {};
-    const auto &v = values_[i];
+    const auto &v = values_[size_t(i)];
     if (auto s = std::get_if<std::string>(&v))
         return *s;
     if (auto n = std::get_if<int64_t>(&v))
@@ -90,13 +150,16 @@ void RowInserter::Insert()
 {
     // The values stay untouched until the step is done, and every column is
     // bound again before the next one: the texts need no copy.
-    for (size_t i = 0; i < values_.size(); ++i)
-        stmt_.BindStatic(int(i) + 1, values_[i]);
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (set_[i])
+            stmt_.BindStatic(int(i) + 1, values_[i]);
+        else
+            stmt_.BindNull(int(i) + 1);
+    }
     stmt_.Execute();
 }
 
 void RowInserter::Clear()
 {
-    for (auto &v : values_)
-        v = std::monostate{};
+    std::fill(set_.begin(), set_.end(), char(0));
 }

@@ -12,7 +12,13 @@
 //   row.Clear();               // start the next entry from NULLs
 //
 // The column list is the table's own (PRAGMA table_info), so both column
-// orders of Transactions work.
+// orders of Transactions work. A reader that writes many rows resolves its
+// columns once and sets them by position:
+//
+//   const int amt = row.Column("Amt");
+//   row.SetAt(amt, "12.50");
+//
+// A cleared text column keeps its memory, so refilling it allocates nothing.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,6 +46,22 @@ class RowInserter
     void Set(std::string_view column, int value) { Set(column, int64_t(value)); }
     void SetNull(std::string_view column);
 
+    // The position of a column for SetAt; throws platform::DatabaseException
+    // when the table does not have it.
+    int Column(std::string_view column) const { return require(column); }
+    // By position from Column(); out of range throws std::out_of_range.
+    void SetAt(int column, std::string_view value);
+    void SetAt(int column, const char *value) { SetAt(column, std::string_view(value)); }
+    void SetAt(int column, const std::string &value) { SetAt(column, std::string_view(value)); }
+    void SetAt(int column, double value);
+    void SetAt(int column, int64_t value);
+    // Appends to a text column (an unset column starts empty).
+    void AppendAt(int column, std::string_view value);
+    void SetNullAt(int column);
+    bool IsSetAt(int column) const { return set_.at(size_t(column)) != 0; }
+    // The text of a column set as text, empty otherwise; no copy.
+    std::string_view TextAt(int column) const;
+
     bool HasColumn(std::string_view column) const { return indexOf(column) >= 0; }
     bool IsSet(std::string_view column) const;
     // The value as text; empty text when not set.
@@ -58,7 +80,9 @@ class RowInserter
     int require(std::string_view column) const;
     std::string table_;
     std::vector<std::string> columns_;
+    platform::SqlValue &slot(int column);
     std::vector<platform::SqlValue> values_;
+    std::vector<char> set_;
     std::map<std::string, int, std::less<>> exact_;
     platform::Statement stmt_;
 };

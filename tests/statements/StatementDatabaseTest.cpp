@@ -192,4 +192,34 @@ TEST_F(RowInserterTest, RejectsUnknownTablesAndColumns)
     EXPECT_TRUE(row.HasColumn("prtryamttp"));
 }
 
+TEST_F(RowInserterTest, ByPositionClearedTextsGoInAsNullAndAppendStartsEmpty)
+{
+    RowInserter row(db, "Transactions");
+    const int ustrd = row.Column("ustrd");
+    const int amt = row.Column("Amt");
+    EXPECT_THROW(row.Column("NoSuchColumn"), platform::DatabaseException);
+    EXPECT_THROW(row.SetAt(int(row.Columns().size()), "x"), std::out_of_range);
+
+    row.SetAt(ustrd, "first text, longer than the next");
+    row.SetAt(amt, 1.5);
+    row.Insert();
+    row.Clear(); // keeps the text's memory, not its value
+    EXPECT_FALSE(row.IsSetAt(ustrd));
+    EXPECT_EQ(row.TextAt(ustrd), "");
+    row.AppendAt(ustrd, "a");
+    row.AppendAt(ustrd, "b");
+    row.Insert();
+    row.Clear();
+    row.SetAt(amt, int64_t(7));
+    row.AppendAt(amt, "5"); // a number becomes its text first
+    row.Insert();
+
+    auto rs = db.Select("SELECT quote(Ustrd) AS u, quote(Amt) AS a FROM Transactions ORDER BY rowid");
+    std::vector<std::string> got;
+    for (; !rs.AtEnd(); rs.MoveNext())
+        got.push_back(rs.Field("u") + "/" + rs.Field("a"));
+    EXPECT_EQ(got, (std::vector<std::string>{"'first text, longer than the next'/1.5", "'ab'/NULL",
+                                             "NULL/75.0"}));
+}
+
 } // namespace
