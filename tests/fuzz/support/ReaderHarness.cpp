@@ -1,4 +1,5 @@
 #include "support/ReaderHarness.h"
+#include "support/SqliteMemory.h"
 
 #include "platform/db.h"
 #include "platform/files.h"
@@ -6,7 +7,9 @@
 #include "statements/CAMTMT940.h"
 #include "statements/CAMTMT940class.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
 #include <unistd.h>
@@ -21,6 +24,7 @@ struct Paths
     fs::path dir;
     fs::path input;
     fs::path database;
+    bool libcSqlite = false;
 };
 
 const Paths &paths()
@@ -28,6 +32,10 @@ const Paths &paths()
     static const Paths p = [] {
         fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         Paths r;
+        // SALDIVO_FUZZ_SQLITE_ASAN=1 leaves SQLite on the sanitizer's allocator.
+        const char *asan = std::getenv("SALDIVO_FUZZ_SQLITE_ASAN");
+        if (!(asan && *asan == '1'))
+            r.libcSqlite = UseLibcMemoryForSqlite();
         r.dir = base / ("saldivo-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(r.dir);
         r.input = r.dir / "statement.dat";
@@ -46,21 +54,30 @@ const Paths &paths()
 void RunReader(Reader reader, const uint8_t *data, size_t size)
 {
     const Paths &p = paths();
-    {
-        // A plain rewrite: the atomic replace's fsync and rename would dominate the run.
-        platform::BinaryOutputStream out(p.input);
-        out.Write(std::string_view(reinterpret_cast<const char *>(data), size));
-        out.Close();
-    }
+    // The input file stays open: a rewrite in place and a cut to its length
+    // cost two system calls, where a fresh file cost an open, a 64 KiB buffer
+    // and a close.
+    static const int input = ::open(p.input.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (input < 0 || ::pwrite(input, data, size, 0) != ssize_t(size) ||
+        ::ftruncate(input, off_t(size)) != 0)
+        std::abort();
 
     CAMTMT940::ResetToInitialValues();
     auto job = CAMTMT940class::Make();
     job->fFile = platform::FolderItem(p.input);
     job->fDatabase = platform::FolderItem(p.database);
-    static bool created = false;
-    if (!created && !job->CreateDatabase())
-        std::abort(); // the harness itself is broken, not the reader
-    created = true;
+    // The harness's own connection: made with the database, kept open, and
+    // used to empty the tables between runs.
+    static platform::Database db(p.database);
+    if (!db.IsOpen()) {
+        if (!job->CreateDatabase() || !db.Connect())
+            std::abort(); // the harness itself is broken, not the reader
+        // The harness's choice for its scratch file, kept in the file: a commit
+        // appends to the log instead of making, syncing and deleting a journal.
+        if (!db.Execute("PRAGMA journal_mode = WAL"))
+            std::abort();
+    }
+    const int64_t sqliteBefore = SqliteBytesInUse();
     CAMTMT940::fBankFiles = {job->fFile};
     CAMTMT940::bBANKklaar = false;
     CAMTMT940::sBANKstatus.Set("START");
@@ -82,10 +99,21 @@ void RunReader(Reader reader, const uint8_t *data, size_t size)
     if (!CAMTMT940::bBANKklaar.load())
         std::abort();
     CAMTMT940::DBbf.Close();
+    // The reader's connection, statements and texts are all gone again: SQLite
+    // holds what it held before. Once per process it keeps a few bytes more
+    // (state it sets up on first use); a leaked statement or connection is
+    // hundreds of bytes or more.
+    if (p.libcSqlite) {
+        static bool settled = false;
+        const int64_t grown = SqliteBytesInUse() - sqliteBefore;
+        if (grown != 0 && (settled || grown < 0 || grown > 64)) {
+            std::fprintf(stderr, "fuzz: SQLite holds %lld bytes more after the reader\n",
+                         static_cast<long long>(grown));
+            std::abort();
+        }
+        settled = settled || grown != 0;
+    }
 
-    static platform::Database db(p.database);
-    if (!db.IsOpen() && !db.Connect())
-        std::abort();
     // A reader that left its transaction open would hold the lock here.
     if (!db.Execute("DELETE FROM Transactions; DELETE FROM Balansen; DELETE FROM Generiek;"))
         std::abort();

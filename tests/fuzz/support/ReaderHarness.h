@@ -1,7 +1,9 @@
 #pragma once
 // Runs one statement reader on fuzz input the way an import does: the input
 // as a file, a statement database with its tables, the job state of a fresh
-// job. The database lives on a memory file system and is emptied between runs.
+// job. The database lives on a memory file system and is emptied between runs;
+// SQLite runs on the C library's allocator and must hold no more after a run
+// than before it (SqliteMemory.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
