@@ -7,6 +7,8 @@
 #include "statements/CAMTMT940.h"
 #include "statements/CAMTMT940class.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,6 +21,23 @@ namespace fs = std::filesystem;
 namespace fuzz {
 
 namespace {
+// Scratch folders of harness processes that ended without cleaning up (a
+// finding aborts the process): saldivo-fuzz-<pid> whose process is gone.
+void removeStaleFolders(const fs::path &base)
+{
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "saldivo-fuzz-";
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), ec);
+    }
+}
+
 struct Paths
 {
     fs::path dir;
@@ -31,6 +50,7 @@ const Paths &paths()
 {
     static const Paths p = [] {
         fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        removeStaleFolders(base);
         Paths r;
         // SALDIVO_FUZZ_SQLITE_ASAN=1 leaves SQLite on the sanitizer's allocator.
         const char *asan = std::getenv("SALDIVO_FUZZ_SQLITE_ASAN");
