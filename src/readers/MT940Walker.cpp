@@ -29,7 +29,7 @@ enum class State { Header = 1, Number, Opening, Entries, Closing };
 class Walker
 {
   public:
-    Walker(const std::vector<std::string> &lines, const std::string &fileName, MT940Sink &sink)
+    Walker(const readers::Lines &lines, const std::string &fileName, MT940Sink &sink)
         : lines_(lines), fileName_(fileName), sink_(sink)
     {}
 
@@ -57,29 +57,29 @@ class Walker
     const std::string &failure() const { return errorText_; }
 
   private:
-    const std::string &line() const { return lines_[index_]; }
-    const std::string &next() const
+    std::string_view line() const { return lines_[index_]; }
+    std::string_view next() const
     {
         if (index_ + 1 >= lines_.size())
             throw UnexpectedEnd();
         return lines_[index_ + 1];
     }
-    static bool tagIs(const std::string &text, std::string_view tag)
+    static bool tagIs(std::string_view text, std::string_view tag)
     {
         return StartsWithCI(text, tag);
     }
-    static bool closesStatement(const std::string &text)
+    static bool closesStatement(std::string_view text)
     {
         return tagIs(text, ":62F") || tagIs(text, ":62M");
     }
-    static bool endsEntry(const std::string &text)
+    static bool endsEntry(std::string_view text)
     {
         return tagIs(text, ":61:") || closesStatement(text);
     }
 
     void handleLine()
     {
-        const std::string &l = line();
+        std::string_view l = line();
         switch (state_) {
         case State::Header:
             if (tagIs(l, ":25:")) {
@@ -139,7 +139,7 @@ class Walker
 
     void insertBalance(const char *type)
     {
-        const std::string &l = line();
+        std::string_view l = line();
         MT940Row b;
         b["StmtIBAN"] = account_;
         b["Tp"] = type;
@@ -176,7 +176,7 @@ class Walker
         row_["PartyType"] = MT940PartyRole(f.mark);
         mark_ = f.mark;
 
-        const std::string &after = next();
+        std::string_view after = next();
         if (Left(after, 1) != ":") {
             ++index_;
             const std::string continuation = Trim(line());
@@ -205,8 +205,10 @@ class Walker
             ++index_;
             if (tagIs(next(), ":86:"))
                 info_ += separator_ + Mid(line(), 5);
-            else
-                info_ += separator_ + line();
+            else {
+                info_ += separator_;
+                info_ += line();
+            }
         } while (!endsEntry(next()));
     }
 
@@ -222,7 +224,7 @@ class Walker
                statementLine_ + kEol + kEol + info_;
     }
 
-    const std::vector<std::string> &lines_;
+    const readers::Lines &lines_;
     const std::string &fileName_;
     MT940Sink &sink_;
     size_t index_ = 0;
@@ -242,7 +244,7 @@ struct MT940Walk::Impl : Walker
     using Walker::Walker;
 };
 
-MT940Walk::MT940Walk(const std::vector<std::string> &lines, const std::string &fileName,
+MT940Walk::MT940Walk(const readers::Lines &lines, const std::string &fileName,
                      MT940Sink &sink)
     : impl_(std::make_unique<Impl>(lines, fileName, sink))
 {}
@@ -264,7 +266,7 @@ const std::string &MT940Walk::ErrorText() const
     return impl_->failure();
 }
 
-MT940WalkResult WalkMT940(const std::vector<std::string> &lines, const std::string &fileName,
+MT940WalkResult WalkMT940(const readers::Lines &lines, const std::string &fileName,
                           MT940Sink &sink)
 {
     MT940Walk walk(lines, fileName, sink);

@@ -16,17 +16,17 @@ using readers::Lines;
 using readers::ReaderFrame;
 
 // Characters from a 0-based offset; only those that exist.
-std::string Field(const std::string &line, int64_t offset, int64_t length)
+std::string Field(std::string_view line, int64_t offset, int64_t length)
 {
     return platform::Mid(line, offset + 1, length);
 }
 
-std::string Trimmed(const std::string &line, int64_t offset, int64_t length)
+std::string Trimmed(std::string_view line, int64_t offset, int64_t length)
 {
     return platform::Trim(Field(line, offset, length));
 }
 
-bool RecordIs(const std::string &line, std::string_view code)
+bool RecordIs(std::string_view line, std::string_view code)
 {
     return platform::StartsWith(line, code);
 }
@@ -74,7 +74,7 @@ class CodaReader
   public:
     void Handle(ReaderFrame &f, const Lines &lines, size_t &i)
     {
-        const std::string &line = lines[i];
+        std::string_view line = lines[i];
         if (RecordIs(line, "0"))
             header(line);
         else if (RecordIs(line, "1"))
@@ -88,13 +88,13 @@ class CodaReader
     }
 
   private:
-    void header(const std::string &line)
+    void header(std::string_view line)
     {
         creDtTm_ = CodaDate(Field(line, 5, 6));
         bic_ = Trimmed(line, 60, 11);
     }
 
-    void oldBalance(ReaderFrame &f, const std::string &line)
+    void oldBalance(ReaderFrame &f, std::string_view line)
     {
         endPending(f);
         stmtId_ = Trimmed(line, 2, 3);
@@ -106,7 +106,7 @@ class CodaReader
         insertBalance(f, "PRCD", line, 42, 125);
     }
 
-    void newBalance(ReaderFrame &f, const std::string &line)
+    void newBalance(ReaderFrame &f, std::string_view line)
     {
         endPending(f);
         insertBalance(f, "CLBD", line, 41, 1);
@@ -114,7 +114,7 @@ class CodaReader
 
     // Both balance records hold sign, amount and date one after the other,
     // from the sign's offset on; their sequence numbers stand apart.
-    void insertBalance(ReaderFrame &f, const char *tp, const std::string &line, size_t signAt,
+    void insertBalance(ReaderFrame &f, const char *tp, std::string_view line, size_t signAt,
                        size_t seqAt)
     {
         RowInserter &b = f.Balance();
@@ -136,12 +136,12 @@ class CodaReader
     // details are kept, so the total does not count twice.
     static bool IsTotalWithDetails(const Lines &lines, size_t i)
     {
-        const std::string &line = lines[i];
+        std::string_view line = lines[i];
         const std::string level = Field(line, 124, 1);
         if (level.empty() || level < "1" || level > "9")
             return false;
         for (size_t k = i + 1; k < lines.size(); ++k) {
-            const std::string &next = lines[k];
+            std::string_view next = lines[k];
             if (RecordIs(next, "1") || RecordIs(next, "8") || RecordIs(next, "0"))
                 return false;
             if (!RecordIs(next, "21"))
@@ -157,7 +157,7 @@ class CodaReader
     {
         endPending(f);
         lastRow_.reset();
-        const std::string &line = lines[i];
+        std::string_view line = lines[i];
         if (IsTotalWithDetails(lines, i)) {
             // The total's own continuation and information records go with it.
             while (i + 1 < lines.size() &&
@@ -186,12 +186,12 @@ class CodaReader
         e.Set("ValDt", value == "000000" ? booked : CodaDate(value));
         std::string text = Trimmed(line, 62, 53);
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "22")) {
-            const std::string &next = lines[++i];
+            std::string_view next = lines[++i];
             text += Trimmed(next, 10, 53);
             e.Set("PartyBIC", Trimmed(next, 98, 11));
         }
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "23")) {
-            const std::string &next = lines[++i];
+            std::string_view next = lines[++i];
             text += Trimmed(next, 82, 43);
             e.Set("PartyIBAN", platform::Trim(platform::ReplaceAll(Field(next, 10, 37), ccy_, "")));
             e.Set("PartyNm", Trimmed(next, 47, 35));
@@ -203,7 +203,7 @@ class CodaReader
             insert(f);
     }
 
-    void information(ReaderFrame &f, const std::string &line)
+    void information(ReaderFrame &f, std::string_view line)
     {
         const std::string text =
             Field(line, 39, 1) == "1" ? Field(line, 43, 69) : Field(line, 40, 72);

@@ -35,7 +35,7 @@ std::string DeclaredEncoding(std::string_view bytes)
     if (body != std::string::npos)
         head.resize(body);
     std::string encoding, charset;
-    for (const std::string &line : readers::SplitLines(head)) {
+    for (std::string_view line : readers::SplitLines(head)) {
         std::string l = platform::Uppercase(platform::Trim(line));
         if (platform::StartsWith(l, "ENCODING:"))
             encoding = platform::Trim(l.substr(9));
@@ -56,9 +56,9 @@ std::string DeclaredEncoding(std::string_view bytes)
 Lines PrepareLines(std::string bytes)
 {
     const std::string declared = DeclaredEncoding(bytes);
-    const std::string text = readers::TakeStatementText(std::move(bytes), declared);
+    Lines out(readers::TakeStatementText(std::move(bytes), declared));
     bytes = std::string();
-    Lines out;
+    const std::string &text = out.Text();
     // Lines end at CR, LF or CR LF; within a line every "<" starts a piece.
     size_t i = 0;
     const size_t n = text.size();
@@ -68,14 +68,14 @@ Lines PrepareLines(std::string bytes)
             ++end;
         std::string_view line(text.data() + i, end - i);
         if (line.empty())
-            out.emplace_back();
+            out.AddAt(i, 0);
         size_t start = 0;
         while (start < line.size()) {
             size_t next = line.find('<', start + 1);
             std::string_view piece =
                 line.substr(start, next == std::string_view::npos ? next : next - start);
             if (!platform::Trim(piece).empty() || start == 0)
-                out.emplace_back(piece);
+                out.Add(piece);
             if (next == std::string_view::npos)
                 break;
             start = next;
@@ -163,7 +163,7 @@ int64_t Cents(const std::string &value)
 class OfxReader
 {
   public:
-    void Handle(ReaderFrame &f, const std::string &raw)
+    void Handle(ReaderFrame &f, std::string_view raw)
     {
         const std::string line = platform::Trim(raw);
         auto is = [&line](std::string_view tag) { return StartsWithTag(line, tag); };

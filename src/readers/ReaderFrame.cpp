@@ -160,81 +160,94 @@ std::string TakeStatementText(std::string &&bytes, std::string_view declared)
     return DecodeStatementText(std::string_view(bytes), declared);
 }
 
-namespace {
-// Whether a file is valid UTF-8 (after a byte-order mark), read in blocks.
-bool FileIsUTF8(const std::filesystem::path &file)
+Lines::Lines(std::initializer_list<std::string_view> lines)
 {
-    platform::TextInputStream probe(file); // only to fail like the line reader
-    std::ifstream in(file, std::ios::binary);
-    std::string block(1 << 20, '\0');
-    std::string carry;
-    bool first = true;
-    while (in) {
-        in.read(block.data(), std::streamsize(block.size()));
-        std::string chunk = carry + block.substr(0, size_t(in.gcount()));
-        if (first && chunk.size() >= 3 && chunk.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            chunk.erase(0, 3);
-        first = false;
-        // Keep an unfinished character for the next block.
-        size_t cut = chunk.size();
-        for (size_t back = 1; back <= 3 && back <= chunk.size(); ++back) {
-            auto c = static_cast<unsigned char>(chunk[chunk.size() - back]);
-            if ((c & 0xC0) == 0x80)
-                continue;
-            if (c >= 0xC0) {
-                const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-                if (back < len)
-                    cut = chunk.size() - back;
-            }
-            break;
-        }
-        if (!platform::IsValidUTF8(std::string_view(chunk).substr(0, cut)))
-            return false;
-        carry = chunk.substr(cut);
-        if (carry.size() > 3)
-            return false;
+    for (std::string_view l : lines)
+        text_ += l;
+    size_t at = 0;
+    for (std::string_view l : lines) {
+        AddAt(at, l.size());
+        at += l.size();
     }
-    return carry.empty();
 }
-} // namespace
+
+void Lines::AddAt(size_t offset, size_t length)
+{
+    constexpr uint64_t kNarrow = 0xFFFFFFFFu;
+    if (wide_.empty() && (offset > kNarrow || length > kNarrow || text_.size() > kNarrow)) {
+        wide_.assign(narrow_.begin(), narrow_.end());
+        narrow_ = {};
+    }
+    if (wide_.empty()) {
+        narrow_.push_back(uint32_t(offset));
+        narrow_.push_back(uint32_t(length));
+    } else {
+        wide_.push_back(offset);
+        wide_.push_back(length);
+    }
+}
+
+void Lines::Reserve(size_t count)
+{
+    if (wide_.empty() && text_.size() <= 0xFFFFFFFFu)
+        narrow_.reserve(2 * count);
+    else
+        wide_.reserve(2 * count);
+}
+
+void Lines::ShrinkToFit()
+{
+    narrow_.shrink_to_fit();
+    wide_.shrink_to_fit();
+}
+
+bool Lines::operator==(const Lines &o) const
+{
+    if (size() != o.size())
+        return false;
+    for (size_t i = 0; i < size(); ++i)
+        if ((*this)[i] != o[i])
+            return false;
+    return true;
+}
+
+std::vector<std::string> Lines::Copy() const
+{
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (std::string_view l : *this)
+        out.emplace_back(l);
+    return out;
+}
 
 Lines ReadStatementLines(const std::filesystem::path &file)
 {
-    const bool utf8 = FileIsUTF8(file);
-    platform::TextInputStream in(file);
-    Lines lines;
-    std::string line;
-    while (in.ReadLine(line)) {
-        if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            line.erase(0, 3);
-        lines.push_back(utf8 ? std::move(line) : platform::Windows1252ToUTF8(line));
-        line = std::string();
-    }
-    lines.shrink_to_fit();
-    return lines;
+    return SplitLines(TakeStatementText(platform::ReadFileBytes(file)));
 }
 
-Lines SplitLines(std::string_view text)
+Lines SplitLines(std::string text)
 {
     // Counting the line ends first spares the growing list its copies, which
     // would otherwise double the memory the lines take at the peak.
     size_t ends = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == n || text[i + 1] != '\n')))
             ++ends;
-    Lines lines;
-    lines.reserve(ends + 1);
+    Lines lines(std::move(text));
+    const std::string &t = lines.Text();
+    lines.Reserve(ends + 1);
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+    for (size_t i = 0; i < n; ++i) {
+        if (t[i] == '\r' || t[i] == '\n') {
+            lines.AddAt(start, i - start);
+            if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n')
                 ++i;
             start = i + 1;
         }
     }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
+    if (start < n)
+        lines.AddAt(start, n - start);
     return lines;
 }
 

@@ -113,7 +113,7 @@ namespace {
 // "A account" an account; a line "X" sets a column the table lacks.
 void TestLines(readers::ReaderFrame &f, const readers::Lines &lines, size_t &i)
 {
-    const std::string &line = lines[i];
+    const std::string line(lines[i]);
     if (line.rfind("E ", 0) == 0) {
         f.StartEntry();
         f.Entry().Set("Amt", readers::AmountText(readers::NumberValue(line.substr(2))));
