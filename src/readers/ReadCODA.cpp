@@ -9,6 +9,7 @@
 #include "platform/db.h"
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/RowSlot.h"
 #include "statements/CAMTMT940.h"
 #include "statements/CAMTMT940class.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using readers::Lines;
 using readers::ReaderFrame;
+using Slot = readers::RowSlot;
 
 bool IsAscii(std::string_view s)
 {
@@ -105,28 +107,6 @@ const char *Side(std::string_view sign)
 {
     return sign == "0" ? "CRDT" : "DBIT";
 }
-
-// A column of a row, looked up once. One the table lacks is set by name,
-// which reports it.
-struct Slot
-{
-    const char *name;
-    int at = -1;
-
-    void Find(const RowInserter &row) { at = row.HasColumn(name) ? row.Column(name) : -1; }
-    void Put(RowInserter &row, std::string_view value) const
-    {
-        if (at >= 0)
-            row.SetAt(at, value);
-        else
-            row.Set(name, value);
-    }
-    // The text set before; a column the table lacks was never set.
-    std::string_view Text(const RowInserter &row) const
-    {
-        return at >= 0 ? row.TextAt(at) : std::string_view();
-    }
-};
 
 struct EntrySlots
 {
