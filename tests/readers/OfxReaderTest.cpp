@@ -110,3 +110,40 @@ TEST(OfxReader, CreditCardStatementGivesNoRows)
     EXPECT_TRUE(CAMTMT940::sIBANread.empty());
     EXPECT_TRUE(CAMTMT940::sERROR.Empty());
 }
+
+// Values in the forms banks write them: tags in lower case, character
+// references (known, numeric and unknown ones), dates short or without digits.
+TEST(OfxReader, ValuesAndDatesInTheirOddForms)
+{
+    const std::string ofx =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nENCODING:UTF-8\r\n\r\n"
+        "<OFX><SIGNONMSGSRSV1><SONRS><DTSERVER>2024031510</SONRS></SIGNONMSGSRSV1>\r\n"
+        "<BANKMSGSRSV1><STMTTRNRS><TRNUID> T&amp;1 \r\n"
+        "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL01&#73;NGB0001111111</BANKACCTFROM>\r\n"
+        "<BANKTRANLIST>\r\n"
+        "<stmttrn>\r\n"
+        "<dtposted>2024015\r\n"
+        "<trnamt> -12,5\r\n"
+        "<fitid>F&#x2D;1\r\n"
+        "<name>Caf&#233; &amp; Zo&euml;\r\n"
+        "<memo>&lt;geen&gt; &bogus; &#0; &#xZZ; 5&\r\n"
+        "</stmttrn>\r\n"
+        "<STMTTRN><DTPOSTED>abcdefgh<DTUSER>20240102<TRNAMT>+3.456<NAME>Plain</STMTTRN>\r\n"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240131</LEDGERBAL>\r\n"
+        "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    Harness h("ofx-odd");
+    h.Run(kRead, h.Write("odd.ofx", ofx));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL01INGB0001111111"}));
+    EXPECT_EQ(h.Rows("Transactions", {"StmtId", "StmtCreDtTm", "BookgDt", "ValDt", "Amt",
+                                      "CdtDbtInd", "NtryRef", "PartyNm", "Ustrd"}),
+              (std::vector<std::vector<Cell>>{
+                  {"T&1", "2024-03-15 10:00:00", "2024-01-05", "2024-01-05", "12.5", "DBIT", "F-1",
+                   "Café & Zo&euml;", "<geen> &bogus; &#0; &#xZZ; 5&"},
+                  {"T&1", "2024-03-15 10:00:00", "0000-00-00", "2024-01-02", "3.46", "CRDT", kNull,
+                   "Plain", kNull},
+              }));
+    EXPECT_EQ(h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd", "Dt", "StmtId"}),
+              (std::vector<std::vector<Cell>>{{"CLBD", "100.0", "CRDT", "2024-01-05", "T&1"},
+                                              {"PRCD", "109.04", "CRDT", "0000-00-00", "T&1"}}));
+}
