@@ -61,7 +61,23 @@ class Record
 
 bool RecordIs(std::string_view line, std::string_view code)
 {
-    return platform::StartsWith(line, code);
+    return line.starts_with(code);
+}
+
+// The text without any occurrence of a piece, written to out.
+std::string_view Without(std::string_view text, std::string_view piece, std::string &out)
+{
+    size_t at = piece.empty() ? std::string_view::npos : text.find(piece);
+    if (at == std::string_view::npos)
+        return text;
+    out.clear();
+    size_t from = 0;
+    for (; at != std::string_view::npos; at = text.find(piece, from)) {
+        out.append(text.substr(from, at - from));
+        from = at + piece.size();
+    }
+    out.append(text.substr(from));
+    return out;
 }
 
 // DDMMYY, always in this century.
@@ -249,11 +265,7 @@ class CodaReader
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "23")) {
             const Record next(lines[++i]);
             text_ += next.Trimmed(82, 43);
-            const std::string_view account = next.Field(10, 37);
-            if (ccy_.empty() || account.find(ccy_) == std::string_view::npos)
-                s.partyIban.Put(e, platform::TrimView(account));
-            else
-                s.partyIban.Put(e, platform::Trim(platform::ReplaceAll(account, ccy_, "")));
+            s.partyIban.Put(e, platform::TrimView(Without(next.Field(10, 37), ccy_, scratch_)));
             s.partyNm.Put(e, next.Trimmed(47, 35));
         }
         s.ustrd.Put(e, text_);
@@ -318,6 +330,7 @@ class CodaReader
     std::optional<int64_t> lastRow_;
     std::string lastUstrd_;
     std::string text_; // the movement's text as it is put together
+    std::string scratch_;
     std::optional<platform::Statement> update_;
 };
 
