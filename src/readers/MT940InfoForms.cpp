@@ -39,7 +39,7 @@ std::string issuerOf(MT940Dialect d)
     }
 }
 
-void creditorScheme(const std::string &value, MT940Row &row)
+void creditorScheme(std::string_view value, MT940Row &row)
 {
     row[MT940Col::PrvtId] = value;
     if (EqualsCI(MT940Field(row, MT940Col::PartyType), "Cdtr"))
@@ -211,15 +211,37 @@ void RemittanceFallback(const std::string &info, MT940Row &row)
 }
 
 namespace {
+using Views = std::vector<std::string_view>;
+
+// Splits like platform::Split, into views of text; the vector is the
+// thread's own and reused, so a form allocates nothing per entry.
+const Views &splitViews(std::string_view text, char sep)
+{
+    thread_local Views out;
+    out.clear();
+    size_t from = 0;
+    for (size_t pos; (pos = text.find(sep, from)) != std::string_view::npos; from = pos + 1)
+        out.push_back(text.substr(from, pos - from));
+    out.push_back(text.substr(from));
+    return out;
+}
+
+std::string_view element(const Views &e, size_t k)
+{
+    if (k >= e.size())
+        throw std::out_of_range("information element missing");
+    return e[k];
+}
+
 // The reference keys that keyword forms B and C share: each takes the
 // element after it.
-bool referenceKey(const Elements &e, size_t &k, MT940Row &row)
+bool referenceKey(const Views &e, size_t &k, MT940Row &row)
 {
-    const std::string &key = e[k];
-    const MT940Col column = EqualsCI(key, "PREF")   ? MT940Col::PmtInfId
-                            : EqualsCI(key, "MARF") ? MT940Col::RefsMndtId
-                            : EqualsCI(key, "EREF") ? MT940Col::RefsEndToEndId
-                                                    : MT940Col::Count;
+    const std::string_view key = e[k];
+    const MT940Col column = MT940EqualsCI(key, "PREF")   ? MT940Col::PmtInfId
+                            : MT940EqualsCI(key, "MARF") ? MT940Col::RefsMndtId
+                            : MT940EqualsCI(key, "EREF") ? MT940Col::RefsEndToEndId
+                                                         : MT940Col::Count;
     if (column == MT940Col::Count)
         return false;
     row[column] = element(e, ++k);
@@ -229,27 +251,34 @@ bool referenceKey(const Elements &e, size_t &k, MT940Row &row)
 
 void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &row)
 {
-    const Elements e = Split(info, "/");
+    const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
-        const std::string &key = e[k];
+        const std::string_view key = e[k];
         if (referenceKey(e, k, row))
             continue;
-        if (EqualsCI(key, "CNTP")) {
+        if (MT940EqualsCI(key, "CNTP")) {
             row[MT940Col::PartyIBAN] = element(e, k + 1);
             row[MT940Col::PartyBIC] = element(e, k + 2);
             row[MT940Col::PartyNm] = element(e, k + 3);
             row[MT940Col::PartyAdress] = element(e, k + 4);
             row[MT940Col::PartyType] = MT940PartyRole(mark);
             k += 4;
-        } else if (EqualsCI(key, "TRCD")) {
+        } else if (MT940EqualsCI(key, "TRCD")) {
             row[MT940Col::PrtryCd] = element(e, ++k);
             row[MT940Col::PrtryIssr] = "INGBNL2A";
-        } else if (EqualsCI(key, "USTD")) {
+        } else if (MT940EqualsCI(key, "USTD")) {
             // The "//" after the key leaves one empty element; a remittance
             // text with one "/" in it is read whole.
             row[MT940Col::Ustrd] = element(e, k + 2);
-            if (k + 3 < e.size())
-                row[MT940Col::Ustrd] = Trim(e[k + 2] + " " + e[k + 3]);
+            if (k + 3 < e.size()) {
+                std::string &u = row[MT940Col::Ustrd];
+                u += ' ';
+                u += e[k + 3];
+                const std::string_view kept = MT940TrimView(u);
+                const size_t lead = size_t(kept.data() - u.data());
+                u.resize(lead + kept.size());
+                u.erase(0, lead);
+            }
             k += 3;
         }
     }
@@ -257,28 +286,31 @@ void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &ro
 
 void KeywordFormB(const std::string &info, const std::string &mark, MT940Row &row)
 {
-    const Elements e = Split(info, "/");
+    const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
-        const std::string &key = e[k];
+        const std::string_view key = e[k];
         if (referenceKey(e, k, row))
             continue;
-        if (EqualsCI(key, "INIT")) {
-            if (EqualsCI(element(e, k + 2), "NAME")) {
+        if (MT940EqualsCI(key, "INIT")) {
+            if (MT940EqualsCI(element(e, k + 2), "NAME")) {
                 row[MT940Col::InitgPtyNm] = element(e, k + 3);
                 k += 3;
             } else {
                 k += 2;
             }
-        } else if (EqualsCI(key, "BENM") || EqualsCI(key, "ORDP")) {
+        } else if (MT940EqualsCI(key, "BENM") || MT940EqualsCI(key, "ORDP")) {
             row[MT940Col::PartyNm] = element(e, k + 3);
             row[MT940Col::PartyType] = MT940PartyRole(mark);
             k += 3;
-        } else if (EqualsCI(key, "TRCD")) {
+        } else if (MT940EqualsCI(key, "TRCD")) {
             row[MT940Col::PrtryCd] = element(e, ++k);
             row[MT940Col::PrtryIssr] = "RABOBANK";
-        } else if (EqualsCI(key, "REMI")) {
-            row[MT940Col::Ustrd] = element(e, ++k) + " ";
-        } else if (EqualsCI(key, "CSID")) {
+        } else if (MT940EqualsCI(key, "REMI")) {
+            const std::string_view text = element(e, ++k);
+            std::string &u = row[MT940Col::Ustrd];
+            u.assign(text);
+            u += ' ';
+        } else if (MT940EqualsCI(key, "CSID")) {
             creditorScheme(element(e, ++k), row);
         }
     }

@@ -11,35 +11,44 @@ using namespace platform;
 namespace {
 
 // 1-based character access to a UTF-8 line without rescanning it per piece.
+// An ASCII line, the usual kind, needs no table of character starts.
 class CharLine
 {
   public:
     explicit CharLine(std::string_view s) : s_(s)
     {
-        for (size_t i = 0; i < s.size(); ++i)
-            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
-                starts_.push_back(i);
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii_ = false;
+                break;
+            }
+        if (!ascii_)
+            for (size_t i = 0; i < s.size(); ++i)
+                if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+                    starts_.push_back(i);
     }
-    int64_t length() const { return int64_t(starts_.size()); }
-    std::string mid(int64_t pos, int64_t count) const
+    int64_t length() const { return ascii_ ? int64_t(s_.size()) : int64_t(starts_.size()); }
+    std::string_view mid(int64_t pos, int64_t count) const
     {
         if (pos < 1)
             pos = 1;
         if (pos > length() || count <= 0)
             return {};
         int64_t end = std::min(length() + 1, pos + count);
-        size_t from = starts_[size_t(pos - 1)];
-        size_t to = end > length() ? s_.size() : starts_[size_t(end - 1)];
-        return std::string(s_.substr(from, to - from));
+        size_t from = start(pos);
+        size_t to = end > length() ? s_.size() : start(end);
+        return s_.substr(from, to - from);
     }
-    std::string at(int64_t pos) const { return mid(pos, 1); }
+    std::string_view at(int64_t pos) const { return mid(pos, 1); }
 
   private:
+    size_t start(int64_t pos) const { return ascii_ ? size_t(pos - 1) : starts_[size_t(pos - 1)]; }
     std::string_view s_;
+    bool ascii_ = true;
     std::vector<size_t> starts_;
 };
 
-bool isDigit(const std::string &c)
+bool isDigit(std::string_view c)
 {
     return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
 }
@@ -88,13 +97,14 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
         ++p;
     // The amount runs up to the transaction type (N or F), or to the end of
     // the line; the conversion keeps only its leading number.
-    std::string amount;
+    const int64_t from = p;
     for (; p <= line.length(); ++p) {
-        const std::string c = line.at(p);
-        if (EqualsCI(c, "N") || EqualsCI(c, "F"))
+        const std::string_view c = line.at(p);
+        if (c.size() == 1 ? (c == "N" || c == "n" || c == "F" || c == "f")
+                          : (EqualsCI(c, "N") || EqualsCI(c, "F")))
             break;
-        amount += c;
     }
+    const std::string_view amount = line.mid(from, p - from);
     out.amount = sConvAmntMT940(amount);
     return out;
 }

@@ -66,7 +66,7 @@ class Walker
     }
     static bool tagIs(std::string_view text, std::string_view tag)
     {
-        return StartsWithCI(text, tag);
+        return MT940StartsWithCI(text, tag);
     }
     static bool closesStatement(std::string_view text)
     {
@@ -178,13 +178,13 @@ class Walker
         mark_ = f.mark;
 
         std::string_view after = next();
-        if (Left(after, 1) != ":") {
+        if (after.empty() || after[0] != ':') {
             ++index_;
-            const std::string continuation = Trim(line());
+            const std::string_view continuation = MT940TrimView(line());
             if (dialect_ == MT940Dialect::Rabobank)
                 row_[MT940Col::PartyIBAN] = continuation;
             else if (dialect_ == MT940Dialect::Ing || dialect_ == MT940Dialect::IngOldFormat)
-                info_ = continuation;
+                info_.assign(continuation);
             else if (dialect_ == MT940Dialect::Asn)
                 row_[MT940Col::PartyNm] = continuation;
         }
@@ -204,12 +204,11 @@ class Walker
             return;
         do {
             ++index_;
+            info_ += separator_;
             if (tagIs(next(), ":86:"))
-                info_ += separator_ + Mid(line(), 5);
-            else {
-                info_ += separator_;
+                info_ += MT940MidView(line(), 5, spare_);
+            else
                 info_ += line();
-            }
         } while (!endsEntry(next()));
     }
 
@@ -236,6 +235,7 @@ class Walker
     bool hasRow_ = false;
     std::string statementLine_, mark_, info_, separator_;
     std::string errorText_;
+    std::string spare_;
 };
 
 } // namespace
