@@ -43,12 +43,15 @@ inline bool MT940StartsWithCI(std::string_view s, std::string_view prefix)
     return true;
 }
 
-// platform::EqualsCI for an ASCII key. A character takes one to four bytes,
-// so a text of fewer bytes than the key, or of more than four times as many,
-// cannot be equal to it.
+// platform::EqualsCI for a non-empty ASCII key. A character takes one to four
+// bytes, so a text of fewer bytes than the key, or of more than four times as
+// many, cannot be equal to it; nor can one whose first character is another
+// ASCII letter.
 inline bool MT940EqualsCI(std::string_view s, std::string_view key)
 {
     if (s.size() < key.size() || s.size() > 4 * key.size())
+        return false;
+    if (static_cast<unsigned char>(s[0]) < 0x80 && MT940AsciiLower(s[0]) != MT940AsciiLower(key[0]))
         return false;
     return platform::EqualsCI(s, key);
 }
