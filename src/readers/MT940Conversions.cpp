@@ -70,10 +70,10 @@ std::string sConvDatumMT940(std::string_view date, std::string_view reference)
 {
     // The usual case, by bytes; the same as the character form below.
     if (date.size() == 6 && isAscii(date)) {
-        std::string out;
-        out.reserve(10);
-        out.append("20").append(date.substr(0, 2)).append(1, '-');
-        out.append(date.substr(2, 2)).append(1, '-').append(date.substr(4, 2));
+        std::string out = "20yy-mm-dd";
+        date.copy(&out[2], 2, 0);
+        date.copy(&out[5], 2, 2);
+        date.copy(&out[8], 2, 4);
         return out;
     }
     if (Len(date) == 6)

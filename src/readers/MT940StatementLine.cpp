@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "readers/MT940Conversions.h"
+#include "readers/MT940Text.h"
 
 using namespace platform;
 
@@ -57,7 +58,7 @@ bool isDigit(std::string_view c)
 
 bool MT940IsCreditMark(std::string_view mark)
 {
-    return EqualsCI(mark, "C") || EqualsCI(mark, "RD");
+    return MT940EqualsCI(mark, "C") || MT940EqualsCI(mark, "RD");
 }
 
 std::string MT940PartyRole(std::string_view mark)
@@ -87,7 +88,7 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
         out.valueDate = out.bookingDate;
     }
     out.mark = line.at(15 - s);
-    if (EqualsCI(out.mark, "R")) {
+    if (MT940EqualsCI(out.mark, "R")) {
         out.mark = line.mid(15 - s, 2);
         s -= 1;
     }
@@ -101,7 +102,7 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
     for (; p <= line.length(); ++p) {
         const std::string_view c = line.at(p);
         if (c.size() == 1 ? (c == "N" || c == "n" || c == "F" || c == "f")
-                          : (EqualsCI(c, "N") || EqualsCI(c, "F")))
+                          : (MT940EqualsCI(c, "N") || MT940EqualsCI(c, "F")))
             break;
     }
     const std::string_view amount = line.mid(from, p - from);

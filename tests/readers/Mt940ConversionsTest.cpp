@@ -20,6 +20,12 @@ TEST(Mt940Conversions, DatesTakeTheYearFromTheReferenceAcrossTheYearEnd)
         {"1231", "", "-12-31"},
         {"2301", "", "-23-01"},
         {"0101", "0000-12-31", "0001-01-01"},
+        {"1231", "2024", "2024-12-31"},
+        {"5", "", "-5-5"},
+        // Positions count characters, not bytes.
+        {"12é1", "2024-01-02", "2023-12-é1"},
+        {"2301é1", "", "2023-01-é1"},
+        {"1231", "2024-01-02é", "2023-12-31"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sConvDatumMT940(c.date, c.reference), c.expected)
