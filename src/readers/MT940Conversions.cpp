@@ -68,36 +68,39 @@ bool isAscii(std::string_view s)
 
 std::string sConvDatumMT940(std::string_view date, std::string_view reference)
 {
-    // The usual case, by bytes; the same as the character form below.
-    if (date.size() == 6 && isAscii(date)) {
+    // ASCII, the usual case, by bytes; the same as the character forms.
+    const bool asciiDate = isAscii(date);
+    if (asciiDate && date.size() == 6) {
         std::string out = "20yy-mm-dd";
         date.copy(&out[2], 2, 0);
         date.copy(&out[5], 2, 2);
         date.copy(&out[8], 2, 4);
         return out;
     }
-    if (Len(date) == 6)
+    if (!asciiDate && Len(date) == 6)
         return "20" + Mid(date, 1, 2) + "-" + Mid(date, 3, 2) + "-" + Mid(date, 5, 2);
-    std::string year, month, day, referenceMonth;
-    if (isAscii(date) && isAscii(reference)) {
-        year = reference.substr(0, 4);
-        month = date.substr(0, 2);
-        day = date.size() <= 2 ? date : date.substr(date.size() - 2);
-        referenceMonth = reference.size() > 5 ? reference.substr(5, 2) : std::string_view();
-    } else {
-        year = Left(reference, 4);
-        month = Left(date, 2);
-        day = Right(date, 2);
-        referenceMonth = Mid(reference, 6, 2);
+    if (asciiDate && isAscii(reference)) {
+        const std::string_view month = date.substr(0, 2);
+        const std::string_view day = date.size() <= 2 ? date : date.substr(date.size() - 2);
+        const std::string_view referenceMonth =
+            reference.size() > 5 ? reference.substr(5, 2) : std::string_view();
+        std::string out(reference.substr(0, 4));
+        if (referenceMonth == "01" && month == "12")
+            out = fourDigitYear(readers::NumberValue(out) - 1);
+        if (referenceMonth == "12" && month == "01")
+            out = fourDigitYear(readers::NumberValue(out) + 1);
+        out.append(1, '-').append(month).append(1, '-').append(day);
+        return out;
     }
+    std::string year = Left(reference, 4);
+    const std::string month = Left(date, 2);
+    const std::string day = Right(date, 2);
+    const std::string referenceMonth = Mid(reference, 6, 2);
     if (referenceMonth == "01" && month == "12")
         year = fourDigitYear(readers::NumberValue(year) - 1);
     if (referenceMonth == "12" && month == "01")
         year = fourDigitYear(readers::NumberValue(year) + 1);
-    std::string out;
-    out.reserve(year.size() + month.size() + day.size() + 2);
-    out.append(year).append(1, '-').append(month).append(1, '-').append(day);
-    return out;
+    return year + "-" + month + "-" + day;
 }
 
 std::string sConvAmntMT940(std::string_view amount)

@@ -233,6 +233,13 @@ std::string_view element(const Views &e, size_t k)
     return e[k];
 }
 
+// Every key of forms B and C has four ASCII letters: an element of fewer
+// than four or more than sixteen bytes is none of them.
+bool mayBeKey(std::string_view element)
+{
+    return element.size() >= 4 && element.size() <= 16;
+}
+
 // The reference keys that keyword forms B and C share: each takes the
 // element after it.
 bool referenceKey(const Views &e, size_t &k, MT940Row &row)
@@ -254,7 +261,7 @@ void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &ro
     const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string_view key = e[k];
-        if (referenceKey(e, k, row))
+        if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
         if (MT940EqualsCI(key, "CNTP")) {
             row[MT940Col::PartyIBAN] = element(e, k + 1);
@@ -289,7 +296,7 @@ void KeywordFormB(const std::string &info, const std::string &mark, MT940Row &ro
     const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string_view key = e[k];
-        if (referenceKey(e, k, row))
+        if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
         if (MT940EqualsCI(key, "INIT")) {
             if (MT940EqualsCI(element(e, k + 2), "NAME")) {

@@ -43,18 +43,21 @@ inline bool MT940StartsWithCI(std::string_view s, std::string_view prefix)
     return true;
 }
 
-// platform::EqualsCI for an ASCII key. A character takes one to four bytes,
-// so a text of fewer bytes than the key, or of more than four times as many,
-// cannot be equal to it; an ASCII text is compared by bytes.
+// platform::EqualsCI for a non-empty ASCII key. A character takes one to four
+// bytes, so a text of fewer bytes than the key, or of more than four times as
+// many, cannot be equal to it; nor can one that starts with another ASCII
+// letter. An ASCII text is compared by bytes.
 inline bool MT940EqualsCI(std::string_view s, std::string_view key)
 {
     if (s.size() < key.size() || s.size() > 4 * key.size())
+        return false;
+    if (static_cast<unsigned char>(s[0]) < 0x80 && MT940AsciiLower(s[0]) != MT940AsciiLower(key[0]))
         return false;
     if (!MT940IsAsciiPrefix(s, s.size()))
         return platform::EqualsCI(s, key);
     if (s.size() != key.size())
         return false;
-    for (size_t i = 0; i < s.size(); ++i)
+    for (size_t i = 1; i < s.size(); ++i)
         if (MT940AsciiLower(s[i]) != MT940AsciiLower(key[i]))
             return false;
     return true;
