@@ -49,6 +49,14 @@ TEST(Mt940Conversions, AmountsBecomeUnsignedTextWithTwoDecimals)
         {"1,00S103REF", "1.00"},
         {"12345678901234567,89", "12345678901234567.89"},
         {"abc", "0.00"},
+        {"1.234,5", "1.23"}, // a point before the comma is the decimal point
+        {" +3,1", "3.10"},
+        {"\t-0,004", "0.00"},
+        {"9,999", "10.00"},
+        {"007,10", "7.10"},
+        {"5,x", "5.00"},
+        {",5", "0.50"},
+        {"12,5,6", "12.50"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(sConvAmntMT940(in), out) << in;
