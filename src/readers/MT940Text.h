@@ -32,14 +32,16 @@ inline char MT940AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
 }
 
-// platform::StartsWithCI for an ASCII prefix.
+// platform::StartsWithCI for an ASCII prefix. ASCII characters that differ
+// decide at once; a character beyond ASCII before that needs the full form.
 inline bool MT940StartsWithCI(std::string_view s, std::string_view prefix)
 {
-    if (!MT940IsAsciiPrefix(s, prefix.size()))
-        return platform::StartsWithCI(s, prefix);
-    for (size_t i = 0; i < prefix.size(); ++i)
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (i == s.size() || static_cast<unsigned char>(s[i]) >= 0x80)
+            return platform::StartsWithCI(s, prefix);
         if (MT940AsciiLower(s[i]) != MT940AsciiLower(prefix[i]))
             return false;
+    }
     return true;
 }
 
