@@ -2,8 +2,10 @@
 // recognised by the tag that starts them, whether the file puts one element
 // on a line or several; each ledger balance gives a closing balance and the
 // opening balance computed back from the statement's transactions.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/text.h"
@@ -66,10 +68,19 @@ Lines PrepareLines(std::string bytes)
     // Lines end at CR, LF or CR LF; within a line every "<" starts a piece.
     size_t i = 0;
     const size_t n = text.size();
+    // The next CR and LF are each searched for once, so a file that never
+    // uses one of them is not scanned again for every line.
+    auto findFrom = [&text, n](char c, size_t from) {
+        const void *at = std::memchr(text.data() + from, c, n - from);
+        return at ? size_t(static_cast<const char *>(at) - text.data()) : n;
+    };
+    size_t cr = findFrom('\r', 0), lf = findFrom('\n', 0);
     while (i < n) {
-        size_t end = i;
-        while (end < n && text[end] != '\r' && text[end] != '\n')
-            ++end;
+        if (cr < i)
+            cr = findFrom('\r', i);
+        if (lf < i)
+            lf = findFrom('\n', i);
+        const size_t end = std::min(cr, lf);
         std::string_view line(text.data() + i, end - i);
         if (line.empty())
             out.AddAt(i, 0);

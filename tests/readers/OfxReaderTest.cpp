@@ -73,18 +73,15 @@ TEST(OfxReader, TwoStatementsWithComputedOpeningBalances)
              }));
 }
 
-TEST(OfxReader, ElementsOnOneLineGiveTheSameRows)
+namespace {
+// The fixture's rows, then those of another form of the same file, must be
+// alike in every column but the file's name and the running entry number.
+void ExpectSameRowsAsTheFixture(const std::string &name, const std::string &bytes)
 {
-    std::string text = platform::ReadFileBytes(Harness::Fixture("ofx/two-statements.ofx"));
-    size_t body = text.find("<OFX>");
-    ASSERT_NE(body, std::string::npos);
-    std::string oneLine = text.substr(0, body);
-    for (char c : text.substr(body))
-        if (c != '\r' && c != '\n')
-            oneLine += c;
-    Harness h("ofx-oneline");
+    SCOPED_TRACE(name);
+    Harness h("ofx-" + name);
     h.Run(kRead, Harness::Fixture("ofx/two-statements.ofx"));
-    h.Run(kRead, h.Write("one-line.ofx", oneLine));
+    h.Run(kRead, h.Write(name + ".ofx", bytes));
     for (const std::string table : {"Transactions", "Balansen"}) {
         platform::Database db(h.Database());
         ASSERT_TRUE(db.Connect());
@@ -98,6 +95,36 @@ TEST(OfxReader, ElementsOnOneLineGiveTheSameRows)
         for (size_t r = 0; r < rows.size() / 2; ++r)
             EXPECT_EQ(rows[rows.size() / 2 + r], rows[r]) << table << " row " << r;
     }
+}
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+} // namespace
+
+TEST(OfxReader, ElementsOnOneLineGiveTheSameRows)
+{
+    std::string text = platform::ReadFileBytes(Harness::Fixture("ofx/two-statements.ofx"));
+    size_t body = text.find("<OFX>");
+    ASSERT_NE(body, std::string::npos);
+    std::string oneLine = text.substr(0, body);
+    for (char c : text.substr(body))
+        if (c != '\r' && c != '\n')
+            oneLine += c;
+    ExpectSameRowsAsTheFixture("one-line", oneLine);
+}
+
+TEST(OfxReader, EveryLineEndGivesTheSameRows)
+{
+    const std::string text = platform::ReadFileBytes(Harness::Fixture("ofx/two-statements.ofx"));
+    ASSERT_NE(text.find("\r\n"), std::string::npos);
+    ExpectSameRowsAsTheFixture("lf", Replaced(text, "\r\n", "\n"));
+    ExpectSameRowsAsTheFixture("cr", Replaced(text, "\r\n", "\r"));
+    // Blank lines of any kind between the elements change nothing.
+    ExpectSameRowsAsTheFixture("blank-lines", Replaced(text, "\r\n", "\r\n\n\r\r\n"));
 }
 
 TEST(OfxReader, CreditCardStatementGivesNoRows)
