@@ -126,8 +126,11 @@ int64_t XmlEventReader::CurrentByteIndex() const
 
 std::string_view XmlEventReader::LocalName(std::string_view name)
 {
-    size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    const void *colon = memrchr(name.data(), ':', name.size());
+    if (!colon)
+        return name;
+    const size_t at = size_t(static_cast<const char *>(colon) - name.data());
+    return name.substr(at + 1);
 }
 
 std::string XmlEventReader::DeclaredEncoding(std::string_view head)
@@ -160,7 +163,8 @@ void XmlEventReader::onStart(void *self, const char *name, const char **)
 
 void XmlEventReader::onEnd(void *self, const char *name)
 {
-    static_cast<XmlEventReader *>(self)->EndElement(LocalName(name));
+    auto *reader = static_cast<XmlEventReader *>(self);
+    reader->EndElement(reader->endNames_ ? LocalName(name) : std::string_view());
 }
 
 void XmlEventReader::onText(void *self, const char *text, int len)

@@ -45,6 +45,10 @@ class XmlEventReader
     static std::string_view LocalName(std::string_view name);
 
   protected:
+    // A reader that keeps what it needs of an element from its start may
+    // spare the name lookup at its end: EndElement then gets an empty name.
+    void SetEndNames(bool pass) { endNames_ = pass; }
+
     virtual void StartElement(std::string_view name) = 0;
     virtual void EndElement(std::string_view name) = 0;
     // Character data in UTF-8, entity references decoded; an element's text
@@ -65,6 +69,7 @@ class XmlEventReader
     int64_t errorLine_ = 0;
     int64_t errorColumn_ = 0;
     bool aborted_ = false;
+    bool endNames_ = true;
 };
 
 } // namespace platform

@@ -185,23 +185,22 @@ char lower(char c)
 
 // Element names compare without regard to letter case, like every text of
 // the readers; they are ASCII. An open-addressing table of the lower-case
-// names, built once.
+// names, built once; a name is folded into three zero-padded words, so a
+// probe compares words, not bytes.
 class TagTable
 {
   public:
     TagTable()
     {
         for (uint8_t t = 1; t < tTagCount; ++t) {
-            const std::string_view name = kTagNames[t];
-            char folded[kLongestTag];
-            for (size_t i = 0; i < name.size(); ++i)
-                folded[i] = lower(name[i]);
-            size_t at = hash(std::string_view(folded, name.size()));
+            Key key;
+            fold(kTagNames[t], key);
+            size_t at = key.hash % kSlots;
             while (slots_[at].tag != tOther)
                 at = (at + 1) % kSlots;
             slots_[at].tag = t;
-            std::memcpy(slots_[at].name, folded, name.size());
-            slots_[at].size = uint8_t(name.size());
+            slots_[at].size = uint8_t(kTagNames[t].size());
+            std::memcpy(slots_[at].words, key.words, sizeof key.words);
         }
     }
 
@@ -209,32 +208,42 @@ class TagTable
     {
         if (name.empty() || name.size() > kLongestTag)
             return tOther;
-        char folded[kLongestTag];
-        for (size_t i = 0; i < name.size(); ++i)
-            folded[i] = lower(name[i]);
-        for (size_t at = hash(std::string_view(folded, name.size()));; at = (at + 1) % kSlots) {
+        Key key;
+        fold(name, key);
+        for (size_t at = key.hash % kSlots;; at = (at + 1) % kSlots) {
             const Slot &s = slots_[at];
             if (s.tag == tOther)
                 return tOther;
-            if (s.size == name.size() && std::memcmp(s.name, folded, name.size()) == 0)
+            if (s.size == name.size() && s.words[0] == key.words[0] && s.words[1] == key.words[1] &&
+                s.words[2] == key.words[2])
                 return s.tag;
         }
     }
 
   private:
     static constexpr size_t kSlots = 256;
-    static size_t hash(std::string_view folded)
+    struct Key
     {
-        uint32_t h = 2166136261u;
-        for (char c : folded)
-            h = (h ^ uint8_t(c)) * 16777619u;
-        return h % kSlots;
+        uint64_t words[kLongestTag / 8] = {};
+        size_t hash = 0;
+    };
+    // The bytes are folded independently and the hash mixes whole words, so
+    // no step waits on the one before.
+    static void fold(std::string_view name, Key &key)
+    {
+        char *bytes = reinterpret_cast<char *>(key.words);
+        for (size_t i = 0; i < name.size(); ++i)
+            bytes[i] = lower(name[i]);
+        const uint64_t h = key.words[0] * 0x9E3779B97F4A7C15ull ^
+                           key.words[1] * 0xC2B2AE3D27D4EB4Full ^
+                           key.words[2] * 0x165667B19E3779F9ull;
+        key.hash = size_t(h >> 56);
     }
     struct Slot
     {
         uint8_t tag = tOther;
         uint8_t size = 0;
-        char name[kLongestTag];
+        uint64_t words[kLongestTag / 8] = {};
     };
     Slot slots_[kSlots];
 };
@@ -334,6 +343,7 @@ static_assert(size_t(cColumnCount) == Camt053reader::kColumns);
 Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &encoding)
     : platform::XmlEventReader(encoding), frame_(frame)
 {
+    SetEndNames(false); // the tag stack says which element ends
     tags_.reserve(32);
 }
 
@@ -356,7 +366,7 @@ bool Camt053reader::at(size_t base, std::initializer_list<uint8_t> path) const
 
 void Camt053reader::ResetDBtransaction()
 {
-    detail_ = Detail{};
+    detail_.Clear();
 }
 
 void Camt053reader::guarded(void (Camt053reader::*step)())
@@ -859,7 +869,7 @@ void Camt053reader::endEntry()
         insertHeld(false);
         return;
     }
-    detail_ = Detail{};
+    detail_.Clear();
     fillEntryColumns(row_);
     setText(row_, cDetails, "false");
     insertRow(row_);

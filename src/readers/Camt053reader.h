@@ -88,6 +88,12 @@ class Camt053reader : public platform::XmlEventReader
     {
         bool present = false;
         std::string Nm, Ctry, Adress, IBAN, AgentBIC, OwnBIC;
+        void Clear()
+        {
+            present = false;
+            for (std::string *s : {&Nm, &Ctry, &Adress, &IBAN, &AgentBIC, &OwnBIC})
+                s->clear();
+        }
     };
     struct Detail
     {
@@ -95,6 +101,17 @@ class Camt053reader : public platform::XmlEventReader
             CdtDbtInd, Ustrd, InitgPtyNm, PrtryTp, PrvtId, InstdAmt, SrcCcy, TrgtCcy, UnitCcy,
             XchgRate, PrtryAmtTp, PartyUltmtNm;
         Party Dbtr, Cdtr;
+        // Empties every value; the texts keep their memory for the next detail.
+        void Clear()
+        {
+            for (std::string *s :
+                 {&RefsMsgId, &RefsAcctSvcrRef, &RefsEndToEndId, &RefsMndtId, &AmtDtlsAmt, &Amt,
+                  &CdtDbtInd, &Ustrd, &InitgPtyNm, &PrtryTp, &PrvtId, &InstdAmt, &SrcCcy, &TrgtCcy,
+                  &UnitCcy, &XchgRate, &PrtryAmtTp, &PartyUltmtNm})
+                s->clear();
+            Dbtr.Clear();
+            Cdtr.Clear();
+        }
     };
 
     // Path of tags below the element at stack index base, "Pty" wrappers of
