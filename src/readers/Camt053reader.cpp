@@ -1,5 +1,6 @@
 #include "readers/Camt053reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text.h"
@@ -227,13 +228,17 @@ class TagTable
         uint64_t words[kLongestTag / 8] = {};
         size_t hash = 0;
     };
-    // The bytes are folded independently and the hash mixes whole words, so
-    // no step waits on the one before.
+    // Words are built in registers (bytes stored one by one and read back
+    // as a word stall the load) and the hash mixes whole words.
     static void fold(std::string_view name, Key &key)
     {
-        char *bytes = reinterpret_cast<char *>(key.words);
-        for (size_t i = 0; i < name.size(); ++i)
-            bytes[i] = lower(name[i]);
+        for (size_t k = 0; k < kLongestTag / 8; ++k) {
+            uint64_t word = 0;
+            const size_t end = std::min(name.size(), 8 * k + 8);
+            for (size_t i = 8 * k; i < end; ++i)
+                word |= uint64_t(uint8_t(lower(name[i]))) << (8 * (i - 8 * k));
+            key.words[k] = word;
+        }
         const uint64_t h = key.words[0] * 0x9E3779B97F4A7C15ull ^
                            key.words[1] * 0xC2B2AE3D27D4EB4Full ^
                            key.words[2] * 0x165667B19E3779F9ull;

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kBlock = 5'000'000;
+constexpr size_t kCheckBlock = 1 << 20;
 
 const char *const kCharacterError =
     "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
@@ -67,7 +68,10 @@ std::string DocumentEncoding(const std::filesystem::path &file)
         return {};
     std::ifstream in(file, std::ios::binary);
     Utf8Check check;
-    std::string block(1 << 20, '\0');
+    // No larger than the file: small inputs are common and should cost little.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    std::string block(ec ? kCheckBlock : std::min<size_t>(kCheckBlock, size_t(size) + 1), '\0');
     while (in) {
         in.read(block.data(), std::streamsize(block.size()));
         if (!check.Feed(std::string_view(block.data(), size_t(in.gcount()))))
