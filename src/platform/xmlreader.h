@@ -25,6 +25,12 @@ class XmlEventReader
     // well-formed or a handler called Abort(). isFinal asks the parser to
     // check that the document is complete.
     bool Parse(std::string_view piece, bool isFinal);
+    // The same without a copy: Buffer() gives the parser's own room for the
+    // next piece (at most INT_MAX bytes), the caller reads into it and hands
+    // the number of bytes read to ParseBuffer(). Buffer() gives nullptr when
+    // the parse has failed or no room can be had (ErrorMessage() says why).
+    char *Buffer(size_t size);
+    bool ParseBuffer(size_t length, bool isFinal);
 
     // Stops the parse from inside a handler; Parse() then returns false.
     void Abort(const std::string &message);

@@ -109,13 +109,19 @@ void CAMTMT940class::ReadCAMT053()
             Camt053reader reader(frame, encoding);
             std::error_code ec;
             const auto size = std::filesystem::file_size(frame.FilePath(), ec);
-            std::string block(ec ? kBlock : std::min<size_t>(kBlock, size_t(size) + 1), '\0');
+            const size_t block = ec ? kBlock : std::min<size_t>(kBlock, size_t(size) + 1);
             bool ok = true;
             while (ok && in) {
-                in.read(block.data(), std::streamsize(block.size()));
+                // Read straight into the parser's buffer: no copy of the file.
+                char *buffer = reader.Buffer(block);
+                if (!buffer) {
+                    ok = false;
+                    break;
+                }
+                in.read(buffer, std::streamsize(block));
                 if (in.bad())
                     throw platform::IOException("het bestand kan niet worden gelezen.");
-                ok = reader.Parse(std::string_view(block.data(), size_t(in.gcount())), false);
+                ok = reader.ParseBuffer(size_t(in.gcount()), false);
                 frame.Checkpoint();
             }
             // The document must be complete: a file cut off inside an entry
