@@ -1,6 +1,5 @@
 #include "readers/Camt053reader.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/text.h"
@@ -179,11 +178,6 @@ constexpr std::string_view kTagNames[tTagCount] = {
 
 constexpr size_t kLongestTag = 24;
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 // Element names compare without regard to letter case, like every text of
 // the readers; they are ASCII. An open-addressing table of the lower-case
 // names, built once; a name is folded into three zero-padded words, so a
@@ -228,16 +222,43 @@ class TagTable
         uint64_t words[kLongestTag / 8] = {};
         size_t hash = 0;
     };
-    // Words are built in registers (bytes stored one by one and read back
-    // as a word stall the load) and the hash mixes whole words.
+    // Eight letters at a time: 0x20 added to each byte 'A'..'Z'.
+    static uint64_t lowerWord(uint64_t x)
+    {
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        const uint64_t low7 = x & (0x7F * ones);
+        const uint64_t aboveZ = low7 + (0x7F - 'Z') * ones; // high bit: byte > 'Z'
+        const uint64_t fromA = low7 + (0x80 - 'A') * ones;  // high bit: byte >= 'A'
+        const uint64_t upper = fromA & ~aboveZ & ~x & (0x80 * ones);
+        return x | (upper >> 2);
+    }
+    // Up to eight bytes into a word, in registers: bytes stored to memory
+    // and read back as a word stall the load.
+    static uint64_t loadWord(const char *p, size_t n)
+    {
+        uint64_t word = 0;
+        if (n >= 8) {
+            std::memcpy(&word, p, 8);
+        } else if (n >= 4) {
+            uint32_t head, tail; // overlapping, so together they cover n bytes
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + n - 4, 4);
+            word = head | uint64_t(tail) << (8 * (n - 4));
+        } else if (n > 0) {
+            word = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << (8 * (n / 2)) |
+                   uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
+        }
+        return word;
+    }
+    // The name (at most kLongestTag bytes) folded a word at a time, zero
+    // past its end; the hash mixes whole words.
     static void fold(std::string_view name, Key &key)
     {
         for (size_t k = 0; k < kLongestTag / 8; ++k) {
-            uint64_t word = 0;
-            const size_t end = std::min(name.size(), 8 * k + 8);
-            for (size_t i = 8 * k; i < end; ++i)
-                word |= uint64_t(uint8_t(lower(name[i]))) << (8 * (i - 8 * k));
-            key.words[k] = word;
+            const size_t from = 8 * k;
+            key.words[k] = from < name.size()
+                               ? lowerWord(loadWord(name.data() + from, name.size() - from))
+                               : 0;
         }
         const uint64_t h = key.words[0] * 0x9E3779B97F4A7C15ull ^
                            key.words[1] * 0xC2B2AE3D27D4EB4Full ^
