@@ -24,6 +24,7 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table)
     stmt_ = db.Prepare(sql);
     values_.resize(columns_.size());
     set_.assign(columns_.size(), 0);
+    bound_.assign(columns_.size(), 0);
     for (size_t i = 0; i < columns_.size(); ++i)
         exact_.emplace(columns_[i], int(i));
 }
@@ -148,13 +149,18 @@ std::string RowInserter::Get(std::string_view column) const
 
 void RowInserter::Insert()
 {
-    // The values stay untouched until the step is done, and every column is
-    // bound again before the next one: the texts need no copy.
+    // The values stay untouched until the step is done, and every set column
+    // is bound again before the next one: the texts need no copy. A binding
+    // outlives the step, so an unset column needs a NULL only when it held a
+    // value the last time.
     for (size_t i = 0; i < values_.size(); ++i) {
-        if (set_[i])
+        if (set_[i]) {
             stmt_.BindStatic(int(i) + 1, values_[i]);
-        else
+            bound_[i] = 1;
+        } else if (bound_[i]) {
             stmt_.BindNull(int(i) + 1);
+            bound_[i] = 0;
+        }
     }
     stmt_.Execute();
 }

@@ -83,6 +83,7 @@ class RowInserter
     platform::SqlValue &slot(int column);
     std::vector<platform::SqlValue> values_;
     std::vector<char> set_;
+    std::vector<char> bound_; // holds a value, not NULL, since the last Insert
     std::map<std::string, int, std::less<>> exact_;
     platform::Statement stmt_;
 };
