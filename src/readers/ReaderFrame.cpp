@@ -1,5 +1,7 @@
 #include "readers/ReaderFrame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include <charconv>
@@ -227,27 +229,29 @@ Lines ReadStatementLines(const std::filesystem::path &file)
 
 Lines SplitLines(std::string text)
 {
-    // Counting the line ends first spares the growing list its copies, which
-    // would otherwise double the memory the lines take at the peak.
-    size_t ends = 0;
     const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == n || text[i + 1] != '\n')))
-            ++ends;
+    // Lines end mostly at LF: counting those (a fast scan) spares the growing
+    // list its copies.
+    const size_t feeds = size_t(std::count(text.begin(), text.end(), '\n'));
     Lines lines(std::move(text));
-    const std::string &t = lines.Text();
-    lines.Reserve(ends + 1);
+    const char *t = lines.Text().data();
+    lines.Reserve(feeds + 1);
     size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (t[i] == '\r' || t[i] == '\n') {
-            lines.AddAt(start, i - start);
-            if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n')
-                ++i;
-            start = i + 1;
+    while (start < n) {
+        const void *lf = std::memchr(t + start, '\n', n - start);
+        const size_t end = lf ? size_t(static_cast<const char *>(lf) - t) : n;
+        // A CR ends a line too, alone or before the LF.
+        size_t from = start;
+        while (const void *cr = std::memchr(t + from, '\r', end - from)) {
+            const size_t at = size_t(static_cast<const char *>(cr) - t);
+            lines.AddAt(from, at - from);
+            from = at + 1;
         }
+        const bool crlf = from == end && end > start && t[end - 1] == '\r';
+        if (end < n ? !crlf : from < n)
+            lines.AddAt(from, end - from);
+        start = end + 1;
     }
-    if (start < n)
-        lines.AddAt(start, n - start);
     return lines;
 }
 
@@ -304,6 +308,7 @@ bool ReaderFrame::Open()
     }
     try {
         entry_.emplace(CAMTMT940::DBbf, "Transactions");
+        ntryColumn_ = -1;
         balance_.emplace(CAMTMT940::DBbf, "Balansen");
     } catch (const std::exception &e) {
         Fail(std::string("de database is niet bruikbaar (") + e.what() + ").");
@@ -322,9 +327,17 @@ void ReaderFrame::StartEntry()
     entry_->Clear();
     int64_t n = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
-    entry_->Set("NTRYcount", DecimalText(n));
-    entry_->Set("FileName", fileName_);
-    entry_->Set("Details", "false");
+    if (ntryColumn_ < 0) {
+        // Found once per file; a table without them fails here as a set by name would.
+        ntryColumn_ = entry_->Column("NTRYcount");
+        fileNameColumn_ = entry_->Column("FileName");
+        detailsColumn_ = entry_->Column("Details");
+    }
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, n);
+    entry_->SetAt(ntryColumn_, std::string_view(digits, size_t(done.ptr - digits)));
+    entry_->SetAt(fileNameColumn_, fileName_);
+    entry_->SetAt(detailsColumn_, "false");
 }
 
 void ReaderFrame::EndEntry()

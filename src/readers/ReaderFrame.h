@@ -197,6 +197,7 @@ class ReaderFrame
     std::string fileName_;
     std::optional<RowInserter> entry_;
     std::optional<RowInserter> balance_;
+    int ntryColumn_ = -1, fileNameColumn_ = -1, detailsColumn_ = -1;
     bool open_ = false;
     bool committed_ = false;
     int64_t startEntries_ = 0;
