@@ -232,7 +232,10 @@ Lines SplitLines(std::string text)
     const size_t n = text.size();
     // Lines end mostly at LF: counting those (a fast scan) spares the growing
     // list its copies.
-    const size_t feeds = size_t(std::count(text.begin(), text.end(), '\n'));
+    size_t feeds = 0;
+    for (const char *p = text.data(), *e = p + n;
+         (p = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))); ++p)
+        ++feeds;
     Lines lines(std::move(text));
     const char *t = lines.Text().data();
     lines.Reserve(feeds + 1);
