@@ -58,8 +58,8 @@ class FrameSink : public MT940Sink
                 continue;
             if (at[i] < 0)
                 inserter.Set(MT940ColumnName(c), row.Text(c));
-            else
-                inserter.SetAt(at[i], row.Text(c));
+            else // the row outlives the insert that follows
+                inserter.SetViewAt(at[i], row.Text(c));
         }
     }
 

@@ -115,15 +115,9 @@ TEST(ReaderText, LineEndsInEveryMixture)
         std::string text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"\r\n", {""}},
-        {"\n", {""}},
-        {"\r", {""}},
-        {"a\r", {"a"}},
-        {"a\rb", {"a", "b"}},
-        {"a\r\r\nb", {"a", "", "b"}},
-        {"\r\n\r\n", {"", ""}},
-        {"\n\r", {"", ""}},
-        {"a\n\r\nb\r\rc", {"a", "", "b", "", "c"}},
+        {"\r\n", {""}},         {"\n", {""}},         {"\r", {""}},
+        {"a\r", {"a"}},         {"a\rb", {"a", "b"}}, {"a\r\r\nb", {"a", "", "b"}},
+        {"\r\n\r\n", {"", ""}}, {"\n\r", {"", ""}},   {"a\n\r\nb\r\rc", {"a", "", "b", "", "c"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readers::SplitLines(c.text).Copy(), c.lines) << testing::PrintToString(c.text);
