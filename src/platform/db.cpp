@@ -286,7 +286,9 @@ void Statement::Bind(int i, double v)
 }
 void Statement::Bind(int i, std::string_view v)
 {
-    check(sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_TRANSIENT), "bind");
+    // The 64-bit length: a text past 2 GiB is refused as too big, never cut or
+    // read up to a NUL byte.
+    check(sqlite3_bind_text64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8), "bind");
 }
 void Statement::Bind(int i, const SqlValue &v)
 {
@@ -301,7 +303,7 @@ void Statement::Bind(int i, const SqlValue &v)
 }
 void Statement::BindStatic(int i, std::string_view v)
 {
-    check(sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_STATIC), "bind");
+    check(sqlite3_bind_text64(stmt_, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8), "bind");
 }
 void Statement::BindStatic(int i, const SqlValue &v)
 {

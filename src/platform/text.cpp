@@ -183,7 +183,7 @@ std::string Uppercase(std::string_view s)
     return out;
 }
 
-std::string Mid(std::string_view s, int64_t start, int64_t length)
+std::string_view MidView(std::string_view s, int64_t start, int64_t length)
 {
     if (start < 1)
         start = 1;
@@ -191,10 +191,15 @@ std::string Mid(std::string_view s, int64_t start, int64_t length)
     if (from >= s.size() || length == 0)
         return {};
     if (length < 0)
-        return std::string(s.substr(from));
+        return s.substr(from);
     std::string_view rest = s.substr(from);
     size_t to = byteOffsetOfChar(rest, length + 1);
-    return std::string(rest.substr(0, to));
+    return rest.substr(0, to);
+}
+
+std::string Mid(std::string_view s, int64_t start, int64_t length)
+{
+    return std::string(MidView(s, start, length));
 }
 
 std::string Left(std::string_view s, int64_t count)
@@ -343,14 +348,19 @@ std::string RTrim(std::string_view s)
     return std::string(s.substr(0, b));
 }
 
-std::string Trim(std::string_view s)
+std::string_view TrimView(std::string_view s)
 {
     size_t a = 0, b = s.size();
     while (a < b && isBlank(s[a]))
         ++a;
     while (b > a && isBlank(s[b - 1]))
         --b;
-    return std::string(s.substr(a, b - a));
+    return s.substr(a, b - a);
+}
+
+std::string Trim(std::string_view s)
+{
+    return std::string(TrimView(s));
 }
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to)
@@ -539,6 +549,10 @@ std::string IntText(int64_t value)
     return std::to_string(value);
 }
 
+namespace {
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+} // namespace
+
 bool IsValidUTF8(std::string_view s)
 {
     size_t i = 0;
@@ -547,6 +561,10 @@ bool IsValidUTF8(std::string_view s)
         auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             ++i;
+            // Statements are mostly ASCII: skip it eight bytes at a time.
+            uint64_t w;
+            while (i + 8 <= n && (std::memcpy(&w, s.data() + i, 8), (w & kHighBits) == 0))
+                i += 8;
             continue;
         }
         int extra;

@@ -25,6 +25,8 @@ std::string Uppercase(std::string_view s);
 std::string Mid(std::string_view s, int64_t start, int64_t length = -1);
 std::string Left(std::string_view s, int64_t count);
 std::string Right(std::string_view s, int64_t count);
+// Mid without the copy: a view into s.
+std::string_view MidView(std::string_view s, int64_t start, int64_t length = -1);
 
 // 1-based character position of needle at or after start, 0 when absent.
 // An empty needle is never found (0). start < 1 counts as 1.
@@ -43,6 +45,8 @@ std::string Join(const std::vector<std::string> &parts, std::string_view sep);
 std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
+// Trim without the copy: a view into s.
+std::string_view TrimView(std::string_view s);
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::string Replace(std::string_view s, std::string_view from, std::string_view to); // first only

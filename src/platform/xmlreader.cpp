@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <climits>
 #include <cstring>
 
 #include "platform/text.h"
@@ -100,6 +101,44 @@ bool XmlEventReader::Parse(std::string_view piece, bool isFinal)
     return true;
 }
 
+char *XmlEventReader::Buffer(size_t size)
+{
+    if (!parser_) {
+        fail(-1, "XML parser could not be created");
+        return nullptr;
+    }
+    if (aborted_ || errorCode_ != 0)
+        return nullptr;
+    if (size > size_t(INT_MAX)) {
+        fail(int(XML_ERROR_NO_MEMORY), XML_ErrorString(XML_ERROR_NO_MEMORY));
+        return nullptr;
+    }
+    void *buffer = XML_GetBuffer(parser_, int(size));
+    if (!buffer) {
+        XML_Error code = XML_GetErrorCode(parser_);
+        fail(int(code), XML_ErrorString(code));
+    }
+    return static_cast<char *>(buffer);
+}
+
+bool XmlEventReader::ParseBuffer(size_t length, bool isFinal)
+{
+    if (!parser_) {
+        fail(-1, "XML parser could not be created");
+        return false;
+    }
+    if (aborted_ || errorCode_ != 0)
+        return false;
+    if (XML_ParseBuffer(parser_, int(length), isFinal ? 1 : 0) != XML_STATUS_OK) {
+        if (!aborted_) {
+            XML_Error code = XML_GetErrorCode(parser_);
+            fail(int(code), XML_ErrorString(code));
+        }
+        return false;
+    }
+    return true;
+}
+
 void XmlEventReader::Abort(const std::string &message)
 {
     if (aborted_)
@@ -126,8 +165,11 @@ int64_t XmlEventReader::CurrentByteIndex() const
 
 std::string_view XmlEventReader::LocalName(std::string_view name)
 {
-    size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    const void *colon = memrchr(name.data(), ':', name.size());
+    if (!colon)
+        return name;
+    const size_t at = size_t(static_cast<const char *>(colon) - name.data());
+    return name.substr(at + 1);
 }
 
 std::string XmlEventReader::DeclaredEncoding(std::string_view head)
@@ -153,14 +195,31 @@ std::string XmlEventReader::DeclaredEncoding(std::string_view head)
     return std::string(decl.substr(at + 1, close - at - 1));
 }
 
+namespace {
+
+// LocalName of expat's zero-terminated name in one pass: names are short,
+// and a call to find the end and another to find the colon cost more.
+std::string_view localNameOf(const char *name)
+{
+    const char *local = name;
+    const char *end = name;
+    for (; *end; ++end)
+        if (*end == ':')
+            local = end + 1;
+    return std::string_view(local, size_t(end - local));
+}
+
+} // namespace
+
 void XmlEventReader::onStart(void *self, const char *name, const char **)
 {
-    static_cast<XmlEventReader *>(self)->StartElement(LocalName(name));
+    static_cast<XmlEventReader *>(self)->StartElement(localNameOf(name));
 }
 
 void XmlEventReader::onEnd(void *self, const char *name)
 {
-    static_cast<XmlEventReader *>(self)->EndElement(LocalName(name));
+    auto *reader = static_cast<XmlEventReader *>(self);
+    reader->EndElement(reader->endNames_ ? localNameOf(name) : std::string_view());
 }
 
 void XmlEventReader::onText(void *self, const char *text, int len)

@@ -25,6 +25,12 @@ class XmlEventReader
     // well-formed or a handler called Abort(). isFinal asks the parser to
     // check that the document is complete.
     bool Parse(std::string_view piece, bool isFinal);
+    // The same without a copy: Buffer() gives the parser's own room for the
+    // next piece (at most INT_MAX bytes), the caller reads into it and hands
+    // the number of bytes read to ParseBuffer(). Buffer() gives nullptr when
+    // the parse has failed or no room can be had (ErrorMessage() says why).
+    char *Buffer(size_t size);
+    bool ParseBuffer(size_t length, bool isFinal);
 
     // Stops the parse from inside a handler; Parse() then returns false.
     void Abort(const std::string &message);
@@ -45,6 +51,10 @@ class XmlEventReader
     static std::string_view LocalName(std::string_view name);
 
   protected:
+    // A reader that keeps what it needs of an element from its start may
+    // spare the name lookup at its end: EndElement then gets an empty name.
+    void SetEndNames(bool pass) { endNames_ = pass; }
+
     virtual void StartElement(std::string_view name) = 0;
     virtual void EndElement(std::string_view name) = 0;
     // Character data in UTF-8, entity references decoded; an element's text
@@ -65,6 +75,7 @@ class XmlEventReader
     int64_t errorLine_ = 0;
     int64_t errorColumn_ = 0;
     bool aborted_ = false;
+    bool endNames_ = true;
 };
 
 } // namespace platform

@@ -1,40 +1,18 @@
 #include "readers/Camt053reader.h"
 
 #include "platform/text.h"
+#include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
 #include "statements/CAMTMT940.h"
 
+using namespace camt;
+
 namespace {
 
-// Element names compare without regard to letter case, like every text of
-// the readers; they are ASCII.
-bool same(std::string_view a, std::string_view b)
+bool isPartyWrapper(uint8_t tag)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-bool oneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    for (std::string_view n : names)
-        if (same(name, n))
-            return true;
-    return false;
-}
-
-bool isPartyWrapper(std::string_view name)
-{
-    return oneOf(name, {"Dbtr", "Cdtr", "UltmtDbtr", "UltmtCdtr", "InitgPty"});
+    return tag == tDbtr || tag == tCdtr || tag == tUltmtDbtr || tag == tUltmtCdtr ||
+           tag == tInitgPty;
 }
 
 // The date part of a Dt or DtTm text.
@@ -43,6 +21,67 @@ std::string datePart(const std::string &text)
     std::string t = platform::Trim(text);
     return t.size() > 10 && t[10] == 'T' ? t.substr(0, 10) : t;
 }
+
+// The reader's columns of Transactions, in the order a row is filled.
+enum Column : uint8_t {
+    cMsgId,
+    cCreDtTm,
+    cNm,
+    cStmtId,
+    cStmtElctrncSeqNb,
+    cStmtCreDtTm,
+    cStmtIBAN,
+    cStmtCcy,
+    cStmtBIC,
+    cNTRYcount,
+    cNtryRef,
+    cAmt,
+    cCdtDbtInd,
+    cBookgDt,
+    cValDt,
+    cDomnCd,
+    cFmlyCd,
+    cSubFmlyCd,
+    cPrtryCd,
+    cPrtryIssr,
+    cFileName,
+    cRefsMsgId,
+    cRefsAcctSvcrRef,
+    cRefsEndToEndId,
+    cRefsMndtId,
+    cAmtDtlsAmt,
+    cUstrd,
+    cInitgPtyNm,
+    cPrtryTp,
+    cPrvtId,
+    cAddtlNtryInf,
+    cInstdAmt,
+    cSrcCcy,
+    cTrgtCcy,
+    cUnitCcy,
+    cXchgRate,
+    cPrtryAmtTp,
+    cPartyUltmtNm,
+    cPartyType,
+    cPartyNm,
+    cPartyIBAN,
+    cPartyBIC,
+    cPartyCtry,
+    cPartyAdress,
+    cDetails,
+    cColumnCount
+};
+
+constexpr const char *kColumnNames[cColumnCount] = {
+    "MsgId",        "CreDtTm",      "Nm",        "StmtId",     "StmtElctrncSeqNb", "StmtCreDtTm",
+    "StmtIBAN",     "StmtCcy",      "StmtBIC",   "NTRYcount",  "NtryRef",          "Amt",
+    "CdtDbtInd",    "BookgDt",      "ValDt",     "DomnCd",     "FmlyCd",           "SubFmlyCd",
+    "PrtryCd",      "PrtryIssr",    "FileName",  "RefsMsgId",  "RefsAcctSvcrRef",  "RefsEndToEndId",
+    "RefsMndtId",   "AmtDtlsAmt",   "Ustrd",     "InitgPtyNm", "PrtryTp",          "PrvtId",
+    "AddtlNtryInf", "InstdAmt",     "SrcCcy",    "TrgtCcy",    "UnitCcy",          "XchgRate",
+    "PrtryAmtTp",   "PartyUltmtNm", "PartyType", "PartyNm",    "PartyIBAN",        "PartyBIC",
+    "PartyCtry",    "PartyAdress",  "Details",
+};
 
 // Sets a column only when the file gave its value; the others stay NULL.
 void put(RowInserter &row, std::string_view column, const std::optional<std::string> &value)
@@ -58,21 +97,26 @@ constexpr size_t kDetail = 5;    // .../Ntry/NtryDtls/TxDtls
 
 } // namespace
 
+static_assert(size_t(cColumnCount) == Camt053reader::kColumns);
+
 Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &encoding)
     : platform::XmlEventReader(encoding), frame_(frame)
-{}
+{
+    SetEndNames(false); // the tag stack says which element ends
+    tags_.reserve(32);
+}
 
-bool Camt053reader::at(size_t base, std::initializer_list<std::string_view> path) const
+bool Camt053reader::at(size_t base, std::initializer_list<uint8_t> path) const
 {
     // The element itself first: it rules out nearly every path at once.
-    if (stack_.size() <= base + 1 || path.size() == 0 || !same(stack_.back(), *(path.end() - 1)))
+    if (tags_.size() <= base + 1 || path.size() == 0 || tags_.back() != *(path.end() - 1))
         return false;
     auto want = path.begin();
-    for (size_t i = base + 1; i < stack_.size(); ++i) {
+    for (size_t i = base + 1; i < tags_.size(); ++i) {
         // Newer versions wrap a party's fields in Pty; read them alike.
-        if (same(stack_[i], "Pty") && isPartyWrapper(stack_[i - 1]) && i > base + 1)
+        if (tags_[i] == tPty && isPartyWrapper(tags_[i - 1]) && i > base + 1)
             continue;
-        if (want == path.end() || !same(stack_[i], *want))
+        if (want == path.end() || tags_[i] != *want)
             return false;
         ++want;
     }
@@ -81,7 +125,7 @@ bool Camt053reader::at(size_t base, std::initializer_list<std::string_view> path
 
 void Camt053reader::ResetDBtransaction()
 {
-    detail_ = Detail{};
+    detail_.Clear();
 }
 
 void Camt053reader::guarded(void (Camt053reader::*step)())
@@ -99,14 +143,15 @@ void Camt053reader::guarded(void (Camt053reader::*step)())
 
 void Camt053reader::StartElement(std::string_view name)
 {
-    stack_.emplace_back(name);
+    const uint8_t tag = TagOf(name);
+    tags_.push_back(tag);
     text_.clear();
-    const size_t depth = stack_.size() - 1;
+    const size_t depth = tags_.size() - 1;
     if (depth == 0 || cancelled_)
         return;
     if (depth == kMessage) {
-        inMessage_ = same(stack_[0], "Document") &&
-                     oneOf(name, {"BkToCstmrStmt", "BkToCstmrAcctRpt", "BkToCstmrDbtCdtNtfctn"});
+        inMessage_ = tags_[0] == tDocument && (tag == tBkToCstmrStmt || tag == tBkToCstmrAcctRpt ||
+                                               tag == tBkToCstmrDbtCdtNtfctn);
         if (inMessage_)
             group_ = Group{};
         return;
@@ -114,9 +159,9 @@ void Camt053reader::StartElement(std::string_view name)
     if (!inMessage_)
         return;
     if (depth == kStatement) {
-        if (same(name, "GrpHdr")) {
+        if (tag == tGrpHdr) {
             frame_.SetStatus("TRAN");
-        } else if (oneOf(name, {"Stmt", "Rpt", "Ntfctn"})) {
+        } else if (tag == tStmt || tag == tRpt || tag == tNtfctn) {
             inStatement_ = true;
             stmt_ = Statement{};
         }
@@ -125,27 +170,43 @@ void Camt053reader::StartElement(std::string_view name)
     if (!inStatement_)
         return;
     if (depth == kEntry) {
-        if (same(name, "Ntry"))
+        if (tag == tNtry)
             guarded(&Camt053reader::startEntry);
-        else if (same(name, "Bal")) {
+        else if (tag == tBal) {
             inBalance_ = true;
             bal_ = Balance{};
         }
         return;
     }
-    if (inEntry_ && depth == kDetail && at(kEntry, {"NtryDtls", "TxDtls"})) {
+    if (inEntry_ && depth == kDetail && at(kEntry, {tNtryDtls, tTxDtls})) {
         inDetail_ = true;
         entry_.details = true;
         ResetDBtransaction();
         return;
     }
-    if (inDetail_) {
-        if (at(kDetail, {"RltdPties", "Dbtr"}) || at(kDetail, {"RltdPties", "DbtrAcct"}) ||
-            at(kDetail, {"RltdAgts", "DbtrAgt"}))
+    if (!inDetail_)
+        return;
+    switch (tag) {
+    case tDbtr:
+    case tDbtrAcct:
+        if (at(kDetail, {tRltdPties, tag}))
             detail_.Dbtr.present = true;
-        else if (at(kDetail, {"RltdPties", "Cdtr"}) || at(kDetail, {"RltdPties", "CdtrAcct"}) ||
-                 at(kDetail, {"RltdAgts", "CdtrAgt"}))
+        break;
+    case tDbtrAgt:
+        if (at(kDetail, {tRltdAgts, tDbtrAgt}))
+            detail_.Dbtr.present = true;
+        break;
+    case tCdtr:
+    case tCdtrAcct:
+        if (at(kDetail, {tRltdPties, tag}))
             detail_.Cdtr.present = true;
+        break;
+    case tCdtrAgt:
+        if (at(kDetail, {tRltdAgts, tCdtrAgt}))
+            detail_.Cdtr.present = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -154,23 +215,22 @@ void Camt053reader::Characters(std::string_view text)
     text_.append(text);
 }
 
-void Camt053reader::EndElement(std::string_view name)
+void Camt053reader::EndElement(std::string_view)
 {
-    if (stack_.empty())
+    if (tags_.empty())
         return;
-    const size_t depth = stack_.size() - 1;
-    const std::string text = std::move(text_);
-    text_.clear();
+    const size_t depth = tags_.size() - 1;
+    const std::string &text = text_;
     if (!cancelled_ && !writeFailed_ && inMessage_)
         try {
             if (depth == kMessage) {
                 inMessage_ = false;
-            } else if (depth > kStatement && same(stack_[kStatement], "GrpHdr")) {
-                if (at(kStatement, {"MsgId"}))
+            } else if (depth > kStatement && tags_[kStatement] == tGrpHdr) {
+                if (at(kStatement, {tMsgId}))
                     group_.MsgId = text;
-                else if (at(kStatement, {"CreDtTm"}))
+                else if (at(kStatement, {tCreDtTm}))
                     group_.CreDtTm = text;
-                else if (same(name, "Nm"))
+                else if (tags_.back() == tNm)
                     group_.Nm = text;
             } else if (depth == kStatement) {
                 inStatement_ = false;
@@ -180,61 +240,17 @@ void Camt053reader::EndElement(std::string_view name)
                 inDetail_ = false;
                 endDetail();
             } else if (inStatement_ && inEntry_ && depth > kEntry) {
-                if (at(kEntry, {"NtryRef"}))
-                    entry_.NtryRef = text;
-                else if (at(kEntry, {"Amt"}))
-                    entry_.Amt = text;
-                else if (at(kEntry, {"CdtDbtInd"}))
-                    entry_.CdtDbtInd = text;
-                else if (at(kEntry, {"AddtlNtryInf"}))
-                    setAddtlNtryInf(text);
-                else if (at(kEntry, {"BookgDt", "Dt"}) || at(kEntry, {"BookgDt", "DtTm"}))
-                    entry_.BookgDt = datePart(text);
-                else if (at(kEntry, {"ValDt", "Dt"}) || at(kEntry, {"ValDt", "DtTm"}))
-                    entry_.ValDt = datePart(text);
-                else if (at(kEntry, {"BkTxCd", "Domn", "Cd"}))
-                    entry_.DomnCd = text;
-                else if (at(kEntry, {"BkTxCd", "Domn", "Fmly", "Cd"}))
-                    entry_.FmlyCd = text;
-                else if (at(kEntry, {"BkTxCd", "Domn", "Fmly", "SubFmlyCd"}))
-                    entry_.SubFmlyCd = text;
-                else if (at(kEntry, {"BkTxCd", "Prtry", "Cd"}))
-                    entry_.PrtryCd = text;
-                else if (at(kEntry, {"BkTxCd", "Prtry", "Issr"}))
-                    entry_.PrtryIssr = text;
+                endEntryLeaf(text);
             } else if (inStatement_ && inEntry_ && depth == kEntry) {
                 inEntry_ = false;
                 endEntry();
             } else if (inStatement_ && inBalance_ && depth > kEntry) {
-                if (at(kEntry, {"Tp", "CdOrPrtry", "Cd"}))
-                    bal_.Tp = text;
-                else if (at(kEntry, {"Amt"}))
-                    bal_.Amt = text;
-                else if (at(kEntry, {"CdtDbtInd"}))
-                    bal_.CdtDbtInd = text;
-                else if (at(kEntry, {"Dt", "Dt"}) || at(kEntry, {"Dt", "DtTm"}))
-                    bal_.Dt = datePart(text);
+                endBalanceLeaf(text);
             } else if (inStatement_ && inBalance_ && depth == kEntry) {
                 inBalance_ = false;
                 endBalance();
             } else if (inStatement_ && depth > kStatement) {
-                if (at(kStatement, {"Id"}))
-                    stmt_.Id = text;
-                else if (at(kStatement, {"ElctrncSeqNb"}))
-                    stmt_.ElctrncSeqNb = text;
-                else if (at(kStatement, {"CreDtTm"}))
-                    stmt_.CreDtTm = text;
-                else if (at(kStatement, {"Acct", "Id", "IBAN"}) ||
-                         at(kStatement, {"Acct", "Id", "Othr", "Id"})) {
-                    stmt_.IBAN = text;
-                    frame_.AddAccount(text);
-                } else if (at(kStatement, {"Acct", "Ccy"}))
-                    stmt_.Ccy = text;
-                else if (at(kStatement, {"TxsSummry", "TtlNtries", "NbOfNtries"}))
-                    frame_.AddToTotal(int64_t(readers::NumberValue(text)));
-                else if (oneOf(name, {"BIC", "BICFI"}) &&
-                         !oneOf(stack_[kEntry], {"Acct", "Bal", "TxsSummry", "Ntry"}))
-                    stmt_.BIC = text;
+                endStatementLeaf(text);
             }
         } catch (const CAMTMT940::JobCancelled &) {
             cancelled_ = true;
@@ -243,82 +259,245 @@ void Camt053reader::EndElement(std::string_view name)
             writeFailed_ = true;
             Abort(e.what());
         }
-    stack_.pop_back();
+    tags_.pop_back();
+    text_.clear();
+}
+
+void Camt053reader::endEntryLeaf(const std::string &text)
+{
+    const uint8_t leaf = tags_.back();
+    switch (leaf) {
+    case tNtryRef:
+        if (at(kEntry, {tNtryRef}))
+            entry_.NtryRef = text;
+        break;
+    case tAmt:
+        if (at(kEntry, {tAmt}))
+            entry_.Amt = text;
+        break;
+    case tCdtDbtInd:
+        if (at(kEntry, {tCdtDbtInd}))
+            entry_.CdtDbtInd = text;
+        break;
+    case tAddtlNtryInf:
+        if (at(kEntry, {tAddtlNtryInf}))
+            setAddtlNtryInf(text);
+        break;
+    case tDt:
+    case tDtTm:
+        if (at(kEntry, {tBookgDt, leaf}))
+            entry_.BookgDt = datePart(text);
+        else if (at(kEntry, {tValDt, leaf}))
+            entry_.ValDt = datePart(text);
+        break;
+    case tCd:
+        if (at(kEntry, {tBkTxCd, tDomn, tCd}))
+            entry_.DomnCd = text;
+        else if (at(kEntry, {tBkTxCd, tDomn, tFmly, tCd}))
+            entry_.FmlyCd = text;
+        else if (at(kEntry, {tBkTxCd, tPrtry, tCd}))
+            entry_.PrtryCd = text;
+        break;
+    case tSubFmlyCd:
+        if (at(kEntry, {tBkTxCd, tDomn, tFmly, tSubFmlyCd}))
+            entry_.SubFmlyCd = text;
+        break;
+    case tIssr:
+        if (at(kEntry, {tBkTxCd, tPrtry, tIssr}))
+            entry_.PrtryIssr = text;
+        break;
+    default:
+        break;
+    }
+}
+
+void Camt053reader::endBalanceLeaf(const std::string &text)
+{
+    const uint8_t leaf = tags_.back();
+    switch (leaf) {
+    case tCd:
+        if (at(kEntry, {tTp, tCdOrPrtry, tCd}))
+            bal_.Tp = text;
+        break;
+    case tAmt:
+        if (at(kEntry, {tAmt}))
+            bal_.Amt = text;
+        break;
+    case tCdtDbtInd:
+        if (at(kEntry, {tCdtDbtInd}))
+            bal_.CdtDbtInd = text;
+        break;
+    case tDt:
+    case tDtTm:
+        if (at(kEntry, {tDt, leaf}))
+            bal_.Dt = datePart(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void Camt053reader::endStatementLeaf(const std::string &text)
+{
+    const uint8_t leaf = tags_.back();
+    switch (leaf) {
+    case tId:
+        if (at(kStatement, {tId}))
+            stmt_.Id = text;
+        else if (at(kStatement, {tAcct, tId, tOthr, tId})) {
+            stmt_.IBAN = text;
+            frame_.AddAccount(text);
+        }
+        break;
+    case tElctrncSeqNb:
+        if (at(kStatement, {tElctrncSeqNb}))
+            stmt_.ElctrncSeqNb = text;
+        break;
+    case tCreDtTm:
+        if (at(kStatement, {tCreDtTm}))
+            stmt_.CreDtTm = text;
+        break;
+    case tIBAN:
+        if (at(kStatement, {tAcct, tId, tIBAN})) {
+            stmt_.IBAN = text;
+            frame_.AddAccount(text);
+        }
+        break;
+    case tCcy:
+        if (at(kStatement, {tAcct, tCcy}))
+            stmt_.Ccy = text;
+        break;
+    case tNbOfNtries:
+        if (at(kStatement, {tTxsSummry, tTtlNtries, tNbOfNtries}))
+            frame_.AddToTotal(int64_t(readers::NumberValue(text)));
+        break;
+    case tBIC:
+    case tBICFI: {
+        const uint8_t below = tags_[kEntry];
+        if (below != tAcct && below != tBal && below != tTxsSummry && below != tNtry)
+            stmt_.BIC = text;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Camt053reader::endDetailLeaf(const std::string &text)
 {
     Detail &d = detail_;
-    if (at(kDetail, {"Refs", "MsgId"}))
-        d.RefsMsgId = text;
-    else if (at(kDetail, {"Refs", "AcctSvcrRef"}))
-        d.RefsAcctSvcrRef = text;
-    else if (at(kDetail, {"Refs", "EndToEndId"}))
-        d.RefsEndToEndId = text;
-    else if (at(kDetail, {"Refs", "MndtId"}))
-        d.RefsMndtId = text;
-    else if (at(kDetail, {"Amt"}))
-        d.Amt = text;
-    else if (at(kDetail, {"CdtDbtInd"}))
-        d.CdtDbtInd = text;
-    else if (at(kDetail, {"AmtDtls", "TxAmt", "Amt"}) ||
-             at(kDetail, {"AmtDtls", "CntrValAmt", "Amt"}) ||
-             at(kDetail, {"AmtDtls", "AnncdPstngAmt", "Amt"}))
-        d.AmtDtlsAmt = text;
-    else if (at(kDetail, {"AmtDtls", "InstdAmt", "Amt"}))
-        d.InstdAmt = text;
-    else if (at(kDetail, {"AmtDtls", "PrtryAmt", "Tp"}))
-        d.PrtryAmtTp = text;
-    else if (stack_.size() == kDetail + 5 && same(stack_[kDetail + 1], "AmtDtls") &&
-             oneOf(stack_[kDetail + 2], {"TxAmt", "CntrValAmt", "AnncdPstngAmt"}) &&
-             same(stack_[kDetail + 3], "CcyXchg")) {
-        std::string_view leaf = stack_.back();
-        if (same(leaf, "SrcCcy"))
-            d.SrcCcy = text;
-        else if (same(leaf, "TrgtCcy"))
-            d.TrgtCcy = text;
-        else if (same(leaf, "UnitCcy"))
-            d.UnitCcy = text;
-        else if (same(leaf, "XchgRate"))
-            d.XchgRate = text;
-    } else if (at(kDetail, {"RmtInf", "Ustrd"}))
-        d.Ustrd = text;
-    else if (at(kDetail, {"RltdPties", "UltmtDbtr", "Nm"}))
-        d.PartyUltmtNm = text;
-    else if (at(kDetail, {"RltdPties", "InitgPty", "Nm"}))
-        d.InitgPtyNm = text;
-    else if (at(kDetail, {"RltdPties", "Prtry", "Tp"}))
-        d.PrtryTp = text;
-    else if (stack_.size() > kDetail + 4 && same(stack_[kDetail + 1], "RltdPties") &&
-             same(stack_[kDetail + 2], "Prtry") && same(stack_.back(), "Id") &&
-             same(stack_[stack_.size() - 2], "Othr"))
-        d.PrvtId = text;
-    else {
-        for (int side = 0; side < 2; ++side) {
-            Party &p = side == 0 ? d.Dbtr : d.Cdtr;
-            const std::string_view party = side == 0 ? "Dbtr" : "Cdtr";
-            const std::string_view acct = side == 0 ? "DbtrAcct" : "CdtrAcct";
-            const std::string_view agent = side == 0 ? "DbtrAgt" : "CdtrAgt";
-            if (at(kDetail, {"RltdPties", party, "Nm"}))
-                p.Nm = text;
-            else if (at(kDetail, {"RltdPties", party, "PstlAdr", "Ctry"}))
-                p.Ctry = text;
-            else if (at(kDetail, {"RltdPties", party, "PstlAdr", "AdrLine"}))
-                p.Adress = p.Adress.empty() ? text : p.Adress + "|" + text;
-            else if (at(kDetail, {"RltdPties", party, "Id", "OrgId", "BICOrBEI"}) ||
-                     at(kDetail, {"RltdPties", party, "Id", "OrgId", "AnyBIC"}))
-                p.OwnBIC = text;
-            else if (at(kDetail, {"RltdPties", acct, "Id", "IBAN"}) ||
-                     at(kDetail, {"RltdPties", acct, "Id", "Othr", "Id"}))
-                p.IBAN = text;
-            else if (at(kDetail, {"RltdAgts", agent, "FinInstnId", "BIC"}) ||
-                     at(kDetail, {"RltdAgts", agent, "FinInstnId", "BICFI"}))
-                p.AgentBIC = text;
-            else
-                continue;
-            p.present = true;
-            break;
-        }
+    const uint8_t leaf = tags_.back();
+    switch (leaf) {
+    case tMsgId:
+        if (at(kDetail, {tRefs, tMsgId}))
+            d.RefsMsgId = text;
+        break;
+    case tAcctSvcrRef:
+        if (at(kDetail, {tRefs, tAcctSvcrRef}))
+            d.RefsAcctSvcrRef = text;
+        break;
+    case tEndToEndId:
+        if (at(kDetail, {tRefs, tEndToEndId}))
+            d.RefsEndToEndId = text;
+        break;
+    case tMndtId:
+        if (at(kDetail, {tRefs, tMndtId}))
+            d.RefsMndtId = text;
+        break;
+    case tAmt:
+        if (at(kDetail, {tAmt}))
+            d.Amt = text;
+        else if (at(kDetail, {tAmtDtls, tTxAmt, tAmt}) ||
+                 at(kDetail, {tAmtDtls, tCntrValAmt, tAmt}) ||
+                 at(kDetail, {tAmtDtls, tAnncdPstngAmt, tAmt}))
+            d.AmtDtlsAmt = text;
+        else if (at(kDetail, {tAmtDtls, tInstdAmt, tAmt}))
+            d.InstdAmt = text;
+        break;
+    case tCdtDbtInd:
+        if (at(kDetail, {tCdtDbtInd}))
+            d.CdtDbtInd = text;
+        break;
+    case tTp:
+        if (at(kDetail, {tAmtDtls, tPrtryAmt, tTp}))
+            d.PrtryAmtTp = text;
+        else if (at(kDetail, {tRltdPties, tPrtry, tTp}))
+            d.PrtryTp = text;
+        break;
+    case tSrcCcy:
+    case tTrgtCcy:
+    case tUnitCcy:
+    case tXchgRate:
+        if (tags_.size() == kDetail + 5 && tags_[kDetail + 1] == tAmtDtls &&
+            (tags_[kDetail + 2] == tTxAmt || tags_[kDetail + 2] == tCntrValAmt ||
+             tags_[kDetail + 2] == tAnncdPstngAmt) &&
+            tags_[kDetail + 3] == tCcyXchg)
+            (leaf == tSrcCcy    ? d.SrcCcy
+             : leaf == tTrgtCcy ? d.TrgtCcy
+             : leaf == tUnitCcy ? d.UnitCcy
+                                : d.XchgRate) = text;
+        break;
+    case tUstrd:
+        if (at(kDetail, {tRmtInf, tUstrd}))
+            d.Ustrd = text;
+        break;
+    case tNm:
+        if (at(kDetail, {tRltdPties, tUltmtDbtr, tNm}))
+            d.PartyUltmtNm = text;
+        else if (at(kDetail, {tRltdPties, tInitgPty, tNm}))
+            d.InitgPtyNm = text;
+        else
+            endPartyLeaf(text);
+        break;
+    case tId:
+        if (tags_.size() > kDetail + 4 && tags_[kDetail + 1] == tRltdPties &&
+            tags_[kDetail + 2] == tPrtry && tags_[tags_.size() - 2] == tOthr)
+            d.PrvtId = text;
+        else
+            endPartyLeaf(text);
+        break;
+    case tCtry:
+    case tAdrLine:
+    case tBICOrBEI:
+    case tAnyBIC:
+    case tIBAN:
+    case tBIC:
+    case tBICFI:
+        endPartyLeaf(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void Camt053reader::endPartyLeaf(const std::string &text)
+{
+    for (int side = 0; side < 2; ++side) {
+        Party &p = side == 0 ? detail_.Dbtr : detail_.Cdtr;
+        const uint8_t party = side == 0 ? tDbtr : tCdtr;
+        const uint8_t acct = side == 0 ? tDbtrAcct : tCdtrAcct;
+        const uint8_t agent = side == 0 ? tDbtrAgt : tCdtrAgt;
+        if (at(kDetail, {tRltdPties, party, tNm}))
+            p.Nm = text;
+        else if (at(kDetail, {tRltdPties, party, tPstlAdr, tCtry}))
+            p.Ctry = text;
+        else if (at(kDetail, {tRltdPties, party, tPstlAdr, tAdrLine})) {
+            if (!p.Adress.empty())
+                p.Adress += '|';
+            p.Adress += text;
+        } else if (at(kDetail, {tRltdPties, party, tId, tOrgId, tBICOrBEI}) ||
+                   at(kDetail, {tRltdPties, party, tId, tOrgId, tAnyBIC}))
+            p.OwnBIC = text;
+        else if (at(kDetail, {tRltdPties, acct, tId, tIBAN}) ||
+                 at(kDetail, {tRltdPties, acct, tId, tOthr, tId}))
+            p.IBAN = text;
+        else if (at(kDetail, {tRltdAgts, agent, tFinInstnId, tBIC}) ||
+                 at(kDetail, {tRltdAgts, agent, tFinInstnId, tBICFI}))
+            p.AgentBIC = text;
+        else
+            continue;
+        p.present = true;
+        break;
     }
 }
 
@@ -329,80 +508,150 @@ void Camt053reader::startEntry()
     entry_ = Entry{};
     entry_.number = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
+    heldCount_ = 0;
     ResetDBtransaction();
     frame_.Checkpoint();
 }
 
-void Camt053reader::fillEntryColumns()
+namespace {
+
+using Row = Camt053reader::Row;
+
+void setText(Row &row, Column column, std::string_view value)
 {
-    RowInserter &row = frame_.Entry();
-    row.Clear();
-    put(row, "MsgId", group_.MsgId);
-    put(row, "CreDtTm", group_.CreDtTm);
-    put(row, "Nm", group_.Nm);
-    put(row, "StmtId", stmt_.Id);
-    put(row, "StmtElctrncSeqNb", stmt_.SeqNb());
-    put(row, "StmtCreDtTm", stmt_.CreDtTm);
-    put(row, "StmtIBAN", stmt_.IBAN);
-    put(row, "StmtCcy", stmt_.Ccy);
-    put(row, "StmtBIC", stmt_.BIC);
-    row.Set("NTRYcount", readers::DecimalText(entry_.number));
-    put(row, "NtryRef", entry_.NtryRef);
-    put(row, "Amt", entry_.Amt);
-    put(row, "CdtDbtInd", entry_.CdtDbtInd);
-    put(row, "BookgDt", entry_.BookgDt);
-    put(row, "ValDt", entry_.ValDt);
-    put(row, "DomnCd", entry_.DomnCd);
-    put(row, "FmlyCd", entry_.FmlyCd);
-    put(row, "SubFmlyCd", entry_.SubFmlyCd);
-    put(row, "PrtryCd", entry_.PrtryCd);
-    put(row, "PrtryIssr", entry_.PrtryIssr);
-    row.Set("FileName", frame_.FileName());
+    auto &cell = row[column];
+    cell.text.assign(value);
+    cell.state = 1;
+}
+
+void setNumber(Row &row, Column column, double value)
+{
+    auto &cell = row[column];
+    cell.number = value;
+    cell.state = 2;
+}
+
+void put(Row &row, Column column, const std::optional<std::string> &value)
+{
+    if (value)
+        setText(row, column, *value);
+}
+
+} // namespace
+
+void Camt053reader::fillEntryColumns(Row &row)
+{
+    for (Cell &cell : row)
+        cell.state = 0;
+    put(row, cMsgId, group_.MsgId);
+    put(row, cCreDtTm, group_.CreDtTm);
+    put(row, cNm, group_.Nm);
+    put(row, cStmtId, stmt_.Id);
+    put(row, cStmtElctrncSeqNb, stmt_.SeqNb());
+    put(row, cStmtCreDtTm, stmt_.CreDtTm);
+    put(row, cStmtIBAN, stmt_.IBAN);
+    put(row, cStmtCcy, stmt_.Ccy);
+    put(row, cStmtBIC, stmt_.BIC);
+    setText(row, cNTRYcount, readers::DecimalText(entry_.number));
+    put(row, cNtryRef, entry_.NtryRef);
+    put(row, cAmt, entry_.Amt);
+    put(row, cCdtDbtInd, entry_.CdtDbtInd);
+    put(row, cBookgDt, entry_.BookgDt);
+    put(row, cValDt, entry_.ValDt);
+    put(row, cDomnCd, entry_.DomnCd);
+    put(row, cFmlyCd, entry_.FmlyCd);
+    put(row, cSubFmlyCd, entry_.SubFmlyCd);
+    put(row, cPrtryCd, entry_.PrtryCd);
+    put(row, cPrtryIssr, entry_.PrtryIssr);
+    setText(row, cFileName, frame_.FileName());
 
     const Detail &d = detail_;
-    row.Set("RefsMsgId", d.RefsMsgId);
-    row.Set("RefsAcctSvcrRef", d.RefsAcctSvcrRef);
-    row.Set("RefsEndToEndId", d.RefsEndToEndId);
-    row.Set("RefsMndtId", d.RefsMndtId);
-    row.Set("AmtDtlsAmt", d.AmtDtlsAmt);
-    row.Set("Ustrd", d.Ustrd);
-    row.Set("InitgPtyNm", d.InitgPtyNm);
-    row.Set("PrtryTp", d.PrtryTp);
-    row.Set("PrvtId", d.PrvtId);
-    row.Set("AddtlNtryInf", entry_.AddtlNtryInf.value_or(""));
-    row.Set("InstdAmt", d.InstdAmt);
-    row.Set("SrcCcy", d.SrcCcy);
-    row.Set("TrgtCcy", d.TrgtCcy);
-    row.Set("UnitCcy", d.UnitCcy);
-    row.Set("XchgRate", d.XchgRate);
-    row.Set("PrtryAmtTp", d.PrtryAmtTp);
-    row.Set("PartyUltmtNm", d.PartyUltmtNm);
-    for (const char *column :
-         {"PartyType", "PartyNm", "PartyIBAN", "PartyBIC", "PartyCtry", "PartyAdress"})
-        row.Set(column, "");
+    setText(row, cRefsMsgId, d.RefsMsgId);
+    setText(row, cRefsAcctSvcrRef, d.RefsAcctSvcrRef);
+    setText(row, cRefsEndToEndId, d.RefsEndToEndId);
+    setText(row, cRefsMndtId, d.RefsMndtId);
+    setText(row, cAmtDtlsAmt, d.AmtDtlsAmt);
+    setText(row, cUstrd, d.Ustrd);
+    setText(row, cInitgPtyNm, d.InitgPtyNm);
+    setText(row, cPrtryTp, d.PrtryTp);
+    setText(row, cPrvtId, d.PrvtId);
+    setText(row, cAddtlNtryInf, entry_.AddtlNtryInf ? *entry_.AddtlNtryInf : std::string());
+    setText(row, cInstdAmt, d.InstdAmt);
+    setText(row, cSrcCcy, d.SrcCcy);
+    setText(row, cTrgtCcy, d.TrgtCcy);
+    setText(row, cUnitCcy, d.UnitCcy);
+    setText(row, cXchgRate, d.XchgRate);
+    setText(row, cPrtryAmtTp, d.PrtryAmtTp);
+    setText(row, cPartyUltmtNm, d.PartyUltmtNm);
+    for (Column c : {cPartyType, cPartyNm, cPartyIBAN, cPartyBIC, cPartyCtry, cPartyAdress})
+        setText(row, c, {});
+}
+
+int64_t Camt053reader::insertRow(const Row &row)
+{
+    RowInserter &out = frame_.Entry();
+    // A table without one of the columns fails at the first row, as a
+    // failed insert does.
+    if (positions_.empty()) {
+        std::vector<int> positions;
+        for (const char *name : kColumnNames)
+            positions.push_back(out.Column(name));
+        positions_ = std::move(positions);
+    }
+    out.Clear();
+    for (size_t c = 0; c < kColumns; ++c) {
+        const Cell &cell = row[c];
+        if (cell.state == 1)
+            out.SetAt(positions_[c], cell.text);
+        else if (cell.state == 2)
+            out.SetAt(positions_[c], cell.number);
+    }
+    return frame_.InsertEntryRow();
+}
+
+void Camt053reader::insertHeld(bool spill)
+{
+    // The entry's last AddtlNtryInf, as the update of rows already written gives them.
+    const std::string_view info = entry_.AddtlNtryInf ? *entry_.AddtlNtryInf : std::string_view();
+    for (size_t i = 0; i < heldCount_; ++i) {
+        setText(held_[i], cAddtlNtryInf, info);
+        const int64_t id = insertRow(held_[i]);
+        if (spill)
+            entry_.rowids.push_back(id);
+    }
+    heldCount_ = 0;
 }
 
 void Camt053reader::endEntry()
 {
-    if (entry_.details)
+    if (entry_.details) {
+        insertHeld(false);
         return;
-    detail_ = Detail{};
-    fillEntryColumns();
-    frame_.Entry().Set("Details", "false");
-    frame_.InsertEntryRow();
+    }
+    detail_.Clear();
+    fillEntryColumns(row_);
+    setText(row_, cDetails, "false");
+    insertRow(row_);
 }
 
 void Camt053reader::endDetail()
 {
-    fillEntryColumns();
-    RowInserter &row = frame_.Entry();
-    row.Set("Details", "true");
+    // Held while the entry has room; past that, the held rows and every
+    // further one go in now and a later AddtlNtryInf updates them.
+    const bool hold = entry_.rowids.empty() && heldCount_ < kHeldRows;
+    if (!hold && heldCount_ > 0)
+        insertHeld(true);
+    if (hold && heldCount_ == held_.size())
+        held_.emplace_back();
+    Row &row = hold ? held_[heldCount_] : row_;
+    fillEntryColumns(row);
+    setText(row, cDetails, "true");
     const Detail &d = detail_;
     if (d.AmtDtlsAmt.empty()) {
         if (!d.Amt.empty())
-            row.Set("AmtDtlsAmt", d.Amt);
+            setText(row, cAmtDtlsAmt, d.Amt);
         else
-            row.Set("AmtDtlsAmt", readers::NumberValue(entry_.Amt.value_or("")));
+            setNumber(row, cAmtDtlsAmt, readers::NumberValue(entry_.Amt.value_or("")));
     }
     // The counter-party is the other side of the booking: the debtor of a
     // credit, the creditor of a debit; the only party given when there is one.
@@ -411,21 +660,24 @@ void Camt053reader::endDetail()
     if (debtorSide ? !d.Dbtr.present && d.Cdtr.present : !d.Cdtr.present && d.Dbtr.present)
         debtorSide = !debtorSide;
     const Party &p = debtorSide ? d.Dbtr : d.Cdtr;
-    row.Set("PartyType", debtorSide ? "Dbtr" : "Cdtr");
-    row.Set("PartyNm", p.Nm);
-    row.Set("PartyIBAN", p.IBAN);
-    row.Set("PartyBIC", p.AgentBIC.empty() ? p.OwnBIC : p.AgentBIC);
-    row.Set("PartyCtry", p.Ctry);
-    row.Set("PartyAdress", p.Adress);
-    entry_.rowids.push_back(frame_.InsertEntryRow());
+    setText(row, cPartyType, debtorSide ? "Dbtr" : "Cdtr");
+    setText(row, cPartyNm, p.Nm);
+    setText(row, cPartyIBAN, p.IBAN);
+    setText(row, cPartyBIC, p.AgentBIC.empty() ? p.OwnBIC : p.AgentBIC);
+    setText(row, cPartyCtry, p.Ctry);
+    setText(row, cPartyAdress, p.Adress);
+    if (hold)
+        ++heldCount_;
+    else
+        entry_.rowids.push_back(insertRow(row));
 }
 
 void Camt053reader::setAddtlNtryInf(const std::string &text)
 {
     entry_.AddtlNtryInf = text;
+    // Held rows take it when they go in; rows already written are updated by rowid.
     if (entry_.rowids.empty())
         return;
-    // It follows the entry's details: update the rows already written, by rowid.
     if (!update_)
         update_.emplace(
             CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AddtlNtryInf = ?1 WHERE rowid = ?2"));

@@ -4,6 +4,14 @@
 // Amt of the entry's charges), and nothing carries over from one statement,
 // balance, entry or transaction detail to the next. An entry gives one
 // Transactions row, or one row per transaction detail of a batch entry.
+//
+// Element names are looked up once, at their start, and kept as small tags;
+// the handlers compare tags, not texts. The detail rows of an entry are held
+// until the entry ends, so that its AddtlNtryInf, which follows them in the
+// document, goes in with them; an entry with more than kHeldRows details
+// writes them as they come and updates them afterwards, so memory stays
+// bounded whatever the file holds.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +37,20 @@ class Camt053reader : public platform::XmlEventReader
     bool Cancelled() const { return cancelled_; }
     // The parse was stopped because a row could not be written.
     bool WriteFailed() const { return writeFailed_; }
+
+    // Detail rows of one entry held in memory at most.
+    static constexpr size_t kHeldRows = 1000;
+
+    // One Transactions row as the reader builds it, its columns in the
+    // reader's own order.
+    struct Cell
+    {
+        std::string text;
+        double number = 0;
+        uint8_t state = 0; // 0 unset, 1 text, 2 number
+    };
+    static constexpr size_t kColumns = 45;
+    using Row = std::array<Cell, kColumns>;
 
   protected:
     void StartElement(std::string_view name) override;
@@ -60,12 +82,18 @@ class Camt053reader : public platform::XmlEventReader
             AddtlNtryInf;
         int64_t number = 0;
         bool details = false;
-        std::vector<int64_t> rowids; // rows written for its transaction details
+        std::vector<int64_t> rowids; // detail rows already written, past the held ones
     };
     struct Party
     {
         bool present = false;
         std::string Nm, Ctry, Adress, IBAN, AgentBIC, OwnBIC;
+        void Clear()
+        {
+            present = false;
+            for (std::string *s : {&Nm, &Ctry, &Adress, &IBAN, &AgentBIC, &OwnBIC})
+                s->clear();
+        }
     };
     struct Detail
     {
@@ -73,11 +101,22 @@ class Camt053reader : public platform::XmlEventReader
             CdtDbtInd, Ustrd, InitgPtyNm, PrtryTp, PrvtId, InstdAmt, SrcCcy, TrgtCcy, UnitCcy,
             XchgRate, PrtryAmtTp, PartyUltmtNm;
         Party Dbtr, Cdtr;
+        // Empties every value; the texts keep their memory for the next detail.
+        void Clear()
+        {
+            for (std::string *s :
+                 {&RefsMsgId, &RefsAcctSvcrRef, &RefsEndToEndId, &RefsMndtId, &AmtDtlsAmt, &Amt,
+                  &CdtDbtInd, &Ustrd, &InitgPtyNm, &PrtryTp, &PrvtId, &InstdAmt, &SrcCcy, &TrgtCcy,
+                  &UnitCcy, &XchgRate, &PrtryAmtTp, &PartyUltmtNm})
+                s->clear();
+            Dbtr.Clear();
+            Cdtr.Clear();
+        }
     };
 
-    // Path below the element at stack index base, "Pty" wrappers of newer
-    // versions left out.
-    bool at(size_t base, std::initializer_list<std::string_view> path) const;
+    // Path of tags below the element at stack index base, "Pty" wrappers of
+    // newer versions left out.
+    bool at(size_t base, std::initializer_list<uint8_t> path) const;
 
     void startEntry();
     void endEntry();
@@ -85,11 +124,18 @@ class Camt053reader : public platform::XmlEventReader
     void endBalance();
     void setAddtlNtryInf(const std::string &text);
     void endDetailLeaf(const std::string &text);
-    void fillEntryColumns();
+    void endPartyLeaf(const std::string &text);
+    void endEntryLeaf(const std::string &text);
+    void endBalanceLeaf(const std::string &text);
+    void endStatementLeaf(const std::string &text);
+    void fillEntryColumns(Row &row);
+    int64_t insertRow(const Row &row);
+    // spill: the entry goes on past kHeldRows, so the rows' ids are kept.
+    void insertHeld(bool spill);
     void guarded(void (Camt053reader::*step)());
 
     readers::ReaderFrame &frame_;
-    std::vector<std::string> stack_;
+    std::vector<uint8_t> tags_;
     std::string text_;
     bool inMessage_ = false;
     bool inStatement_ = false;
@@ -104,4 +150,8 @@ class Camt053reader : public platform::XmlEventReader
     Entry entry_;
     Detail detail_;
     std::optional<platform::Statement> update_;
+    std::vector<int> positions_; // of the row's columns in the table, found at the first row
+    Row row_;
+    std::vector<Row> held_; // grows to kHeldRows at most; rows keep their memory
+    size_t heldCount_ = 0;
 };

@@ -5,22 +5,22 @@
 using namespace platform;
 
 namespace {
-bool contains(const std::string &text, std::string_view what)
+bool contains(std::string_view text, std::string_view what)
 {
     return InStr(text, what) > 0;
 }
 } // namespace
 
-std::optional<MT940Dialect> DetectMT940Dialect(const std::vector<std::string> &lines)
+std::optional<MT940Dialect> DetectMT940Dialect(const readers::Lines &lines)
 {
     if (lines.empty())
         return MT940Dialect::Unknown;
-    const std::string &first = lines[0];
+    std::string_view first = lines[0];
     // The test on ":940:" looks at the second line before the first one, so a
     // file without a second line cannot be classified at all.
     if (lines.size() < 2)
         return std::nullopt;
-    const std::string &second = lines[1];
+    std::string_view second = lines[1];
 
     MT940Dialect d = MT940Dialect::Unknown;
     if (StartsWithCI(first, "ABNANL2A"))

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "readers/ReaderFrame.h"
+
 enum class MT940Dialect : int {
     Unknown = 0,
     AbnAmro = 1,
@@ -22,4 +24,4 @@ enum class MT940Dialect : int {
 
 // Runs the detection tests in their fixed order; when several hold, the last
 // one decides. Gives nullopt when a test needs a second line the file lacks.
-std::optional<MT940Dialect> DetectMT940Dialect(const std::vector<std::string> &lines);
+std::optional<MT940Dialect> DetectMT940Dialect(const readers::Lines &lines);

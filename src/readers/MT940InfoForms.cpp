@@ -39,11 +39,11 @@ std::string issuerOf(MT940Dialect d)
     }
 }
 
-void creditorScheme(const std::string &value, MT940Row &row)
+void creditorScheme(std::string_view value, MT940Row &row)
 {
-    row["PrvtId"] = value;
-    if (EqualsCI(MT940Field(row, "PartyType"), "Cdtr"))
-        row["PrtryTp"] = "CreditorSchemeIdentification";
+    row[MT940Col::PrvtId] = value;
+    if (EqualsCI(MT940Field(row, MT940Col::PartyType), "Cdtr"))
+        row[MT940Col::PrtryTp] = "CreditorSchemeIdentification";
 }
 
 // The labels of the label form: present when found after the text's start,
@@ -75,7 +75,7 @@ class Labels
 void SubfieldForm(std::string &info, MT940Row &row)
 {
     const Elements e = Split(info, "|");
-    row["Ustrd"] = "";
+    row[MT940Col::Ustrd] = "";
     bool described = false;
     int64_t firstMarker = 0;
     std::string description;
@@ -83,9 +83,9 @@ void SubfieldForm(std::string &info, MT940Row &row)
         const std::string &el = e[j];
         const bool nested = InStrCS(3, el, ">") > 0;
         if (StartsWith(el, ">20") && !nested)
-            row["PartyBIC"] = Mid(el, 4, 100);
+            row[MT940Col::PartyBIC] = Mid(el, 4, 100);
         if (StartsWith(el, ">21") && !nested)
-            row["PartyIBAN"] = Mid(el, 4, 100);
+            row[MT940Col::PartyIBAN] = Mid(el, 4, 100);
         if (StartsWith(el, ">2") && nested) {
             described = true;
             firstMarker = int64_t(readers::NumberValue(Mid(el, 2, 2)));
@@ -100,7 +100,7 @@ void SubfieldForm(std::string &info, MT940Row &row)
     if (described) {
         for (int64_t k = firstMarker; k <= 29; ++k)
             description = Replace(description, ">" + Format(double(k), "00"), "");
-        row["Ustrd"] = description;
+        row[MT940Col::Ustrd] = description;
     }
     info = ReplaceAll(info, "|", "");
 }
@@ -108,14 +108,14 @@ void SubfieldForm(std::string &info, MT940Row &row)
 void PlainForm(std::string &info, MT940Row &row)
 {
     const Elements e = Split(info, "|");
-    row["Ustrd"] = "";
+    row[MT940Col::Ustrd] = "";
     for (size_t n = 0; n < e.size(); ++n) {
         if (n == 1) {
             std::string first = MT940RemoveFirst(e[n], ":86:");
-            first = MT940RemoveFirst(first, MT940Field(row, "PartyNm"));
-            row["PartyIBAN"] = Trim(first);
+            first = MT940RemoveFirst(first, MT940Field(row, MT940Col::PartyNm));
+            row[MT940Col::PartyIBAN] = Trim(first);
         } else {
-            row["Ustrd"] = MT940Field(row, "Ustrd") + Trim(e[n]);
+            row[MT940Col::Ustrd] = MT940Field(row, MT940Col::Ustrd) + Trim(e[n]);
         }
     }
     info = ReplaceAll(info, "|", "");
@@ -128,31 +128,31 @@ bool KeywordFormA(const std::string &info, MT940Dialect dialect, const std::stri
     bool recognised = false;
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string &key = e[k];
-        const char *column = nullptr;
+        MT940Col column = MT940Col::Count;
         if (EqualsCI(key, "PREF"))
-            column = "PmtInfId";
+            column = MT940Col::PmtInfId;
         else if (EqualsCI(key, "MARF"))
-            column = "RefsMndtId";
+            column = MT940Col::RefsMndtId;
         else if (EqualsCI(key, "EREF"))
-            column = "RefsEndToEndId";
+            column = MT940Col::RefsEndToEndId;
         else if (EqualsCI(key, "IBAN"))
-            column = "PartyIBAN";
+            column = MT940Col::PartyIBAN;
         else if (EqualsCI(key, "BIC"))
-            column = "PartyBIC";
+            column = MT940Col::PartyBIC;
         else if (!EqualsCI(key, "NAME") && !EqualsCI(key, "TRTP") && !EqualsCI(key, "REMI") &&
                  !EqualsCI(key, "CSID"))
             continue;
         const std::string &value = element(e, ++k);
-        if (column) {
+        if (column != MT940Col::Count) {
             row[column] = value;
         } else if (EqualsCI(key, "NAME")) {
-            row["PartyNm"] = value;
-            row["PartyType"] = MT940PartyRole(mark);
+            row[MT940Col::PartyNm] = value;
+            row[MT940Col::PartyType] = MT940PartyRole(mark);
         } else if (EqualsCI(key, "TRTP")) {
-            row["PrtryCd"] = value;
-            row["PrtryIssr"] = issuerOf(dialect);
+            row[MT940Col::PrtryCd] = value;
+            row[MT940Col::PrtryIssr] = issuerOf(dialect);
         } else if (EqualsCI(key, "REMI")) {
-            row["Ustrd"] = value + " ";
+            row[MT940Col::Ustrd] = value + " ";
         } else {
             creditorScheme(value, row);
         }
@@ -168,38 +168,38 @@ bool LabelForm(const std::string &info, const std::string &mark, MT940Row &row)
     bool applied = false;
     const bool named = l.present("NAAM:") && l.present("OMSCHRIJVING:");
     if (l.present("IBAN:") && l.present("BIC:") && named && l.present("KENMERK:")) {
-        row["PartyIBAN"] = l.between("IBAN:", "BIC:");
-        row["PartyBIC"] = l.between("BIC:", "NAAM:");
-        row["PartyNm"] = l.between("NAAM:", "OMSCHRIJVING:");
-        row["PartyType"] = role;
-        row["Ustrd"] = l.between("OMSCHRIJVING:", "KENMERK:");
-        row["RefsEndToEndId"] = l.toEnd("KENMERK:");
+        row[MT940Col::PartyIBAN] = l.between("IBAN:", "BIC:");
+        row[MT940Col::PartyBIC] = l.between("BIC:", "NAAM:");
+        row[MT940Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
+        row[MT940Col::PartyType] = role;
+        row[MT940Col::Ustrd] = l.between("OMSCHRIJVING:", "KENMERK:");
+        row[MT940Col::RefsEndToEndId] = l.toEnd("KENMERK:");
         applied = true;
     }
     if (l.present("IBAN:") && l.absent("BIC:") && named && l.present("KENMERK:")) {
-        row["PartyIBAN"] = l.between("IBAN:", "NAAM:");
-        row["PartyNm"] = l.between("NAAM:", "OMSCHRIJVING:");
-        row["PartyType"] = role;
-        row["Ustrd"] = l.between("OMSCHRIJVING:", "KENMERK:");
-        row["RefsEndToEndId"] = l.toEnd("KENMERK:");
+        row[MT940Col::PartyIBAN] = l.between("IBAN:", "NAAM:");
+        row[MT940Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
+        row[MT940Col::PartyType] = role;
+        row[MT940Col::Ustrd] = l.between("OMSCHRIJVING:", "KENMERK:");
+        row[MT940Col::RefsEndToEndId] = l.toEnd("KENMERK:");
         applied = true;
     }
     if (l.present("IBAN:") && l.absent("BIC:") && named && l.absent("KENMERK:")) {
-        row["PartyIBAN"] = l.between("IBAN:", "NAAM:");
-        row["PartyNm"] = l.between("NAAM:", "OMSCHRIJVING:");
-        row["PartyType"] = role;
-        row["Ustrd"] = l.toEnd("OMSCHRIJVING:");
+        row[MT940Col::PartyIBAN] = l.between("IBAN:", "NAAM:");
+        row[MT940Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
+        row[MT940Col::PartyType] = role;
+        row[MT940Col::Ustrd] = l.toEnd("OMSCHRIJVING:");
         applied = true;
     }
     if (l.present("INCASSANT:") && l.present("NAAM:") && l.present("MACHTIGING:") &&
         l.present("OMSCHRIJVING:") && l.present("IBAN:") && l.present("KENMERK:")) {
-        row["PmtInfId"] = l.between("INCASSANT:", "NAAM:");
-        row["PartyNm"] = l.between("NAAM:", "MACHTIGING:");
-        row["PartyType"] = role;
-        row["RefsMndtId"] = l.between("MACHTIGING:", "OMSCHRIJVING:");
-        row["Ustrd"] = l.between("OMSCHRIJVING:", "IBAN:");
-        row["PartyIBAN"] = l.between("IBAN:", "KENMERK:");
-        row["RefsEndToEndId"] = l.toEnd("KENMERK:");
+        row[MT940Col::PmtInfId] = l.between("INCASSANT:", "NAAM:");
+        row[MT940Col::PartyNm] = l.between("NAAM:", "MACHTIGING:");
+        row[MT940Col::PartyType] = role;
+        row[MT940Col::RefsMndtId] = l.between("MACHTIGING:", "OMSCHRIJVING:");
+        row[MT940Col::Ustrd] = l.between("OMSCHRIJVING:", "IBAN:");
+        row[MT940Col::PartyIBAN] = l.between("IBAN:", "KENMERK:");
+        row[MT940Col::RefsEndToEndId] = l.toEnd("KENMERK:");
         applied = true;
     }
     return applied;
@@ -207,20 +207,49 @@ bool LabelForm(const std::string &info, const std::string &mark, MT940Row &row)
 
 void RemittanceFallback(const std::string &info, MT940Row &row)
 {
-    row["Ustrd"] = MT940RemoveFirst(info, ":86:");
+    row[MT940Col::Ustrd] = MT940RemoveFirst(info, ":86:");
 }
 
 namespace {
+using Views = std::vector<std::string_view>;
+
+// Splits like platform::Split, into views of text; the vector is the
+// thread's own and reused, so a form allocates nothing per entry.
+const Views &splitViews(std::string_view text, char sep)
+{
+    thread_local Views out;
+    out.clear();
+    size_t from = 0;
+    for (size_t pos; (pos = text.find(sep, from)) != std::string_view::npos; from = pos + 1)
+        out.push_back(text.substr(from, pos - from));
+    out.push_back(text.substr(from));
+    return out;
+}
+
+std::string_view element(const Views &e, size_t k)
+{
+    if (k >= e.size())
+        throw std::out_of_range("information element missing");
+    return e[k];
+}
+
+// Every key of forms B and C has four ASCII letters: an element of fewer
+// than four or more than sixteen bytes is none of them.
+bool mayBeKey(std::string_view element)
+{
+    return element.size() >= 4 && element.size() <= 16;
+}
+
 // The reference keys that keyword forms B and C share: each takes the
 // element after it.
-bool referenceKey(const Elements &e, size_t &k, MT940Row &row)
+bool referenceKey(const Views &e, size_t &k, MT940Row &row)
 {
-    const std::string &key = e[k];
-    const char *column = EqualsCI(key, "PREF")   ? "PmtInfId"
-                         : EqualsCI(key, "MARF") ? "RefsMndtId"
-                         : EqualsCI(key, "EREF") ? "RefsEndToEndId"
-                                                 : nullptr;
-    if (!column)
+    const std::string_view key = e[k];
+    const MT940Col column = MT940EqualsCI(key, "PREF")   ? MT940Col::PmtInfId
+                            : MT940EqualsCI(key, "MARF") ? MT940Col::RefsMndtId
+                            : MT940EqualsCI(key, "EREF") ? MT940Col::RefsEndToEndId
+                                                         : MT940Col::Count;
+    if (column == MT940Col::Count)
         return false;
     row[column] = element(e, ++k);
     return true;
@@ -229,27 +258,34 @@ bool referenceKey(const Elements &e, size_t &k, MT940Row &row)
 
 void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &row)
 {
-    const Elements e = Split(info, "/");
+    const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
-        const std::string &key = e[k];
-        if (referenceKey(e, k, row))
+        const std::string_view key = e[k];
+        if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
-        if (EqualsCI(key, "CNTP")) {
-            row["PartyIBAN"] = element(e, k + 1);
-            row["PartyBIC"] = element(e, k + 2);
-            row["PartyNm"] = element(e, k + 3);
-            row["PartyAdress"] = element(e, k + 4);
-            row["PartyType"] = MT940PartyRole(mark);
+        if (MT940EqualsCI(key, "CNTP")) {
+            row[MT940Col::PartyIBAN] = element(e, k + 1);
+            row[MT940Col::PartyBIC] = element(e, k + 2);
+            row[MT940Col::PartyNm] = element(e, k + 3);
+            row[MT940Col::PartyAdress] = element(e, k + 4);
+            row[MT940Col::PartyType] = MT940PartyRole(mark);
             k += 4;
-        } else if (EqualsCI(key, "TRCD")) {
-            row["PrtryCd"] = element(e, ++k);
-            row["PrtryIssr"] = "INGBNL2A";
-        } else if (EqualsCI(key, "USTD")) {
+        } else if (MT940EqualsCI(key, "TRCD")) {
+            row[MT940Col::PrtryCd] = element(e, ++k);
+            row[MT940Col::PrtryIssr] = "INGBNL2A";
+        } else if (MT940EqualsCI(key, "USTD")) {
             // The "//" after the key leaves one empty element; a remittance
             // text with one "/" in it is read whole.
-            row["Ustrd"] = element(e, k + 2);
-            if (k + 3 < e.size())
-                row["Ustrd"] = Trim(e[k + 2] + " " + e[k + 3]);
+            row[MT940Col::Ustrd] = element(e, k + 2);
+            if (k + 3 < e.size()) {
+                std::string &u = row[MT940Col::Ustrd];
+                u += ' ';
+                u += e[k + 3];
+                const std::string_view kept = MT940TrimView(u);
+                const size_t lead = size_t(kept.data() - u.data());
+                u.resize(lead + kept.size());
+                u.erase(0, lead);
+            }
             k += 3;
         }
     }
@@ -257,28 +293,31 @@ void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &ro
 
 void KeywordFormB(const std::string &info, const std::string &mark, MT940Row &row)
 {
-    const Elements e = Split(info, "/");
+    const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
-        const std::string &key = e[k];
-        if (referenceKey(e, k, row))
+        const std::string_view key = e[k];
+        if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
-        if (EqualsCI(key, "INIT")) {
-            if (EqualsCI(element(e, k + 2), "NAME")) {
-                row["InitgPtyNm"] = element(e, k + 3);
+        if (MT940EqualsCI(key, "INIT")) {
+            if (MT940EqualsCI(element(e, k + 2), "NAME")) {
+                row[MT940Col::InitgPtyNm] = element(e, k + 3);
                 k += 3;
             } else {
                 k += 2;
             }
-        } else if (EqualsCI(key, "BENM") || EqualsCI(key, "ORDP")) {
-            row["PartyNm"] = element(e, k + 3);
-            row["PartyType"] = MT940PartyRole(mark);
+        } else if (MT940EqualsCI(key, "BENM") || MT940EqualsCI(key, "ORDP")) {
+            row[MT940Col::PartyNm] = element(e, k + 3);
+            row[MT940Col::PartyType] = MT940PartyRole(mark);
             k += 3;
-        } else if (EqualsCI(key, "TRCD")) {
-            row["PrtryCd"] = element(e, ++k);
-            row["PrtryIssr"] = "RABOBANK";
-        } else if (EqualsCI(key, "REMI")) {
-            row["Ustrd"] = element(e, ++k) + " ";
-        } else if (EqualsCI(key, "CSID")) {
+        } else if (MT940EqualsCI(key, "TRCD")) {
+            row[MT940Col::PrtryCd] = element(e, ++k);
+            row[MT940Col::PrtryIssr] = "RABOBANK";
+        } else if (MT940EqualsCI(key, "REMI")) {
+            const std::string_view text = element(e, ++k);
+            std::string &u = row[MT940Col::Ustrd];
+            u.assign(text);
+            u += ' ';
+        } else if (MT940EqualsCI(key, "CSID")) {
             creditorScheme(element(e, ++k), row);
         }
     }
@@ -309,11 +348,11 @@ void Apply(MT940Dialect dialect, std::string &info, const std::string &mark, MT9
             SubfieldForm(info, row);
             break;
         default:
-            row["Ustrd"] = info;
+            row[MT940Col::Ustrd] = info;
             break;
         }
     } catch (const std::out_of_range &) {
-        row["Ustrd"] = info;
+        row[MT940Col::Ustrd] = info;
     }
 }
 

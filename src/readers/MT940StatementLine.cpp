@@ -5,41 +5,51 @@
 
 #include "platform/text.h"
 #include "readers/MT940Conversions.h"
+#include "readers/MT940Text.h"
 
 using namespace platform;
 
 namespace {
 
 // 1-based character access to a UTF-8 line without rescanning it per piece.
+// An ASCII line, the usual kind, needs no table of character starts.
 class CharLine
 {
   public:
     explicit CharLine(std::string_view s) : s_(s)
     {
-        for (size_t i = 0; i < s.size(); ++i)
-            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
-                starts_.push_back(i);
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii_ = false;
+                break;
+            }
+        if (!ascii_)
+            for (size_t i = 0; i < s.size(); ++i)
+                if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+                    starts_.push_back(i);
     }
-    int64_t length() const { return int64_t(starts_.size()); }
-    std::string mid(int64_t pos, int64_t count) const
+    int64_t length() const { return ascii_ ? int64_t(s_.size()) : int64_t(starts_.size()); }
+    std::string_view mid(int64_t pos, int64_t count) const
     {
         if (pos < 1)
             pos = 1;
         if (pos > length() || count <= 0)
             return {};
         int64_t end = std::min(length() + 1, pos + count);
-        size_t from = starts_[size_t(pos - 1)];
-        size_t to = end > length() ? s_.size() : starts_[size_t(end - 1)];
-        return std::string(s_.substr(from, to - from));
+        size_t from = start(pos);
+        size_t to = end > length() ? s_.size() : start(end);
+        return s_.substr(from, to - from);
     }
-    std::string at(int64_t pos) const { return mid(pos, 1); }
+    std::string_view at(int64_t pos) const { return mid(pos, 1); }
 
   private:
+    size_t start(int64_t pos) const { return ascii_ ? size_t(pos - 1) : starts_[size_t(pos - 1)]; }
     std::string_view s_;
+    bool ascii_ = true;
     std::vector<size_t> starts_;
 };
 
-bool isDigit(const std::string &c)
+bool isDigit(std::string_view c)
 {
     return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
 }
@@ -48,7 +58,7 @@ bool isDigit(const std::string &c)
 
 bool MT940IsCreditMark(std::string_view mark)
 {
-    return EqualsCI(mark, "C") || EqualsCI(mark, "RD");
+    return MT940EqualsCI(mark, "C") || MT940EqualsCI(mark, "RD");
 }
 
 std::string MT940PartyRole(std::string_view mark)
@@ -78,7 +88,7 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
         out.valueDate = out.bookingDate;
     }
     out.mark = line.at(15 - s);
-    if (EqualsCI(out.mark, "R")) {
+    if (MT940EqualsCI(out.mark, "R")) {
         out.mark = line.mid(15 - s, 2);
         s -= 1;
     }
@@ -88,13 +98,14 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
         ++p;
     // The amount runs up to the transaction type (N or F), or to the end of
     // the line; the conversion keeps only its leading number.
-    std::string amount;
+    const int64_t from = p;
     for (; p <= line.length(); ++p) {
-        const std::string c = line.at(p);
-        if (EqualsCI(c, "N") || EqualsCI(c, "F"))
+        const std::string_view c = line.at(p);
+        if (c.size() == 1 ? (c == "N" || c == "n" || c == "F" || c == "f")
+                          : (MT940EqualsCI(c, "N") || MT940EqualsCI(c, "F")))
             break;
-        amount += c;
     }
+    const std::string_view amount = line.mid(from, p - from);
     out.amount = sConvAmntMT940(amount);
     return out;
 }

@@ -29,7 +29,7 @@ enum class State { Header = 1, Number, Opening, Entries, Closing };
 class Walker
 {
   public:
-    Walker(const std::vector<std::string> &lines, const std::string &fileName, MT940Sink &sink)
+    Walker(const readers::Lines &lines, const std::string &fileName, MT940Sink &sink)
         : lines_(lines), fileName_(fileName), sink_(sink)
     {}
 
@@ -57,29 +57,29 @@ class Walker
     const std::string &failure() const { return errorText_; }
 
   private:
-    const std::string &line() const { return lines_[index_]; }
-    const std::string &next() const
+    std::string_view line() const { return lines_[index_]; }
+    std::string_view next() const
     {
         if (index_ + 1 >= lines_.size())
             throw UnexpectedEnd();
         return lines_[index_ + 1];
     }
-    static bool tagIs(const std::string &text, std::string_view tag)
+    static bool tagIs(std::string_view text, std::string_view tag)
     {
-        return StartsWithCI(text, tag);
+        return MT940StartsWithCI(text, tag);
     }
-    static bool closesStatement(const std::string &text)
+    static bool closesStatement(std::string_view text)
     {
         return tagIs(text, ":62F") || tagIs(text, ":62M");
     }
-    static bool endsEntry(const std::string &text)
+    static bool endsEntry(std::string_view text)
     {
         return tagIs(text, ":61:") || closesStatement(text);
     }
 
     void handleLine()
     {
-        const std::string &l = line();
+        std::string_view l = line();
         switch (state_) {
         case State::Header:
             if (tagIs(l, ":25:")) {
@@ -139,60 +139,61 @@ class Walker
 
     void insertBalance(const char *type)
     {
-        const std::string &l = line();
-        MT940Row b;
-        b["StmtIBAN"] = account_;
-        b["Tp"] = type;
-        b["Dt"] = sConvDatumMT940(Mid(l, 7, 6), "");
-        b["Amt"] = sConvAmntMT940(Mid(l, 16));
-        b["CdtDbtInd"] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";
-        b["StmtId"] = number_;
-        b["StmtElctrncSeqNb"] = number_;
-        b["FileName"] = fileName_;
+        std::string_view l = line();
+        MT940Row &b = balance_;
+        b.Clear();
+        b[MT940Col::StmtIBAN] = account_;
+        b[MT940Col::Tp] = type;
+        b[MT940Col::Dt] = sConvDatumMT940(Mid(l, 7, 6), "");
+        b[MT940Col::Amt] = sConvAmntMT940(Mid(l, 16));
+        b[MT940Col::CdtDbtInd] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";
+        b[MT940Col::StmtId] = number_;
+        b[MT940Col::StmtElctrncSeqNb] = number_;
+        b[MT940Col::FileName] = fileName_;
         sink_.InsertBalance(b);
     }
 
     void entry()
     {
-        row_ = MT940Row();
+        row_.Clear();
         hasRow_ = true;
-        row_["NTRYcount"] = IntText(sink_.BeginEntry());
-        row_["StmtId"] = number_;
-        row_["StmtElctrncSeqNb"] = number_;
-        row_["StmtIBAN"] = account_;
-        row_["StmtCcy"] = currency_;
-        row_["StmtCreDtTm"] = creationDate_;
-        row_["Details"] = "false";
-        row_["FileName"] = fileName_;
+        row_[MT940Col::NTRYcount] = IntText(sink_.BeginEntry());
+        row_[MT940Col::StmtId] = number_;
+        row_[MT940Col::StmtElctrncSeqNb] = number_;
+        row_[MT940Col::StmtIBAN] = account_;
+        row_[MT940Col::StmtCcy] = currency_;
+        row_[MT940Col::StmtCreDtTm] = creationDate_;
+        row_[MT940Col::Details] = "false";
+        row_[MT940Col::FileName] = fileName_;
         statementLine_ = line();
         info_.clear();
 
         const MT940StatementLine f = ParseMT940StatementLine(statementLine_);
-        row_["BookgDt"] = f.bookingDate;
-        row_["ValDt"] = f.valueDate;
-        row_["CdtDbtInd"] = MT940CdtDbtInd(f.mark);
-        row_["Amt"] = f.amount;
+        row_[MT940Col::BookgDt] = f.bookingDate;
+        row_[MT940Col::ValDt] = f.valueDate;
+        row_[MT940Col::CdtDbtInd] = MT940CdtDbtInd(f.mark);
+        row_[MT940Col::Amt] = f.amount;
         // The forms that know the role overwrite this default.
-        row_["PartyType"] = MT940PartyRole(f.mark);
+        row_[MT940Col::PartyType] = MT940PartyRole(f.mark);
         mark_ = f.mark;
 
-        const std::string &after = next();
-        if (Left(after, 1) != ":") {
+        std::string_view after = next();
+        if (after.empty() || after[0] != ':') {
             ++index_;
-            const std::string continuation = Trim(line());
+            const std::string_view continuation = MT940TrimView(line());
             if (dialect_ == MT940Dialect::Rabobank)
-                row_["PartyIBAN"] = continuation;
+                row_[MT940Col::PartyIBAN] = continuation;
             else if (dialect_ == MT940Dialect::Ing || dialect_ == MT940Dialect::IngOldFormat)
-                info_ = continuation;
+                info_.assign(continuation);
             else if (dialect_ == MT940Dialect::Asn)
-                row_["PartyNm"] = continuation;
+                row_[MT940Col::PartyNm] = continuation;
         }
         if (dialect_ == MT940Dialect::Asn || dialect_ == MT940Dialect::Triodos)
             separator_ = "|";
 
         gather();
         MT940InfoForms::Apply(dialect_, info_, mark_, row_);
-        row_["AddtlNtryInf"] = info_;
+        row_[MT940Col::AddtlNtryInf] = info_;
         // Whatever follows, the entry is booked: it is never dropped.
         sink_.InsertEntry(row_);
     }
@@ -203,17 +204,18 @@ class Walker
             return;
         do {
             ++index_;
+            info_ += separator_;
             if (tagIs(next(), ":86:"))
-                info_ += separator_ + Mid(line(), 5);
+                info_ += MT940MidView(line(), 5, spare_);
             else
-                info_ += separator_ + line();
+                info_ += line();
         } while (!endsEntry(next()));
     }
 
     std::string errorText() const
     {
-        const std::string date = hasRow_ ? MT940Field(row_, "BookgDt") : std::string();
-        const std::string amount = hasRow_ ? MT940Field(row_, "Amt") : std::string();
+        const std::string date = hasRow_ ? MT940Field(row_, MT940Col::BookgDt) : std::string();
+        const std::string amount = hasRow_ ? MT940Field(row_, MT940Col::Amt) : std::string();
         const size_t lineNumber = std::min(index_, lines_.empty() ? 0 : lines_.size() - 1) + 1;
         return "Er is een fout opgetreden bij regel " + std::to_string(lineNumber) +
                " van totaal " + std::to_string(lines_.size()) +
@@ -222,17 +224,18 @@ class Walker
                statementLine_ + kEol + kEol + info_;
     }
 
-    const std::vector<std::string> &lines_;
+    const readers::Lines &lines_;
     const std::string &fileName_;
     MT940Sink &sink_;
     size_t index_ = 0;
     MT940Dialect dialect_ = MT940Dialect::Unknown;
     State state_ = State::Header;
     std::string account_, currency_, number_, creationDate_;
-    MT940Row row_;
+    MT940Row row_, balance_;
     bool hasRow_ = false;
     std::string statementLine_, mark_, info_, separator_;
     std::string errorText_;
+    std::string spare_;
 };
 
 } // namespace
@@ -242,8 +245,7 @@ struct MT940Walk::Impl : Walker
     using Walker::Walker;
 };
 
-MT940Walk::MT940Walk(const std::vector<std::string> &lines, const std::string &fileName,
-                     MT940Sink &sink)
+MT940Walk::MT940Walk(const readers::Lines &lines, const std::string &fileName, MT940Sink &sink)
     : impl_(std::make_unique<Impl>(lines, fileName, sink))
 {}
 
@@ -264,8 +266,7 @@ const std::string &MT940Walk::ErrorText() const
     return impl_->failure();
 }
 
-MT940WalkResult WalkMT940(const std::vector<std::string> &lines, const std::string &fileName,
-                          MT940Sink &sink)
+MT940WalkResult WalkMT940(const readers::Lines &lines, const std::string &fileName, MT940Sink &sink)
 {
     MT940Walk walk(lines, fileName, sink);
     MT940WalkResult result;

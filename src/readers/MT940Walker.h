@@ -38,7 +38,7 @@ struct MT940WalkResult
 class MT940Walk
 {
   public:
-    MT940Walk(const std::vector<std::string> &lines, const std::string &fileName, MT940Sink &sink);
+    MT940Walk(const readers::Lines &lines, const std::string &fileName, MT940Sink &sink);
     ~MT940Walk();
     // Handles the line at index and moves index over the lines it consumed.
     // False when the file ended where a line was needed: the walk is over,
@@ -53,5 +53,5 @@ class MT940Walk
 };
 
 // The whole walk over lines, with the sink's checkpoint after each line.
-MT940WalkResult WalkMT940(const std::vector<std::string> &lines, const std::string &fileName,
+MT940WalkResult WalkMT940(const readers::Lines &lines, const std::string &fileName,
                           MT940Sink &sink);

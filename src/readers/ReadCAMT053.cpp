@@ -15,6 +15,7 @@
 namespace {
 
 constexpr size_t kBlock = 5'000'000;
+constexpr size_t kCheckBlock = 1 << 20;
 
 const char *const kCharacterError =
     "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
@@ -67,7 +68,10 @@ std::string DocumentEncoding(const std::filesystem::path &file)
         return {};
     std::ifstream in(file, std::ios::binary);
     Utf8Check check;
-    std::string block(1 << 20, '\0');
+    // No larger than the file: small inputs are common and should cost little.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    std::string block(ec ? kCheckBlock : std::min<size_t>(kCheckBlock, size_t(size) + 1), '\0');
     while (in) {
         in.read(block.data(), std::streamsize(block.size()));
         if (!check.Feed(std::string_view(block.data(), size_t(in.gcount()))))
@@ -105,13 +109,19 @@ void CAMTMT940class::ReadCAMT053()
             Camt053reader reader(frame, encoding);
             std::error_code ec;
             const auto size = std::filesystem::file_size(frame.FilePath(), ec);
-            std::string block(ec ? kBlock : std::min<size_t>(kBlock, size_t(size) + 1), '\0');
+            const size_t block = ec ? kBlock : std::min<size_t>(kBlock, size_t(size) + 1);
             bool ok = true;
             while (ok && in) {
-                in.read(block.data(), std::streamsize(block.size()));
+                // Read straight into the parser's buffer: no copy of the file.
+                char *buffer = reader.Buffer(block);
+                if (!buffer) {
+                    ok = false;
+                    break;
+                }
+                in.read(buffer, std::streamsize(block));
                 if (in.bad())
                     throw platform::IOException("het bestand kan niet worden gelezen.");
-                ok = reader.Parse(std::string_view(block.data(), size_t(in.gcount())), false);
+                ok = reader.ParseBuffer(size_t(in.gcount()), false);
                 frame.Checkpoint();
             }
             // The document must be complete: a file cut off inside an entry

@@ -1,12 +1,15 @@
 // The CODA reader: Belgian coded statements, fixed-width records of 128
 // characters. Record 1 and 8 give the opening and closing balance, record 2.1
 // a movement completed by its 2.2, 2.3 and 3.1 records.
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/db.h"
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/RowSlot.h"
 #include "statements/CAMTMT940.h"
 #include "statements/CAMTMT940class.h"
 
@@ -14,118 +17,186 @@ namespace {
 
 using readers::Lines;
 using readers::ReaderFrame;
+using Slot = readers::RowSlot;
 
-// Characters from a 0-based offset; only those that exist.
-std::string Field(const std::string &line, int64_t offset, int64_t length)
+bool IsAscii(std::string_view s)
 {
-    return platform::Mid(line, offset + 1, length);
+    size_t i = 0;
+    uint64_t any = 0;
+    for (uint64_t w; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&w, s.data() + i, 8);
+        any |= w;
+    }
+    for (; i < s.size(); ++i)
+        any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080ull) == 0;
 }
 
-std::string Trimmed(const std::string &line, int64_t offset, int64_t length)
+// One record, its fields cut by character offsets. Nearly every record is
+// ASCII, where characters are bytes and a field is a plain slice.
+class Record
 {
-    return platform::Trim(Field(line, offset, length));
+  public:
+    explicit Record(std::string_view line) : line_(line), ascii_(IsAscii(line)) {}
+
+    std::string_view Line() const { return line_; }
+
+    // Characters from a 0-based offset; only those that exist.
+    std::string_view Field(size_t offset, size_t length) const
+    {
+        if (!ascii_)
+            return platform::MidView(line_, int64_t(offset) + 1, int64_t(length));
+        return offset < line_.size() ? line_.substr(offset, length) : std::string_view();
+    }
+
+    std::string_view Trimmed(size_t offset, size_t length) const
+    {
+        return platform::TrimView(Field(offset, length));
+    }
+
+  private:
+    std::string_view line_;
+    bool ascii_;
+};
+
+bool RecordIs(std::string_view line, std::string_view code)
+{
+    return line.starts_with(code);
 }
 
-bool RecordIs(const std::string &line, std::string_view code)
+// The text without any occurrence of a piece, written to out.
+std::string_view Without(std::string_view text, std::string_view piece, std::string &out)
 {
-    return platform::StartsWith(line, code);
+    size_t at = piece.empty() ? std::string_view::npos : text.find(piece);
+    if (at == std::string_view::npos)
+        return text;
+    out.clear();
+    size_t from = 0;
+    for (; at != std::string_view::npos; at = text.find(piece, from)) {
+        out.append(text.substr(from, at - from));
+        from = at + piece.size();
+    }
+    out.append(text.substr(from));
+    return out;
 }
 
 // DDMMYY, always in this century.
-std::string CodaDate(const std::string &ddmmyy)
+std::string CodaDate(std::string_view ddmmyy)
 {
+    if (ddmmyy.size() == 6 && IsAscii(ddmmyy)) {
+        const char d[] = {'2',       '0',       ddmmyy[4], ddmmyy[5], '-',
+                          ddmmyy[2], ddmmyy[3], '-',       ddmmyy[0], ddmmyy[1]};
+        return std::string(d, sizeof d);
+    }
     return "20" + platform::Right(ddmmyy, 2) + "-" + platform::Mid(ddmmyy, 3, 2) + "-" +
            platform::Left(ddmmyy, 2);
 }
 
-// 15 digits of which 3 are decimals, read exactly.
-int64_t CodaCents(const std::string &field)
+// 15 digits of which 3 are decimals, read exactly; of a longer run of digits
+// the last 18 count.
+int64_t CodaCents(std::string_view field)
 {
-    std::string digits;
     size_t i = field.find_first_not_of(" \t");
-    if (i != std::string::npos && (field[i] == '+' || field[i] == '-'))
+    if (i == std::string_view::npos)
+        return 0;
+    if (field[i] == '+' || field[i] == '-')
         ++i;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
-        digits += field[i];
-    if (digits.empty())
-        return 0;
-    size_t lead = digits.find_first_not_of('0');
-    if (lead == std::string::npos)
-        return 0;
-    digits = digits.substr(lead);
-    if (digits.size() > 18)
-        digits = digits.substr(digits.size() - 18);
-    int64_t milli = std::stoll(digits);
+    while (i < field.size() && field[i] == '0')
+        ++i;
+    size_t end = i;
+    while (end < field.size() && field[end] >= '0' && field[end] <= '9')
+        ++end;
+    if (end - i > 18)
+        i = end - 18;
+    int64_t milli = 0;
+    for (; i < end; ++i)
+        milli = milli * 10 + (field[i] - '0');
     return (milli + 5) / 10;
 }
 
-std::string CodaAmount(const std::string &field)
+std::string CodaAmount(std::string_view field)
 {
     return readers::CentsText(CodaCents(field));
 }
 
-const char *Side(const std::string &sign)
+const char *Side(std::string_view sign)
 {
     return sign == "0" ? "CRDT" : "DBIT";
 }
+
+struct EntrySlots
+{
+    Slot stmtId{"StmtId"}, nm{"Nm"}, seqNb{"StmtElctrncSeqNb"}, iban{"StmtIBAN"}, bic{"StmtBIC"},
+        ccy{"StmtCcy"}, creDtTm{"StmtCreDtTm"}, side{"CdtDbtInd"}, partyType{"PartyType"},
+        amt{"Amt"}, booked{"BookgDt"}, value{"ValDt"}, partyBic{"PartyBIC"}, partyIban{"PartyIBAN"},
+        partyNm{"PartyNm"}, ustrd{"Ustrd"};
+
+    explicit EntrySlots(const RowInserter &row)
+    {
+        for (Slot *s : {&stmtId, &nm, &seqNb, &iban, &bic, &ccy, &creDtTm, &side, &partyType, &amt,
+                        &booked, &value, &partyBic, &partyIban, &partyNm, &ustrd})
+            s->Find(row);
+    }
+};
 
 class CodaReader
 {
   public:
     void Handle(ReaderFrame &f, const Lines &lines, size_t &i)
     {
-        const std::string &line = lines[i];
+        if (!slots_)
+            slots_.emplace(f.Entry());
+        std::string_view line = lines[i];
         if (RecordIs(line, "0"))
-            header(line);
+            header(Record(line));
         else if (RecordIs(line, "1"))
-            oldBalance(f, line);
+            oldBalance(f, Record(line));
         else if (RecordIs(line, "21"))
             movement(f, lines, i);
         else if (RecordIs(line, "31"))
-            information(f, line);
+            information(f, Record(line));
         else if (RecordIs(line, "8"))
-            newBalance(f, line);
+            newBalance(f, Record(line));
     }
 
   private:
-    void header(const std::string &line)
+    void header(const Record &r)
     {
-        creDtTm_ = CodaDate(Field(line, 5, 6));
-        bic_ = Trimmed(line, 60, 11);
+        creDtTm_ = CodaDate(r.Field(5, 6));
+        bic_ = r.Trimmed(60, 11);
     }
 
-    void oldBalance(ReaderFrame &f, const std::string &line)
+    void oldBalance(ReaderFrame &f, const Record &r)
     {
         endPending(f);
-        stmtId_ = Trimmed(line, 2, 3);
-        std::string account = Trimmed(line, 5, 37);
+        stmtId_ = r.Trimmed(2, 3);
+        std::string account(r.Trimmed(5, 37));
         ccy_ = account.empty() ? "EUR" : platform::Right(account, 3);
         iban_ = platform::Trim(platform::ReplaceAll(account, ccy_, ""));
-        nm_ = Trimmed(line, 64, 26);
+        nm_ = r.Trimmed(64, 26);
         f.AddAccount(iban_);
-        insertBalance(f, "PRCD", line, 42, 125);
+        insertBalance(f, "PRCD", r, 42, 125);
     }
 
-    void newBalance(ReaderFrame &f, const std::string &line)
+    void newBalance(ReaderFrame &f, const Record &r)
     {
         endPending(f);
-        insertBalance(f, "CLBD", line, 41, 1);
+        insertBalance(f, "CLBD", r, 41, 1);
     }
 
     // Both balance records hold sign, amount and date one after the other,
     // from the sign's offset on; their sequence numbers stand apart.
-    void insertBalance(ReaderFrame &f, const char *tp, const std::string &line, size_t signAt,
-                       size_t seqAt)
+    void insertBalance(ReaderFrame &f, const char *tp, const Record &r, size_t signAt, size_t seqAt)
     {
         RowInserter &b = f.Balance();
         b.Clear();
         b.Set("StmtIBAN", iban_);
         b.Set("Tp", tp);
-        b.Set("Dt", CodaDate(Field(line, signAt + 16, 6)));
-        b.Set("Amt", CodaAmount(Field(line, signAt + 1, 15)));
-        b.Set("CdtDbtInd", Side(Field(line, signAt, 1)));
+        b.Set("Dt", CodaDate(r.Field(signAt + 16, 6)));
+        b.Set("Amt", CodaAmount(r.Field(signAt + 1, 15)));
+        b.Set("CdtDbtInd", Side(r.Field(signAt, 1)));
         b.Set("StmtId", stmtId_);
-        seqNb_ = Field(line, seqAt, 3);
+        seqNb_ = r.Field(seqAt, 3);
         b.Set("StmtElctrncSeqNb", *seqNb_);
         b.Set("FileName", f.FileName());
         f.InsertBalance();
@@ -136,19 +207,19 @@ class CodaReader
     // details are kept, so the total does not count twice.
     static bool IsTotalWithDetails(const Lines &lines, size_t i)
     {
-        const std::string &line = lines[i];
-        const std::string level = Field(line, 124, 1);
+        const Record line(lines[i]);
+        const std::string_view level = line.Field(124, 1);
         if (level.empty() || level < "1" || level > "9")
             return false;
         for (size_t k = i + 1; k < lines.size(); ++k) {
-            const std::string &next = lines[k];
+            std::string_view next = lines[k];
             if (RecordIs(next, "1") || RecordIs(next, "8") || RecordIs(next, "0"))
                 return false;
             if (!RecordIs(next, "21"))
                 continue;
-            const std::string nextLevel = Field(next, 124, 1);
-            return Field(next, 2, 4) == Field(line, 2, 4) && Field(next, 6, 4) != "0000" &&
-                   nextLevel < level;
+            const Record detail(next);
+            return detail.Field(2, 4) == line.Field(2, 4) && detail.Field(6, 4) != "0000" &&
+                   detail.Field(124, 1) < level;
         }
         return false;
     }
@@ -157,7 +228,6 @@ class CodaReader
     {
         endPending(f);
         lastRow_.reset();
-        const std::string &line = lines[i];
         if (IsTotalWithDetails(lines, i)) {
             // The total's own continuation and information records go with it.
             while (i + 1 < lines.size() &&
@@ -166,55 +236,62 @@ class CodaReader
                 ++i;
             return;
         }
+        const Record r(lines[i]);
+        const EntrySlots &s = *slots_;
         f.StartEntry();
         RowInserter &e = f.Entry();
-        e.Set("StmtId", stmtId_);
-        e.Set("Nm", nm_);
+        s.stmtId.Put(e, stmtId_);
+        s.nm.Put(e, nm_);
         if (seqNb_)
-            e.Set("StmtElctrncSeqNb", *seqNb_);
-        e.Set("StmtIBAN", iban_);
-        e.Set("StmtBIC", bic_);
-        e.Set("StmtCcy", ccy_);
-        e.Set("StmtCreDtTm", creDtTm_);
-        const bool credit = Field(line, 31, 1) == "0";
-        e.Set("CdtDbtInd", credit ? "CRDT" : "DBIT");
-        e.Set("PartyType", credit ? "Dbtr" : "Cdtr");
-        e.Set("Amt", CodaAmount(Field(line, 32, 15)));
-        const std::string booked = CodaDate(Field(line, 115, 6));
-        e.Set("BookgDt", booked);
-        const std::string value = Field(line, 47, 6);
-        e.Set("ValDt", value == "000000" ? booked : CodaDate(value));
-        std::string text = Trimmed(line, 62, 53);
+            s.seqNb.Put(e, *seqNb_);
+        s.iban.Put(e, iban_);
+        s.bic.Put(e, bic_);
+        s.ccy.Put(e, ccy_);
+        s.creDtTm.Put(e, creDtTm_);
+        const bool credit = r.Field(31, 1) == "0";
+        s.side.Put(e, credit ? "CRDT" : "DBIT");
+        s.partyType.Put(e, credit ? "Dbtr" : "Cdtr");
+        s.amt.Put(e, CodaAmount(r.Field(32, 15)));
+        const std::string booked = CodaDate(r.Field(115, 6));
+        s.booked.Put(e, booked);
+        const std::string_view value = r.Field(47, 6);
+        s.value.Put(e, value == "000000" ? booked : CodaDate(value));
+        text_.assign(r.Trimmed(62, 53));
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "22")) {
-            const std::string &next = lines[++i];
-            text += Trimmed(next, 10, 53);
-            e.Set("PartyBIC", Trimmed(next, 98, 11));
+            const Record next(lines[++i]);
+            text_ += next.Trimmed(10, 53);
+            s.partyBic.Put(e, next.Trimmed(98, 11));
         }
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "23")) {
-            const std::string &next = lines[++i];
-            text += Trimmed(next, 82, 43);
-            e.Set("PartyIBAN", platform::Trim(platform::ReplaceAll(Field(next, 10, 37), ccy_, "")));
-            e.Set("PartyNm", Trimmed(next, 47, 35));
+            const Record next(lines[++i]);
+            text_ += next.Trimmed(82, 43);
+            s.partyIban.Put(e, platform::TrimView(Without(next.Field(10, 37), ccy_, scratch_)));
+            s.partyNm.Put(e, next.Trimmed(47, 35));
         }
-        e.Set("Ustrd", text);
+        s.ustrd.Put(e, text_);
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "31"))
             pending_ = true; // the information record completes it
         else
             insert(f);
     }
 
-    void information(ReaderFrame &f, const std::string &line)
+    void information(ReaderFrame &f, const Record &r)
     {
-        const std::string text =
-            Field(line, 39, 1) == "1" ? Field(line, 43, 69) : Field(line, 40, 72);
+        const std::string_view text = r.Field(39, 1) == "1" ? r.Field(43, 69) : r.Field(40, 72);
         if (pending_) {
             RowInserter &e = f.Entry();
-            e.Set("Ustrd", platform::Trim(e.Get("Ustrd") + " " + text));
+            text_.assign(slots_->ustrd.Text(e));
+            text_ += ' ';
+            text_ += text;
+            slots_->ustrd.Put(e, platform::TrimView(text_));
             insert(f);
         } else if (lastRow_) {
             // A further information record of the same movement extends the
             // stored row instead of storing the movement again.
-            lastUstrd_ = platform::Trim(lastUstrd_ + " " + text);
+            text_.assign(lastUstrd_);
+            text_ += ' ';
+            text_ += text;
+            lastUstrd_.assign(platform::TrimView(text_));
             if (!update_)
                 update_.emplace(
                     CAMTMT940::DBbf.Prepare("UPDATE Transactions SET Ustrd = ?1 WHERE rowid = ?2"));
@@ -228,7 +305,7 @@ class CodaReader
     {
         pending_ = false;
         lastRow_ = f.InsertEntryRow();
-        lastUstrd_ = f.Entry().Get("Ustrd");
+        lastUstrd_.assign(slots_->ustrd.Text(f.Entry()));
     }
 
     // A movement whose information record never came is stored as it is.
@@ -246,11 +323,14 @@ class CodaReader
     }
 
   private:
+    std::optional<EntrySlots> slots_;
     std::string creDtTm_, bic_, stmtId_, ccy_, iban_, nm_;
     std::optional<std::string> seqNb_;
     bool pending_ = false;
     std::optional<int64_t> lastRow_;
     std::string lastUstrd_;
+    std::string text_; // the movement's text as it is put together
+    std::string scratch_;
     std::optional<platform::Statement> update_;
 };
 

@@ -2,16 +2,22 @@
 // recognised by the tag that starts them, whether the file puts one element
 // on a line or several; each ledger balance gives a closing balance and the
 // opening balance computed back from the statement's transactions.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/RowSlot.h"
 #include "statements/CAMTMT940class.h"
 
 namespace {
 
 using readers::Lines;
 using readers::ReaderFrame;
+using Slot = readers::RowSlot;
 
 bool StartsWithTag(std::string_view line, std::string_view tag)
 {
@@ -35,7 +41,7 @@ std::string DeclaredEncoding(std::string_view bytes)
     if (body != std::string::npos)
         head.resize(body);
     std::string encoding, charset;
-    for (const std::string &line : readers::SplitLines(head)) {
+    for (std::string_view line : readers::SplitLines(head)) {
         std::string l = platform::Uppercase(platform::Trim(line));
         if (platform::StartsWith(l, "ENCODING:"))
             encoding = platform::Trim(l.substr(9));
@@ -56,26 +62,35 @@ std::string DeclaredEncoding(std::string_view bytes)
 Lines PrepareLines(std::string bytes)
 {
     const std::string declared = DeclaredEncoding(bytes);
-    const std::string text = readers::TakeStatementText(std::move(bytes), declared);
+    Lines out(readers::TakeStatementText(std::move(bytes), declared));
     bytes = std::string();
-    Lines out;
+    const std::string &text = out.Text();
     // Lines end at CR, LF or CR LF; within a line every "<" starts a piece.
     size_t i = 0;
     const size_t n = text.size();
+    // The next CR and LF are each searched for once, so a file that never
+    // uses one of them is not scanned again for every line.
+    auto findFrom = [&text, n](char c, size_t from) {
+        const void *at = std::memchr(text.data() + from, c, n - from);
+        return at ? size_t(static_cast<const char *>(at) - text.data()) : n;
+    };
+    size_t cr = findFrom('\r', 0), lf = findFrom('\n', 0);
     while (i < n) {
-        size_t end = i;
-        while (end < n && text[end] != '\r' && text[end] != '\n')
-            ++end;
+        if (cr < i)
+            cr = findFrom('\r', i);
+        if (lf < i)
+            lf = findFrom('\n', i);
+        const size_t end = std::min(cr, lf);
         std::string_view line(text.data() + i, end - i);
         if (line.empty())
-            out.emplace_back();
+            out.AddAt(i, 0);
         size_t start = 0;
         while (start < line.size()) {
             size_t next = line.find('<', start + 1);
             std::string_view piece =
                 line.substr(start, next == std::string_view::npos ? next : next - start);
-            if (!platform::Trim(piece).empty() || start == 0)
-                out.emplace_back(piece);
+            if (!platform::TrimView(piece).empty() || start == 0)
+                out.Add(piece);
             if (next == std::string_view::npos)
                 break;
             start = next;
@@ -89,23 +104,24 @@ Lines PrepareLines(std::string bytes)
     return out;
 }
 
-// Character references of SGML values.
-std::string DecodeEntities(const std::string &s)
+// Character references of SGML values. A value without any is given back as
+// it stands; a decoded one is written to out.
+std::string_view DecodeEntities(std::string_view s, std::string &out)
 {
-    if (s.find('&') == std::string::npos)
+    if (s.find('&') == std::string_view::npos)
         return s;
-    std::string out;
+    out.clear();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '&') {
             out += s[i];
             continue;
         }
         size_t semi = s.find(';', i);
-        if (semi == std::string::npos || semi - i > 10) {
+        if (semi == std::string_view::npos || semi - i > 10) {
             out += s[i];
             continue;
         }
-        std::string name = s.substr(i + 1, semi - i - 1);
+        std::string_view name = s.substr(i + 1, semi - i - 1);
         uint32_t cp = 0;
         if (name == "amp")
             cp = '&';
@@ -121,7 +137,7 @@ std::string DecodeEntities(const std::string &s)
             cp = 0xA0;
         else if (name.size() > 1 && name[0] == '#') {
             bool hex = name[1] == 'x' || name[1] == 'X';
-            std::string digits = name.substr(hex ? 2 : 1);
+            std::string digits(name.substr(hex ? 2 : 1));
             char *end = nullptr;
             unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
             if (!digits.empty() && end && *end == '\0' && v > 0 && v <= 0x10FFFF)
@@ -137,38 +153,69 @@ std::string DecodeEntities(const std::string &s)
     return out;
 }
 
-// YYYYMMDD at an offset of the line.
-std::string OfxDate(const std::string &line, size_t at)
+bool IsDigit(char c)
 {
+    return c >= '0' && c <= '9';
+}
+
+// YYYYMMDD at an offset of the line.
+std::string OfxDate(std::string_view line, size_t at)
+{
+    if (at + 8 <= line.size()) {
+        const std::string_view d = line.substr(at, 8);
+        bool digits = true;
+        for (char c : d)
+            digits = digits && IsDigit(c);
+        if (digits)
+            return {d[0], d[1], d[2], d[3], '-', d[4], d[5], '-', d[6], d[7]};
+    }
     auto num = [&line](size_t from, size_t n) {
         return int(readers::NumberValue(from < line.size() ? line.substr(from, n) : ""));
     };
     return readers::DateText(num(at, 4), num(at + 4, 2), num(at + 6, 2));
 }
 
-std::string Digits(const std::string &line, size_t at)
+std::string Digits(std::string_view line, size_t at)
 {
-    std::string d = at < line.size() ? line.substr(at, 2) : "";
-    if (d.size() != 2 || d[0] < '0' || d[0] > '9' || d[1] < '0' || d[1] > '9')
+    std::string_view d = at < line.size() ? line.substr(at, 2) : "";
+    if (d.size() != 2 || !IsDigit(d[0]) || !IsDigit(d[1]))
         return "00";
-    return d;
+    return std::string(d);
 }
 
-int64_t Cents(const std::string &value)
+int64_t Cents(std::string_view value)
 {
     int64_t cents = 0;
     return readers::ParseCents(value, cents) ? cents : 0;
 }
 
+struct EntrySlots
+{
+    Slot stmtId{"StmtId"}, nm{"Nm"}, seqNb{"StmtElctrncSeqNb"}, iban{"StmtIBAN"}, bic{"StmtBIC"},
+        ccy{"StmtCcy"}, creDtTm{"StmtCreDtTm"}, booked{"BookgDt"}, value{"ValDt"},
+        side{"CdtDbtInd"}, partyType{"PartyType"}, amt{"Amt"}, ntryRef{"NtryRef"},
+        partyNm{"PartyNm"}, ustrd{"Ustrd"};
+
+    explicit EntrySlots(const RowInserter &row)
+    {
+        for (Slot *s : {&stmtId, &nm, &seqNb, &iban, &bic, &ccy, &creDtTm, &booked, &value, &side,
+                        &partyType, &amt, &ntryRef, &partyNm, &ustrd})
+            s->Find(row);
+    }
+};
+
 class OfxReader
 {
   public:
-    void Handle(ReaderFrame &f, const std::string &raw)
+    void Handle(ReaderFrame &f, std::string_view raw)
     {
-        const std::string line = platform::Trim(raw);
-        auto is = [&line](std::string_view tag) { return StartsWithTag(line, tag); };
-        auto value = [&line](std::string_view tag) {
-            return DecodeEntities(line.substr(tag.size()));
+        if (!slots_)
+            slots_.emplace(f.Entry());
+        // Views of the line: a value is copied once, into its row.
+        const std::string_view line = platform::TrimView(raw);
+        auto is = [line](std::string_view tag) { return StartsWithTag(line, tag); };
+        auto value = [this, line](std::string_view tag) {
+            return DecodeEntities(line.substr(tag.size()), decoded_);
         };
         switch (phase_) {
         case 1:
@@ -180,9 +227,10 @@ class OfxReader
             break;
         case 2:
             if (is("<TRNUID>"))
-                stmtId_ = platform::Trim(value("<TRNUID>"));
+                stmtId_ = platform::TrimView(value("<TRNUID>"));
             else if (is("<STMTRS>")) {
                 ++statements_;
+                seqNb_ = readers::DecimalText(statements_);
                 sum_ = 0;
                 first_.clear();
                 last_.clear();
@@ -193,18 +241,19 @@ class OfxReader
             if (is("<CURDEF>"))
                 ccy_ = line.substr(8, 3);
             else if (is("<ACCTID>")) {
-                iban_ = platform::Trim(value("<ACCTID>"));
+                iban_ = platform::TrimView(value("<ACCTID>"));
                 f.AddAccount(iban_);
             } else if (is("<STMTTRN>")) {
                 f.StartEntry();
                 RowInserter &e = f.Entry();
-                e.Set("StmtId", stmtId_);
-                e.Set("Nm", "");
-                e.Set("StmtElctrncSeqNb", readers::DecimalText(statements_));
-                e.Set("StmtIBAN", iban_);
-                e.Set("StmtBIC", "");
-                e.Set("StmtCcy", ccy_);
-                e.Set("StmtCreDtTm", creDtTm_);
+                const EntrySlots &s = *slots_;
+                s.stmtId.Put(e, stmtId_);
+                s.nm.Put(e, "");
+                s.seqNb.Put(e, seqNb_);
+                s.iban.Put(e, iban_);
+                s.bic.Put(e, "");
+                s.ccy.Put(e, ccy_);
+                s.creDtTm.Put(e, creDtTm_);
                 phase_ = 4;
             } else if (is("<LEDGERBAL>")) {
                 RowInserter &b = f.Balance();
@@ -229,49 +278,50 @@ class OfxReader
 
   private:
     template <class Is, class Value>
-    void transaction(ReaderFrame &f, const std::string &line, Is is, Value value)
+    void transaction(ReaderFrame &f, std::string_view line, Is is, Value value)
     {
         RowInserter &e = f.Entry();
+        const EntrySlots &s = *slots_;
         if (is("<DTPOSTED>")) {
             const std::string date = OfxDate(line, 10);
-            e.Set("BookgDt", date);
-            e.Set("ValDt", date);
+            s.booked.Put(e, date);
+            s.value.Put(e, date);
             if (first_.empty() || first_ > date)
                 first_ = date;
             if (last_.empty() || last_ < date)
                 last_ = date;
         } else if (is("<DTUSER>")) {
-            e.Set("ValDt", OfxDate(line, 8));
+            s.value.Put(e, OfxDate(line, 8));
         } else if (is("<TRNAMT>")) {
-            const std::string v = platform::Trim(line.substr(8));
+            const std::string_view v = platform::TrimView(line.substr(8));
             const bool debit = !v.empty() && v[0] == '-';
-            e.Set("CdtDbtInd", debit ? "DBIT" : "CRDT");
-            e.Set("PartyType", debit ? "Cdtr" : "Dbtr");
+            s.side.Put(e, debit ? "DBIT" : "CRDT");
+            s.partyType.Put(e, debit ? "Cdtr" : "Dbtr");
             const int64_t cents = Cents(v);
-            e.Set("Amt", readers::CentsText(cents));
+            s.amt.Put(e, readers::CentsText(cents));
             sum_ += cents;
         } else if (is("<FITID>")) {
-            e.Set("NtryRef", value("<FITID>"));
+            s.ntryRef.Put(e, value("<FITID>"));
         } else if (is("<NAME>")) {
-            e.Set("PartyNm", value("<NAME>"));
+            s.partyNm.Put(e, value("<NAME>"));
         } else if (is("<MEMO>")) {
-            e.Set("Ustrd", value("<MEMO>"));
+            s.ustrd.Put(e, value("<MEMO>"));
         } else if (is("</STMTTRN>")) {
             f.EndEntry();
             phase_ = 3;
         }
     }
 
-    void balances(ReaderFrame &f, const std::string &raw)
+    void balances(ReaderFrame &f, std::string_view raw)
     {
-        const std::string v = platform::Trim(raw);
+        const std::string_view v = platform::TrimView(raw);
         const int64_t closing = Cents(v);
         RowInserter &b = f.Balance();
         b.Set("CdtDbtInd", !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
         b.Set("Amt", readers::CentsText(closing));
         b.Set("Dt", last_);
         b.Set("StmtId", stmtId_);
-        b.Set("StmtElctrncSeqNb", readers::DecimalText(statements_));
+        b.Set("StmtElctrncSeqNb", seqNb_);
         b.Set("FileName", f.FileName());
         f.InsertBalance();
         // The opening balance is the closing one less the statement's movements.
@@ -285,7 +335,10 @@ class OfxReader
     }
 
     int phase_ = 1;
+    std::optional<EntrySlots> slots_;
     std::string creDtTm_, stmtId_, ccy_, iban_, first_, last_;
+    std::string seqNb_ = "0";
+    std::string decoded_; // a value with character references, decoded
     int64_t statements_ = 0;
     int64_t sum_ = 0; // signed cents of the statement's transactions
 };

@@ -1,5 +1,7 @@
 #include "readers/ReaderFrame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include <charconv>
@@ -160,81 +162,99 @@ std::string TakeStatementText(std::string &&bytes, std::string_view declared)
     return DecodeStatementText(std::string_view(bytes), declared);
 }
 
-namespace {
-// Whether a file is valid UTF-8 (after a byte-order mark), read in blocks.
-bool FileIsUTF8(const std::filesystem::path &file)
+Lines::Lines(std::initializer_list<std::string_view> lines)
 {
-    platform::TextInputStream probe(file); // only to fail like the line reader
-    std::ifstream in(file, std::ios::binary);
-    std::string block(1 << 20, '\0');
-    std::string carry;
-    bool first = true;
-    while (in) {
-        in.read(block.data(), std::streamsize(block.size()));
-        std::string chunk = carry + block.substr(0, size_t(in.gcount()));
-        if (first && chunk.size() >= 3 && chunk.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            chunk.erase(0, 3);
-        first = false;
-        // Keep an unfinished character for the next block.
-        size_t cut = chunk.size();
-        for (size_t back = 1; back <= 3 && back <= chunk.size(); ++back) {
-            auto c = static_cast<unsigned char>(chunk[chunk.size() - back]);
-            if ((c & 0xC0) == 0x80)
-                continue;
-            if (c >= 0xC0) {
-                const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-                if (back < len)
-                    cut = chunk.size() - back;
-            }
-            break;
-        }
-        if (!platform::IsValidUTF8(std::string_view(chunk).substr(0, cut)))
-            return false;
-        carry = chunk.substr(cut);
-        if (carry.size() > 3)
-            return false;
+    for (std::string_view l : lines)
+        text_ += l;
+    size_t at = 0;
+    for (std::string_view l : lines) {
+        AddAt(at, l.size());
+        at += l.size();
     }
-    return carry.empty();
 }
-} // namespace
+
+void Lines::AddAt(size_t offset, size_t length)
+{
+    constexpr uint64_t kNarrow = 0xFFFFFFFFu;
+    if (wide_.empty() && (offset > kNarrow || length > kNarrow || text_.size() > kNarrow)) {
+        wide_.assign(narrow_.begin(), narrow_.end());
+        narrow_ = {};
+    }
+    if (wide_.empty()) {
+        narrow_.push_back(uint32_t(offset));
+        narrow_.push_back(uint32_t(length));
+    } else {
+        wide_.push_back(offset);
+        wide_.push_back(length);
+    }
+}
+
+void Lines::Reserve(size_t count)
+{
+    if (wide_.empty() && text_.size() <= 0xFFFFFFFFu)
+        narrow_.reserve(2 * count);
+    else
+        wide_.reserve(2 * count);
+}
+
+void Lines::ShrinkToFit()
+{
+    narrow_.shrink_to_fit();
+    wide_.shrink_to_fit();
+}
+
+bool Lines::operator==(const Lines &o) const
+{
+    if (size() != o.size())
+        return false;
+    for (size_t i = 0; i < size(); ++i)
+        if ((*this)[i] != o[i])
+            return false;
+    return true;
+}
+
+std::vector<std::string> Lines::Copy() const
+{
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (std::string_view l : *this)
+        out.emplace_back(l);
+    return out;
+}
 
 Lines ReadStatementLines(const std::filesystem::path &file)
 {
-    const bool utf8 = FileIsUTF8(file);
-    platform::TextInputStream in(file);
-    Lines lines;
-    std::string line;
-    while (in.ReadLine(line)) {
-        if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            line.erase(0, 3);
-        lines.push_back(utf8 ? std::move(line) : platform::Windows1252ToUTF8(line));
-        line = std::string();
-    }
-    lines.shrink_to_fit();
-    return lines;
+    return SplitLines(TakeStatementText(platform::ReadFileBytes(file)));
 }
 
-Lines SplitLines(std::string_view text)
+Lines SplitLines(std::string text)
 {
-    // Counting the line ends first spares the growing list its copies, which
-    // would otherwise double the memory the lines take at the peak.
-    size_t ends = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-            ++ends;
-    Lines lines;
-    lines.reserve(ends + 1);
+    const size_t n = text.size();
+    // Lines end mostly at LF: counting those (a fast scan) spares the growing
+    // list its copies.
+    size_t feeds = 0;
+    for (const char *p = text.data(), *e = p + n;
+         (p = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))); ++p)
+        ++feeds;
+    Lines lines(std::move(text));
+    const char *t = lines.Text().data();
+    lines.Reserve(feeds + 1);
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
+    while (start < n) {
+        const void *lf = std::memchr(t + start, '\n', n - start);
+        const size_t end = lf ? size_t(static_cast<const char *>(lf) - t) : n;
+        // A CR ends a line too, alone or before the LF.
+        size_t from = start;
+        while (const void *cr = std::memchr(t + from, '\r', end - from)) {
+            const size_t at = size_t(static_cast<const char *>(cr) - t);
+            lines.AddAt(from, at - from);
+            from = at + 1;
         }
+        const bool crlf = from == end && end > start && t[end - 1] == '\r';
+        if (end < n ? !crlf : from < n)
+            lines.AddAt(from, end - from);
+        start = end + 1;
     }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
     return lines;
 }
 
@@ -291,6 +311,7 @@ bool ReaderFrame::Open()
     }
     try {
         entry_.emplace(CAMTMT940::DBbf, "Transactions");
+        ntryColumn_ = -1;
         balance_.emplace(CAMTMT940::DBbf, "Balansen");
     } catch (const std::exception &e) {
         Fail(std::string("de database is niet bruikbaar (") + e.what() + ").");
@@ -309,9 +330,17 @@ void ReaderFrame::StartEntry()
     entry_->Clear();
     int64_t n = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
-    entry_->Set("NTRYcount", DecimalText(n));
-    entry_->Set("FileName", fileName_);
-    entry_->Set("Details", "false");
+    if (ntryColumn_ < 0) {
+        // Found once per file; a table without them fails here as a set by name would.
+        ntryColumn_ = entry_->Column("NTRYcount");
+        fileNameColumn_ = entry_->Column("FileName");
+        detailsColumn_ = entry_->Column("Details");
+    }
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, n);
+    entry_->SetAt(ntryColumn_, std::string_view(digits, size_t(done.ptr - digits)));
+    entry_->SetAt(fileNameColumn_, fileName_);
+    entry_->SetAt(detailsColumn_, "false");
 }
 
 void ReaderFrame::EndEntry()

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,64 @@ class CAMTMT940class;
 
 namespace readers {
 
-using Lines = std::vector<std::string>;
+// The lines of a statement: one text and where each line stands in it, so a
+// file is held once and its lines cost a few bytes each. A line is a view that
+// lives as long as the Lines.
+class Lines
+{
+  public:
+    Lines() = default;
+    // Copies the texts (for small inputs and tests).
+    Lines(std::initializer_list<std::string_view> lines);
+    explicit Lines(std::string text) : text_(std::move(text)) {}
+
+    // Adds a line: a piece of Text().
+    void Add(std::string_view piece) { AddAt(size_t(piece.data() - text_.data()), piece.size()); }
+    void AddAt(size_t offset, size_t length);
+    void Reserve(size_t count);
+    void ShrinkToFit();
+
+    const std::string &Text() const { return text_; }
+    size_t size() const { return wide_.empty() ? narrow_.size() / 2 : wide_.size() / 2; }
+    bool empty() const { return size() == 0; }
+    std::string_view operator[](size_t i) const
+    {
+        if (wide_.empty())
+            return std::string_view(text_.data() + narrow_[2 * i], narrow_[2 * i + 1]);
+        return std::string_view(text_.data() + wide_[2 * i], wide_[2 * i + 1]);
+    }
+
+    class const_iterator
+    {
+      public:
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        const_iterator(const Lines *lines, size_t i) : lines_(lines), i_(i) {}
+        std::string_view operator*() const { return (*lines_)[i_]; }
+        const_iterator &operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return i_ == o.i_; }
+
+      private:
+        const Lines *lines_;
+        size_t i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    bool operator==(const Lines &o) const;
+    // The lines as separate texts (tests and messages).
+    std::vector<std::string> Copy() const;
+
+  private:
+    std::string text_;
+    // Offset and length pairs: 32 bits while the text is under 4 GiB.
+    std::vector<uint32_t> narrow_;
+    std::vector<uint64_t> wide_;
+};
 
 // --- Value forms ---
 
@@ -62,10 +120,10 @@ bool ParseCents(std::string_view text, int64_t &cents);
 std::string DecodeStatementText(std::string_view bytes, std::string_view declaredEncoding = {});
 // The same, reusing the bytes' memory when they are already UTF-8.
 std::string TakeStatementText(std::string &&bytes, std::string_view declaredEncoding = {});
-// Lines without their ends (CR, LF or CR LF).
-Lines SplitLines(std::string_view text);
-// The lines of a statement file decoded as DecodeStatementText does, read from
-// the file line by line so that only the lines are held, not the file twice.
+// Lines without their ends (CR, LF or CR LF); the text becomes the lines' own.
+Lines SplitLines(std::string text);
+// The lines of a statement file decoded as DecodeStatementText does; the file
+// is held once, as the lines' text.
 Lines ReadStatementLines(const std::filesystem::path &file);
 
 // Appends a reader's message to CAMTMT940::sERROR, set off from what it
@@ -139,6 +197,7 @@ class ReaderFrame
     std::string fileName_;
     std::optional<RowInserter> entry_;
     std::optional<RowInserter> balance_;
+    int ntryColumn_ = -1, fileNameColumn_ = -1, detailsColumn_ = -1;
     bool open_ = false;
     bool committed_ = false;
     int64_t startEntries_ = 0;

@@ -187,14 +187,16 @@ void BankJob::writeSummary(int64_t filesRead)
     platform::Database db(file.Path());
     if (!db.Connect())
         return;
-    // Sums in whole cents, so the written totals carry no binary fraction.
+    // Sums in whole cents, so the written totals carry no binary fraction; one
+    // scan of the rows gives the counts, the sums and the date range.
     auto rs = db.Select(
-        "SELECT SUM((CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END)) AS CRDTcount,  "
-        "SUM((CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END)) AS DBITcount,  "
-        "SUM((CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) * CAST(ROUND((CASE WHEN Details='true' "
-        "THEN AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER)) AS CRDTcents,  "
-        "SUM((CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) * CAST(ROUND((CASE WHEN Details='true' "
-        "THEN AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER)) AS DBITcents FROM Transactions");
+        "SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
+        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN CAST(ROUND((CASE WHEN Details='true' THEN "
+        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) ELSE 0 END) AS CRDTcents, "
+        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE CAST(ROUND((CASE WHEN Details='true' THEN "
+        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) END) AS DBITcents, "
+        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
     if (rs.AtEnd())
         return;
     SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
@@ -203,10 +205,7 @@ void BankJob::writeSummary(int64_t filesRead)
                     CentsText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
     SetBANKalgemeen("TOTamtDbt",
                     CentsText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
-    auto dates =
-        db.Select("SELECT MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
-    if (dates.AtEnd())
-        return;
+    const auto &dates = rs;
     SetBANKalgemeen("StartDate", dates.Field("MINdate"));
     SetBANKalgemeen("EndDate", dates.Field("MAXdate"));
 }

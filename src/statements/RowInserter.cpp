@@ -24,6 +24,8 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table)
     stmt_ = db.Prepare(sql);
     values_.resize(columns_.size());
     set_.assign(columns_.size(), 0);
+    bound_.assign(columns_.size(), 0);
+    views_.resize(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i)
         exact_.emplace(columns_[i], int(i));
 }
@@ -64,9 +66,18 @@ void RowInserter::SetAt(int column, std::string_view value)
         v = std::string(value);
 }
 
+void RowInserter::SetViewAt(int column, std::string_view value)
+{
+    values_.at(size_t(column));
+    views_[size_t(column)] = value;
+    set_[size_t(column)] = kView;
+}
+
 void RowInserter::AppendAt(int column, std::string_view value)
 {
-    const bool wasSet = set_.at(size_t(column)) != 0;
+    if (set_.at(size_t(column)) == kView)
+        SetAt(column, std::string(views_[size_t(column)]));
+    const bool wasSet = set_[size_t(column)] != 0;
     auto &v = slot(column);
     auto s = std::get_if<std::string>(&v);
     if (!s) {
@@ -100,6 +111,8 @@ std::string_view RowInserter::TextAt(int column) const
 {
     if (!set_.at(size_t(column)))
         return {};
+    if (set_[size_t(column)] == kView)
+        return views_[size_t(column)];
     if (auto s = std::get_if<std::string>(&values_[size_t(column)]))
         return *s;
     return {};
@@ -136,6 +149,8 @@ std::string RowInserter::Get(std::string_view column) const
     int i = indexOf(column);
     if (i < 0 || !set_[size_t(i)])
         return {};
+    if (set_[size_t(i)] == kView)
+        return std::string(views_[size_t(i)]);
     const auto &v = values_[size_t(i)];
     if (auto s = std::get_if<std::string>(&v))
         return *s;
@@ -148,13 +163,21 @@ std::string RowInserter::Get(std::string_view column) const
 
 void RowInserter::Insert()
 {
-    // The values stay untouched until the step is done, and every column is
-    // bound again before the next one: the texts need no copy.
+    // The values stay untouched until the step is done, and every set column
+    // is bound again before the next one: the texts need no copy. A binding
+    // outlives the step, so an unset column needs a NULL only when it held a
+    // value the last time.
     for (size_t i = 0; i < values_.size(); ++i) {
-        if (set_[i])
+        if (set_[i] == kView) {
+            stmt_.BindStatic(int(i) + 1, views_[i]);
+            bound_[i] = 1;
+        } else if (set_[i]) {
             stmt_.BindStatic(int(i) + 1, values_[i]);
-        else
+            bound_[i] = 1;
+        } else if (bound_[i]) {
             stmt_.BindNull(int(i) + 1);
+            bound_[i] = 0;
+        }
     }
     stmt_.Execute();
 }

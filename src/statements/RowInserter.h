@@ -55,6 +55,9 @@ class RowInserter
     void SetAt(int column, const std::string &value) { SetAt(column, std::string_view(value)); }
     void SetAt(int column, double value);
     void SetAt(int column, int64_t value);
+    // Sets a text without copying it: the caller keeps it unchanged until the
+    // Insert() that writes it has returned.
+    void SetViewAt(int column, std::string_view value);
     // Appends to a text column (an unset column starts empty).
     void AppendAt(int column, std::string_view value);
     void SetNullAt(int column);
@@ -83,6 +86,9 @@ class RowInserter
     platform::SqlValue &slot(int column);
     std::vector<platform::SqlValue> values_;
     std::vector<char> set_;
+    std::vector<char> bound_; // holds a value, not NULL, since the last Insert
+    std::vector<std::string_view> views_;
+    static constexpr char kView = 2; // set_ of a column set by SetViewAt
     std::map<std::string, int, std::less<>> exact_;
     platform::Statement stmt_;
 };

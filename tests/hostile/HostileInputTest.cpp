@@ -168,8 +168,8 @@ TEST(HostileInput, AHundredMegabyteLineKeepsMemoryBounded)
         });
         Outcome o = importInChild(f);
         EXPECT_TRUE(o.exited) << c.name;
-        // The line is held a few times over while it is cut and stored, never more.
-        EXPECT_LT(o.growthMB, 450) << c.name;
+        // The file is held once and the line's value at most once more, in its row.
+        EXPECT_LT(o.growthMB, 250) << c.name;
         std::cout << c.name << ": " << o.growthMB << " MB, rows " << o.rows << "\n";
         fs::remove(f);
     }

@@ -136,3 +136,19 @@ TEST(Db, CheckDatabaseFileRefusesWhatIsNotAStatementDatabase)
     EXPECT_FALSE(CheckDatabaseFile(trig, {"Generiek"}, &why));
     EXPECT_EQ(QuoteIdentifier("a\"b"), "\"a\"\"b\"");
 }
+
+TEST(Db, ATextPastTheLengthLimitIsRefusedNotCut)
+{
+    fs::path p = freshFile("big.sqlite");
+    Database db(p);
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    ASSERT_TRUE(db.Execute("CREATE TABLE t (v TEXT)"));
+    Statement st = db.Prepare("INSERT INTO t VALUES (?)");
+    // A length of 2^32 + 3 would become 3 (or negative) as an int; SQLite
+    // refuses it by its length before it reads a byte.
+    const char small[] = "abc";
+    const std::string_view huge(small, (size_t(1) << 32) + 3);
+    EXPECT_THROW(st.Bind(1, huge), DatabaseException);
+    EXPECT_THROW(st.BindStatic(1, huge), DatabaseException);
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM t"), "0");
+}

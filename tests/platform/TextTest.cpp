@@ -49,6 +49,14 @@ TEST(Text, MidLeftRightCountCharacters)
     EXPECT_EQ(Right("ab", 5), "ab");
     EXPECT_EQ(Left("ab", 0), "");
     EXPECT_EQ(Len("€ü"), 2);
+    // The views point into the text itself.
+    const std::string name = "Jürgen";
+    EXPECT_EQ(MidView(name, 2, 2).data(), name.data() + 1);
+    EXPECT_EQ(MidView(name, 2, 2), "ür");
+    EXPECT_EQ(MidView(name, 9, 2), "");
+    const std::string padded = " \tab c\t ";
+    EXPECT_EQ(TrimView(padded).data(), padded.data() + 2);
+    EXPECT_EQ(TrimView(padded), "ab c");
 }
 
 TEST(Text, FieldsKeepEmptyAndBlankPieces)
@@ -128,6 +136,14 @@ TEST(Text, EncodingsKeepCharacters)
     EXPECT_FALSE(IsValidUTF8("M\xfcller"));
     EXPECT_FALSE(IsValidUTF8("\xe2\x82")); // cut off
     EXPECT_FALSE(IsValidUTF8("\xc0\xaf")); // overlong
+    // Long ASCII runs are skipped in blocks: a bad or cut-off sequence is
+    // still found wherever it stands after one.
+    for (size_t at = 0; at < 20; ++at) {
+        const std::string run(at, 'a');
+        EXPECT_TRUE(IsValidUTF8(run + "\xc3\xa9" + run)) << at;
+        EXPECT_FALSE(IsValidUTF8(run + "\xe9" + run)) << at;
+        EXPECT_FALSE(IsValidUTF8(run + "\xe2\x82")) << at;
+    }
     EXPECT_EQ(DecodeUTF8OrWindows1252("M\xfcller \x80"), "Müller €");
     EXPECT_EQ(DecodeUTF8OrWindows1252("Müller"), "Müller");
     EXPECT_EQ(UTF8ToWindows1252("Müller €"), "M\xfcller \x80");

@@ -49,9 +49,9 @@ TEST(CamtCrossCheck, AqBankingFindsTheSameEntriesAndAmounts)
                              list),
                   0);
         std::vector<int64_t> theirs;
-        for (const std::string &line : readers::SplitLines(platform::ReadFileBytes(list)))
+        for (std::string_view line : readers::SplitLines(platform::ReadFileBytes(list)))
             if (!line.empty())
-                theirs.push_back(Cents(line));
+                theirs.push_back(Cents(std::string(line)));
 
         std::sort(ours.begin(), ours.end());
         std::sort(theirs.begin(), theirs.end());

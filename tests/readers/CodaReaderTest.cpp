@@ -190,3 +190,50 @@ TEST(CodaReader, ShortRecordGivesEmptyFields)
     EXPECT_EQ(bal, (std::vector<std::vector<Cell>>{{"PRCD", "0.0", "20--", ""},
                                                    {"CLBD", "0.0", "20--", ""}}));
 }
+
+// Fields stand at character positions: letters of more than one byte, in a
+// UTF-8 file or decoded from windows-1252, move nothing after them.
+TEST(CodaReader, LettersBeyondAsciiKeepTheFieldsInPlace)
+{
+    auto with = [](std::string line, const std::string &plain, const std::string &text) {
+        line.replace(line.find(plain), plain.size(), text);
+        return line;
+    };
+    const std::string acct = "BE68539007547034                  EUR";
+    const std::vector<std::string> ascii = {
+        OldBalance(acct),
+        Movement("0001", "000000000012345", "Creme brulee"),
+        Record({{1, "23"}, {11, "BE71096123456769"}, {48, "Zoe Muller"}, {83, "deel drie"}}),
+        Info("Prijs 5 E"),
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> letters; // plain, as written
+    } cases[] = {
+        {"utf8", {{"Creme brulee", "Crème brûlée"}, {"Zoe Muller", "Zoë Müller"}, {"5 E", "5 €"}}},
+        {"windows-1252",
+         {{"Creme brulee", "Cr\xE8me br\xFBl\xE9"
+                           "e"},
+          {"Zoe Muller", "Zo\xEB M\xFCller"},
+          {"5 E", "5 \x80"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        for (std::string line : ascii) {
+            for (const auto &[plain, text] : c.letters)
+                if (line.find(plain) != std::string::npos)
+                    line = with(line, plain, text);
+            bytes += line + "\r\n";
+        }
+        Harness h(std::string("coda-letters-") + c.name);
+        h.Run(kRead, h.Write(std::string(c.name) + ".cod", bytes));
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        EXPECT_EQ(h.Rows("Transactions",
+                         {"Amt", "BookgDt", "ValDt", "PartyIBAN", "PartyNm", "Ustrd", "CdtDbtInd"}),
+                  (std::vector<std::vector<Cell>>{{"12.35", "2024-01-02", "2024-01-01",
+                                                   "BE71096123456769", "Zoë Müller",
+                                                   "Crème brûléedeel drie Prijs 5 €", "CRDT"}}));
+    }
+}

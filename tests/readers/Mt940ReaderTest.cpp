@@ -89,3 +89,37 @@ TEST(Mt940Reader, SeveralFilesOfOneImportNumberOnAndCollectEveryMessage)
     EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL12BANK0123456789", "123456789"}));
     EXPECT_EQ(CAMTMT940::iDETAILcount.load(), 6);
 }
+
+TEST(Mt940Reader, AnEntryKeepsNoColumnOfTheEntryBeforeIt)
+{
+    // One row is reused for every entry: what the first entry's information
+    // wrote must be NULL again in the second and third rows.
+    Harness h("mt940-row-reuse");
+    const auto file = h.Write("reuse.sta", "{1:F01INGBNL2ABXXX0000000000}\n"
+                                           ":20:P240102000000001\n"
+                                           ":25:NL00INGB0000000001EUR\n"
+                                           ":28C:00001\n"
+                                           ":60F:C240102EUR100,00\n"
+                                           ":61:2401020102C1,00NTRFEREF//1\n"
+                                           ":86:/EREF/E1//CNTP/NL00TEST0123456789/TESTNL2A/ACME/"
+                                           "UTRECHT///REMI/USTD//Invoice 1/\n"
+                                           ":61:2401020102D2,00NTRF\n"
+                                           ":86:plain text\n"
+                                           ":61:2401020102D3,00NTRF\n"
+                                           ":62F:C240102EUR96,00\n");
+    h.Run(&CAMTMT940class::ReadMT940, file);
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    const std::vector<std::string> columns = {"NTRYcount",   "PartyNm", "PartyIBAN",
+                                              "PartyType",   "Ustrd",   "RefsEndToEndId",
+                                              "AddtlNtryInf"};
+    const Cell null;
+    EXPECT_EQ(h.Rows("Transactions", columns),
+              (std::vector<std::vector<Cell>>{
+                  {"1", "ACME", "NL00TEST0123456789", "Dbtr", "Invoice 1", "E1",
+                   ":86:/EREF/E1//CNTP/NL00TEST0123456789/TESTNL2A/ACME/UTRECHT///REMI/USTD//"
+                   "Invoice 1/"},
+                  {"2", null, null, "Cdtr", null, null, ":86:plain text"},
+                  {"3", null, null, "Cdtr", null, null, ""}}));
+    EXPECT_EQ(h.Rows("Balansen", {"Tp", "Amt"}),
+              (std::vector<std::vector<Cell>>{{"PRCD", "100.0"}, {"CLBD", "96.0"}}));
+}

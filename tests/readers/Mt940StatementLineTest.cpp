@@ -24,6 +24,11 @@ TEST(Mt940StatementLine, FieldsByLayout)
         {":61:2301310131D1234", "2023-01-31", "2023-01-31", "D", "1234.00"},
         {":61:2301310131D12,34", "2023-01-31", "2023-01-31", "D", "12.34"},
         {":61:23", "-23-23", "-23-23", "", "0.00"},
+        // Characters beyond ASCII count as one position each.
+        {":61:2301310131C12,50NTRFREF café", "2023-01-31", "2023-01-31", "C", "12.50"},
+        {":61:2301310131C3,5€", "2023-01-31", "2023-01-31", "C", "3.50"},
+        {":61:2301310131é1,00N", "2023-01-31", "2023-01-31", "é", "1.00"},
+        {":61:2301310131Ré2,00N", "2023-01-31", "2023-01-31", "Ré", "2.00"},
     };
     for (const Case &c : cases) {
         MT940StatementLine f = ParseMT940StatementLine(c.line);
@@ -41,7 +46,8 @@ TEST(Mt940StatementLine, ReversalOfADebitIsMoneyIn)
         const char *mark, *indicator, *role;
     };
     const Case cases[] = {{"C", "CRDT", "Dbtr"},  {"c", "CRDT", "Dbtr"},  {"D", "DBIT", "Cdtr"},
-                          {"RD", "CRDT", "Dbtr"}, {"RC", "DBIT", "Cdtr"}, {"", "DBIT", "Cdtr"}};
+                          {"RD", "CRDT", "Dbtr"}, {"RC", "DBIT", "Cdtr"}, {"", "DBIT", "Cdtr"},
+                          {"rd", "CRDT", "Dbtr"}, {"CC", "DBIT", "Cdtr"}, {"Ｃ", "DBIT", "Cdtr"}};
     for (const Case &c : cases) {
         EXPECT_EQ(MT940CdtDbtInd(c.mark), c.indicator) << c.mark;
         EXPECT_EQ(MT940PartyRole(c.mark), c.role) << c.mark;

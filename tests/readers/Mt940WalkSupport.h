@@ -23,14 +23,23 @@ class RecordingSink : public MT940Sink
     std::vector<std::string> accounts;
 };
 
-inline std::vector<std::string> SplitLines(const std::string &text)
+inline readers::Lines SplitLines(const std::string &text)
 {
-    std::vector<std::string> lines;
+    std::vector<std::string> pieces;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) {
         if (!l.empty() && l.back() == '\r')
             l.pop_back();
-        lines.push_back(l);
+        pieces.push_back(l);
+    }
+    std::string all;
+    for (const std::string &p : pieces)
+        all += p;
+    readers::Lines lines(std::move(all));
+    size_t at = 0;
+    for (const std::string &p : pieces) {
+        lines.AddAt(at, p.size());
+        at += p.size();
     }
     return lines;
 }

@@ -203,3 +203,23 @@ TEST(Mt940Walker, HeaderDetailsDependOnTheDialect)
         EXPECT_EQ(sink.rows[0].at("StmtCreDtTm"), c.created) << c.header;
     }
 }
+
+TEST(Mt940Walker, TagsIgnoreLetterCaseAndTextBeyondAsciiIsNoTag)
+{
+    RecordingSink sink;
+    MT940WalkResult r = walk(":25:A\n:28c:7\n:60m:C230101EUR0,00\n"
+                             ":61:2301010101C1,00NTRF\n"
+                             ":86:één\n"
+                             ":86:ëxtra\n"
+                             "é:61:not an entry\n"
+                             ":62m:C230101EUR1,00\n",
+                             sink);
+    EXPECT_EQ(r.errorText, "");
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0].at("StmtId"), "7");
+    EXPECT_EQ(sink.rows[0].at("AddtlNtryInf"), "één:86:ëxtraé:61:not an entry");
+    ASSERT_EQ(sink.balances.size(), 2u);
+    EXPECT_EQ(sink.balances[0].at("Tp"), "PRCD");
+    EXPECT_EQ(sink.balances[1].at("Tp"), "CLBD");
+    EXPECT_EQ(sink.balances[1].at("Amt"), "1.00");
+}

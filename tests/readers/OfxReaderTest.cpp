@@ -73,18 +73,15 @@ TEST(OfxReader, TwoStatementsWithComputedOpeningBalances)
              }));
 }
 
-TEST(OfxReader, ElementsOnOneLineGiveTheSameRows)
+namespace {
+// The fixture's rows, then those of another form of the same file, must be
+// alike in every column but the file's name and the running entry number.
+void ExpectSameRowsAsTheFixture(const std::string &name, const std::string &bytes)
 {
-    std::string text = platform::ReadFileBytes(Harness::Fixture("ofx/two-statements.ofx"));
-    size_t body = text.find("<OFX>");
-    ASSERT_NE(body, std::string::npos);
-    std::string oneLine = text.substr(0, body);
-    for (char c : text.substr(body))
-        if (c != '\r' && c != '\n')
-            oneLine += c;
-    Harness h("ofx-oneline");
+    SCOPED_TRACE(name);
+    Harness h("ofx-" + name);
     h.Run(kRead, Harness::Fixture("ofx/two-statements.ofx"));
-    h.Run(kRead, h.Write("one-line.ofx", oneLine));
+    h.Run(kRead, h.Write(name + ".ofx", bytes));
     for (const std::string table : {"Transactions", "Balansen"}) {
         platform::Database db(h.Database());
         ASSERT_TRUE(db.Connect());
@@ -100,6 +97,36 @@ TEST(OfxReader, ElementsOnOneLineGiveTheSameRows)
     }
 }
 
+std::string Replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+} // namespace
+
+TEST(OfxReader, ElementsOnOneLineGiveTheSameRows)
+{
+    std::string text = platform::ReadFileBytes(Harness::Fixture("ofx/two-statements.ofx"));
+    size_t body = text.find("<OFX>");
+    ASSERT_NE(body, std::string::npos);
+    std::string oneLine = text.substr(0, body);
+    for (char c : text.substr(body))
+        if (c != '\r' && c != '\n')
+            oneLine += c;
+    ExpectSameRowsAsTheFixture("one-line", oneLine);
+}
+
+TEST(OfxReader, EveryLineEndGivesTheSameRows)
+{
+    const std::string text = platform::ReadFileBytes(Harness::Fixture("ofx/two-statements.ofx"));
+    ASSERT_NE(text.find("\r\n"), std::string::npos);
+    ExpectSameRowsAsTheFixture("lf", Replaced(text, "\r\n", "\n"));
+    ExpectSameRowsAsTheFixture("cr", Replaced(text, "\r\n", "\r"));
+    // Blank lines of any kind between the elements change nothing.
+    ExpectSameRowsAsTheFixture("blank-lines", Replaced(text, "\r\n", "\r\n\n\r\r\n"));
+}
+
 TEST(OfxReader, CreditCardStatementGivesNoRows)
 {
     Harness h("ofx-cc");
@@ -109,4 +136,41 @@ TEST(OfxReader, CreditCardStatementGivesNoRows)
     EXPECT_EQ(h.Count("Balansen"), 0);
     EXPECT_TRUE(CAMTMT940::sIBANread.empty());
     EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+// Values in the forms banks write them: tags in lower case, character
+// references (known, numeric and unknown ones), dates short or without digits.
+TEST(OfxReader, ValuesAndDatesInTheirOddForms)
+{
+    const std::string ofx =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nENCODING:UTF-8\r\n\r\n"
+        "<OFX><SIGNONMSGSRSV1><SONRS><DTSERVER>2024031510</SONRS></SIGNONMSGSRSV1>\r\n"
+        "<BANKMSGSRSV1><STMTTRNRS><TRNUID> T&amp;1 \r\n"
+        "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL01&#73;NGB0001111111</BANKACCTFROM>\r\n"
+        "<BANKTRANLIST>\r\n"
+        "<stmttrn>\r\n"
+        "<dtposted>2024015\r\n"
+        "<trnamt> -12,5\r\n"
+        "<fitid>F&#x2D;1\r\n"
+        "<name>Caf&#233; &amp; Zo&euml;\r\n"
+        "<memo>&lt;geen&gt; &bogus; &#0; &#xZZ; 5&\r\n"
+        "</stmttrn>\r\n"
+        "<STMTTRN><DTPOSTED>abcdefgh<DTUSER>20240102<TRNAMT>+3.456<NAME>Plain</STMTTRN>\r\n"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240131</LEDGERBAL>\r\n"
+        "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    Harness h("ofx-odd");
+    h.Run(kRead, h.Write("odd.ofx", ofx));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL01INGB0001111111"}));
+    EXPECT_EQ(h.Rows("Transactions", {"StmtId", "StmtCreDtTm", "BookgDt", "ValDt", "Amt",
+                                      "CdtDbtInd", "NtryRef", "PartyNm", "Ustrd"}),
+              (std::vector<std::vector<Cell>>{
+                  {"T&1", "2024-03-15 10:00:00", "2024-01-05", "2024-01-05", "12.5", "DBIT", "F-1",
+                   "Café & Zo&euml;", "<geen> &bogus; &#0; &#xZZ; 5&"},
+                  {"T&1", "2024-03-15 10:00:00", "0000-00-00", "2024-01-02", "3.46", "CRDT", kNull,
+                   "Plain", kNull},
+              }));
+    EXPECT_EQ(h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd", "Dt", "StmtId"}),
+              (std::vector<std::vector<Cell>>{{"CLBD", "100.0", "CRDT", "2024-01-05", "T&1"},
+                                              {"PRCD", "109.04", "CRDT", "0000-00-00", "T&1"}}));
 }

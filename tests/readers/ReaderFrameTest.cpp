@@ -107,13 +107,53 @@ TEST(ReaderText, DecodesAndSplitsLines)
     EXPECT_TRUE(readers::SplitLines("").empty());
 }
 
+TEST(ReaderText, LineEndsInEveryMixture)
+{
+    // CR, LF and CR LF each end one line; the text's end ends the last one.
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"\r\n", {""}},         {"\n", {""}},         {"\r", {""}},
+        {"a\r", {"a"}},         {"a\rb", {"a", "b"}}, {"a\r\r\nb", {"a", "", "b"}},
+        {"\r\n\r\n", {"", ""}}, {"\n\r", {"", ""}},   {"a\n\r\nb\r\rc", {"a", "", "b", "", "c"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readers::SplitLines(c.text).Copy(), c.lines) << testing::PrintToString(c.text);
+
+    // Random mixtures against the plain character walk.
+    auto reference = [](const std::string &t) {
+        std::vector<std::string> out;
+        size_t start = 0;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i] == '\r' || t[i] == '\n') {
+                out.push_back(t.substr(start, i - start));
+                if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')
+                    ++i;
+                start = i + 1;
+            }
+        if (start < t.size())
+            out.push_back(t.substr(start));
+        return out;
+    };
+    uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        std::string t;
+        const size_t len = (seed = seed * 1103515245u + 12345u) >> 27;
+        for (size_t i = 0; i < len; ++i)
+            t += "ab\r\n"[((seed = seed * 1103515245u + 12345u) >> 16) & 3];
+        ASSERT_EQ(readers::SplitLines(t).Copy(), reference(t)) << testing::PrintToString(t);
+    }
+}
+
 namespace {
 
 // A line reader for the frame tests: every line "E amount" is one entry,
 // "A account" an account; a line "X" sets a column the table lacks.
 void TestLines(readers::ReaderFrame &f, const readers::Lines &lines, size_t &i)
 {
-    const std::string &line = lines[i];
+    const std::string line(lines[i]);
     if (line.rfind("E ", 0) == 0) {
         f.StartEntry();
         f.Entry().Set("Amt", readers::AmountText(readers::NumberValue(line.substr(2))));

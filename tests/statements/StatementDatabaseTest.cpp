@@ -213,13 +213,23 @@ TEST_F(RowInserterTest, ByPositionClearedTextsGoInAsNullAndAppendStartsEmpty)
     row.SetAt(amt, int64_t(7));
     row.AppendAt(amt, "5"); // a number becomes its text first
     row.Insert();
+    row.Clear();
+    std::string owned = "view";
+    row.SetViewAt(ustrd, owned); // written as it stands at the insert
+    owned[0] = 'V';
+    EXPECT_EQ(row.Get("Ustrd"), "View");
+    row.Insert();
+    row.AppendAt(ustrd, "!"); // appending makes it the row's own text
+    owned = "gone";
+    row.Insert();
 
-    auto rs = db.Select("SELECT quote(Ustrd) AS u, quote(Amt) AS a FROM Transactions ORDER BY rowid");
+    auto rs =
+        db.Select("SELECT quote(Ustrd) AS u, quote(Amt) AS a FROM Transactions ORDER BY rowid");
     std::vector<std::string> got;
     for (; !rs.AtEnd(); rs.MoveNext())
         got.push_back(rs.Field("u") + "/" + rs.Field("a"));
     EXPECT_EQ(got, (std::vector<std::string>{"'first text, longer than the next'/1.5", "'ab'/NULL",
-                                             "NULL/75.0"}));
+                                             "NULL/75.0", "'View'/NULL", "'View!'/NULL"}));
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "readers/Camt053reader.h"
+#include "readers/ReaderHarness.h"
+#include "statements/CAMTMT940.h"
+
+using readertest::Cell;
+using readertest::Harness;
+
+namespace {
+
+const auto kRead = &CAMTMT940class::ReadCAMT053;
+constexpr int kHeld = int(Camt053reader::kHeldRows);
+
+std::string detail(int i)
+{
+    return "<TxDtls><Refs><EndToEndId>E2E</EndToEndId></Refs>"
+           "<AmtDtls><TxAmt><Amt Ccy=\"EUR\">1.00</Amt></TxAmt></AmtDtls>"
+           "<RltdPties><Dbtr><Nm>Betaler</Nm></Dbtr><DbtrAcct><Id><IBAN>NL02RABO0123456789"
+           "</IBAN></Id></DbtrAcct></RltdPties><RmtInf><Ustrd>u" +
+           std::to_string(i) + "</Ustrd></RmtInf></TxDtls>";
+}
+
+std::string details(int from, int to)
+{
+    std::string s = "<NtryDtls>";
+    for (int i = from; i < to; ++i)
+        s += detail(i);
+    return s + "</NtryDtls>";
+}
+
+std::string entry(const std::string &body)
+{
+    return "<Ntry><Amt Ccy=\"EUR\">9.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2024-06-01"
+           "</Dt></BookgDt>" +
+           body + "</Ntry>";
+}
+
+std::string document(const std::string &entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document><BkToCstmrStmt><GrpHdr><MsgId>M"
+           "</MsgId></GrpHdr><Stmt><Id>S</Id><Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id>"
+           "</Acct>" +
+           entries + "</Stmt></BkToCstmrStmt></Document>";
+}
+
+} // namespace
+
+// Detail rows wait for their entry's end so its late AddtlNtryInf goes in with
+// them; a batch longer than that buffer is written as it comes and updated.
+// Either way the rows, their order and their values are the same.
+TEST(CamtLargeBatch, LongBatchesGiveTheRowsOfAShortOne)
+{
+    struct Case
+    {
+        int details;
+        bool infoBetween; // a first AddtlNtryInf between two NtryDtls
+    } cases[] = {{2, false},        {kHeld, false}, {kHeld + 1, false}, {2 * kHeld + 5, false},
+                 {kHeld + 3, true}, {3, true}};
+    std::string entries;
+    for (const Case &c : cases) {
+        const int split = c.infoBetween ? c.details - 2 : c.details;
+        std::string body = details(0, split);
+        if (c.infoBetween)
+            body += "<AddtlNtryInf>eerst</AddtlNtryInf>" + details(split, c.details);
+        body += "<AddtlNtryInf>info " + std::to_string(c.details) + "</AddtlNtryInf>";
+        entries += entry(body);
+    }
+    entries += entry(""); // a plain entry after them, without information
+
+    Harness h("camt-large-batch");
+    h.Run(kRead, h.Write("batch.xml", document(entries)));
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+
+    platform::Database db(h.Database());
+    ASSERT_TRUE(db.Connect());
+    std::vector<std::string> same; // what every detail row of these entries shares
+    for (const std::string &c : db.ColumnNames("Transactions"))
+        if (c != "NTRYcount" && c != "AddtlNtryInf" && c != "Ustrd")
+            same.push_back(c);
+    const auto shared = h.Rows("Transactions", same);
+    const auto rows = h.Rows("Transactions", {"NTRYcount", "AddtlNtryInf", "Ustrd", "Details"});
+
+    size_t at = 0;
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.details);
+        ++number;
+        for (int i = 0; i < c.details; ++i, ++at) {
+            ASSERT_LT(at, rows.size());
+            EXPECT_EQ(rows[at], (std::vector<Cell>{std::to_string(number),
+                                                   "info " + std::to_string(c.details),
+                                                   "u" + std::to_string(i), "true"}))
+                << "row " << at;
+            EXPECT_EQ(shared[at], shared[0]) << "row " << at;
+        }
+    }
+    ASSERT_EQ(rows.size(), at + 1);
+    EXPECT_EQ(rows[at], (std::vector<Cell>{std::to_string(number + 1), "", "", "false"}));
+    EXPECT_EQ(CAMTMT940::iDETAILcount, int64_t(rows.size()));
+}
