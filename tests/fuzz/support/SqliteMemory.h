@@ -1,8 +1,8 @@
 #pragma once
 // SQLite's own memory for the fuzz targets: straight from the C library, past
 // the sanitizer's allocator. SQLite is not instrumented, so redzones on its
-// blocks found nothing, while quarantining its many small blocks cost a third
-// of every run. What LeakSanitizer saw there is checked here instead: every
+// blocks found little, while quarantining its many small blocks cost about a
+// quarter of every run. What LeakSanitizer saw there is checked here instead: every
 // byte SQLite holds after a run must be accounted for.
 #include <cstdint>
 
