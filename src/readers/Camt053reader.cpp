@@ -368,8 +368,13 @@ void Camt053reader::endStatementLeaf(const std::string &text)
             stmt_.Ccy = text;
         break;
     case tNbOfNtries:
-        if (at(kStatement, {tTxsSummry, tTtlNtries, tNbOfNtries}))
-            frame_.AddToTotal(int64_t(readers::NumberValue(text)));
+        if (at(kStatement, {tTxsSummry, tTtlNtries, tNbOfNtries})) {
+            // Only a count the progress bar can show: a negative or absurd
+            // number from the file must not wrap the total.
+            const double count = readers::NumberValue(text);
+            if (count >= 0 && count <= 1e12)
+                frame_.AddToTotal(int64_t(count));
+        }
         break;
     case tBIC:
     case tBICFI: {

@@ -321,6 +321,24 @@ TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
     }
 }
 
+TEST(CamtReader, DeclaredEntryCountsOutOfRangeLeaveTheProgressTotalAlone)
+{
+    // A count of 95 digits once overflowed the cast to an integer; a negative
+    // one took the total below zero.
+    const std::string original = fixture("batch.053.xml");
+    ASSERT_NE(original.find("<NbOfNtries>3</NbOfNtries>"), std::string::npos);
+    for (const std::string &count :
+         {std::string(95, '9'), std::string("-5"), std::string("1e400")}) {
+        Harness h("camt-count");
+        h.Run(kRead, h.Write("count.xml", replaceAll(original, "<NbOfNtries>3</NbOfNtries>",
+                                                     "<NbOfNtries>" + count + "</NbOfNtries>")));
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << count;
+        EXPECT_GT(h.Count("Transactions"), 0) << count;
+        EXPECT_GE(CAMTMT940::iBANKtotal.load(), 0) << count;
+        EXPECT_LT(CAMTMT940::iBANKtotal.load(), 1000) << count;
+    }
+}
+
 TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)
 {
     Harness h("camt-cancel");
