@@ -4,6 +4,8 @@
 #include "zip/ZLibInflator.h"
 #include "zip/ZipBinaryStreamReader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -142,7 +144,18 @@ bool ZipExtractionEngine::Unzip(ZipMemberState &m, const ZipArchiveAccess &archi
             m.errmsg = "Opening destination file failed";
             return false;
         }
-        dataOut->PreAllocate(std::min(expectedSize, kPreAllocateCap));
+        // Taken at once only as far as the archive's bytes can give it: the
+        // packed data lies within the archive, and deflate expands at most
+        // about 1032 times. Past that the block grows as data arrives.
+        const uint64_t here = zs->Position();
+        const uint64_t length = zs->Length();
+        const uint64_t available =
+            std::min<uint64_t>(packedSize, length > here ? length - here : 0);
+        const uint64_t possible =
+            deflated
+                ? (available > (UINT64_MAX - 1024) / 1032 ? UINT64_MAX : available * 1032 + 1024)
+                : available;
+        dataOut->PreAllocate(std::min({expectedSize, kPreAllocateCap, possible}));
         out = dataOut;
     }
     uint64_t chunkSize = std::max<uint64_t>(archive.copyChunkSize, 2048);
