@@ -1,0 +1,114 @@
+#include "statements/MainFilter.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+#include "statements/StatementsTestSupport.h"
+#include "support/StatementDbBuilder.h"
+
+namespace {
+
+const std::string kDates = "(BookgDt BETWEEN '2024-01-01' AND '2024-03-31')";
+const std::string kTwo = "StmtIBAN IN ('NL01','NL02')";
+
+struct Case
+{
+    const char *name;
+    std::string filter;
+    std::string kind1, kind2, kind3;
+};
+
+class MainFilterTest : public stmttest::DataFolderTest
+{
+};
+
+TEST_F(MainFilterTest, FragmentsOfEveryFilterForm)
+{
+    testsupport::StatementDbBuilder(dataFile()).Fact("IBAN", "NL01 | NL02 | NL03");
+    const Case cases[] = {
+        {"empty", "", "", "NL01 | NL02 | NL03", ""},
+        {"bar only", "|", "", "NL01 | NL02 | NL03", ""},
+        {"dates only", "|" + kDates, " WHERE " + kDates, "NL01 | NL02 | NL03", " AND " + kDates},
+        {"one account", "StmtIBAN IN ('NL01')|", " WHERE StmtIBAN IN ('NL01')", "NL01", ""},
+        {"both", kTwo + "|" + kDates, " WHERE " + kTwo + " AND " + kDates, "NL01 | NL02", " AND " + kDates},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DECLenFUNCT::sMainFilter = c.filter;
+        EXPECT_EQ(DECLenFUNCT::sGetFilter(1), c.kind1);
+        EXPECT_EQ(DECLenFUNCT::sGetFilter(2), c.kind2);
+        EXPECT_EQ(DECLenFUNCT::sGetFilter(3), c.kind3);
+        EXPECT_EQ(DECLenFUNCT::sGetFilter(0), "");
+        EXPECT_EQ(DECLenFUNCT::sGetFilter(4), "");
+        // The window writes the text back from its parts unchanged.
+        if (!c.filter.empty()) {
+            EXPECT_EQ(MainFilter::FromText(c.filter).ToText(), c.filter);
+        }
+    }
+}
+
+TEST_F(MainFilterTest, NoDataSetGivesNoAccounts)
+{
+    DECLenFUNCT::sMainFilter.clear();
+    EXPECT_EQ(DECLenFUNCT::sGetFilter(2), "");
+}
+
+// The bound fragment must select exactly the rows of the text fragment, also
+// for an account number with a quote in it.
+TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
+{
+    testsupport::StatementDbBuilder db(dataFile());
+    db.Transactions({"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd"},
+                    {{"NL01", "2023-12-31", "1.00", "CRDT"},
+                     {"NL01", "2024-01-01", "2.00", "CRDT"},
+                     {"O'Brien", "2024-02-10", "3.00", "DBIT"},
+                     {"NL02", "2024-03-31", "4.00", "CRDT"},
+                     {"NL03", "2024-02-01", "5.00", "DBIT"},
+                     {"NL02", "2024-04-01", "6.00", "DBIT"}});
+    MainFilter accountsOnly;
+    accountsOnly.accounts = {"NL01", "O'Brien"};
+    MainFilter both = accountsOnly;
+    both.hasDates = true;
+    both.startDate = "2024-01-01";
+    both.endDate = "2024-03-31";
+    MainFilter datesOnly = both;
+    datesOnly.accounts.clear();
+    for (const MainFilter &f : {MainFilter(), accountsOnly, both, datesOnly}) {
+        DECLenFUNCT::sMainFilter = f.ToText();
+        SCOPED_TRACE(DECLenFUNCT::sMainFilter);
+        const auto byText = db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" +
+                                               DECLenFUNCT::sGetFilter(1));
+        const SqlFragment where = MainFilter::Current().Where();
+        const auto bound = db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" + where.sql, where.values);
+        ASSERT_TRUE(byText && bound);
+        EXPECT_EQ(*bound, *byText);
+    }
+    DECLenFUNCT::sMainFilter = both.ToText();
+    EXPECT_EQ(DECLenFUNCT::sMainFilter,
+              "StmtIBAN IN ('NL01','O''Brien')|(BookgDt BETWEEN '2024-01-01' AND '2024-03-31')");
+    EXPECT_EQ(*db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" + DECLenFUNCT::sGetFilter(1)),
+              "2.0,3.0");
+    const SqlFragment dates = MainFilter::Current().DateCondition();
+    EXPECT_EQ(dates.sql, " AND (BookgDt BETWEEN ? AND ?)");
+    EXPECT_EQ(dates.values.size(), 2u);
+}
+
+TEST_F(MainFilterTest, BuilderSummaryMatchesTheRows)
+{
+    testsupport::StatementDbBuilder db(dataFile());
+    db.Transactions({"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd", "Details", "AmtDtlsAmt", "FileName"},
+                    {{"NL02", "2024-01-05", "10.10", "CRDT", std::nullopt, std::nullopt, "a.xml"},
+                     {"NL01", "2024-01-02", "99.00", "DBIT", "true", "0.20", "a.xml"},
+                     {"NL02", "2024-02-01", "0.05", "DBIT", std::nullopt, std::nullopt, "b.xml"}})
+        .Summarize();
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("IBAN"), "NL02 | NL01");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "3");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("TOTamtCdt"), "10.10");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("TOTamtDbt"), "0.25");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("StartDate"), "2024-01-02");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("FileCount"), "2");
+    EXPECT_THROW(db.Transactions({"StmtIBAN", "Amt"}, {{"NL01"}}), std::invalid_argument);
+}
+
+} // namespace
