@@ -59,13 +59,16 @@ MainFilter MainFilter::FromText(std::string_view text)
     MainFilter f;
     const size_t bar = text.find('|');
     std::string_view accounts = text.substr(0, bar);
-    std::string_view dates = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
-    if (accounts.size() > kAccountPrefix.size() && accounts.substr(0, kAccountPrefix.size()) == kAccountPrefix &&
-        accounts.back() == ')')
-        f.accounts = literals(accounts.substr(kAccountPrefix.size(), accounts.size() - kAccountPrefix.size() - 1));
+    std::string_view dates =
+        bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
+    if (accounts.size() > kAccountPrefix.size() &&
+        accounts.substr(0, kAccountPrefix.size()) == kAccountPrefix && accounts.back() == ')')
+        f.accounts = literals(
+            accounts.substr(kAccountPrefix.size(), accounts.size() - kAccountPrefix.size() - 1));
     if (dates.size() == kDatePrefix.size() + 10 + kDateMiddle.size() + 10 + 2 &&
         dates.substr(0, kDatePrefix.size()) == kDatePrefix &&
-        dates.substr(kDatePrefix.size() + 10, kDateMiddle.size()) == kDateMiddle && dates.substr(dates.size() - 2) == "')") {
+        dates.substr(kDatePrefix.size() + 10, kDateMiddle.size()) == kDateMiddle &&
+        dates.substr(dates.size() - 2) == "')") {
         f.hasDates = true;
         f.startDate = std::string(dates.substr(kDatePrefix.size(), 10));
         f.endDate = std::string(dates.substr(kDatePrefix.size() + 10 + kDateMiddle.size(), 10));

@@ -31,7 +31,8 @@ TEST_F(MainFilterTest, FragmentsOfEveryFilterForm)
         {"bar only", "|", "", "NL01 | NL02 | NL03", ""},
         {"dates only", "|" + kDates, " WHERE " + kDates, "NL01 | NL02 | NL03", " AND " + kDates},
         {"one account", "StmtIBAN IN ('NL01')|", " WHERE StmtIBAN IN ('NL01')", "NL01", ""},
-        {"both", kTwo + "|" + kDates, " WHERE " + kTwo + " AND " + kDates, "NL01 | NL02", " AND " + kDates},
+        {"both", kTwo + "|" + kDates, " WHERE " + kTwo + " AND " + kDates, "NL01 | NL02",
+         " AND " + kDates},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,14 +81,16 @@ TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
         const auto byText = db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" +
                                                DECLenFUNCT::sGetFilter(1));
         const SqlFragment where = MainFilter::Current().Where();
-        const auto bound = db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" + where.sql, where.values);
+        const auto bound = db.Db().ScalarText(
+            "SELECT group_concat(Amt) FROM Transactions" + where.sql, where.values);
         ASSERT_TRUE(byText && bound);
         EXPECT_EQ(*bound, *byText);
     }
     DECLenFUNCT::sMainFilter = both.ToText();
     EXPECT_EQ(DECLenFUNCT::sMainFilter,
               "StmtIBAN IN ('NL01','O''Brien')|(BookgDt BETWEEN '2024-01-01' AND '2024-03-31')");
-    EXPECT_EQ(*db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" + DECLenFUNCT::sGetFilter(1)),
+    EXPECT_EQ(*db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" +
+                                  DECLenFUNCT::sGetFilter(1)),
               "2.0,3.0");
     const SqlFragment dates = MainFilter::Current().DateCondition();
     EXPECT_EQ(dates.sql, " AND (BookgDt BETWEEN ? AND ?)");
@@ -97,10 +100,11 @@ TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
 TEST_F(MainFilterTest, BuilderSummaryMatchesTheRows)
 {
     testsupport::StatementDbBuilder db(dataFile());
-    db.Transactions({"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd", "Details", "AmtDtlsAmt", "FileName"},
-                    {{"NL02", "2024-01-05", "10.10", "CRDT", std::nullopt, std::nullopt, "a.xml"},
-                     {"NL01", "2024-01-02", "99.00", "DBIT", "true", "0.20", "a.xml"},
-                     {"NL02", "2024-02-01", "0.05", "DBIT", std::nullopt, std::nullopt, "b.xml"}})
+    db.Transactions(
+          {"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd", "Details", "AmtDtlsAmt", "FileName"},
+          {{"NL02", "2024-01-05", "10.10", "CRDT", std::nullopt, std::nullopt, "a.xml"},
+           {"NL01", "2024-01-02", "99.00", "DBIT", "true", "0.20", "a.xml"},
+           {"NL02", "2024-02-01", "0.05", "DBIT", std::nullopt, std::nullopt, "b.xml"}})
         .Summarize();
     EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("IBAN"), "NL02 | NL01");
     EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "3");
