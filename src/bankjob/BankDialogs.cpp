@@ -1,13 +1,13 @@
-#include "statements/BankDialogs.h"
+#include "bankjob/BankDialogs.h"
 
 #include <QWidget>
 #include <array>
 
+#include "bankjob/StatusBANK.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatusBANK.h"
 
 namespace BankDialogs {
 

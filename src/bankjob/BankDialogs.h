@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui.h"
+#include "platform_ui/ui.h"
 
 namespace DECLenFUNCT {
 

@@ -1,12 +1,12 @@
-#include "statements/BankJob.h"
+#include "bankjob/BankJob.h"
 
 #include <cstdlib>
 
+#include "bankjob/CAMTMT940class.h"
 #include "platform/db.h"
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "statements/CAMTMT940class.h"
+#include "bankjob/CAMTMT940class.h"
 
-#include "platform/db.h"
-#include "platform/text.h"
+#include "readers/Readers.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatementSchema.h"
+#include "writers/Writers.h"
 
 namespace {
 CAMTMT940class::Factory &factory()
@@ -29,35 +28,48 @@ CAMTMT940class::Factory CAMTMT940class::SetFactory(Factory f)
 
 bool CAMTMT940class::CreateDatabase()
 {
-    platform::FolderItem folder = fDatabase.Parent();
-    if (!folder.Exists())
-        folder.CreateFolder();
+    return CAMTMT940::CreateDatabase(fDatabase);
+}
 
-    if (!fDatabase.Exists()) {
-        platform::Database first(fDatabase.Path());
-        if (!first.CreateDatabaseFile()) {
-            // Shown in the error window once the job has ended: this runs on the worker.
-            CAMTMT940::AddError("Fout met aanmaken database. Fout : " + first.ErrorMessage() +
-                                "\n");
-            return false;
-        }
-    }
+void CAMTMT940class::ReadCAMT053()
+{
+    readers::ReadCAMT053(fFile, fDatabase);
+}
+void CAMTMT940class::ReadMT940()
+{
+    readers::ReadMT940(fFile, fDatabase);
+}
+void CAMTMT940class::ReadCODA()
+{
+    readers::ReadCODA(fFile, fDatabase);
+}
+void CAMTMT940class::ReadOFX10()
+{
+    readers::ReadOFX10(fFile, fDatabase);
+}
 
-    platform::Database db(fDatabase.Path());
-    if (!db.Connect())
-        return false;
-    bool hasGeneriek = false, hasTransactions = false, hasBalansen = false;
-    for (const std::string &name : db.TableNames()) {
-        hasGeneriek = hasGeneriek || platform::EqualsCI(name, "Generiek");
-        hasTransactions = hasTransactions || platform::EqualsCI(name, "Transactions");
-        hasBalansen = hasBalansen || platform::EqualsCI(name, "Balansen");
-    }
-    db.Begin();
-    if (!hasGeneriek)
-        db.Execute(StatementSchema::kCreateGeneriek);
-    if (!hasTransactions)
-        db.Execute(StatementSchema::CreateTransactions());
-    if (!hasBalansen)
-        db.Execute(StatementSchema::kCreateBalansen);
-    return db.Commit();
+void CAMTMT940class::WriteExcel()
+{
+    writers::WriteExcel();
+}
+void CAMTMT940class::WriteHTML()
+{
+    writers::WriteHTML();
+}
+void CAMTMT940class::WriteCAMT053(int64_t bank)
+{
+    writers::WriteCAMT053(bank);
+}
+void CAMTMT940class::WriteOFX()
+{
+    writers::WriteOFX();
+}
+void CAMTMT940class::WriteMT940(int64_t bank)
+{
+    writers::WriteMT940(bank);
+}
+double CAMTMT940class::dGetSaldo(const std::string &account, const std::string &sequence,
+                                 const std::string &date)
+{
+    return writers::dGetSaldo(account, sequence, date);
 }

@@ -1,4 +1,4 @@
-#include "statements/StatusBANK.h"
+#include "bankjob/StatusBANK.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bankjob/BankJob.h"
+#include "bankjob/WindowError.h"
 #include "platform/db.h"
 #include "platform/text.h"
-#include "platform/ui.h"
-#include "statements/BankJob.h"
+#include "platform_ui/ui.h"
 #include "statements/CAMTMT940.h"
-#include "statements/WindowError.h"
 
 QPointer<StatusBANK> StatusBANK::instance_;
 int StatusBANK::tickMs_ = 1500;

@@ -1,10 +1,10 @@
-#include "statements/WindowError.h"
+#include "bankjob/WindowError.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "platform/ui.h"
+#include "platform_ui/ui.h"
 #include "statements/CAMTMT940.h"
 
 QPointer<WindowError> WindowError::instance_;

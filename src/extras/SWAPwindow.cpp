@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "extras/SwapStore.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/LayoutText.h"
-#include "shell/SettingsStore.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
+#include "shared/SettingsStore.h"
 #include "statements/CAMTMT940.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include "extras/WebAddresses.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/LayoutText.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 
 namespace {
 QString qText(int number, const char *layoutText)

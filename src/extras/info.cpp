@@ -9,10 +9,10 @@
 #include "extras/AboutPictures.h"
 #include "extras/LogoPlacement.h"
 #include "extras/WebAddresses.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/LayoutText.h"
-#include "shell/RectangleControl.h"
+#include "platform_ui/RectangleControl.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 
 namespace {
 QString qText(int number, const char *layoutText)

@@ -1,4 +1,4 @@
-#include "shell/RectangleControl.h"
+#include "platform_ui/RectangleControl.h"
 
 #include <QPainter>
 #include <QPen>

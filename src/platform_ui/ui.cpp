@@ -1,4 +1,4 @@
-#include "platform/ui.h"
+#include "platform_ui/ui.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -110,61 +110,6 @@ std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> d)
     std::unique_ptr<Dialogs> old = std::move(current());
     current() = std::move(d);
     return old;
-}
-
-void ScriptedDialogs::Message(MessageKind kind, const std::string &title, const std::string &text)
-{
-    messages.push_back({kind, title, text});
-}
-
-bool ScriptedDialogs::Question(const std::string &, const std::string &text, const std::string &,
-                               const std::string &)
-{
-    questions.push_back(text);
-    if (questionAnswers.empty())
-        return false;
-    bool a = questionAnswers.front();
-    questionAnswers.pop_front();
-    return a;
-}
-
-std::vector<std::filesystem::path>
-ScriptedDialogs::OpenFiles(const std::string &, const std::filesystem::path &startFolder,
-                           const std::vector<FileType> &types, bool)
-{
-    startFolders.push_back(startFolder);
-    fileTypes.push_back(types);
-    if (openAnswers.empty())
-        return {};
-    auto a = openAnswers.front();
-    openAnswers.pop_front();
-    return a;
-}
-
-std::optional<std::filesystem::path>
-ScriptedDialogs::SaveFile(const std::string &, const std::filesystem::path &startFolder,
-                          const std::string &suggestedName, const std::vector<FileType> &types)
-{
-    startFolders.push_back(startFolder);
-    saveSuggestions.push_back(suggestedName);
-    fileTypes.push_back(types);
-    if (saveAnswers.empty())
-        return std::nullopt;
-    auto a = saveAnswers.front();
-    saveAnswers.pop_front();
-    return a;
-}
-
-ScriptedDialogsGuard::ScriptedDialogsGuard()
-{
-    auto d = std::make_unique<ScriptedDialogs>();
-    d_ = d.get();
-    previous_ = SetDialogs(std::move(d));
-}
-
-ScriptedDialogsGuard::~ScriptedDialogsGuard()
-{
-    SetDialogs(std::move(previous_));
 }
 
 int CentredCoordinate(int ownerEdge, int ownerSize, int size)

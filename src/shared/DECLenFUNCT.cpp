@@ -1,6 +1,6 @@
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 
-#include "shell/SettingsStore.h"
+#include "shared/SettingsStore.h"
 
 namespace DECLenFUNCT {
 

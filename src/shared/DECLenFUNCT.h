@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/Dataset.h"
+#include "shared/Dataset.h"
 
 namespace DECLenFUNCT {
 

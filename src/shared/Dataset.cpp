@@ -1,4 +1,4 @@
-#include "shell/Dataset.h"
+#include "shared/Dataset.h"
 
 #include "platform/errors.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "shell/LanguageTexts.h"
+#include "shared/LanguageTexts.h"
 
 #include "platform/text.h"
 

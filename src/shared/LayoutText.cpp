@@ -1,6 +1,6 @@
-#include "shell/LayoutText.h"
+#include "shared/LayoutText.h"
 
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 
 namespace LayoutText {
 

@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "shared/SettingsStore.h"
 
 #include "platform/clock.h"
 

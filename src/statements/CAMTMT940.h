@@ -110,6 +110,9 @@ void AddError(const std::string &message);
 // --- Statement database routines (data.sqlite in DECLenFUNCT::fappDATA) ---
 
 platform::FolderItem StatementDatabaseFile();
+// Makes the statement database file with the tables it lacks. False, with the
+// reason in sERROR, when the file cannot be created.
+bool CreateDatabase(const platform::FolderItem &fDatabase);
 // Adds each of the six later columns that Transactions lacks; never raises.
 void UPDATEbankDB();
 bool bBestaatKOLOM(const std::string &table, const std::string &column);

@@ -9,13 +9,14 @@
 #include <QTimer>
 
 #include "StatementsTestSupport.h"
+#include "bankjob/BankDialogs.h"
+#include "bankjob/StatusBANK.h"
+#include "bankjob/WindowError.h"
 #include "platform/files.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankDialogs.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatusBANK.h"
-#include "statements/WindowError.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ class BankDialogsTest : public stmttest::DataFolderTest
         DataFolderTest::TearDown();
     }
     std::vector<std::string> opened;
-    platform::ScriptedDialogsGuard dialogs;
+    testsupport::ScriptedDialogsGuard dialogs;
 
   private:
     BankDialogs::Opener previousOpener_;

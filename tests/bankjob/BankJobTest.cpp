@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "StatementsTestSupport.h"
+#include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankJob.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 
 namespace fs = std::filesystem;

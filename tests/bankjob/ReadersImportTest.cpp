@@ -2,12 +2,13 @@
 // with a broken file among them, as the job's worker runs it.
 #include <gtest/gtest.h>
 
+#include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
-#include "readers/ReaderHarness.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankJob.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ TEST(ReadersImport, EveryKindInOneImportWithABrokenFile)
     fs::create_directories(in);
     CAMTMT940::ResetToInitialValues();
     DECLenFUNCT::ResetToInitialValues();
-    DECLenFUNCT::sProgvers = "1.3";
+    DECLenFUNCT::sProgvers = Version::kProgram;
     DECLenFUNCT::fappDATA = platform::FolderItem(data);
 
     const std::string camt = platform::ReadFileBytes(Harness::Fixture("camt/batch.053.xml"));

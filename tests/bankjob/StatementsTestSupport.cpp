@@ -6,8 +6,9 @@
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/SettingsStore.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
 #include "statements/RowInserter.h"
 #include "support/TestEnv.h"
@@ -155,7 +156,7 @@ void DataFolderTest::SetUp()
     fs::create_directories(inputs_);
     CAMTMT940::ResetToInitialValues();
     DECLenFUNCT::ResetToInitialValues();
-    DECLenFUNCT::sProgvers = "1.3";
+    DECLenFUNCT::sProgvers = Version::kProgram;
     DECLenFUNCT::fappDATA = platform::FolderItem(data_);
     DECLenFUNCT::DBfolderALG = platform::FolderItem(data_ / "main.sqlite");
     DECLenFUNCT::sALGkey = SettingsStore::Key();

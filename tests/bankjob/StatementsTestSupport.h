@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bankjob/CAMTMT940class.h"
 #include "platform/files.h"
-#include "statements/CAMTMT940class.h"
 
 namespace stmttest {
 

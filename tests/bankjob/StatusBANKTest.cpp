@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "StatementsTestSupport.h"
+#include "bankjob/StatusBANK.h"
+#include "bankjob/WindowError.h"
 #include "platform/files.h"
-#include "platform/ui.h"
+#include "platform_ui/ui.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatusBANK.h"
-#include "statements/WindowError.h"
+#include "support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
 using stmttest::script;
@@ -237,7 +238,7 @@ TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
     }
     const std::string before = platform::ReadFileBytes(dataFile());
 
-    platform::ScriptedDialogsGuard dialogs;
+    testsupport::ScriptedDialogsGuard dialogs;
     chooseFiles({input("x.txt", "hello"),
                  input("y.sta", statementFile("20", {"R;NL09;1.00;CRDT;2024-01-01"})),
                  input("z.sta", statementFile("20", {}))});
@@ -314,7 +315,7 @@ TEST_P(StatusBANKFailure, EndsTheJobAndShowsTheText)
     chooseFiles(files);
     script().throwOn = c.throwOn;
     script().errorText = c.readerError;
-    platform::ScriptedDialogsGuard dialogs;
+    testsupport::ScriptedDialogsGuard dialogs;
     std::string shown;
     Seen seen;
     runWindow(seen, [&] {

@@ -1,4 +1,4 @@
-#include "platform/net.h"
+#include "platform_ui/net.h"
 
 #include <gtest/gtest.h>
 

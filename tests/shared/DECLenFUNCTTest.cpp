@@ -1,4 +1,4 @@
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 
 #include <gtest/gtest.h>
 

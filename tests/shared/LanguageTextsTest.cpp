@@ -1,5 +1,5 @@
 // Reading the texts of one language from a language database.
-#include "shell/LanguageTexts.h"
+#include "shared/LanguageTexts.h"
 
 #include "platform/db.h"
 #include "support/TestEnv.h"

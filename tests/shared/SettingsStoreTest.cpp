@@ -1,5 +1,5 @@
-#include "shell/SettingsStore.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
+#include "shared/DECLenFUNCT.h"
 
 #include "platform/db.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "shell/DatabaseTransfer.h"
+#include "statements/DatabaseTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "readers/ReaderHarness.h"
+#include "support/ReaderHarness.h"
 
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
@@ -15,9 +15,7 @@ Harness::Harness(const std::string &name)
     fs::create_directories(folder_);
     database_ = folder_ / "data.sqlite";
     CAMTMT940::ResetToInitialValues();
-    CAMTMT940class maker;
-    maker.fDatabase = platform::FolderItem(database_);
-    EXPECT_TRUE(maker.CreateDatabase());
+    EXPECT_TRUE(CAMTMT940::CreateDatabase(platform::FolderItem(database_)));
 }
 
 fs::path Harness::Write(const std::string &fileName, const std::string &bytes) const
@@ -34,12 +32,9 @@ fs::path Harness::Fixture(const std::string &relative)
 
 void Harness::Run(Reader reader, const fs::path &file)
 {
-    CAMTMT940class job;
-    job.fDatabase = platform::FolderItem(database_);
-    job.fFile = platform::FolderItem(file);
     CAMTMT940::bBANKklaar = false;
     CAMTMT940::sBANKstatus.Set("START");
-    (job.*reader)();
+    reader(platform::FolderItem(file), platform::FolderItem(database_));
 }
 
 std::vector<std::vector<Cell>> Harness::Rows(const std::string &table,

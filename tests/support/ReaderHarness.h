@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "platform/db.h"
-#include "statements/CAMTMT940class.h"
+#include "platform/files.h"
+#include "readers/Readers.h"
 
 namespace readertest {
 
-using Reader = void (CAMTMT940class::*)();
+using Reader = void (*)(const platform::FolderItem &file, const platform::FolderItem &database);
 using Cell = std::optional<std::string>; // nullopt: NULL
 
 // A cell to check: row (0-based, in insert order), column, expected value.
