@@ -14,7 +14,6 @@
 #include "platform_ui/ui.h"
 #include "statements/CAMTMT940.h"
 
-QPointer<StatusBANK> StatusBANK::instance_;
 int StatusBANK::tickMs_ = 1500;
 int StatusBANK::endWaitMs_ = 1000;
 int StatusBANK::notRecognisedWaitMs_ = 2000;
@@ -48,13 +47,6 @@ QLabel *makeLabel(QWidget *parent, const char *text, int x, int y, int w, int h,
 
 } // namespace
 
-StatusBANK *StatusBANK::Instance()
-{
-    if (!instance_)
-        instance_ = new StatusBANK();
-    return instance_;
-}
-
 void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs)
 {
     tickMs_ = tickMs;
@@ -62,7 +54,7 @@ void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs)
     notRecognisedWaitMs_ = notRecognisedWaitMs;
 }
 
-StatusBANK::StatusBANK() : QDialog(platform::MainWindow())
+StatusBANK::StatusBANK() : OpenOnce(platform::MainWindow())
 {
     Layout();
     CreateControls();
@@ -77,8 +69,7 @@ StatusBANK::~StatusBANK()
 int StatusBANK::ShowModal()
 {
     int r = exec();
-    if (instance_ == this)
-        instance_ = nullptr;
+    Forget(this);
     deleteLater();
     return r;
 }
@@ -116,15 +107,6 @@ void StatusBANK::CreateControls0()
 
     connect(pbAnnuleren_, &QPushButton::clicked, this, &StatusBANK::PBannuleren_Action);
     connect(&timer_, &QTimer::timeout, this, &StatusBANK::ADFtimer_Action);
-}
-
-void StatusBANK::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!opened_) {
-        opened_ = true;
-        Event_Open();
-    }
 }
 
 void StatusBANK::Event_Open()

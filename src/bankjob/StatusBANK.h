@@ -3,24 +3,23 @@
 // its progress from a repeating timer. It closes only when the worker has
 // finished (or on Cancel), then shows the collected errors.
 #include <QDialog>
-#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <string>
 
 #include "platform/jobs.h"
+#include "platform_ui/OpenOnce.h"
+#include "platform_ui/SingleWindow.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class StatusBANK : public QDialog
+// Instance() is the one job window, created when none is open.
+class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWindow<StatusBANK>
 {
     Q_OBJECT
   public:
-    // The one job window, created when none is open.
-    static StatusBANK *Instance();
-    static bool IsOpen() { return !instance_.isNull(); }
     // Shows the window modally; the instance ends when it closes.
     int ShowModal();
 
@@ -45,15 +44,15 @@ class StatusBANK : public QDialog
     void PBannuleren_Action();
     void ThreadADF_Run();
     void ADFtimer_Action();
-    void Event_Open();
+    void Event_Open() override;
 
     void reject() override; // Escape does not close the job window
 
   protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    friend class platform::SingleWindow<StatusBANK>;
     StatusBANK();
     ~StatusBANK() override;
     void Layout();
@@ -68,7 +67,6 @@ class StatusBANK : public QDialog
     void closeAfter(int waitMs, bool notRecognised);
     void closeByProgram();
 
-    static QPointer<StatusBANK> instance_;
     static int tickMs_;
     static int endWaitMs_;
     static int notRecognisedWaitMs_;
@@ -83,7 +81,6 @@ class StatusBANK : public QDialog
     QTimer timer_;
     platform::WorkerThread thread_;
 
-    bool opened_ = false;
     bool ending_ = false;
     bool closingByProgram_ = false;
     bool targetExisted_ = false;

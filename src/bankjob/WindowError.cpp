@@ -7,16 +7,7 @@
 #include "platform_ui/ui.h"
 #include "statements/CAMTMT940.h"
 
-QPointer<WindowError> WindowError::instance_;
-
-WindowError *WindowError::Instance()
-{
-    if (!instance_)
-        instance_ = new WindowError();
-    return instance_;
-}
-
-WindowError::WindowError() : QDialog(platform::MainWindow())
+WindowError::WindowError() : OpenOnce(platform::MainWindow())
 {
     setWindowTitle(QStringLiteral("Foutmelding"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -49,19 +40,9 @@ WindowError::WindowError() : QDialog(platform::MainWindow())
 int WindowError::ShowModal()
 {
     int r = exec();
-    if (instance_ == this)
-        instance_ = nullptr;
+    Forget(this);
     deleteLater();
     return r;
-}
-
-void WindowError::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!opened_) {
-        opened_ = true;
-        Event_Open();
-    }
 }
 
 void WindowError::Event_Open()
