@@ -13,25 +13,12 @@ platform::FolderItem fSWAPfolder;
 std::string sTaal;
 std::vector<std::string> sTeksten(301);
 
-DatasetRef Dshare;
-DatasetRef DsInput;
-std::string sInstruct;
-std::string sWindowName;
-std::string sExtraInfo;
-std::string sSHARE;
-std::string sVALUE;
-platform::FolderItem Fshare;
-bool bODS = false;
-int64_t iTaskprogressBar = 0;
-
 std::string sMainFilter;
 std::vector<std::string> sFILTERoptionsIBAN;
-std::string sFilteroptionDATE = "false||";
 std::string sStartDATE;
 std::string sEndDATE;
 
 std::atomic<int64_t> iBankSELECTED{99};
-int64_t ISplitSET = 500000;
 
 std::atomic<bool> bUpdate{false};
 std::atomic<bool> bUpdateklaar{false};
@@ -46,23 +33,11 @@ void ResetToInitialValues()
     fSWAPfolder = {};
     sTaal.clear();
     sTeksten.assign(301, std::string());
-    Dshare.reset();
-    DsInput.reset();
-    sInstruct.clear();
-    sWindowName.clear();
-    sExtraInfo.clear();
-    sSHARE.clear();
-    sVALUE.clear();
-    Fshare = {};
-    bODS = false;
-    iTaskprogressBar = 0;
     sMainFilter.clear();
     sFILTERoptionsIBAN.clear();
-    sFilteroptionDATE = "false||";
     sStartDATE.clear();
     sEndDATE.clear();
     iBankSELECTED.store(99);
-    ISplitSET = 500000;
     bUpdate.store(false);
     bUpdateklaar.store(false);
     sUpdate.clear();

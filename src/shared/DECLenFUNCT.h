@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shared/Dataset.h"
 
 namespace DECLenFUNCT {
 
@@ -23,28 +22,14 @@ extern platform::FolderItem fSWAPfolder; // folder of the swap copies
 extern std::string sTaal;
 extern std::vector<std::string> sTeksten; // 301 texts, 0..300
 
-// Hand-over between windows.
-extern DatasetRef Dshare;
-extern DatasetRef DsInput;
-extern std::string sInstruct;
-extern std::string sWindowName;
-extern std::string sExtraInfo;
-extern std::string sSHARE;
-extern std::string sVALUE;
-extern platform::FolderItem Fshare;
-extern bool bODS;
-extern int64_t iTaskprogressBar;
-
 // Main filter state.
 extern std::string sMainFilter;
 extern std::vector<std::string> sFILTERoptionsIBAN;
-extern std::string sFilteroptionDATE;
 extern std::string sStartDATE;
 extern std::string sEndDATE;
 
 // Export settings.
 extern std::atomic<int64_t> iBankSELECTED;
-extern int64_t ISplitSET;
 
 // Update check: bUpdateklaar publishes bUpdate and sUpdate (release/acquire).
 extern std::atomic<bool> bUpdate;
