@@ -3,7 +3,7 @@
 // statement database. Its operations are the readers, the database creation
 // and the writers; each hands on to its function in readers/Readers.h,
 // statements/CAMTMT940.h or writers/Writers.h, where the job protocol is
-// written down. Tests plug in subclasses with readers and writers of their own.
+// written down.
 #include <cstdint>
 #include <functional>
 #include <memory>
