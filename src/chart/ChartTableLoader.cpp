@@ -1,5 +1,6 @@
 #include "chart/ChartTableLoader.h"
 
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,22 @@ size_t countOccurrences(std::string_view text, std::string_view sep)
     for (size_t p = text.find(sep); p != std::string_view::npos; p = text.find(sep, p + sep.size()))
         ++n;
     return n;
+}
+
+// A cell's number as platform::Val reads it; plain decimal numbers, the
+// common case, are read at once.
+double cellNumber(std::string_view cell)
+{
+    if (!cell.empty()) {
+        const char c0 = cell[0];
+        if ((c0 >= '0' && c0 <= '9') || (c0 == '-' && cell.size() > 1 && cell[1] >= '0' && cell[1] <= '9')) {
+            double v = 0;
+            auto r = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+            if (r.ec == std::errc() && r.ptr == cell.data() + cell.size())
+                return v;
+        }
+    }
+    return platform::Val(cell);
 }
 
 // A title from a header field: trimmed, one leading apostrophe removed.
@@ -210,7 +227,7 @@ void ChartTableLoader::LoadCSV(const std::string &CSVData, bool ResetAxes, const
             if (cell.empty())
                 values.emplace_back();
             else
-                values.emplace_back(platform::Val(cell));
+                values.emplace_back(cellNumber(cell));
         }
     }
     finish();

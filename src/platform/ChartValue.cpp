@@ -116,7 +116,7 @@ double ChartValue::ToDouble() const
     case Kind::Date:
         return std::get<Date>(v_).TotalSeconds();
     case Kind::Text:
-        return Val(std::get<std::string>(v_));
+        return Val(AsText());
     case Kind::Boolean:
         return std::get<bool>(v_) ? 1.0 : 0.0;
     case Kind::Color:
@@ -149,7 +149,7 @@ std::string ChartValue::ToText() const
     case Kind::Date:
         return std::get<Date>(v_).SQLDateTime();
     case Kind::Text:
-        return std::get<std::string>(v_);
+        return AsText();
     case Kind::Boolean:
         return std::get<bool>(v_) ? "True" : "False";
     case Kind::Color: {
@@ -170,7 +170,7 @@ std::optional<Date> ChartValue::ToDate() const
     case Kind::Date:
         return std::get<Date>(v_);
     case Kind::Text: {
-        const std::string &t = std::get<std::string>(v_);
+        const std::string &t = AsText();
         if (auto d = Date::FromSQLDateTime(t))
             return d;
         return Date::FromSQLDate(t);

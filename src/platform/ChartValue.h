@@ -31,9 +31,9 @@ class ChartValue
     ChartValue(float v) : v_(v) {}
     ChartValue(double v) : v_(v) {}
     ChartValue(bool v) : v_(v) {}
-    ChartValue(const char *v) : v_(std::string(v)) {}
-    ChartValue(std::string v) : v_(std::move(v)) {}
-    ChartValue(std::string_view v) : v_(std::string(v)) {}
+    ChartValue(const char *v) : v_(TextV{std::make_shared<const std::string>(v)}) {}
+    ChartValue(std::string v) : v_(TextV{std::make_shared<const std::string>(std::move(v))}) {}
+    ChartValue(std::string_view v) : v_(TextV{std::make_shared<const std::string>(v)}) {}
     ChartValue(const Date &v) : v_(v) {}
     // Currency in units of 1/10000.
     static ChartValue Currency(int64_t tenThousandths);
@@ -66,7 +66,7 @@ class ChartValue
     int32_t AsInt32() const { return std::get<int32_t>(v_); }
     int64_t AsInt64() const { return std::get<int64_t>(v_); }
     double AsDouble() const { return std::get<double>(v_); }
-    const std::string &AsText() const { return std::get<std::string>(v_); }
+    const std::string &AsText() const { return *std::get<TextV>(v_).p; }
     const Date &AsDate() const { return std::get<Date>(v_); }
     bool AsBoolean() const { return std::get<bool>(v_); }
     uint32_t AsColor() const;
@@ -78,10 +78,16 @@ class ChartValue
 
   private:
     struct CurrencyV { int64_t v; bool operator==(const CurrencyV &) const = default; };
+    // Texts are immutable and shared, which keeps every value small.
+    struct TextV
+    {
+        std::shared_ptr<const std::string> p;
+        bool operator==(const TextV &o) const { return *p == *o.p; }
+    };
     struct ColorV { uint32_t v; bool operator==(const ColorV &) const = default; };
     struct ObjectV { std::shared_ptr<void> p; bool operator==(const ObjectV &) const = default; };
     struct ListV { std::shared_ptr<const ChartList> p; bool operator==(const ListV &o) const; };
-    std::variant<std::monostate, int32_t, int64_t, float, double, CurrencyV, Date, std::string, bool,
+    std::variant<std::monostate, int32_t, int64_t, float, double, CurrencyV, Date, TextV, bool,
                  ColorV, ObjectV, ListV>
         v_;
 };

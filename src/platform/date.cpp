@@ -81,10 +81,14 @@ void Date::set(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t 
     int64_t secs = h * 3600 + mi * 60 + s;
     days += floorDiv(secs, 86400);
     secs -= floorDiv(secs, 86400) * 86400;
-    civilFromDays(days, year_, month_, day_);
-    hour_ = secs / 3600;
-    minute_ = (secs / 60) % 60;
-    second_ = secs % 60;
+    int64_t cy, cm, cd;
+    civilFromDays(days, cy, cm, cd);
+    year_ = int32_t(cy);
+    month_ = int8_t(cm);
+    day_ = int8_t(cd);
+    hour_ = int8_t(secs / 3600);
+    minute_ = int8_t((secs / 60) % 60);
+    second_ = int8_t(secs % 60);
 }
 
 Date Date::Now()

@@ -58,7 +58,9 @@ class Date
 
   private:
     void set(int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s);
-    int64_t year_ = 1904, month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0;
+    // Kept small: chart values hold dates by value.
+    int32_t year_ = 1904;
+    int8_t month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0;
 };
 
 } // namespace platform
