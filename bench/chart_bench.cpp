@@ -32,8 +32,8 @@ std::string makeInput(long lines)
         for (int c = 0; c < 5; ++c) {
             x = x * 1103515245u + 12345u;
             long cents = long(x >> 8) % 2000000 - 1000000;
-            int n = std::snprintf(buf, sizeof buf, "%s%ld.%02ld", cents < 0 ? "-" : "", std::labs(cents) / 100,
-                                  std::labs(cents) % 100);
+            int n = std::snprintf(buf, sizeof buf, "%s%ld.%02ld", cents < 0 ? "-" : "",
+                                  std::labs(cents) / 100, std::labs(cents) % 100);
             if (c)
                 text += ';';
             text.append(buf, size_t(n));
@@ -108,15 +108,16 @@ int main(int argc, char **argv)
 
     const double floorS = std::chrono::duration<double>(f1 - f0).count();
     const double loadS = std::chrono::duration<double>(l1 - l0).count();
-    const bool loaded = chart.LastError.empty() && chart.Series.size() == 5 &&
-                        chart.Series[4]->Count() == lines;
-    std::printf("chart_bench: lines=%ld columns=5 loaded=%s load_s=%.4f floor_s=%.4f ratio=%.2f\n", lines,
-                loaded ? "yes" : "no", loadS, floorS, floorS > 0 ? loadS / floorS : 0.0);
+    const bool loaded =
+        chart.LastError.empty() && chart.Series.size() == 5 && chart.Series[4]->Count() == lines;
+    std::printf("chart_bench: lines=%ld columns=5 loaded=%s load_s=%.4f floor_s=%.4f ratio=%.2f\n",
+                lines, loaded ? "yes" : "no", loadS, floorS, floorS > 0 ? loadS / floorS : 0.0);
 
     if (!keep.empty()) {
         std::filesystem::create_directories(keep);
         std::ofstream(std::filesystem::path(keep) / "input.csv", std::ios::binary) << input;
-        std::ofstream(std::filesystem::path(keep) / "output.csv", std::ios::binary) << chart.ToCSV(";");
+        std::ofstream(std::filesystem::path(keep) / "output.csv", std::ios::binary)
+            << chart.ToCSV(";");
     }
     return loaded ? 0 : 1;
 }

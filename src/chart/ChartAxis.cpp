@@ -8,16 +8,10 @@
 using platform::ChartValue;
 
 ChartAxis::ChartAxis()
-{
-    MaximumScaleIsAuto = true;
-    MinimumScaleIsAuto = true;
-    MajorUnitIsAuto = true;
-    AutoLabel = true;
-    AxeLine = std::make_shared<ChartLine>();
-    LabelPosition = 1;
-    LabelStyle = std::make_shared<ChartLabel>();
-    Visible = true;
-}
+    : MinimumScaleIsAuto(true), MaximumScaleIsAuto(true), Visible(true), AutoLabel(true),
+      MajorUnitIsAuto(true), LabelStyle(std::make_shared<ChartLabel>()),
+      AxeLine(std::make_shared<ChartLine>()), LabelPosition(1)
+{}
 
 std::string ChartAxis::LabelType() const
 {

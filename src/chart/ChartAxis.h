@@ -138,6 +138,6 @@ class ChartAxis
     bool HasLabelMap() const { return LabelIdx.has_value(); }
 
   private:
-    bool matches(const platform::ChartValue &entry, std::string_view label,
-                 const std::string &kind, double labelNumber) const;
+    bool matches(const platform::ChartValue &entry, std::string_view label, const std::string &kind,
+                 double labelNumber) const;
 };

@@ -191,8 +191,8 @@ void ChartCore::InitSeries(int64_t n)
     }
 }
 
-void ChartCore::AddMarkLine(double value, const std::string &label, ChartColor colour, int64_t width,
-                            ChartColor labelColour)
+void ChartCore::AddMarkLine(double value, const std::string &label, ChartColor colour,
+                            int64_t width, ChartColor labelColour)
 {
     Marks.push_back(std::make_shared<ChartMarkLine>(value, label, colour, width, labelColour));
 }
@@ -208,9 +208,9 @@ void ChartCore::DeleteAllMarkLines()
     MarkSeries.clear();
 }
 
-void ChartCore::setDataLabel(const std::string &font, float size, ChartColor textColour, bool shadow,
-                             ChartColor shadowColour, const std::string &format, bool hasBackColor,
-                             ChartColor backColor)
+void ChartCore::setDataLabel(const std::string &font, float size, ChartColor textColour,
+                             bool shadow, ChartColor shadowColour, const std::string &format,
+                             bool hasBackColor, ChartColor backColor)
 {
     if (!DataLabel)
         DataLabel = std::make_shared<ChartLabel>();
@@ -246,10 +246,12 @@ void ChartCore::setDefaultColors(int64_t palette)
 
 // ---- Dates ----
 
-std::string ChartCore::mParseDate(const std::optional<platform::Date> &date, const std::string &format,
-                                  const std::string &fallbackFormat, bool yearFlag) const
+std::string ChartCore::mParseDate(const std::optional<platform::Date> &date,
+                                  const std::string &format, const std::string &fallbackFormat,
+                                  bool yearFlag) const
 {
-    return ChartDateText::Write(date, format, fallbackFormat, yearFlag, DayNames, MonthNames, *mLocale);
+    return ChartDateText::Write(date, format, fallbackFormat, yearFlag, DayNames, MonthNames,
+                                *mLocale);
 }
 
 void ChartCore::SetupLocaleInfo()
@@ -264,8 +266,8 @@ std::optional<platform::Date> ChartCore::mTestDate(const std::string &text) cons
 
 // ---- Data exchange ----
 
-void ChartCore::LoadFromCSV(const std::string &CSVData, bool ResetAxes, const std::string &Separator,
-                            bool NumericLabels, bool NoHeaderLine)
+void ChartCore::LoadFromCSV(const std::string &CSVData, bool ResetAxes,
+                            const std::string &Separator, bool NumericLabels, bool NoHeaderLine)
 {
     ChartTableLoader(*this).LoadCSV(CSVData, ResetAxes, Separator, NumericLabels, NoHeaderLine);
 }

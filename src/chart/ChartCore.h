@@ -219,8 +219,8 @@ class ChartCore
     // ---- Data exchange ----
     // Loads delimited text; bad text is reported in LastError, the chart
     // left as it was.
-    virtual void LoadFromCSV(const std::string &CSVData, bool ResetAxes, const std::string &Separator,
-                             bool NumericLabels, bool NoHeaderLine);
+    virtual void LoadFromCSV(const std::string &CSVData, bool ResetAxes,
+                             const std::string &Separator, bool NumericLabels, bool NoHeaderLine);
     virtual void LoadFromListbox(const ChartTableSource &List, bool ResetAxes, bool NumericLabels);
     // Loads from the current record to the end; the source is left there.
     virtual void LoadFromDB(ChartRecordSource &Records, bool ResetAxes);
@@ -242,7 +242,10 @@ class ChartCore
         (void)picture, (void)serie, (void)index, (void)text, (void)width, (void)height;
     }
     virtual void RaiseAnimationFinished() {}
-    virtual void RaiseMouseMove(int64_t x, int64_t y, int64_t value) { (void)x, (void)y, (void)value; }
+    virtual void RaiseMouseMove(int64_t x, int64_t y, int64_t value)
+    {
+        (void)x, (void)y, (void)value;
+    }
     virtual void RaiseClosestDataPointChanged(const std::shared_ptr<ChartDataPoint> &point)
     {
         (void)point;

@@ -8,12 +8,14 @@ using platform::Date;
 namespace {
 
 // Replaces the first occurrence of from (letter case ignored, or exact).
-std::string replaceFirst(const std::string &s, std::string_view from, std::string_view to, bool loose)
+std::string replaceFirst(const std::string &s, std::string_view from, std::string_view to,
+                         bool loose)
 {
     int64_t pos = loose ? platform::InStr(1, s, from) : platform::InStrCS(1, s, from);
     if (pos == 0)
         return s;
-    return platform::Left(s, pos - 1) + std::string(to) + platform::Mid(s, pos + platform::Len(from));
+    return platform::Left(s, pos - 1) + std::string(to) +
+           platform::Mid(s, pos + platform::Len(from));
 }
 
 bool containsLoose(const std::string &s, std::string_view part)
@@ -181,11 +183,21 @@ std::string ChartDateText::Write(const std::optional<Date> &date, const std::str
             continue;
         std::string text;
         switch (n.kind) {
-        case 0: text = locale.LongDate(d); break;
-        case 1: text = locale.ShortDate(d); break;
-        case 2: text = locale.AbbreviatedDate(d); break;
-        case 3: text = d.SQLDateTime(); break;
-        default: text = d.SQLDate(); break;
+        case 0:
+            text = locale.LongDate(d);
+            break;
+        case 1:
+            text = locale.ShortDate(d);
+            break;
+        case 2:
+            text = locale.AbbreviatedDate(d);
+            break;
+        case 3:
+            text = d.SQLDateTime();
+            break;
+        default:
+            text = d.SQLDate();
+            break;
         }
         std::string result = replaceFirst(format, n.replaced, text, true);
         if (!platform::EqualsCI(result, format))
@@ -213,7 +225,8 @@ std::optional<Date> ChartDateText::TestDate(const std::string &text, const platf
     if (auto d = locale.ParseDate(text))
         return d;
     const std::string t = trimWhite(text);
-    if (!platform::IsNumericText(platform::Mid(t, 1, 4)) || !platform::IsNumericText(platform::Mid(t, 6, 2)) ||
+    if (!platform::IsNumericText(platform::Mid(t, 1, 4)) ||
+        !platform::IsNumericText(platform::Mid(t, 6, 2)) ||
         !platform::IsNumericText(platform::Mid(t, 9, 2)))
         return std::nullopt;
     const int64_t len = platform::Len(t);
@@ -237,7 +250,8 @@ void ChartDateText::LocaleNames(const platform::Locale &locale, std::vector<std:
     }
     d.SetDay(1);
     d.SetMonth(1);
-    const int64_t piece = platform::IsNumericText(platform::NthField(locale.LongDate(d), " ", 2)) ? 3 : 2;
+    const int64_t piece =
+        platform::IsNumericText(platform::NthField(locale.LongDate(d), " ", 2)) ? 3 : 2;
     for (int m = 1; m <= 12; ++m) {
         std::string name = locale.TitleCase(platform::NthField(locale.LongDate(d), " ", piece));
         monthNames[size_t(d.Month())] = platform::Replace(name, ",", "");

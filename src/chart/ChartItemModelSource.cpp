@@ -2,7 +2,9 @@
 
 std::string ChartItemModelSource::Cell(int64_t row, int64_t column) const
 {
-    return model_.data(model_.index(int(row), int(column)), Qt::DisplayRole).toString().toStdString();
+    return model_.data(model_.index(int(row), int(column)), Qt::DisplayRole)
+        .toString()
+        .toStdString();
 }
 
 std::string ChartItemModelSource::Heading(int64_t column) const

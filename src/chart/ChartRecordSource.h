@@ -13,10 +13,26 @@ class ChartRecordSource
     // Column type codes the loader tells apart (character, text, long text,
     // string; date, time, time stamp), with the other codes of a record set.
     enum TypeCode : int64_t {
-        TypeNull = 0, TypeByte = 1, TypeSmallInt = 2, TypeInteger = 3, TypeChar = 4, TypeText = 5,
-        TypeFloat = 6, TypeDouble = 7, TypeDate = 8, TypeTime = 9, TypeTimeStamp = 10,
-        TypeCurrency = 11, TypeBoolean = 12, TypeDecimal = 13, TypeBinary = 14, TypeLongText = 15,
-        TypeLongBinary = 16, TypeString = 18, TypeInt64 = 19, TypeUnknown = 255
+        TypeNull = 0,
+        TypeByte = 1,
+        TypeSmallInt = 2,
+        TypeInteger = 3,
+        TypeChar = 4,
+        TypeText = 5,
+        TypeFloat = 6,
+        TypeDouble = 7,
+        TypeDate = 8,
+        TypeTime = 9,
+        TypeTimeStamp = 10,
+        TypeCurrency = 11,
+        TypeBoolean = 12,
+        TypeDecimal = 13,
+        TypeBinary = 14,
+        TypeLongText = 15,
+        TypeLongBinary = 16,
+        TypeString = 18,
+        TypeInt64 = 19,
+        TypeUnknown = 255
     };
 
     virtual ~ChartRecordSource() = default;

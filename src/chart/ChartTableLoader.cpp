@@ -82,7 +82,8 @@ double cellNumber(std::string_view cell)
 {
     if (!cell.empty()) {
         const char c0 = cell[0];
-        if ((c0 >= '0' && c0 <= '9') || (c0 == '-' && cell.size() > 1 && cell[1] >= '0' && cell[1] <= '9')) {
+        if ((c0 >= '0' && c0 <= '9') ||
+            (c0 == '-' && cell.size() > 1 && cell[1] >= '0' && cell[1] <= '9')) {
             double v = 0;
             auto r = std::from_chars(cell.data(), cell.data() + cell.size(), v);
             if (r.ec == std::errc() && r.ptr == cell.data() + cell.size())
@@ -103,7 +104,8 @@ std::string csvTitle(std::string_view field)
 
 } // namespace
 
-ChartTableLoader::Kind ChartTableLoader::kindOfCell(const std::string &cell, bool numericLabels) const
+ChartTableLoader::Kind ChartTableLoader::kindOfCell(const std::string &cell,
+                                                    bool numericLabels) const
 {
     if (platform::IsNumericText(cell)) {
         if (!numericLabels)
@@ -153,8 +155,8 @@ void ChartTableLoader::finish()
         chart_.StartAnimation(false, chart_.AnimationType);
 }
 
-void ChartTableLoader::LoadCSV(const std::string &CSVData, bool ResetAxes, const std::string &Separator,
-                               bool NumericLabels, bool NoHeaderLine)
+void ChartTableLoader::LoadCSV(const std::string &CSVData, bool ResetAxes,
+                               const std::string &Separator, bool NumericLabels, bool NoHeaderLine)
 {
     ChartCore &c = chart_;
     if (trimWhite(CSVData).empty()) {

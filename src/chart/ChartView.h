@@ -27,8 +27,9 @@ class ChartView : public QWidget, public ChartCore
     // Declared for owners; the control does not raise it.
     void GetHelpTag();
     // A plot asks for a fill picture: the handler sets *picture.
-    void GetFillPicture(std::shared_ptr<platform::Picture> *picture, std::shared_ptr<ChartSerie> serie,
-                        qint64 index, QString text, qint64 width, qint64 height);
+    void GetFillPicture(std::shared_ptr<platform::Picture> *picture,
+                        std::shared_ptr<ChartSerie> serie, qint64 index, QString text, qint64 width,
+                        qint64 height);
     void AnimationFinished();
     void MouseMove(qint64 x, qint64 y, qint64 value);
     void ClosestDataPointChanged(std::shared_ptr<ChartDataPoint> point);

@@ -30,7 +30,8 @@ ChartValue ChartValue::Object(std::shared_ptr<void> object)
 }
 
 namespace {
-template <class T> std::shared_ptr<const ChartList> makeList(ChartValue::Kind kind, std::vector<T> items)
+template <class T>
+std::shared_ptr<const ChartList> makeList(ChartValue::Kind kind, std::vector<T> items)
 {
     auto l = std::make_shared<ChartList>();
     l->element = kind;

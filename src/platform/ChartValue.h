@@ -23,7 +23,20 @@ struct ChartList;
 class ChartValue
 {
   public:
-    enum class Kind { Null, Int32, Int64, Single, Double, Currency, Date, Text, Boolean, Color, Object, List };
+    enum class Kind {
+        Null,
+        Int32,
+        Int64,
+        Single,
+        Double,
+        Currency,
+        Date,
+        Text,
+        Boolean,
+        Color,
+        Object,
+        List
+    };
 
     ChartValue() = default;
     ChartValue(int32_t v) : v_(v) {}
@@ -77,16 +90,32 @@ class ChartValue
     bool operator==(const ChartValue &o) const;
 
   private:
-    struct CurrencyV { int64_t v; bool operator==(const CurrencyV &) const = default; };
+    struct CurrencyV
+    {
+        int64_t v;
+        bool operator==(const CurrencyV &) const = default;
+    };
     // Texts are immutable and shared, which keeps every value small.
     struct TextV
     {
         std::shared_ptr<const std::string> p;
         bool operator==(const TextV &o) const { return *p == *o.p; }
     };
-    struct ColorV { uint32_t v; bool operator==(const ColorV &) const = default; };
-    struct ObjectV { std::shared_ptr<void> p; bool operator==(const ObjectV &) const = default; };
-    struct ListV { std::shared_ptr<const ChartList> p; bool operator==(const ListV &o) const; };
+    struct ColorV
+    {
+        uint32_t v;
+        bool operator==(const ColorV &) const = default;
+    };
+    struct ObjectV
+    {
+        std::shared_ptr<void> p;
+        bool operator==(const ObjectV &) const = default;
+    };
+    struct ListV
+    {
+        std::shared_ptr<const ChartList> p;
+        bool operator==(const ListV &o) const;
+    };
     std::variant<std::monostate, int32_t, int64_t, float, double, CurrencyV, Date, TextV, bool,
                  ColorV, ObjectV, ListV>
         v_;

@@ -106,12 +106,30 @@ Date Date::FromTotalSeconds(double seconds)
     return d;
 }
 
-void Date::SetYear(int64_t v) { set(v, month_, day_, hour_, minute_, second_); }
-void Date::SetMonth(int64_t v) { set(year_, v, day_, hour_, minute_, second_); }
-void Date::SetDay(int64_t v) { set(year_, month_, v, hour_, minute_, second_); }
-void Date::SetHour(int64_t v) { set(year_, month_, day_, v, minute_, second_); }
-void Date::SetMinute(int64_t v) { set(year_, month_, day_, hour_, v, second_); }
-void Date::SetSecond(int64_t v) { set(year_, month_, day_, hour_, minute_, v); }
+void Date::SetYear(int64_t v)
+{
+    set(v, month_, day_, hour_, minute_, second_);
+}
+void Date::SetMonth(int64_t v)
+{
+    set(year_, v, day_, hour_, minute_, second_);
+}
+void Date::SetDay(int64_t v)
+{
+    set(year_, month_, v, hour_, minute_, second_);
+}
+void Date::SetHour(int64_t v)
+{
+    set(year_, month_, day_, v, minute_, second_);
+}
+void Date::SetMinute(int64_t v)
+{
+    set(year_, month_, day_, hour_, v, second_);
+}
+void Date::SetSecond(int64_t v)
+{
+    set(year_, month_, day_, hour_, minute_, v);
+}
 
 int64_t Date::DayOfWeek() const
 {
@@ -151,7 +169,7 @@ int64_t Date::DaysInMonth() const
 double Date::TotalSeconds() const
 {
     int64_t days = daysFromCivil(year_, month_, day_) - kEpochDays;
-    return double(days * 86400 + hour_ * 3600 + minute_ * 60 + second_);
+    return double(days * 86400 + int64_t(hour_) * 3600 + int64_t(minute_) * 60 + second_);
 }
 
 void Date::SetTotalSeconds(double seconds)
@@ -179,8 +197,8 @@ std::string Date::SQLDateTime() const
 std::optional<Date> Date::FromSQLDate(std::string_view t)
 {
     int64_t y, m, d;
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !digits(t, 0, 4, y) || !digits(t, 5, 2, m) ||
-        !digits(t, 8, 2, d))
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !digits(t, 0, 4, y) ||
+        !digits(t, 5, 2, m) || !digits(t, 8, 2, d))
         return std::nullopt;
     if (m < 1 || m > 12 || d < 1 || d > monthLength(y, m))
         return std::nullopt;

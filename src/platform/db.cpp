@@ -164,6 +164,7 @@ RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &pa
         for (size_t i = 0; i < params.size(); ++i)
             st.Bind(int(i + 1), params[i]);
         std::vector<std::string> declTypes;
+        declTypes.reserve(size_t(st.ColumnCount()));
         for (int c = 0; c < st.ColumnCount(); ++c)
             declTypes.push_back(st.ColumnDeclType(c));
         rs.setDeclaredTypes(std::move(declTypes));

@@ -26,7 +26,7 @@ Json fromQt(const QJsonValue &v)
         std::vector<Json> elements;
         const QJsonArray a = v.toArray();
         elements.reserve(size_t(a.size()));
-        for (const QJsonValue &e : a)
+        for (const auto &e : a)
             elements.push_back(fromQt(e));
         return Json::MakeArray(std::move(elements));
     }

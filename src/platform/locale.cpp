@@ -25,7 +25,7 @@ std::string utf8(const QString &s)
 
 } // namespace
 
-Locale::Locale(std::string name) : impl_(std::make_unique<Impl>())
+Locale::Locale(const std::string &name) : impl_(std::make_unique<Impl>())
 {
     impl_->locale = name.empty() ? QLocale::system() : QLocale(QString::fromStdString(name));
 }

@@ -15,7 +15,7 @@ class Locale
 {
   public:
     // A locale by name ("nl_NL", "en_US"); the empty name is the user's locale.
-    explicit Locale(std::string name = {});
+    explicit Locale(const std::string &name = {});
     ~Locale();
     Locale(const Locale &) = delete;
     Locale &operator=(const Locale &) = delete;

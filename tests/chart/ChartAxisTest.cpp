@@ -174,7 +174,8 @@ TEST(ChartAxisTest, LabelIndexByDateAndDateTime)
 
     // An entry that gives no date is no match, not an error.
     ChartAxis m;
-    m.Label = {ChartValue(Date(2021, 3, 1)), ChartValue(), ChartValue("junk"), ChartValue(Date(2021, 3, 4))};
+    m.Label = {ChartValue(Date(2021, 3, 1)), ChartValue(), ChartValue("junk"),
+               ChartValue(Date(2021, 3, 4))};
     m.Init(false);
     EXPECT_EQ(m.LabelIndex("2021-03-04"), 3);
     EXPECT_EQ(m.LabelIndex("2021-03-09"), -1);

@@ -228,7 +228,8 @@ TEST(ChartCoreSeries, SmallPalettesDoNotDivideByZero)
     {
         std::vector<ChartColor> palette;
         ChartColor first, second;
-    } cases[] = {{{}, 0x000000, 0x000000}, {{0x123456}, 0x123456, 0x123456}, {{0x1, 0x2}, 0x1, 0x1}};
+    } cases[] = {
+        {{}, 0x000000, 0x000000}, {{0x123456}, 0x123456, 0x123456}, {{0x1, 0x2}, 0x1, 0x1}};
     for (const Case &k : cases) {
         for (bool viaInitSeries : {false, true}) {
             auto c = ChartProbe::Opened();
@@ -241,7 +242,8 @@ TEST(ChartCoreSeries, SmallPalettesDoNotDivideByZero)
             }
             EXPECT_EQ(c->Series[0]->FillColor, k.first);
             // Two colours: AddSerie takes i mod 1 = colour 0; InitSeries takes colour 1.
-            EXPECT_EQ(c->Series[1]->FillColor, viaInitSeries && k.palette.size() == 2 ? 0x2u : k.second);
+            EXPECT_EQ(c->Series[1]->FillColor,
+                      viaInitSeries && k.palette.size() == 2 ? 0x2u : k.second);
         }
     }
 }

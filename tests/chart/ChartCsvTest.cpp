@@ -28,10 +28,12 @@ TEST(ChartLoadCSV, BadTextIsReportedAndTheChartUntouched)
     } cases[] = {
         {"blank", " \n\r\n \t ", "Empty CSV Data"},
         {"empty", "", "Empty CSV Data"},
-        {"no separator", "10\n20\n30", "Not valid CSV Data\nThe specified Separator was not found in the Data."},
+        {"no separator", "10\n20\n30",
+         "Not valid CSV Data\nThe specified Separator was not found in the Data."},
         {"six lines, three separators", "a;b;c\n1;2\n3\n4\n5\n6",
          "Not valid CSV Data\nToo many lines for too few separators."},
-        {"trailing break counts", "a;b\n1\n2\n", "Not valid CSV Data\nToo many lines for too few separators."},
+        {"trailing break counts", "a;b\n1\n2\n",
+         "Not valid CSV Data\nToo many lines for too few separators."},
     };
     for (const Case &k : cases) {
         auto c = ChartProbe::Opened();
@@ -248,7 +250,8 @@ TEST(ChartToCSV, LinesHeaderAndLabelColumn)
     auto c = twoSeries();
     EXPECT_EQ(c->ToCSV(";"), "A;B\n1;1e+20\n2.5;0.1\n-3;7");
     c->Axes[0]->Title = "Month";
-    c->Axes[0]->Label = {ChartValue(platform::Date(2021, 3, 1)), ChartValue("Jan"), ChartValue(2.5)};
+    c->Axes[0]->Label = {ChartValue(platform::Date(2021, 3, 1)), ChartValue("Jan"),
+                         ChartValue(2.5)};
     EXPECT_EQ(c->ToCSV(";"), "Month;A;B\n2021-03-01 00:00:00;1;1e+20\nJan;2.5;0.1\n2.5;-3;7");
     c->Axes[0]->Label[0] = ChartValue(0.5);
     EXPECT_EQ(c->ToCSV(";"), "Month;A;B\n0.5;1;1e+20\nJan;2.5;0.1\n2.5;-3;7");
@@ -292,8 +295,8 @@ TEST(ChartToCSV, EmptyChartsAndShortSeries)
 TEST(ChartToCSV, ALoadedCsvComesBackNumericForPythonsCsvReader)
 {
     auto c = ChartProbe::Opened();
-    c->LoadFromCSV("Month;Sales;Cost\nJan;10;1.5\nFeb;;2\n\nMar;7;-3e2\nApr;0.1;12345678.25\n", true, ";",
-                   false, false);
+    c->LoadFromCSV("Month;Sales;Cost\nJan;10;1.5\nFeb;;2\n\nMar;7;-3e2\nApr;0.1;12345678.25\n",
+                   true, ";", false, false);
     ASSERT_EQ(c->LastError, "");
     const std::string out = c->ToCSV(";");
     const char *script = R"(
@@ -310,7 +313,9 @@ print(json.dumps({"header": header, "values": [[float(x) for x in r] for r in da
     // Numeric categories come back as a first column.
     c->LoadFromCSV("Year;Sales\n2019;1.25\n2020;-2", true, ";", true, false);
     ASSERT_TRUE(charttest::RunPython(script, c->ToCSV(";"), result));
-    EXPECT_EQ(result, "{\"header\": [\"Year\", \"Sales\"], \"values\": [[2019.0, 1.25], [2020.0, -2.0]]}\n");
+    EXPECT_EQ(
+        result,
+        "{\"header\": [\"Year\", \"Sales\"], \"values\": [[2019.0, 1.25], [2020.0, -2.0]]}\n");
 }
 
 } // namespace

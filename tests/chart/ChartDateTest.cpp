@@ -34,9 +34,9 @@ TEST(PlatformDate, FieldsCarryOver)
 
 TEST(PlatformDate, WeekdaysYearDaysAndSeconds)
 {
-    EXPECT_EQ(Date(2021, 3, 7).DayOfWeek(), 1);  // Sunday
-    EXPECT_EQ(Date(2021, 3, 6).DayOfWeek(), 7);  // Saturday
-    EXPECT_EQ(Date(1904, 1, 1).DayOfWeek(), 6);  // Friday
+    EXPECT_EQ(Date(2021, 3, 7).DayOfWeek(), 1); // Sunday
+    EXPECT_EQ(Date(2021, 3, 6).DayOfWeek(), 7); // Saturday
+    EXPECT_EQ(Date(1904, 1, 1).DayOfWeek(), 6); // Friday
     EXPECT_EQ(Date(2024, 12, 31).DayOfYear(), 366);
     EXPECT_EQ(Date(2023, 12, 31).DayOfYear(), 365);
     EXPECT_EQ(Date(2024, 2, 10).DaysInMonth(), 29);
@@ -57,11 +57,11 @@ TEST(PlatformDate, StrictSqlReaders)
         const char *text;
         bool dateOk, dateTimeOk;
     } cases[] = {
-        {"2021-03-01", true, false},       {"2024-02-29", true, false},
-        {"2021-02-29", false, false},      {"2021-3-01", false, false},
-        {"2021-13-01", false, false},      {"2021-03-01 10:00:00", false, true},
+        {"2021-03-01", true, false},           {"2024-02-29", true, false},
+        {"2021-02-29", false, false},          {"2021-3-01", false, false},
+        {"2021-13-01", false, false},          {"2021-03-01 10:00:00", false, true},
         {"2021-03-01 24:00:00", false, false}, {"2021-03-01T10:00:00", false, false},
-        {"2021-03-01 10:00", false, false}, {"", false, false},
+        {"2021-03-01 10:00", false, false},    {"", false, false},
         {"0999-01-01", true, false},
     };
     for (const Case &k : cases) {
@@ -131,21 +131,48 @@ TEST_F(ChartParseDate, TokenTable)
         bool yearFlag;
         const char *expected;
     } cases[] = {
-        {"dd", false, "05d"},        {"mmm", false, "03m"},         {"yyy", false, "21y"},
-        {"MM", false, "03"},         {"M", false, "Mar"},           {"mmmm", false, "March"},
-        {"MMMM", false, "March"},    {"D", false, "05"},            {"L", false, "L"},
-        {"f", false, "f"},           {"\\d", false, "d"},           {"\\\\d", false, "\\d"},
-        {"?yyyy", true, "2021"},     {"?yyyy", false, ""},          {"?d", false, "?05"},
-        {"?yy", true, "21"},         {"?Y", true, "2021"},          {"?y", true, "2021"},
-        {"?y", false, ""},           {"d/m/Y", false, "05/03/2021"}, {"dddd", false, "Friday"},
-        {"ddd", false, "Fri"},       {"l", false, "Friday"},        {"j", false, "5"},
-        {"n", false, "3"},           {"F", false, "March"},         {"N", false, "5"},
-        {"w", false, "6"},           {"z", false, "64"},            {"t", false, "31"},
-        {"W", false, "9"},           {"yy", false, "21"},           {"Y", false, "2021"},
-        {"y", false, "2021"},        {"yyyy-mm-d", false, "2021-03-05"},
-        {"j F ?yyyy", false, "5 March "}, {"j F ?yyyy", true, "5 March 2021"},
-        {"SQLDateTime", false, "2021-03-05 00:00:00"}, {"SQLDate SQLDate", false, "2021-03-05 SQLDate"},
-        {"sqldate!", false, "2021-03-05!"}, {"e", false, "e"},       {"1-2", false, "1-2"},
+        {"dd", false, "05d"},
+        {"mmm", false, "03m"},
+        {"yyy", false, "21y"},
+        {"MM", false, "03"},
+        {"M", false, "Mar"},
+        {"mmmm", false, "March"},
+        {"MMMM", false, "March"},
+        {"D", false, "05"},
+        {"L", false, "L"},
+        {"f", false, "f"},
+        {"\\d", false, "d"},
+        {"\\\\d", false, "\\d"},
+        {"?yyyy", true, "2021"},
+        {"?yyyy", false, ""},
+        {"?d", false, "?05"},
+        {"?yy", true, "21"},
+        {"?Y", true, "2021"},
+        {"?y", true, "2021"},
+        {"?y", false, ""},
+        {"d/m/Y", false, "05/03/2021"},
+        {"dddd", false, "Friday"},
+        {"ddd", false, "Fri"},
+        {"l", false, "Friday"},
+        {"j", false, "5"},
+        {"n", false, "3"},
+        {"F", false, "March"},
+        {"N", false, "5"},
+        {"w", false, "6"},
+        {"z", false, "64"},
+        {"t", false, "31"},
+        {"W", false, "9"},
+        {"yy", false, "21"},
+        {"Y", false, "2021"},
+        {"y", false, "2021"},
+        {"yyyy-mm-d", false, "2021-03-05"},
+        {"j F ?yyyy", false, "5 March "},
+        {"j F ?yyyy", true, "5 March 2021"},
+        {"SQLDateTime", false, "2021-03-05 00:00:00"},
+        {"SQLDate SQLDate", false, "2021-03-05 SQLDate"},
+        {"sqldate!", false, "2021-03-05!"},
+        {"e", false, "e"},
+        {"1-2", false, "1-2"},
     };
     for (const Case &k : cases)
         EXPECT_EQ(write(fri, k.format, k.yearFlag), k.expected) << k.format << " " << k.yearFlag;

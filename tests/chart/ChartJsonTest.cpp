@@ -113,8 +113,9 @@ TEST(ChartLoadJSON, NumbersAsTextKeptLabelsAndBadText)
     auto c = ChartProbe::Opened();
     c->AddSerie(SerieOf({9}, "old"));
     c->Series[0]->Labels = {"earlier"};
-    c->LoadFromJSON(R"({"title": 1e3, "children": [{"title": 2.50, "children": [{"label": 7, "value": [1, 2]}, {"name": "o", "value": {"k": 1}}]}]})",
-                    false);
+    c->LoadFromJSON(
+        R"({"title": 1e3, "children": [{"title": 2.50, "children": [{"label": 7, "value": [1, 2]}, {"name": "o", "value": {"k": 1}}]}]})",
+        false);
     EXPECT_EQ(c->Title, "1000");
     ASSERT_EQ(c->Series.size(), 1u);
     const ChartSerie &s = *c->Series[0];

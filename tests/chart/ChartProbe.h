@@ -16,8 +16,8 @@ class ChartProbe : public ChartCore
     using ChartCore::BackgroundBuffer;
     using ChartCore::FullRefresh;
     using ChartCore::GetLocaleInfo;
-    using ChartCore::HelptagAction;
     using ChartCore::HelpTag2;
+    using ChartCore::HelptagAction;
     using ChartCore::HelpTagTimer;
     using ChartCore::HelpTagVisible;
     using ChartCore::HighlightPoints;
@@ -65,7 +65,8 @@ class ChartProbe : public ChartCore
 };
 
 // A serie holding the given numbers.
-inline std::shared_ptr<ChartSerie> SerieOf(std::initializer_list<double> values, const std::string &title = {})
+inline std::shared_ptr<ChartSerie> SerieOf(std::initializer_list<double> values,
+                                           const std::string &title = {})
 {
     auto s = std::make_shared<ChartSerie>();
     s->Title = title;

@@ -88,12 +88,15 @@ TEST(ChartSerieData, IntegerListsAndTheDoublePath)
     t->SetData(ChartValue::List(std::vector<double>{1.5}));
     EXPECT_EQ(t->Values[4].AsDouble(), 1.5);
     // A list of any kind of numbers converts; anything else is refused whole.
-    t->SetData(ChartValue::List(std::vector<ChartValue>{ChartValue(1.0f), ChartValue::Currency(25000)}));
+    t->SetData(
+        ChartValue::List(std::vector<ChartValue>{ChartValue(1.0f), ChartValue::Currency(25000)}));
     EXPECT_EQ(t->Values[6].AsDouble(), 2.5);
     t->needsCalc = false;
-    EXPECT_THROW(t->SetData(ChartValue::List(std::vector<ChartValue>{ChartValue(1.0), ChartValue("x")})),
+    EXPECT_THROW(
+        t->SetData(ChartValue::List(std::vector<ChartValue>{ChartValue(1.0), ChartValue("x")})),
+        platform::IllegalCastException);
+    EXPECT_THROW(t->SetValues2(ChartValue::List(std::vector<std::string>{"1"})),
                  platform::IllegalCastException);
-    EXPECT_THROW(t->SetValues2(ChartValue::List(std::vector<std::string>{"1"})), platform::IllegalCastException);
     EXPECT_EQ(t->Count(), 7);
     EXPECT_TRUE(t->needsCalc);
     // No list: nothing appended, still marked.

@@ -121,8 +121,9 @@ TEST(ChartViewTest, GetFillPictureLetsTheOwnerSetThePicture)
 {
     ViewProbe view;
     QObject::connect(&view, &ChartView::GetFillPicture,
-                     [](std::shared_ptr<platform::Picture> *picture, std::shared_ptr<ChartSerie> serie,
-                        qint64 index, QString text, qint64 w, qint64 h) {
+                     [](std::shared_ptr<platform::Picture> *picture,
+                        std::shared_ptr<ChartSerie> serie, qint64 index, QString text, qint64 w,
+                        qint64 h) {
                          if (serie && serie->Title == "A" && index == 3 && text == "Jan")
                              *picture = std::make_shared<platform::Picture>(w, h);
                      });
