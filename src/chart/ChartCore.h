@@ -49,7 +49,10 @@ class ChartCore
     ChartCore &operator=(const ChartCore &) = delete;
 
     // ---- Members, in declaration order ----
+    // Axes[0] the category axis, Axes[1] the value axis, Axes[2] a secondary
+    // axis the recalculation may add (possibly Axes[1] itself).
     std::vector<std::shared_ptr<ChartAxis>> Axes;
+    // The plot rectangle; nothing is painted while there is none.
     std::shared_ptr<ChartPlot> Plot;
 
   protected:
@@ -59,6 +62,7 @@ class ChartCore
     int64_t LastSize = 0;
 
   public:
+    // The data series in drawing order; never an empty slot.
     std::vector<std::shared_ptr<ChartSerie>> Series;
 
   protected:
@@ -66,18 +70,23 @@ class ChartCore
     double minValue = 0;
 
   public:
+    // A continuous category axis: points are placed by Axes[0]->LabelIndex.
     bool Continuous = false;
 
   protected:
     std::vector<std::string> Labels;
 
   public:
+    // The message of the last rejected load; empty after an accepted one.
     std::string LastError;
+    // The palette new series take their colours from.
     std::vector<ChartColor> DefaultColors;
     std::string Title;
     Position LegendPosition = PositionNone;
+    // Day names by day of week (1 = Sunday) and month names (1 = January).
     std::vector<std::string> DayNames = std::vector<std::string>(8);
     std::vector<std::string> MonthNames = std::vector<std::string>(13);
+    // A one-pixel frame in BorderColor around the control.
     bool Border = true;
 
   protected:
@@ -86,12 +95,14 @@ class ChartCore
     std::shared_ptr<platform::Picture> RangeBuffer;
 
   public:
+    // Lines at fixed values drawn over the plot.
     std::vector<std::shared_ptr<ChartMarkLine>> Marks;
 
   protected:
     double BarOverLapRatio = 0;
 
   public:
+    // Style and format of the value labels; none: no value labels.
     std::shared_ptr<ChartLabel> DataLabel;
 
   protected:
@@ -99,6 +110,7 @@ class ChartCore
     double maxValueSecondary = 0;
 
   public:
+    // While set the control does not paint; Redisplay only marks the repaint.
     bool Freeze = false;
 
   protected:
@@ -106,8 +118,11 @@ class ChartCore
     int64_t BarGapPixel = 0;
 
   public:
+    // Category labels and points sit between the tick marks.
     bool CrossesBetweenTickMarks = false;
+    // A refill animates: InitSeries keeps the old series, loaders start the animation.
     bool Animate = false;
+    // Length of an animation in milliseconds.
     int64_t AnimationTime = 800;
 
   protected:
@@ -118,9 +133,12 @@ class ChartCore
 
   public:
     ChartColor BorderColor = 0x828790;
+    // Colours and kind of the control's background.
     std::vector<ChartColor> BackgroundColor;
     int64_t BackgroundType = 0;
+    // Text style of the legend (also the help tag's).
     std::shared_ptr<ChartLabel> Legend;
+    // Read by no routine; kept for owners that set it.
     bool LiveRefresh = false;
 
   protected:
@@ -130,6 +148,7 @@ class ChartCore
     std::shared_ptr<ChartHelpTag> HelpTag2;
 
   public:
+    // The animation grows along x.
     bool AnimationHorizontal = false;
     // The chart type code: family Type / 100, variant Type % 100.
     int64_t Type() const { return mType; }
@@ -140,6 +159,7 @@ class ChartCore
     int64_t AnimationType = 0;
 
   public:
+    // Mouse handling: follow the pointer, snap to x values, show help tags.
     bool FollowMouse = false;
 
   protected:
@@ -155,14 +175,20 @@ class ChartCore
 
   public:
     bool FollowAllSeries = false;
+    // Divisor of point indexes in painting and mouse handling.
     int64_t Precision = 0;
+    // Outer margin of the plot rectangle in pixels.
     int64_t Margin = 20;
+    // A secondary value axis is shown.
     bool DoubleYAxe = false;
     double DoughnutRadius = 0;
+    // Clicks select pie slices (SelectedSlice).
     bool EnableSelection = false;
     std::vector<bool> SelectedSlice;
     double PieRadarAngle = 0;
+    // Derived series (trend lines, moving averages) drawn over the chart.
     std::vector<std::shared_ptr<ChartSerie>> MarkSeries;
+    // Frame timer of the animation, made by StartAnimation.
     std::shared_ptr<ChartTimer> mAnimationTimer;
 
   protected:
