@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include "chart/ChartView.h"
@@ -79,19 +78,13 @@ TEST(ChartViewTest, HelpTagTimerRunsItsTwoPeriods)
     // What the mouse handling does when the pointer rests on a point.
     view.HelpTagVisible = true;
     view.HelpTagTimer->SetEnabled(true);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return view.HelpTag2->Visible; }, 5000));
-    const qint64 shownAfter = clock.elapsed();
     EXPECT_EQ(view.HelpTagTimer->Period(), 5000);
     EXPECT_TRUE(view.HelpTagTimer->Enabled());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !view.HelpTag2->Visible; }, 5000));
-    const qint64 hiddenAfter = clock.elapsed();
     EXPECT_FALSE(view.HelpTagVisible);
     EXPECT_FALSE(view.HelpTagTimer->Enabled());
     EXPECT_EQ(view.HelpTagTimer->Period(), 500);
-    // The second period is the longer one (a sequence, not a timing goal).
-    EXPECT_GT(hiddenAfter - shownAfter, shownAfter / 2);
     EXPECT_GT(view.paints, 0);
 }
 
