@@ -59,8 +59,6 @@ Json Json::Parse(std::string_view text)
 std::string Json::Text() const
 {
     switch (kind_) {
-    case Kind::Null:
-        return "null";
     case Kind::Boolean:
         return boolean_ ? "true" : "false";
     case Kind::Number:

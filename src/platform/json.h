@@ -42,7 +42,7 @@ class Json
     bool BooleanValue() const { return boolean_; }
     double NumberValue() const { return number_; }
     // The characters of a string; for a number the shortest text that reads
-    // back as it ("1000" for 1e3), "true"/"false", "null"; empty for arrays
+    // back as it ("1000" for 1e3), "true"/"false"; empty for null, arrays
     // and objects.
     std::string Text() const;
 

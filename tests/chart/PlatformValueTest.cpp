@@ -100,7 +100,7 @@ TEST(PlatformJson, TextFormsAndLookups)
     EXPECT_EQ(j.Find("big")->Text(), "1e+300");
     EXPECT_EQ(j.Find("s")->Text(), "a\u00e9\"");
     EXPECT_EQ(j.Find("t")->Text(), "true");
-    EXPECT_EQ(j.Find("z")->Text(), "null");
+    EXPECT_EQ(j.Find("z")->Text(), "");
     EXPECT_TRUE(j.Find("z")->IsNull());
     EXPECT_EQ(j.Find("a")->Text(), "");
     EXPECT_EQ(j.Find("a")->Elements().size(), 1u);
