@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 
 namespace platform {
@@ -67,21 +68,58 @@ std::string Locale::AbbreviatedDate(const Date &d) const
     return utf8(impl_->locale.toString(toQDate(d), f));
 }
 
+namespace {
+
+// A format that also takes days and months without their leading zero.
+QString withoutZeros(QString f)
+{
+    static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
+    static const QRegularExpression month(QStringLiteral("(?<!M)MM(?!M)"));
+    f.replace(day, QStringLiteral("d"));
+    f.replace(month, QStringLiteral("M"));
+    return f;
+}
+
+// A format without its day name ("dddd, " or "ddd "), as dates are often written.
+QString withoutDayName(QString f)
+{
+    static const QRegularExpression name(QStringLiteral("d{3,4}[,.]?\\s*"));
+    return f.remove(name).trimmed();
+}
+
+} // namespace
+
 std::optional<Date> Locale::ParseDate(std::string_view text) const
 {
     const QString t = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed();
     if (t.isEmpty())
         return std::nullopt;
     const QLocale &l = impl_->locale;
-    QString shortFormat = l.dateFormat(QLocale::ShortFormat);
-    QString fourDigitYear = shortFormat;
-    if (!fourDigitYear.contains(QLatin1String("yyyy")))
+    const QString shortFormat = withoutZeros(l.dateFormat(QLocale::ShortFormat));
+    // The short form with a four-digit and with a two-digit year.
+    QString fourDigitYear = shortFormat, twoDigitYear = shortFormat;
+    if (shortFormat.contains(QLatin1String("yyyy")))
+        twoDigitYear.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    else
         fourDigitYear.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    const QString formats[] = {fourDigitYear, shortFormat, l.dateFormat(QLocale::LongFormat)};
+    const QString longFormat = l.dateFormat(QLocale::LongFormat);
+    const QString formats[] = {fourDigitYear, twoDigitYear, longFormat, withoutDayName(longFormat),
+                               withoutZeros(withoutDayName(longFormat))};
     for (const QString &f : formats) {
         QDate d = l.toDate(t, f);
-        if (d.isValid())
-            return Date(d.year(), d.month(), d.day());
+        if (!d.isValid())
+            continue;
+        int year = d.year();
+        if (!f.contains(QLatin1String("yyyy"))) {
+            // A two-digit year is the one nearest today, not one of the 1900s.
+            const int64_t now = Today().Year();
+            year = int(now - now % 100) + year % 100;
+            if (year > now + 50)
+                year -= 100;
+            else if (year <= now - 50)
+                year += 100;
+        }
+        return Date(year, d.month(), d.day());
     }
     return std::nullopt;
 }

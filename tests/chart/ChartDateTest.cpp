@@ -106,6 +106,42 @@ TEST(ChartLocaleNames, SetupLocaleInfoOnAFixedToday)
     }
 }
 
+TEST(PlatformLocale, ParsesTheLocalesOwnDateForms)
+{
+    struct Case
+    {
+        const char *locale, *text, *expected; // SQL date, or null for none
+    } cases[] = {
+        {"en_US", "3/1/2021", "2021-03-01"},
+        {"en_US", "03/01/2021", "2021-03-01"},
+        {"en_US", "3/1/21", "2021-03-01"},
+        {"en_US", "3/1/99", "1999-03-01"},
+        {"en_US", "Monday, March 1, 2021", "2021-03-01"},
+        {"en_US", "March 1, 2021", "2021-03-01"},
+        {"en_US", "13/1/2021", nullptr},
+        {"en_US", "2021-03-01", nullptr},
+        {"nl_NL", "5-3-2021", "2021-03-05"},
+        {"nl_NL", "05-03-21", "2021-03-05"},
+        {"nl_NL", "1 maart 2021", "2021-03-01"},
+        {"nl_NL", "maandag 1 maart 2021", "2021-03-01"},
+        {"de_DE", "5.3.2021", "2021-03-05"},
+        {"de_DE", "1. März 2021", "2021-03-01"},
+        {"fr_FR", "05/03/2021", "2021-03-05"},
+        {"fr_FR", "1 mars 2021", "2021-03-01"},
+        {"fr_FR", "", nullptr},
+        {"fr_FR", "mars", nullptr},
+    };
+    for (const Case &k : cases) {
+        Locale l(k.locale);
+        l.SetToday(Date(2026, 12, 26));
+        auto d = l.ParseDate(k.text);
+        EXPECT_EQ(d.has_value(), k.expected != nullptr) << k.locale << " " << k.text;
+        if (d && k.expected) {
+            EXPECT_EQ(d->SQLDate(), k.expected) << k.locale << " " << k.text;
+        }
+    }
+}
+
 class ChartParseDate : public ::testing::Test
 {
   protected:
