@@ -98,4 +98,13 @@ void SetALGEMEEN(const std::string &tag, const std::string &value)
     db->Execute("INSERT INTO Algemeen (Tag, Info) VALUES (?, ?)", {tag, value});
 }
 
+std::string NonASCIIReplace(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) >= 128)
+            c = ' ';
+    return out;
+}
+
 } // namespace DECLenFUNCT

@@ -62,4 +62,8 @@ const std::string &Tekst(int64_t i);
 std::string sGetALGEMEEN(const std::string &tag);
 void SetALGEMEEN(const std::string &tag, const std::string &value);
 
+// Every byte of 128 or more replaced by a blank: pure 7-bit text of the same
+// byte length, for clipboard copies.
+std::string NonASCIIReplace(const std::string &text);
+
 } // namespace DECLenFUNCT
