@@ -281,18 +281,22 @@ DatasetRef DSbenfordLaw(bool /*perJournal*/, bool /*fromInput*/, std::string *er
     ds->AddHead("% IST", 2);
     ds->AddHead("% SOLL", 2);
 
-    // Each amount's text is made once and grouped by its first character.
+    // Each amount's text is made once; one row of nine counts comes back.
     const SqlFragment filter = filterAsAnd();
     const std::string a(kAmount);
-    const std::string sql = "SELECT substr(cast(abs(" + a + " * 100) as text),1,1) AS d, COUNT(*) FROM Transactions WHERE " +
-                            a + " <> 0 " + filter.sql + " GROUP BY d";
+    std::string sums;
+    for (int d = 1; d <= 9; ++d)
+        sums += ", SUM(d='" + std::to_string(d) + "')";
+    // LIMIT keeps the engine from folding the digit's expression into each sum.
+    const std::string sql = "SELECT COUNT(*)" + sums + " FROM (SELECT substr(cast(abs(" + a +
+                            " * 100) as text),1,1) AS d FROM Transactions WHERE " + a + " <> 0 " + filter.sql +
+                            " LIMIT -1)";
     std::array<int64_t, 10> counts{};
     const bool ok = run(
         db, sql, filter.values,
         [&](platform::Statement &st) {
-            const std::string d = st.ColumnText(0);
-            if (d.size() == 1 && d[0] >= '1' && d[0] <= '9')
-                counts[size_t(d[0] - '0')] = st.ColumnInt(1);
+            for (int d = 1; d <= 9; ++d)
+                counts[size_t(d)] = st.ColumnInt(d);
         },
         error);
     if (!ok)
