@@ -106,6 +106,7 @@ ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
     list_->setShowGrid(false);
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     list_->horizontalHeader()->setHighlightSections(false);
     list_->horizontalHeader()->hide();
@@ -328,7 +329,8 @@ void ADFWindowDetails::placeControls()
     ok_->setGeometry(37, 337 + dy, 164, 32);
     save_->setGeometry(546 + dx, 337 + dy, 168, 32);
     showRect_->setGeometry(231, 325 + dy, 283 + dx, 63);
-    showed_->setGeometry(294, 325 + dy, 152 + dx, 20);
+    // The caption uses the panel's width: the longer languages do not fit in 152 points.
+    showed_->setGeometry(236, 327 + dy, 273 + dx, 20);
     nrShows_->setGeometry(251, 357 + dy, 243 + dx, 20);
     extraRect_->setGeometry(8, 237 + dy, 739 + dx, 76);
     extra_->setGeometry(21, 244 + dy, 715 + dx, 69);
