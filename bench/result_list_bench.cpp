@@ -117,34 +117,35 @@ int main(int argc, char **argv)
     // Warm-up: fonts and styles load on the first window.
     firstScreen(makeRows(100), small);
     small.reset();
-    double smallBest = 1e9, bigBest = 1e9;
+    double smallBest = 1e9, bigBest = 1e9, scrollBest = 1e9, bareBest = 1e9;
     const double base = residentMB();
     DatasetRef rows = makeRows(kRows);
     const double withData = residentMB();
+    double scrolledMB = 0;
+    std::string counter;
+    // Best of three, each on a fresh window: a window loads its blocks once.
     for (int i = 0; i < 3; ++i) {
         smallBest = std::min(smallBest, firstScreen(makeRows(1000), small));
         small.reset();
         bigBest = std::min(bigBest, firstScreen(rows, big));
-        if (i < 2)
-            big.reset();
+        ADFWindowDetails *w = big.get();
+        scrollBest = std::min(scrollBest, scrollToEnd(w->LBdetails(), kRows, [w] { return w->iRowShowCount; }));
+        scrolledMB = residentMB();
+        counter = w->LBnrShows()->text().toStdString();
+        big.reset();
+
+        QTableView bare;
+        BareModel model(rows);
+        bare.setModel(&model);
+        bare.resize(754, 306);
+        bare.show();
+        QApplication::processEvents();
+        bareBest = std::min(bareBest, scrollToEnd(&bare, kRows, [] { return kRows; }));
     }
     std::printf("first screen: rows=%lld time=%.3f small=%.3f ratio=%.2f\n", static_cast<long long>(kRows), bigBest,
                 smallBest, bigBest / smallBest);
-
-    ADFWindowDetails *w = big.get();
-    const double scrolled = scrollToEnd(w->LBdetails(), kRows, [w] { return w->iRowShowCount; });
-    const double scrolledMB = residentMB();
-    std::string counter = w->LBnrShows()->text().toStdString();
-
-    QTableView bare;
-    BareModel model(rows);
-    bare.setModel(&model);
-    bare.resize(754, 306);
-    bare.show();
-    QApplication::processEvents();
-    const double bareTime = scrollToEnd(&bare, kRows, [] { return kRows; });
-    std::printf("scroll to end: counter=\"%s\" time=%.3f bare=%.3f ratio=%.2f\n", counter.c_str(), scrolled, bareTime,
-                scrolled / bareTime);
+    std::printf("scroll to end: counter=\"%s\" time=%.3f bare=%.3f ratio=%.2f\n", counter.c_str(), scrollBest,
+                bareBest, scrollBest / bareBest);
     std::printf("memory: dataset=%.1fMB window scrolled to end=%.1fMB ratio=%.2f\n", withData - base,
                 scrolledMB - base, (scrolledMB - base) / (withData - base));
     return 0;

@@ -89,6 +89,8 @@ TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
               "StmtIBAN IN ('NL01','O''Brien')|(BookgDt BETWEEN '2024-01-01' AND '2024-03-31')");
     EXPECT_EQ(*db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" + DECLenFUNCT::sGetFilter(1)),
               "2.0,3.0");
+    // The account list names the accounts as stored.
+    EXPECT_EQ(DECLenFUNCT::sGetFilter(2), "NL01 | O'Brien");
     const SqlFragment dates = MainFilter::Current().DateCondition();
     EXPECT_EQ(dates.sql, " AND (BookgDt BETWEEN ? AND ?)");
     EXPECT_EQ(dates.values.size(), 2u);
