@@ -32,7 +32,8 @@ double bestOfThree(const std::function<void()> &run)
     for (int i = 0; i < 3; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
 }
@@ -47,15 +48,17 @@ void makeEntries(const fs::path &file, int64_t n)
     db.Execute(StatementSchema::CreateTransactions());
     gen::Rng rng(20240101);
     db.Begin();
-    platform::Statement st = db.Prepare(
-        "INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, CdtDbtInd, Details, AmtDtlsAmt, Ustrd, PartyNm, "
-        "PartyIBAN, AddtlNtryInf) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+    platform::Statement st = db.Prepare("INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, "
+                                        "CdtDbtInd, Details, AmtDtlsAmt, Ustrd, PartyNm, "
+                                        "PartyIBAN, AddtlNtryInf) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     const char *accounts[] = {"NL91ABNA0417164300", "NL20INGB0001234567", "BE68539007547034"};
     for (int64_t i = 0; i < n; ++i) {
         char date[11];
-        std::snprintf(date, sizeof date, "2024-%02d-%02d", int(rng.Below(12)) + 1, int(rng.Below(28)) + 1);
+        std::snprintf(date, sizeof date, "2024-%02d-%02d", int(rng.Below(12)) + 1,
+                      int(rng.Below(28)) + 1);
         // Amounts spread over several decades, so leading digits vary.
-        const double amount = std::round(std::pow(10.0, double(rng.Below(600000)) / 100000.0) * 100) / 100;
+        const double amount =
+            std::round(std::pow(10.0, double(rng.Below(600000)) / 100000.0) * 100) / 100;
         const bool detail = rng.Chance(5);
         st.Bind(1, std::string_view(accounts[rng.Below(3)]));
         st.Bind(2, std::string_view(date));
@@ -66,8 +69,8 @@ void makeEntries(const fs::path &file, int64_t n)
         st.Bind(7, amount);
         const std::string text = "Factuur " + std::to_string(i) + " betaling termijn";
         const std::string name = "Tegenpartij " + std::to_string(rng.Below(5000));
-        const std::string party =
-            "NL" + std::to_string(10 + rng.Below(89)) + "BANK0" + std::to_string(100000000 + rng.Below(5000));
+        const std::string party = "NL" + std::to_string(10 + rng.Below(89)) + "BANK0" +
+                                  std::to_string(100000000 + rng.Below(5000));
         st.Bind(8, std::string_view(text));
         st.Bind(9, std::string_view(name));
         st.Bind(10, std::string_view(party));
@@ -85,7 +88,8 @@ int main(int argc, char **argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--db") == 0)
             given = argv[i + 1];
-    const fs::path folder = fs::temp_directory_path() / ("analysis_bench_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("analysis_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path data = folder / "data.sqlite";
     if (given.empty()) {
@@ -98,8 +102,10 @@ int main(int argc, char **argv)
     // The transaction list.
     DatasetRef list;
     const double listTime = bestOfThree([&] { list = Fendrix::DSanalyse(1); });
-    const std::string listSql = "SELECT StmtIBAN, BookgDt , ValDt,  " + std::string(Fendrix::kSignedAmount) +
-                                " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf FROM Transactions ORDER BY BookgDt ASC";
+    const std::string listSql = "SELECT StmtIBAN, BookgDt , ValDt,  " +
+                                std::string(Fendrix::kSignedAmount) +
+                                " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf FROM "
+                                "Transactions ORDER BY BookgDt ASC";
     sqlite3 *db = nullptr;
     sqlite3_open_v2(data.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
@@ -122,8 +128,8 @@ int main(int argc, char **argv)
     DatasetRef benford;
     const double benfordTime = bestOfThree([&] { benford = Fendrix::DSbenfordLaw(false, false); });
     const std::string a(Fendrix::kAmount);
-    const std::string digitSql =
-        "SELECT substr(cast(abs(" + a + " * 100) as text),1,1) FROM Transactions WHERE " + a + " <> 0";
+    const std::string digitSql = "SELECT substr(cast(abs(" + a +
+                                 " * 100) as text),1,1) FROM Transactions WHERE " + a + " <> 0";
     std::array<int64_t, 256> floorCounts{};
     const double benfordFloor = bestOfThree([&] {
         floorCounts.fill(0);
@@ -142,7 +148,8 @@ int main(int argc, char **argv)
         n += o;
         counts += (d > 1 ? "," : "") + std::to_string(o);
         if (o != floorCounts[size_t('0' + d)])
-            std::fprintf(stderr, "digit %d: %lld against %lld stepping\n", d, static_cast<long long>(o),
+            std::fprintf(stderr, "digit %d: %lld against %lld stepping\n", d,
+                         static_cast<long long>(o),
                          static_cast<long long>(floorCounts[size_t('0' + d)]));
     }
     double chi2 = 0;
@@ -152,8 +159,8 @@ int main(int argc, char **argv)
         chi2 += n > 0 ? (o - e) * (o - e) / e : 0;
     }
     std::printf("benford: N=%lld counts=%s chi2=%.6f p=%.17g time=%.3f floor=%.3f ratio=%.2f\n",
-                static_cast<long long>(n), counts.c_str(), chi2, Chisquare::Pvalue(8, chi2), benfordTime, benfordFloor,
-                benfordTime / benfordFloor);
+                static_cast<long long>(n), counts.c_str(), chi2, Chisquare::Pvalue(8, chi2),
+                benfordTime, benfordFloor, benfordTime / benfordFloor);
     fs::remove_all(folder);
     return bytes > 0 ? 0 : 1;
 }

@@ -40,8 +40,9 @@ double residentMB()
 DatasetRef makeRows(int64_t n)
 {
     auto ds = std::make_shared<Dataset>();
-    const std::pair<const char *, int64_t> heads[] = {{"StmtIBAN", 1}, {"BookgDt", 3}, {"ValDt", 3}, {"Amount", 2},
-                                                      {"Ustrd", 1},    {"PartyNm", 1}, {"PartyIBAN", 1}, {"AddtlNtryInf", 1}};
+    const std::pair<const char *, int64_t> heads[] = {
+        {"StmtIBAN", 1}, {"BookgDt", 3}, {"ValDt", 3},     {"Amount", 2},
+        {"Ustrd", 1},    {"PartyNm", 1}, {"PartyIBAN", 1}, {"AddtlNtryInf", 1}};
     for (const auto &[h, t] : heads)
         ds->AddHead(h, t);
     ds->sData.reserve(size_t(n) * 8);
@@ -64,8 +65,14 @@ class BareModel : public QAbstractTableModel
 {
   public:
     explicit BareModel(DatasetRef ds) : ds_(std::move(ds)) {}
-    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(ds_->rowcount); }
-    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(ds_->colcount); }
+    int rowCount(const QModelIndex &p = {}) const override
+    {
+        return p.isValid() ? 0 : int(ds_->rowcount);
+    }
+    int columnCount(const QModelIndex &p = {}) const override
+    {
+        return p.isValid() ? 0 : int(ds_->colcount);
+    }
     QVariant data(const QModelIndex &i, int role) const override
     {
         if (role != Qt::DisplayRole)
@@ -129,7 +136,8 @@ int main(int argc, char **argv)
         small.reset();
         bigBest = std::min(bigBest, firstScreen(rows, big));
         ADFWindowDetails *w = big.get();
-        scrollBest = std::min(scrollBest, scrollToEnd(w->LBdetails(), kRows, [w] { return w->iRowShowCount; }));
+        scrollBest = std::min(scrollBest,
+                              scrollToEnd(w->LBdetails(), kRows, [w] { return w->iRowShowCount; }));
         scrolledMB = residentMB();
         counter = w->LBnrShows()->text().toStdString();
         big.reset();
@@ -142,11 +150,11 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         bareBest = std::min(bareBest, scrollToEnd(&bare, kRows, [] { return kRows; }));
     }
-    std::printf("first screen: rows=%lld time=%.3f small=%.3f ratio=%.2f\n", static_cast<long long>(kRows), bigBest,
-                smallBest, bigBest / smallBest);
-    std::printf("scroll to end: counter=\"%s\" time=%.3f bare=%.3f ratio=%.2f\n", counter.c_str(), scrollBest,
-                bareBest, scrollBest / bareBest);
-    std::printf("memory: dataset=%.1fMB window scrolled to end=%.1fMB ratio=%.2f\n", withData - base,
-                scrolledMB - base, (scrolledMB - base) / (withData - base));
+    std::printf("first screen: rows=%lld time=%.3f small=%.3f ratio=%.2f\n",
+                static_cast<long long>(kRows), bigBest, smallBest, bigBest / smallBest);
+    std::printf("scroll to end: counter=\"%s\" time=%.3f bare=%.3f ratio=%.2f\n", counter.c_str(),
+                scrollBest, bareBest, scrollBest / bareBest);
+    std::printf("memory: dataset=%.1fMB window scrolled to end=%.1fMB ratio=%.2f\n",
+                withData - base, scrolledMB - base, (scrolledMB - base) / (withData - base));
     return 0;
 }

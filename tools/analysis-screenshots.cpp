@@ -55,12 +55,14 @@ void makeDataSet()
     db.Execute(StatementSchema::kCreateBalansen);
     db.Execute(StatementSchema::CreateTransactions());
     db.Begin();
-    const char *names[] = {"Jansen BV", "Café de Hoek", "Gemeente Utrecht", "Albert Heijn", "Energie Direct"};
+    const char *names[] = {"Jansen BV", "Café de Hoek", "Gemeente Utrecht", "Albert Heijn",
+                           "Energie Direct"};
     for (int i = 0; i < 400; ++i) {
         const double amount = double((i * 7919) % 250000) / 100.0 + 1;
         char date[11];
         std::snprintf(date, sizeof date, "2024-%02d-%02d", i % 12 + 1, i % 28 + 1);
-        db.Execute("INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, CdtDbtInd, Ustrd, PartyNm, PartyIBAN, "
+        db.Execute("INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, CdtDbtInd, Ustrd, "
+                   "PartyNm, PartyIBAN, "
                    "AddtlNtryInf) VALUES (?,?,?,?,?,?,?,?,?)",
                    {std::string("NL91ABNA0417164300"), std::string(date), std::string(date), amount,
                     std::string(i % 3 ? "DBIT" : "CRDT"), "Factuur " + std::to_string(1000 + i),

@@ -86,8 +86,8 @@ void ADFWindowDetails::SetResizeSettleMs(int ms)
 ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
 {
     setObjectName("ADFWindowDetails");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Details");
     setMinimumSize(kBaseWidth, kBaseHeight);
     setMaximumSize(32000, 32000);
@@ -236,7 +236,8 @@ void ADFWindowDetails::addrows(int64_t n)
         return;
     model_->AddRows(n);
     iRowShowCount = model_->LoadedRows();
-    iLastdata = std::min<int64_t>(iRowShowCount * DataSetAdd->colcount, int64_t(DataSetAdd->sData.size()));
+    iLastdata =
+        std::min<int64_t>(iRowShowCount * DataSetAdd->colcount, int64_t(DataSetAdd->sData.size()));
     showTotalRow();
 }
 
@@ -288,9 +289,10 @@ void ADFWindowDetails::PBopslaanODS_Action()
         return;
     const std::vector<platform::FileType> types = {{"XLSX/Excel", {"xlsx"}}};
     const std::string stored = DECLenFUNCT::sGetALGEMEEN("SaveFolder");
-    const std::filesystem::path start =
-        stored.empty() ? platform::SpecialFolder::Documents().Path() : std::filesystem::path(stored);
-    const auto target = platform::dialogs().SaveFile("Opslaan als XLSX/Excel", start, "ExportDetails.xlsx", types);
+    const std::filesystem::path start = stored.empty() ? platform::SpecialFolder::Documents().Path()
+                                                       : std::filesystem::path(stored);
+    const auto target =
+        platform::dialogs().SaveFile("Opslaan als XLSX/Excel", start, "ExportDetails.xlsx", types);
     if (!target)
         return;
     DECLenFUNCT::SetALGEMEEN("SaveFolder", target->parent_path().string());
@@ -439,7 +441,8 @@ void ADFWindowDetails::QuickFilterdataSet(const std::string &value, int64_t colu
     if (!DataSetAdd)
         return;
     DatasetRef ds = ResultCommands::QuickFilter(*DataSetAdd, value, column);
-    Fendrix::OpenResult(ds, "Quickfilter op kolom " + Heading(column).toStdString() + " met waarde " + value);
+    Fendrix::OpenResult(ds, "Quickfilter op kolom " + Heading(column).toStdString() +
+                                " met waarde " + value);
 }
 
 void ADFWindowDetails::SearchINdataSet(const std::string &term)

@@ -23,12 +23,14 @@ ADFtextInputWindow *ADFtextInputWindow::Existing()
     return instance_;
 }
 
-ADFtextInputWindow::ADFtextInputWindow() : QDialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                                                    : platform::MainWindow())
+ADFtextInputWindow::ADFtextInputWindow()
+    : QDialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                : platform::MainWindow())
 {
     setObjectName("ADFtextInputWindow");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle("Input dialoog");
     setFixedSize(365, 150);
     setModal(true);

@@ -110,19 +110,21 @@ DatasetRef DSanalyse(int64_t mode, const SqlFragment &extra, std::string *error)
             values = joinValues(values, extra.values);
         }
         sql = "SELECT StmtIBAN, BookgDt , ValDt,  " + std::string(kSignedAmount) +
-              " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf FROM Transactions" + filter.sql + joined +
-              " ORDER BY BookgDt ASC";
+              " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf FROM Transactions" + filter.sql +
+              joined + " ORDER BY BookgDt ASC";
         letters = "SDDRSSSS";
         break;
     }
     case 2:
-        sql = "SELECT PartyIBAN, PartyNm, COUNT (PartyIBAN) AS LineCount, SUM" + std::string(kSignedAmount) +
-              " AS Saldo FROM Transactions" + filter.sql + " GROUP BY PartyIBAN";
+        sql = "SELECT PartyIBAN, PartyNm, COUNT (PartyIBAN) AS LineCount, SUM" +
+              std::string(kSignedAmount) + " AS Saldo FROM Transactions" + filter.sql +
+              " GROUP BY PartyIBAN";
         letters = "SSIR";
         break;
     case 4:
-        sql = "SELECT PartyIBAN, count (DISTINCT upper(PartyNM)) as countPartyNM FROM Transactions" + filter.sql +
-              " GROUP BY PartyIBAN HAVING countPartyNM>1";
+        sql =
+            "SELECT PartyIBAN, count (DISTINCT upper(PartyNM)) as countPartyNM FROM Transactions" +
+            filter.sql + " GROUP BY PartyIBAN HAVING countPartyNM>1";
         letters = "SI";
         break;
     case 8: {
@@ -185,7 +187,7 @@ DatasetRef DSdayoftheweek(std::string *error)
     if (!counts("BookgDt", booked))
         return ds;
     counts("ValDt", valued); // a failure leaves its column empty; the error is reported
-    static const char *const labels[] = {"0 Zondag",    "1 Maandag", "2 Dinsdag",  "3 Woensdag",
+    static const char *const labels[] = {"0 Zondag",    "1 Maandag", "2 Dinsdag", "3 Woensdag",
                                          "4 Donderdag", "5 Vrijdag", "6 Zaterdag"};
     for (int w = 0; w < 7; ++w) {
         ds->AddCell(labels[w], w + 1, 1);
@@ -222,7 +224,10 @@ DatasetRef DSSaldoOverzicht(std::string *error)
     std::vector<Statement> statements;
     std::map<std::tuple<std::string, std::string, std::string>, size_t> current;
     const bool ok = run(
-        db, "SELECT StmtIBAN, StmtId, FileName, Tp, Amt, Ccy, CdtDbtInd, Dt FROM Balansen ORDER BY rowid", {},
+        db,
+        "SELECT StmtIBAN, StmtId, FileName, Tp, Amt, Ccy, CdtDbtInd, Dt FROM Balansen ORDER BY "
+        "rowid",
+        {},
         [&](platform::Statement &st) {
             const std::string tp = st.ColumnText(3);
             const bool isOpening = tp == "PRCD";
@@ -232,7 +237,8 @@ DatasetRef DSSaldoOverzicht(std::string *error)
             const std::string sign = st.ColumnText(6) == "CRDT" ? "" : "-";
             auto key = std::make_tuple(st.ColumnText(0), st.ColumnText(1), st.ColumnText(2));
             auto it = current.find(key);
-            if (it == current.end() || (isOpening ? statements[it->second].opening : statements[it->second].closing)) {
+            if (it == current.end() ||
+                (isOpening ? statements[it->second].opening : statements[it->second].closing)) {
                 Statement s;
                 s.iban = std::get<0>(key);
                 s.id = std::get<1>(key);
@@ -255,9 +261,10 @@ DatasetRef DSSaldoOverzicht(std::string *error)
         error);
     if (!ok)
         return ds;
-    std::stable_sort(statements.begin(), statements.end(), [](const Statement &a, const Statement &b) {
-        return std::tie(a.iban, a.id) < std::tie(b.iban, b.id);
-    });
+    std::stable_sort(statements.begin(), statements.end(),
+                     [](const Statement &a, const Statement &b) {
+                         return std::tie(a.iban, a.id) < std::tie(b.iban, b.id);
+                     });
     for (const Statement &s : statements) {
         if (s.opening)
             ds->sData.insert(ds->sData.end(), {s.iban, s.id, s.ccy, s.openDt, s.openAmt});
@@ -289,8 +296,8 @@ DatasetRef DSbenfordLaw(bool /*perJournal*/, bool /*fromInput*/, std::string *er
         sums += ", SUM(d='" + std::to_string(d) + "')";
     // LIMIT keeps the engine from folding the digit's expression into each sum.
     const std::string sql = "SELECT COUNT(*)" + sums + " FROM (SELECT substr(cast(abs(" + a +
-                            " * 100) as text),1,1) AS d FROM Transactions WHERE " + a + " <> 0 " + filter.sql +
-                            " LIMIT -1)";
+                            " * 100) as text),1,1) AS d FROM Transactions WHERE " + a + " <> 0 " +
+                            filter.sql + " LIMIT -1)";
     std::array<int64_t, 10> counts{};
     const bool ok = run(
         db, sql, filter.values,
@@ -336,13 +343,17 @@ DatasetRef DSbenfordLaw(bool /*perJournal*/, bool /*fromInput*/, std::string *er
     std::string info = "Chi-kwadraat: de waarde hiervan is " + platform::Format(chi2, "0.00") +
                        " en de p value hierbij is " + platform::NumberText(pvalue) + ". ";
     if (chi2 > 15.51)
-        info += "Op basis van 95% betrouwbaarheid zal de nulhypothese dat deze administratie samenhangt met de "
-                "Benfordlaw verdeling moeten worden verworpen. Er kunnen valide redenen zijn dat de nulhypothese "
-                "wordt verworpen. Bijvoorbeeld omdat er vasteprijzen zijn etc. Dit zal nader onderzocht moeten "
+        info += "Op basis van 95% betrouwbaarheid zal de nulhypothese dat deze administratie "
+                "samenhangt met de "
+                "Benfordlaw verdeling moeten worden verworpen. Er kunnen valide redenen zijn dat "
+                "de nulhypothese "
+                "wordt verworpen. Bijvoorbeeld omdat er vasteprijzen zijn etc. Dit zal nader "
+                "onderzocht moeten "
                 "worden. De grootste afwijking zit bij getal: " +
                 platform::IntText(largestDigit) + ".";
     else
-        info += " Op basis van 95% betrouwbaarheid kan de nulhypothese dat er samenhang is tussen de verdeling van "
+        info += " Op basis van 95% betrouwbaarheid kan de nulhypothese dat er samenhang is tussen "
+                "de verdeling van "
                 "de administratie en de Benfordlaw verdeling worden geaccepteerd.";
     DECLenFUNCT::sExtraInfo = info;
     return ds;
@@ -409,7 +420,8 @@ std::optional<SqlFragment> WeekdayCondition(const std::string &digit, const std:
 {
     for (const char *known : {"BookgDt", "ValDt"})
         if (platform::EqualsCI(field, known))
-            return SqlFragment{"strftime('%w', Transactions." + std::string(known) + ") = ?", {SqlValue(digit)}};
+            return SqlFragment{"strftime('%w', Transactions." + std::string(known) + ") = ?",
+                               {SqlValue(digit)}};
     return std::nullopt;
 }
 

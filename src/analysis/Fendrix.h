@@ -17,9 +17,11 @@ namespace Fendrix {
 // The signed amount of a row: the detail amount of a batch detail, else Amt,
 // negative unless CdtDbtInd is "CRDT".
 inline constexpr std::string_view kSignedAmount =
-    "((CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * (CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END))";
+    "((CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * (CASE WHEN Details='true' THEN AmtDtlsAmt "
+    "ELSE Amt END))";
 // The unsigned amount of a row.
-inline constexpr std::string_view kAmount = "(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)";
+inline constexpr std::string_view kAmount =
+    "(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)";
 
 // Mode 1 the transaction list (with the extra condition), 2 sums per
 // counter-party account, 4 counter-party accounts under several names,

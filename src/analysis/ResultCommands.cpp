@@ -68,8 +68,8 @@ std::string DisplayText(const std::string &stored, int64_t type, std::string_vie
 {
     if (type != 2 && type != 5)
         return stored;
-    const std::string neutral =
-        platform::Format(platform::Val(stored), type == 2 ? "-###,###,###,##0.00" : "-###,###,###,##0");
+    const std::string neutral = platform::Format(
+        platform::Val(stored), type == 2 ? "-###,###,###,##0.00" : "-###,###,###,##0");
     std::string out;
     out.reserve(neutral.size() + 4);
     for (char ch : neutral) {

@@ -83,8 +83,9 @@ QVariant ResultListModel::data(const QModelIndex &index, int role) const
         return DisplayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter |
-                                   (ResultCommands::RightAligned(ds_->stype[size_t(index.column())]) ? Qt::AlignRight
-                                                                                                     : Qt::AlignLeft));
+                                   (ResultCommands::RightAligned(ds_->stype[size_t(index.column())])
+                                        ? Qt::AlignRight
+                                        : Qt::AlignLeft));
     case Qt::BackgroundRole:
         if (tinted_[size_t(index.column())])
             return QColor(240, 251, 254);
@@ -102,6 +103,8 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
         return Heading(section);
     if (role == Qt::TextAlignmentRole && section < ds_->colcount)
         return QVariant::fromValue(Qt::AlignVCenter |
-                                   (ResultCommands::RightAligned(ds_->stype[size_t(section)]) ? Qt::AlignRight : Qt::AlignLeft));
+                                   (ResultCommands::RightAligned(ds_->stype[size_t(section)])
+                                        ? Qt::AlignRight
+                                        : Qt::AlignLeft));
     return {};
 }

@@ -127,7 +127,9 @@ void WindowSTATUSgeneral::Event_Open()
         exportData_ = DECLenFUNCT::Dshare;
         exportFile_ = DECLenFUNCT::Fshare;
         exportODS_ = DECLenFUNCT::bODS;
-        body_ = [file = exportFile_, odsKind = exportODS_](WindowSTATUSgeneral &w) { exportTask(w, file, odsKind); };
+        body_ = [file = exportFile_, odsKind = exportODS_](WindowSTATUSgeneral &w) {
+            exportTask(w, file, odsKind);
+        };
     }
     ods = std::make_unique<ODSwrite>();
     ods->SetStopFlag(&thread_.StopFlag());
@@ -167,7 +169,8 @@ void WindowSTATUSgeneral::TimerUitvoer_Action()
     const int64_t total = iUITVtotaal.load(std::memory_order_relaxed);
     const int64_t done = task_ == 2 && ods ? ods->iRowCount.load(std::memory_order_acquire)
                                            : iUITVcount.load(std::memory_order_acquire);
-    lbStatus_->setText(QString::fromStdString(platform::IntText(done) + " / " + platform::IntText(total)));
+    lbStatus_->setText(
+        QString::fromStdString(platform::IntText(done) + " / " + platform::IntText(total)));
     bar_->setValue(total > 0 ? int(double(done) / double(total) * 100) : 0);
 }
 

@@ -13,16 +13,17 @@ class ODSwrite
 {
   public:
     // Raised until the spreadsheet writers exist.
-    static constexpr std::string_view kNotAvailable = "Exporteren naar XLSX is nog niet beschikbaar.";
+    static constexpr std::string_view kNotAvailable =
+        "Exporteren naar XLSX is nog niet beschikbaar.";
 
     ODSwrite() = default;
     virtual ~ODSwrite() = default;
     ODSwrite(const ODSwrite &) = delete;
     ODSwrite &operator=(const ODSwrite &) = delete;
 
-    DatasetRef datasetIN;               // the table to write; set before the call
-    platform::FolderItem fODSfileOUT;   // the target; set before the call
-    std::atomic<int64_t> iRowCount{0};  // data rows written so far
+    DatasetRef datasetIN;              // the table to write; set before the call
+    platform::FolderItem fODSfileOUT;  // the target; set before the call
+    std::atomic<int64_t> iRowCount{0}; // data rows written so far
 
     // The stop request of the thread that runs the writer (nullptr: none).
     void SetStopFlag(const std::atomic<bool> *flag) { stop_ = flag; }

@@ -30,7 +30,8 @@ inline Table rowsOf(const Dataset &ds)
 {
     Table t;
     for (int64_t r = 0; ds.colcount > 0 && r < ds.rowcount; ++r)
-        t.emplace_back(ds.sData.begin() + r * ds.colcount, ds.sData.begin() + (r + 1) * ds.colcount);
+        t.emplace_back(ds.sData.begin() + r * ds.colcount,
+                       ds.sData.begin() + (r + 1) * ds.colcount);
     return t;
 }
 
@@ -48,18 +49,27 @@ inline void buildStatementDatabase(const std::filesystem::path &file)
     const Cell null;
     testsupport::StatementDbBuilder db(file);
     // 2024-01-01 is a Monday.
-    db.Transactions({"StmtIBAN", "StmtId", "BookgDt", "ValDt", "Amt", "CdtDbtInd", "Details", "AmtDtlsAmt",
-                     "Ustrd", "PartyNm", "PartyIBAN", "AddtlNtryInf", "FileName"},
+    db.Transactions({"StmtIBAN", "StmtId", "BookgDt", "ValDt", "Amt", "CdtDbtInd", "Details",
+                     "AmtDtlsAmt", "Ustrd", "PartyNm", "PartyIBAN", "AddtlNtryInf", "FileName"},
                     {
-                        {kA, "1", "2024-01-01", "2024-01-02", "12.5", "CRDT", null, null, "huur", "Jansen", kParty, "i1", "a.xml"},
-                        {kA, "1", "2024-01-02", "2024-01-02", "1234.5", "DBIT", null, null, "auto", "JANSEN", kParty, "i2", "a.xml"},
-                        {kA, "1", "2024-01-03", "2024-01-04", "0", "CRDT", null, null, "nul", "Nul", "", "i3", "a.xml"},
-                        {kA, "1", "2024-01-04", "2024-01-04", "0.005", "DBIT", null, null, "klein", "Klein", null, "i4", "a.xml"},
-                        {kB, "7", "2024-01-05", "2024-01-05", "1000000", "CRDT", null, null, "erfenis", "O'Brien", kQuoted, "i5", "b.sta"},
-                        {kB, "7", "2024-01-06", "2024-01-08", "30", "DBIT", "true", "12.5", "deel 1", "Batch", kBatch, "i6", "b.sta"},
-                        {kB, "7", "2024-01-06", "2024-01-08", "30", "DBIT", "true", "17.5", "deel 2", "batch", kBatch, "i7", "b.sta"},
-                        {kB, "7", "2024-01-07", "2024-01-07", "12.5", "DBIT", null, null, "huur", "Jansen BV", kParty, "i8", "c.cod"},
-                        {kA, "2", "2024-02-10", "2024-02-12", "45.67", "CRDT", null, null, "rente", "Bank", "NL30PARTY0000000030", "i9", "c.cod"},
+                        {kA, "1", "2024-01-01", "2024-01-02", "12.5", "CRDT", null, null, "huur",
+                         "Jansen", kParty, "i1", "a.xml"},
+                        {kA, "1", "2024-01-02", "2024-01-02", "1234.5", "DBIT", null, null, "auto",
+                         "JANSEN", kParty, "i2", "a.xml"},
+                        {kA, "1", "2024-01-03", "2024-01-04", "0", "CRDT", null, null, "nul", "Nul",
+                         "", "i3", "a.xml"},
+                        {kA, "1", "2024-01-04", "2024-01-04", "0.005", "DBIT", null, null, "klein",
+                         "Klein", null, "i4", "a.xml"},
+                        {kB, "7", "2024-01-05", "2024-01-05", "1000000", "CRDT", null, null,
+                         "erfenis", "O'Brien", kQuoted, "i5", "b.sta"},
+                        {kB, "7", "2024-01-06", "2024-01-08", "30", "DBIT", "true", "12.5",
+                         "deel 1", "Batch", kBatch, "i6", "b.sta"},
+                        {kB, "7", "2024-01-06", "2024-01-08", "30", "DBIT", "true", "17.5",
+                         "deel 2", "batch", kBatch, "i7", "b.sta"},
+                        {kB, "7", "2024-01-07", "2024-01-07", "12.5", "DBIT", null, null, "huur",
+                         "Jansen BV", kParty, "i8", "c.cod"},
+                        {kA, "2", "2024-02-10", "2024-02-12", "45.67", "CRDT", null, null, "rente",
+                         "Bank", "NL30PARTY0000000030", "i9", "c.cod"},
                     });
     db.Balances({"StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt", "StmtId", "FileName"},
                 {
@@ -90,7 +100,8 @@ class AnalysisTest : public ::testing::Test
     {
         DECLenFUNCT::ResetToInitialValues();
         CAMTMT940::ResetToInitialValues();
-        folder_ = testsupport::UseFreshDataFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = testsupport::UseFreshDataFolder(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         buildStatementDatabase(dataFile());
     }
     void TearDown() override
@@ -103,6 +114,7 @@ class AnalysisTest : public ::testing::Test
 };
 
 inline const std::string kFilterA = "StmtIBAN IN ('" + kA + "')|";
-inline const std::string kFilterAB = "StmtIBAN IN ('" + kA + "','" + kB + "')|(BookgDt BETWEEN '2024-01-01' AND '2024-01-05')";
+inline const std::string kFilterAB =
+    "StmtIBAN IN ('" + kA + "','" + kB + "')|(BookgDt BETWEEN '2024-01-01' AND '2024-01-05')";
 
 } // namespace analysistest

@@ -16,13 +16,16 @@ using namespace analysistest;
 
 namespace {
 
-const std::string kRejectPrefix =
-    "Op basis van 95% betrouwbaarheid zal de nulhypothese dat deze administratie samenhangt met de Benfordlaw "
-    "verdeling moeten worden verworpen. Er kunnen valide redenen zijn dat de nulhypothese wordt verworpen. "
-    "Bijvoorbeeld omdat er vasteprijzen zijn etc. Dit zal nader onderzocht moeten worden. De grootste afwijking "
-    "zit bij getal: ";
-const std::string kAccept = " Op basis van 95% betrouwbaarheid kan de nulhypothese dat er samenhang is tussen de "
-                            "verdeling van de administratie en de Benfordlaw verdeling worden geaccepteerd.";
+const std::string kRejectPrefix = "Op basis van 95% betrouwbaarheid zal de nulhypothese dat deze "
+                                  "administratie samenhangt met de Benfordlaw "
+                                  "verdeling moeten worden verworpen. Er kunnen valide redenen "
+                                  "zijn dat de nulhypothese wordt verworpen. "
+                                  "Bijvoorbeeld omdat er vasteprijzen zijn etc. Dit zal nader "
+                                  "onderzocht moeten worden. De grootste afwijking "
+                                  "zit bij getal: ";
+const std::string kAccept =
+    " Op basis van 95% betrouwbaarheid kan de nulhypothese dat er samenhang is tussen de "
+    "verdeling van de administratie en de Benfordlaw verdeling worden geaccepteerd.";
 
 double benford(int d)
 {
@@ -36,9 +39,11 @@ std::vector<double> scipyTail(int degrees, const std::vector<double> &statistics
     for (double s : statistics)
         list << platform::NumberText(s) << ",";
     // Debian's interpreter, where python3-scipy is installed.
-    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     const std::string cmd = python + " -c \"from scipy.stats import chi2\nfor x in [" + list.str() +
-                            "]: print(repr(float(chi2.sf(x, " + std::to_string(degrees)  + "))))\" 2>/dev/null";
+                            "]: print(repr(float(chi2.sf(x, " + std::to_string(degrees) +
+                            "))))\" 2>/dev/null";
     std::vector<double> out;
     FILE *p = popen(cmd.c_str(), "r");
     if (!p)
@@ -101,9 +106,11 @@ class BenfordTest : public AnalysisTest
         testsupport::Rows rows;
         for (int d = 1; d <= 9; ++d)
             for (int i = 0; i < counts[size_t(d - 1)]; ++i)
-                rows.push_back({kA, platform::NumberText(d * std::pow(10.0, i % 4 - 1) + 0.01 * (i % 3)),
-                                i % 2 ? "CRDT" : "DBIT", "2024-01-02"});
-        testsupport::StatementDbBuilder(dataFile()).Transactions({"StmtIBAN", "Amt", "CdtDbtInd", "BookgDt"}, rows);
+                rows.push_back(
+                    {kA, platform::NumberText(d * std::pow(10.0, i % 4 - 1) + 0.01 * (i % 3)),
+                     i % 2 ? "CRDT" : "DBIT", "2024-01-02"});
+        testsupport::StatementDbBuilder(dataFile())
+            .Transactions({"StmtIBAN", "Amt", "CdtDbtInd", "BookgDt"}, rows);
     }
     static std::string chiText(const std::array<int, 9> &counts)
     {
@@ -116,8 +123,9 @@ class BenfordTest : public AnalysisTest
         }
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.2f", chi2);
-        return std::string("Chi-kwadraat: de waarde hiervan is ") + buf + " en de p value hierbij is " +
-               platform::NumberText(Chisquare::Pvalue(8, chi2)) + ". ";
+        return std::string("Chi-kwadraat: de waarde hiervan is ") + buf +
+               " en de p value hierbij is " + platform::NumberText(Chisquare::Pvalue(8, chi2)) +
+               ". ";
     }
 };
 
@@ -126,7 +134,8 @@ TEST_F(BenfordTest, BenfordExactCountsAreAccepted)
     const std::array<int, 9> counts = {301, 176, 125, 97, 79, 67, 58, 51, 46};
     amountsWithCounts(counts);
     DatasetRef ds = Fendrix::DSbenfordLaw(false, false);
-    EXPECT_EQ(ds->sHead, (std::vector<std::string>{"Getal", "Freq. IST", "Freq. SOLL", "% IST", "% SOLL"}));
+    EXPECT_EQ(ds->sHead,
+              (std::vector<std::string>{"Getal", "Freq. IST", "Freq. SOLL", "% IST", "% SOLL"}));
     EXPECT_EQ(ds->stype, (std::vector<int64_t>{4, 5, 5, 2, 2}));
     ASSERT_EQ(ds->rowcount, 9);
     for (int d = 1; d <= 9; ++d) {

@@ -60,7 +60,8 @@ struct FilterCase
     const char *name;
     std::string filter;
 };
-const FilterCase kFilters[] = {{"no filter", ""}, {"accounts", kFilterA}, {"accounts and dates", kFilterAB}};
+const FilterCase kFilters[] = {
+    {"no filter", ""}, {"accounts", kFilterA}, {"accounts and dates", kFilterAB}};
 
 TEST_F(FendrixTest, TransactionListHeadsTypesAndRowsUnderEachFilter)
 {
@@ -70,10 +71,15 @@ TEST_F(FendrixTest, TransactionListHeadsTypesAndRowsUnderEachFilter)
         DECLenFUNCT::sMainFilter = kFilters[i].filter;
         DatasetRef ds = Fendrix::DSanalyse(1);
         ASSERT_EQ(ds->colcount, 8);
-        EXPECT_EQ(ds->sHead, (std::vector<std::string>{"StmtIBAN", "BookgDt", "ValDt", "Amount", "Ustrd", "PartyNm",
-                                                       "PartyIBAN", "AddtlNtryInf"}));
+        EXPECT_EQ(ds->sHead,
+                  (std::vector<std::string>{"StmtIBAN", "BookgDt", "ValDt", "Amount", "Ustrd",
+                                            "PartyNm", "PartyIBAN", "AddtlNtryInf"}));
         EXPECT_EQ(ds->stype, (std::vector<int64_t>{1, 3, 3, 2, 1, 1, 1, 1}));
-        EXPECT_EQ(sortedRows(*ds), [&] { Table t = expected[i]; std::sort(t.begin(), t.end()); return t; }());
+        EXPECT_EQ(sortedRows(*ds), [&] {
+            Table t = expected[i];
+            std::sort(t.begin(), t.end());
+            return t;
+        }());
         EXPECT_EQ(ds->rowcount, int64_t(expected[i].size()));
         // Booking-date order.
         const auto dates = column(*ds, 2);
@@ -84,16 +90,27 @@ TEST_F(FendrixTest, TransactionListHeadsTypesAndRowsUnderEachFilter)
 TEST_F(FendrixTest, SumsPerCounterPartyUnderEachFilter)
 {
     const Table expected[] = {
-        {{"", "0", "-0.005"}, {"", "1", "0.0"}, {kQuoted, "1", "1000000.0"}, {kParty, "3", "-1234.5"},
-         {kBatch, "2", "-30.0"}, {"NL30PARTY0000000030", "1", "45.67"}},
-        {{"", "0", "-0.005"}, {"", "1", "0.0"}, {kParty, "2", "-1222.0"}, {"NL30PARTY0000000030", "1", "45.67"}},
-        {{"", "0", "-0.005"}, {"", "1", "0.0"}, {kQuoted, "1", "1000000.0"}, {kParty, "2", "-1222.0"}},
+        {{"", "0", "-0.005"},
+         {"", "1", "0.0"},
+         {kQuoted, "1", "1000000.0"},
+         {kParty, "3", "-1234.5"},
+         {kBatch, "2", "-30.0"},
+         {"NL30PARTY0000000030", "1", "45.67"}},
+        {{"", "0", "-0.005"},
+         {"", "1", "0.0"},
+         {kParty, "2", "-1222.0"},
+         {"NL30PARTY0000000030", "1", "45.67"}},
+        {{"", "0", "-0.005"},
+         {"", "1", "0.0"},
+         {kQuoted, "1", "1000000.0"},
+         {kParty, "2", "-1222.0"}},
     };
     for (size_t i = 0; i < std::size(kFilters); ++i) {
         SCOPED_TRACE(kFilters[i].name);
         DECLenFUNCT::sMainFilter = kFilters[i].filter;
         DatasetRef ds = Fendrix::DSanalyse(2);
-        EXPECT_EQ(ds->sHead, (std::vector<std::string>{"PartyIBAN", "PartyNm", "LineCount", "Saldo"}));
+        EXPECT_EQ(ds->sHead,
+                  (std::vector<std::string>{"PartyIBAN", "PartyNm", "LineCount", "Saldo"}));
         EXPECT_EQ(ds->stype, (std::vector<int64_t>{1, 1, 5, 2}));
         EXPECT_EQ(columns(*ds, {1, 3, 4}), expected[i]);
         // An extra condition is not for this mode.
@@ -176,8 +193,8 @@ TEST_F(FendrixTest, BalancesPairOnlyWithinOneStatement)
         SCOPED_TRACE(f.name); // the main filter does not apply
         DECLenFUNCT::sMainFilter = f.filter;
         DatasetRef ds = Fendrix::DSSaldoOverzicht();
-        EXPECT_EQ(ds->sHead, (std::vector<std::string>{"StmtIBAN", "StmtId", "Ccy", "OpeningDt", "OpeningAmt",
-                                                       "ClosingDt", "ClosingAmt"}));
+        EXPECT_EQ(ds->sHead, (std::vector<std::string>{"StmtIBAN", "StmtId", "Ccy", "OpeningDt",
+                                                       "OpeningAmt", "ClosingDt", "ClosingAmt"}));
         EXPECT_EQ(ds->stype, (std::vector<int64_t>{1, 1, 4, 3, 2, 3, 2}));
         EXPECT_EQ(rowsOf(*ds), (Table{
                                    {kA, "1", "EUR", "2024-01-01", "100.0", "2024-01-31", "-50.5"},
@@ -205,12 +222,13 @@ TEST_F(FendrixTest, BalancesSecondOpeningStartsItsOwnRowAndClosingFirstStillPair
                     {kB, "PRCD", "5", "CRDT", "2024-04-01", "1", "y", "USD"},
                     {kB, "CLBD", "6", "DBIT", "2024-04-30", "1", "y", "USD"},
                 });
-    EXPECT_EQ(rowsOf(*Fendrix::DSSaldoOverzicht()), (Table{
-                                                        {kA, "9", "EUR", "2024-03-01", "1.0", "", ""},
-                                                        {kA, "9", "EUR", "2024-03-02", "2.0", "2024-03-03", "3.0"},
-                                                        {kB, "1", "USD", "2024-04-01", "5.0", "2024-04-30", "-6.0"},
-                                                        {kB, "1", "USD", "2024-04-01", "5.0", "2024-04-30", "-6.0"},
-                                                    }));
+    EXPECT_EQ(rowsOf(*Fendrix::DSSaldoOverzicht()),
+              (Table{
+                  {kA, "9", "EUR", "2024-03-01", "1.0", "", ""},
+                  {kA, "9", "EUR", "2024-03-02", "2.0", "2024-03-03", "3.0"},
+                  {kB, "1", "USD", "2024-04-01", "5.0", "2024-04-30", "-6.0"},
+                  {kB, "1", "USD", "2024-04-01", "5.0", "2024-04-30", "-6.0"},
+              }));
 }
 
 TEST_F(FendrixTest, DrillDownConditionsAreBoundAndJoinTheFilter)
@@ -229,10 +247,15 @@ TEST_F(FendrixTest, DrillDownConditionsAreBoundAndJoinTheFilter)
         {"account under accounts and dates", kFilterAB, Fendrix::IBANCondition(kQuoted), pick({5})},
         {"booking on Saturday", "", *Fendrix::WeekdayCondition("6", "BookgDt"), pick({6, 7, 9})},
         {"value date on Monday", "", *Fendrix::WeekdayCondition("1", "valdt"), pick({6, 7, 9})},
-        {"value date on Monday in account A", kFilterA, *Fendrix::WeekdayCondition("1", "ValDt"), pick({9})},
-        {"a digit that is no weekday", "", *Fendrix::WeekdayCondition("' OR 1=1 --", "BookgDt"), {}},
+        {"value date on Monday in account A", kFilterA, *Fendrix::WeekdayCondition("1", "ValDt"),
+         pick({9})},
+        {"a digit that is no weekday",
+         "",
+         *Fendrix::WeekdayCondition("' OR 1=1 --", "BookgDt"),
+         {}},
         {"amount 12.5 by its detail amount", "", Fendrix::AmountCondition(12.5), pick({1, 6, 8})},
-        {"amount 12.5 under accounts and dates", kFilterAB, Fendrix::AmountCondition(12.5), pick({1})},
+        {"amount 12.5 under accounts and dates", kFilterAB, Fendrix::AmountCondition(12.5),
+         pick({1})},
         {"amount 1234.5 of a debit", "", Fendrix::AmountCondition(1234.5), pick({2})},
         {"amount 0.005", "", Fendrix::AmountCondition(0.005), pick({4})},
         {"amount that nothing has", "", Fendrix::AmountCondition(3), {}},
@@ -251,8 +274,9 @@ TEST_F(FendrixTest, DrillDownConditionsAreBoundAndJoinTheFilter)
 
 TEST_F(FendrixTest, DrillDownTexts)
 {
-    const std::pair<const char *, const char *> names[] = {
-        {"0", "Zondag"}, {"3", "Woensdag"}, {"6", "Zaterdag"}, {"7", ""}, {"x", "Zondag"}, {"-1", ""}};
+    const std::pair<const char *, const char *> names[] = {{"0", "Zondag"},   {"3", "Woensdag"},
+                                                           {"6", "Zaterdag"}, {"7", ""},
+                                                           {"x", "Zondag"},   {"-1", ""}};
     for (const auto &[digit, name] : names)
         EXPECT_EQ(Fendrix::WeekdayName(digit), name) << digit;
     EXPECT_EQ(Fendrix::AmountFromDisplay("1.234,50"), "1234.50");
@@ -284,7 +308,9 @@ TEST_F(FendrixTest, InformationRowsAndFiles)
     ASSERT_EQ(none->rowcount, 9);
     for (const std::string &v : column(*none, 2))
         EXPECT_EQ(v, "");
-    testsupport::StatementDbBuilder(dataFile()).Fact("FileCount", "1e12").Fact("FILE000", "only.xml|CAMT|1");
+    testsupport::StatementDbBuilder(dataFile())
+        .Fact("FileCount", "1e12")
+        .Fact("FILE000", "only.xml|CAMT|1");
     DatasetRef huge = Fendrix::InfoDataset();
     EXPECT_LE(huge->rowcount, 9 + 2);
     EXPECT_EQ(huge->GetCell(10, 2), "only.xml");

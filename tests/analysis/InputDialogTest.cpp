@@ -32,7 +32,8 @@ class InputDialogTest : public ::testing::Test
         QKeyEvent e(type, k, m, text);
         QApplication::sendEvent(w, &e);
     }
-    static void pressAndRelease(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString &text = {})
+    static void pressAndRelease(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier,
+                                const QString &text = {})
     {
         key(w, QEvent::KeyPress, k, m, text);
         key(w, QEvent::KeyRelease, k, m, text);
@@ -60,26 +61,36 @@ TEST_F(InputDialogTest, ReturnConfirmsAndEveryOtherWayAnswersEmpty)
         std::string answer;
     };
     const Case cases[] = {
-        {"abc and Return", [](ADFtextInputWindow *w) {
+        {"abc and Return",
+         [](ADFtextInputWindow *w) {
              w->TFinput()->setText("abc");
              pressAndRelease(w->TFinput(), Qt::Key_Return, Qt::NoModifier, "\r");
-         }, "abc"},
-        {"blanks kept", [](ADFtextInputWindow *w) {
+         },
+         "abc"},
+        {"blanks kept",
+         [](ADFtextInputWindow *w) {
              w->TFinput()->setText("  a b  ");
              w->PBok()->click();
-         }, "  a b  "},
-        {"cancel", [](ADFtextInputWindow *w) {
+         },
+         "  a b  "},
+        {"cancel",
+         [](ADFtextInputWindow *w) {
              w->TFinput()->setText("abc");
              w->PBannuleren()->click();
-         }, ""},
-        {"closed otherwise", [](ADFtextInputWindow *w) {
+         },
+         ""},
+        {"closed otherwise",
+         [](ADFtextInputWindow *w) {
              w->TFinput()->setText("abc");
              w->close();
-         }, ""},
-        {"field cleared and OK", [](ADFtextInputWindow *w) {
+         },
+         ""},
+        {"field cleared and OK",
+         [](ADFtextInputWindow *w) {
              w->TFinput()->clear();
              w->PBok()->click();
-         }, ""},
+         },
+         ""},
         {"start text confirmed", [](ADFtextInputWindow *w) { w->PBok()->click(); }, "42"},
     };
     for (const Case &c : cases) {
@@ -92,37 +103,39 @@ TEST_F(InputDialogTest, OpeningTakesTheHandOverTextsAndKeysDoNothingElse)
 {
     std::string shareAtOpen = "x", valueAtOpen = "x", stillOpen;
     const std::string longPrompt(300, 'w');
-    const std::string answer = ask("Geef filter voor veld Amount:", "42", [&](ADFtextInputWindow *w) {
-        shareAtOpen = DECLenFUNCT::sSHARE;
-        valueAtOpen = DECLenFUNCT::sVALUE;
-        EXPECT_EQ(w->LBdialoog()->text(), "Geef filter voor veld Amount:");
-        EXPECT_EQ(w->TFinput()->text(), "42");
-        EXPECT_EQ(w->windowTitle(), "Input dialoog");
-        EXPECT_EQ(w->size(), QSize(365, 150));
-        EXPECT_EQ(w->PBannuleren()->text(), "Annuleren");
-        EXPECT_TRUE(w->TFinput()->hasFocus());
-        w->LBdialoog()->setText(QString::fromStdString(longPrompt + " " + longPrompt));
-        pressAndRelease(w->TFinput(), Qt::Key_Escape);
-        pressAndRelease(w->TFinput(), Qt::Key_Enter, Qt::KeypadModifier, "\r");
-        pressAndRelease(w, Qt::Key_Escape);
-        QTimer::singleShot(50, w, [w, &stillOpen] {
-            stillOpen = w->isVisible() ? "open" : "closed";
+    const std::string answer =
+        ask("Geef filter voor veld Amount:", "42", [&](ADFtextInputWindow *w) {
+            shareAtOpen = DECLenFUNCT::sSHARE;
+            valueAtOpen = DECLenFUNCT::sVALUE;
+            EXPECT_EQ(w->LBdialoog()->text(), "Geef filter voor veld Amount:");
+            EXPECT_EQ(w->TFinput()->text(), "42");
+            EXPECT_EQ(w->windowTitle(), "Input dialoog");
             EXPECT_EQ(w->size(), QSize(365, 150));
-            EXPECT_TRUE(w->LBdialoog()->wordWrap());
-            w->TFinput()->setText("7");
-            w->PBok()->click();
+            EXPECT_EQ(w->PBannuleren()->text(), "Annuleren");
+            EXPECT_TRUE(w->TFinput()->hasFocus());
+            w->LBdialoog()->setText(QString::fromStdString(longPrompt + " " + longPrompt));
+            pressAndRelease(w->TFinput(), Qt::Key_Escape);
+            pressAndRelease(w->TFinput(), Qt::Key_Enter, Qt::KeypadModifier, "\r");
+            pressAndRelease(w, Qt::Key_Escape);
+            QTimer::singleShot(50, w, [w, &stillOpen] {
+                stillOpen = w->isVisible() ? "open" : "closed";
+                EXPECT_EQ(w->size(), QSize(365, 150));
+                EXPECT_TRUE(w->LBdialoog()->wordWrap());
+                w->TFinput()->setText("7");
+                w->PBok()->click();
+            });
         });
-    });
     EXPECT_EQ(shareAtOpen, "");
     EXPECT_EQ(valueAtOpen, "");
     EXPECT_EQ(stillOpen, "open");
     EXPECT_EQ(answer, "7");
     EXPECT_EQ(DECLenFUNCT::sVALUE, "");
     // A fresh dialog each time.
-    EXPECT_EQ(ask("p", "", [](ADFtextInputWindow *w) {
-                  EXPECT_EQ(w->TFinput()->text(), "");
-                  w->PBok()->click();
-              }),
+    EXPECT_EQ(ask("p", "",
+                  [](ADFtextInputWindow *w) {
+                      EXPECT_EQ(w->TFinput()->text(), "");
+                      w->PBok()->click();
+                  }),
               "");
 }
 

@@ -16,7 +16,8 @@ namespace analysistest {
 // than notThis; gives up after timeoutMs. Returns the watcher, which the
 // caller deletes when the window it waits for may never come.
 template <class T>
-QPointer<QTimer> WhenModal(std::function<void(T *)> action, QWidget *notThis = nullptr, int timeoutMs = 5000)
+QPointer<QTimer> WhenModal(std::function<void(T *)> action, QWidget *notThis = nullptr,
+                           int timeoutMs = 5000)
 {
     auto *timer = new QTimer();
     auto waited = std::make_shared<int>(0);

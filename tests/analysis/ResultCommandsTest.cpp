@@ -21,7 +21,8 @@ DatasetRef table(std::vector<std::pair<std::string, int64_t>> heads, std::vector
 
 TEST(ResultCommandsTest, QuickFilterComparesWholeTrimmedCellsIgnoringCase)
 {
-    DatasetRef ds = table({{"Ind", 1}, {"Amt", 2}}, {"CRDT", "1", " CRDT ", "2", "DBIT", "3", "xCRDT", "4", "crdt", "5"});
+    DatasetRef ds = table({{"Ind", 1}, {"Amt", 2}},
+                          {"CRDT", "1", " CRDT ", "2", "DBIT", "3", "xCRDT", "4", "crdt", "5"});
     struct Case
     {
         std::string value;
@@ -47,16 +48,19 @@ TEST(ResultCommandsTest, QuickFilterComparesWholeTrimmedCellsIgnoringCase)
 
 TEST(ResultCommandsTest, SearchTakesEachMatchingRowOnce)
 {
-    DatasetRef ds = table({{"A", 1}, {"B", 1}}, {"abc", "q", "ABC", "zz", "no", "xabcx", "abc", "abc", "p", "lastABC"});
-    EXPECT_EQ(rowsOf(*ResultCommands::Search(*ds, "ABC")),
-              (Table{{"abc", "q"}, {"ABC", "zz"}, {"no", "xabcx"}, {"abc", "abc"}, {"p", "lastABC"}}));
+    DatasetRef ds = table({{"A", 1}, {"B", 1}},
+                          {"abc", "q", "ABC", "zz", "no", "xabcx", "abc", "abc", "p", "lastABC"});
+    EXPECT_EQ(
+        rowsOf(*ResultCommands::Search(*ds, "ABC")),
+        (Table{{"abc", "q"}, {"ABC", "zz"}, {"no", "xabcx"}, {"abc", "abc"}, {"p", "lastABC"}}));
     EXPECT_EQ(rowsOf(*ResultCommands::Search(*ds, "zz")), (Table{{"ABC", "zz"}}));
     EXPECT_TRUE(rowsOf(*ResultCommands::Search(*ds, "nothing")).empty());
 }
 
 TEST(ResultCommandsTest, SumsOfAmountAndCountColumns)
 {
-    DatasetRef ds = table({{"Tekst", 1}, {"Bedrag", 2}, {"Aantal", 5}}, {"a", "1.25", "3", "b", "2.5", "x", "c", "-0.1", "1e3"});
+    DatasetRef ds = table({{"Tekst", 1}, {"Bedrag", 2}, {"Aantal", 5}},
+                          {"a", "1.25", "3", "b", "2.5", "x", "c", "-0.1", "1e3"});
     DatasetRef sums = ResultCommands::SumColumns(*ds, ds->stype);
     EXPECT_EQ(sums->sHead, (std::vector<std::string>{"Veld", "Som"}));
     EXPECT_EQ(sums->stype, (std::vector<int64_t>{1, 2}));

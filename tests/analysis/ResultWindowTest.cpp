@@ -70,7 +70,8 @@ class ResultWindowTest : public AnalysisTest
     }
 
     // The hand-off without the modal call: the window is shown so the list scrolls.
-    ADFWindowDetails *open(DatasetRef ds, const std::string &name = "Transacties", const std::string &mode = "1")
+    ADFWindowDetails *open(DatasetRef ds, const std::string &name = "Transacties",
+                           const std::string &mode = "1")
     {
         DECLenFUNCT::Dshare = std::move(ds);
         DECLenFUNCT::sInstruct = mode;
@@ -196,8 +197,10 @@ TEST_F(ResultWindowTest, CellsFormatByTypeAndLocale)
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {QLocale(QLocale::Dutch, QLocale::Netherlands), {"-1.234,50", "1.234.567", "2024-01-02", "Café", "0,00", "0", "", " x "}},
-        {QLocale(QLocale::English, QLocale::UnitedStates), {"-1,234.50", "1,234,567", "2024-01-02", "Café", "0.00", "0", "", " x "}},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands),
+         {"-1.234,50", "1.234.567", "2024-01-02", "Café", "0,00", "0", "", " x "}},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {"-1,234.50", "1,234,567", "2024-01-02", "Café", "0.00", "0", "", " x "}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
@@ -211,7 +214,8 @@ TEST_F(ResultWindowTest, CellsFormatByTypeAndLocale)
         EXPECT_EQ(w->ColumnWidths(), "100,100,90,250");
         QAbstractItemModel *m = w->LBdetails()->model();
         for (int col = 0; col < 4; ++col) {
-            const auto align = Qt::Alignment(m->data(m->index(0, col), Qt::TextAlignmentRole).toInt());
+            const auto align =
+                Qt::Alignment(m->data(m->index(0, col), Qt::TextAlignmentRole).toInt());
             EXPECT_EQ(bool(align & Qt::AlignRight), col < 2) << col;
             EXPECT_EQ(w->LBdetails()->columnWidth(col), col < 2 ? 100 : col == 2 ? 90 : 250);
         }
@@ -232,8 +236,10 @@ TEST_F(ResultWindowTest, TitleRuleAndModes)
     const Case cases[] = {
         {"Transacties", "Filter: NL01", "Details - Transacties - Filter: NL01"},
         {"Transacties", "", "Details - Transacties"},
-        {"DRAAITABEL OP tabel: Transactions", "Filter: NL01", "Details - DRAAITABEL OP tabel: Transactions"},
-        {"Quickfilter op kolom A met waarde b", "Filter: NL01", "Details - Quickfilter op kolom A met waarde b"},
+        {"DRAAITABEL OP tabel: Transactions", "Filter: NL01",
+         "Details - DRAAITABEL OP tabel: Transactions"},
+        {"Quickfilter op kolom A met waarde b", "Filter: NL01",
+         "Details - Quickfilter op kolom A met waarde b"},
         {"Som velden", "Filter: NL01", "Details - Som velden - Filter: NL01"},
     };
     for (const Case &c : cases) {
@@ -283,8 +289,11 @@ TEST_F(ResultWindowTest, SizeIsRestoredAndStoredOnceAResizeSettles)
         const char *w, *h;
         QSize size;
     };
-    const Case cases[] = {{"900", "0", {754, 400}},   {"", "", {754, 400}},  {"abc", "500", {754, 400}},
-                          {"900.7", "500", {900, 500}}, {"1000", "600", {1000, 600}}};
+    const Case cases[] = {{"900", "0", {754, 400}},
+                          {"", "", {754, 400}},
+                          {"abc", "500", {754, 400}},
+                          {"900.7", "500", {900, 500}},
+                          {"1000", "600", {1000, 600}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.w) + "x" + c.h);
         DECLenFUNCT::SetALGEMEEN("WDETwidth", c.w);
@@ -304,7 +313,8 @@ TEST_F(ResultWindowTest, SizeIsRestoredAndStoredOnceAResizeSettles)
         w->resize(width, 480);
     testsupport::PumpEvents(5);
     EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETwidth"), ""); // still moving
-    ASSERT_TRUE(testsupport::WaitUntil([] { return DECLenFUNCT::sGetALGEMEEN("WDETwidth") == "960"; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [] { return DECLenFUNCT::sGetALGEMEEN("WDETwidth") == "960"; }, 2000));
     EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETheight"), "480");
     w->resize(1100, 700);
     w->close(); // a pending size is stored on close
@@ -316,7 +326,8 @@ TEST_F(ResultWindowTest, TintsMarkTheDrillDownColumns)
 {
     auto tinted = [](ADFWindowDetails *w, int col) {
         QAbstractItemModel *m = w->LBdetails()->model();
-        return m->data(m->index(0, col), Qt::BackgroundRole).value<QColor>() == QColor(240, 251, 254);
+        return m->data(m->index(0, col), Qt::BackgroundRole).value<QColor>() ==
+               QColor(240, 251, 254);
     };
     ADFWindowDetails *days = open(Fendrix::DSdayoftheweek());
     EXPECT_FALSE(tinted(days, 0));
@@ -378,7 +389,8 @@ TEST_F(ResultWindowTest, ClipboardCopies)
     auto heads = std::make_shared<Dataset>();
     heads->AddHead("A", 1);
     ADFWindowDetails *empty = open(heads);
-    for (const char *item : {"Alle regels naar klembord", "Regel naar klembord", "Cel naar klembord"}) {
+    for (const char *item :
+         {"Alle regels naar klembord", "Regel naar klembord", "Cel naar klembord"}) {
         empty->LBdetails_ContextualMenuAction(item);
         EXPECT_EQ(platform::ClipboardText(), "Café") << item;
     }
@@ -387,8 +399,9 @@ TEST_F(ResultWindowTest, ClipboardCopies)
     std::vector<std::string> items;
     for (QAction *a : menu.actions())
         items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-    EXPECT_EQ(items, (std::vector<std::string>{"Alle regels naar klembord", "Regel naar klembord", "Cel naar klembord",
-                                               "-", "QuickFilter", "Zoek", "Som kolommen"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"Alle regels naar klembord", "Regel naar klembord",
+                                               "Cel naar klembord", "-", "QuickFilter", "Zoek",
+                                               "Som kolommen"}));
 }
 
 TEST_F(ResultWindowTest, QuickFilterSearchAndSumsReadTheWholeDataSet)
@@ -419,8 +432,12 @@ TEST_F(ResultWindowTest, QuickFilterSearchAndSumsReadTheWholeDataSet)
     // A cancelled question opens nothing.
     WhenModal<ADFtextInputWindow>([](ADFtextInputWindow *d) { d->PBannuleren()->click(); });
     bool opened = false;
-    QPointer<QTimer> watcher =
-        WhenModal<ADFWindowDetails>([&opened](ADFWindowDetails *top) { opened = true; top->close(); }, w, 300);
+    QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>(
+        [&opened](ADFWindowDetails *top) {
+            opened = true;
+            top->close();
+        },
+        w, 300);
     w->LBdetails_ContextualMenuAction("Zoek");
     testsupport::PumpEvents(350);
     delete watcher.data();

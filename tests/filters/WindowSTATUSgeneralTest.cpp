@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QApplication>
 
 #include <chrono>
 #include <filesystem>
@@ -143,7 +143,8 @@ TEST_F(WindowSTATUSgeneralTest, CancelStopsTheWorkerWaitsAndPublishesNothing)
 TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
 {
     WindowSTATUSgeneral::SetTickMs(20);
-    const std::filesystem::path target = testsupport::home() / "status-export" / "ExportDetails.xlsx";
+    const std::filesystem::path target =
+        testsupport::home() / "status-export" / "ExportDetails.xlsx";
     std::filesystem::create_directories(target.parent_path());
     auto ds = std::make_shared<Dataset>();
     ds->AddHead("A", 1);
