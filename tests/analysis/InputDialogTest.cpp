@@ -112,7 +112,7 @@ TEST_F(InputDialogTest, OpeningTakesTheHandOverTextsAndKeysDoNothingElse)
             EXPECT_EQ(w->windowTitle(), "Input dialoog");
             EXPECT_EQ(w->size(), QSize(365, 150));
             EXPECT_EQ(w->PBannuleren()->text(), "Annuleren");
-            EXPECT_TRUE(w->TFinput()->hasFocus());
+            EXPECT_EQ(w->focusWidget(), w->TFinput()); // the focus within the dialog, active or not
             w->LBdialoog()->setText(QString::fromStdString(longPrompt + " " + longPrompt));
             pressAndRelease(w->TFinput(), Qt::Key_Escape);
             pressAndRelease(w->TFinput(), Qt::Key_Enter, Qt::KeypadModifier, "\r");
