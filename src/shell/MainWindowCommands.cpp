@@ -83,8 +83,8 @@ void Hoofdscherm::PBswap_Action(QPushButton *)
     updateFileOpen();
 }
 
-// The main filter, analysis, smart-filter and chart windows open here once
-// they exist; until then these commands do nothing visible.
+// The main filter, smart-filter and chart windows open here once they exist;
+// until then these commands do nothing visible.
 void Hoofdscherm::BevelBfilter_Action(QToolButton *) {}
 
 // NOLINTBEGIN(bugprone-reserved-identifier)
