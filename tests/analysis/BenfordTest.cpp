@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -49,8 +51,11 @@ std::vector<double> scipyTail(int degrees, const std::vector<double> &statistics
     if (!p)
         return out;
     char line[128];
-    while (fgets(line, sizeof line, p))
-        out.push_back(std::strtod(line, nullptr));
+    while (fgets(line, sizeof line, p)) {
+        double v = -1; // read without the locale: the tests also run under a decimal comma
+        std::from_chars(line, line + std::strlen(line), v);
+        out.push_back(v);
+    }
     pclose(p);
     return out;
 }
@@ -122,8 +127,9 @@ class BenfordTest : public AnalysisTest
             chi2 += (counts[size_t(d - 1)] - e) * (counts[size_t(d - 1)] - e) / e;
         }
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f", chi2);
-        return std::string("Chi-kwadraat: de waarde hiervan is ") + buf +
+        const auto end =
+            std::to_chars(buf, buf + sizeof buf, chi2, std::chars_format::fixed, 2).ptr;
+        return "Chi-kwadraat: de waarde hiervan is " + std::string(buf, end) +
                " en de p value hierbij is " + platform::NumberText(Chisquare::Pvalue(8, chi2)) +
                ". ";
     }
