@@ -35,14 +35,18 @@ struct Connection
             return false;
         return sqlite3_key(db, key.data(), int(key.size())) == SQLITE_OK;
     }
-    bool exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const char *sql)
+    {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     std::string error() const { return db ? sqlite3_errmsg(db) : "cannot open"; }
     // The single value of a one-row query, or empty text.
     std::string scalar(const char *sql)
     {
         sqlite3_stmt *st = nullptr;
         std::string out;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             if (const unsigned char *t = sqlite3_column_text(st, 0))
                 out = reinterpret_cast<const char *>(t);
         sqlite3_finalize(st);
@@ -76,7 +80,8 @@ CipherUpgrade UpgradeLegacyCipherFile(const fs::path &file, const std::string &k
     {
         Connection old;
         // Read-write, so that a hot journal of the old file is rolled back first.
-        if (!old.open(file, key, SQLITE_OPEN_READWRITE) || !old.exec("PRAGMA cipher_compatibility = 3") ||
+        if (!old.open(file, key, SQLITE_OPEN_READWRITE) ||
+            !old.exec("PRAGMA cipher_compatibility = 3") ||
             !old.exec("SELECT count(*) FROM sqlite_master"))
             return CipherUpgrade::NotLegacy;
 
@@ -89,7 +94,8 @@ CipherUpgrade UpgradeLegacyCipherFile(const fs::path &file, const std::string &k
         tempName = temp.string();
         // The new file gets the library's defaults; the key is bound, never spliced.
         sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(old.db, "ATTACH DATABASE ? AS upgraded KEY ?", -1, &st, nullptr);
+        int rc =
+            sqlite3_prepare_v2(old.db, "ATTACH DATABASE ? AS upgraded KEY ?", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, tempName.c_str(), int(tempName.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);

@@ -8,9 +8,9 @@
 namespace platform {
 
 enum class CipherUpgrade {
-    Converted,  // the file was in SQLCipher 3's format and now is in the current one
-    NotLegacy,  // the key does not open it in SQLCipher 3's format either
-    Failed,     // it opened as SQLCipher 3 but could not be converted; it is unchanged
+    Converted, // the file was in SQLCipher 3's format and now is in the current one
+    NotLegacy, // the key does not open it in SQLCipher 3's format either
+    Failed,    // it opened as SQLCipher 3 but could not be converted; it is unchanged
 };
 
 // Converts file, encrypted with key in SQLCipher 3's format, to the library's

@@ -104,7 +104,8 @@ class Parser
     std::optional<std::string> identifier()
     {
         const Token &t = t_[i_];
-        if ((t.kind == Token::Word && !reserved(t.text)) || (t.kind == Token::Quoted && !t.text.empty())) {
+        if ((t.kind == Token::Word && !reserved(t.text)) ||
+            (t.kind == Token::Quoted && !t.text.empty())) {
             ++i_;
             return t.text;
         }
@@ -143,9 +144,10 @@ class Parser
     static bool reserved(std::string_view w)
     {
         static const char *const words[] = {
-            "CONSTRAINT", "PRIMARY", "NOT",   "NULL", "UNIQUE",  "CHECK",     "DEFAULT", "COLLATE",
-            "REFERENCES", "GENERATED", "AS", "ON",   "WITHOUT", "STRICT",    "KEY",     "FOREIGN",
-            "AUTOINCREMENT", "ASC", "DESC", "WHERE", "USING", "VIRTUAL", "TABLE", "INDEX", "CREATE"};
+            "CONSTRAINT", "PRIMARY",    "NOT",           "NULL",  "UNIQUE", "CHECK",   "DEFAULT",
+            "COLLATE",    "REFERENCES", "GENERATED",     "AS",    "ON",     "WITHOUT", "STRICT",
+            "KEY",        "FOREIGN",    "AUTOINCREMENT", "ASC",   "DESC",   "WHERE",   "USING",
+            "VIRTUAL",    "TABLE",      "INDEX",         "CREATE"};
         for (const char *r : words)
             if (platform::EqualsCI(w, r))
                 return true;
@@ -316,7 +318,8 @@ bool checkColumns(platform::Database &db, const Table &t, const OwnTable &own, s
         return false;
     }
     for (const Column &c : t.columns) {
-        if (info.Field("name") != c.name || upperNoBlanks(info.Field("type")) != upperNoBlanks(c.type) ||
+        if (info.Field("name") != c.name ||
+            upperNoBlanks(info.Field("type")) != upperNoBlanks(c.type) ||
             info.Field("notnull") != "0" || !info.IsNull("dflt_value") || info.Field("pk") != "0" ||
             info.Field("hidden") != "0") {
             *why = "table " + own.table.name + " does not read as written";
@@ -352,7 +355,8 @@ bool Check(const fs::path &file, std::string *reason)
         if (type == "table") {
             const OwnTable *own = ownTable(name);
             auto t = own && !rows.IsNull("sql") ? parseCreateTable(sql) : std::nullopt;
-            if (!own || !t || !platform::EqualsCI(t->name, name) || !platform::EqualsCI(tblName, name))
+            if (!own || !t || !platform::EqualsCI(t->name, name) ||
+                !platform::EqualsCI(tblName, name))
                 return fail("the schema holds something other than the statement tables");
             for (const auto &have : tables)
                 if (have.first == own)
@@ -360,9 +364,10 @@ bool Check(const fs::path &file, std::string *reason)
             tables.emplace_back(own, std::move(*t));
         } else if (type == "index") {
             auto ix = rows.IsNull("sql") ? std::nullopt : parseCreateIndex(sql);
-            if (!ix || !platform::EqualsCI(ix->name, name) || !platform::EqualsCI(ix->table, tblName) ||
-                !ownTable(ix->table))
-                return fail("the schema holds an index that is not a plain one on a statement table");
+            if (!ix || !platform::EqualsCI(ix->name, name) ||
+                !platform::EqualsCI(ix->table, tblName) || !ownTable(ix->table))
+                return fail(
+                    "the schema holds an index that is not a plain one on a statement table");
             indexes.push_back(std::move(*ix));
         } else {
             return fail("the schema holds something other than the statement tables");
@@ -411,11 +416,11 @@ bool CopyRows(const fs::path &source, const fs::path &target, std::string *reaso
     if (!db.Begin())
         return fail(db.ErrorMessage());
     for (const OwnTable &own : ownTables()) {
-        std::string create = own.table.name == "Transactions"
-                                 ? StatementSchema::CreateTransactions()
-                                 : std::string(own.table.name == "Generiek"
-                                                   ? StatementSchema::kCreateGeneriek
-                                                   : StatementSchema::kCreateBalansen);
+        std::string create =
+            own.table.name == "Transactions"
+                ? StatementSchema::CreateTransactions()
+                : std::string(own.table.name == "Generiek" ? StatementSchema::kCreateGeneriek
+                                                           : StatementSchema::kCreateBalansen);
         if (!db.Execute(create))
             return fail(db.ErrorMessage());
         // The names are the program's own spelling of the columns the file has.
@@ -431,8 +436,10 @@ bool CopyRows(const fs::path &source, const fs::path &target, std::string *reaso
         if (cols.empty())
             return fail("table " + own.table.name + " cannot be read");
         const std::string table = platform::QuoteIdentifier(own.table.name);
-        if (!db.Execute("INSERT INTO main." + table + " (" + cols + ") SELECT " + cols +
-                        " FROM old." + table))
+        std::string copy = "INSERT INTO main.";
+        copy.append(table).append(" (").append(cols).append(") SELECT ").append(cols);
+        copy.append(" FROM old.").append(table);
+        if (!db.Execute(copy))
             return fail("cannot copy table " + own.table.name + ": " + db.ErrorMessage());
     }
     if (!db.Commit())

@@ -139,9 +139,10 @@ TEST(Db, AGuardedConnectionRunsNoTriggerAndReadsAFileFromOutsideReadOnly)
     {
         Database db(outside);
         ASSERT_TRUE(db.CreateDatabaseFile());
-        ASSERT_TRUE(db.Execute("CREATE TABLE Generiek (veld TEXT, info TEXT); CREATE TABLE Log (n "
-                               "INTEGER); CREATE TRIGGER tr AFTER INSERT ON Generiek BEGIN INSERT "
-                               "INTO Log VALUES (1); END; INSERT INTO Generiek VALUES ('IBAN', 'x')"));
+        ASSERT_TRUE(
+            db.Execute("CREATE TABLE Generiek (veld TEXT, info TEXT); CREATE TABLE Log (n "
+                       "INTEGER); CREATE TRIGGER tr AFTER INSERT ON Generiek BEGIN INSERT "
+                       "INTO Log VALUES (1); END; INSERT INTO Generiek VALUES ('IBAN', 'x')"));
     }
     Database ro(outside);
     ASSERT_TRUE(ro.ConnectUntrusted()) << ro.ErrorMessage();
@@ -153,7 +154,10 @@ TEST(Db, AGuardedConnectionRunsNoTriggerAndReadsAFileFromOutsideReadOnly)
     // A file of our own that attaches one from outside: its triggers stay off,
     // even where the attached file is written.
     fs::path own = freshFile("own  #1?.sqlite");
-    { Database db(own); ASSERT_TRUE(db.CreateDatabaseFile()); }
+    {
+        Database db(own);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+    }
     Database g(own);
     ASSERT_TRUE(g.ConnectGuarded()) << g.ErrorMessage();
     ASSERT_TRUE(g.Execute("ATTACH DATABASE ? AS old", {FileUri(outside, "")})) << g.ErrorMessage();

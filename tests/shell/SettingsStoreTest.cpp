@@ -166,8 +166,9 @@ TEST_F(SettingsStoreTest, ASettingsFileOfSqlCipher3IsConvertedOnceAndKeepsItsVal
         EXPECT_EQ(swap.Field("Code"), "NL0101");
         EXPECT_EQ(swap.Field("LastDT"), "2024-01-01/2024-12-31");
         EXPECT_EQ(db.ScalarText("PRAGMA cipher_page_size").value_or(""), "4096");
-        EXPECT_EQ(db.ScalarText("SELECT sql FROM sqlite_master WHERE name = 'Algemeen'").value_or(""),
-                  "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+        EXPECT_EQ(
+            db.ScalarText("SELECT sql FROM sqlite_master WHERE name = 'Algemeen'").value_or(""),
+            "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
     }
     DECLenFUNCT::SetALGEMEEN("Taal", "DE");
     SettingsStore::ResetConnection();

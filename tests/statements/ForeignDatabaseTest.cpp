@@ -54,7 +54,8 @@ TEST_F(ForeignDatabaseTest, CraftedFilesAreRefusedAndTheLoadedSetStays)
         EXPECT_FALSE(why.empty()) << c.name;
         DatabaseTransfer::Result r = DatabaseTransfer::ReplaceWith(file, data);
         EXPECT_FALSE(r.Ok()) << c.name;
-        EXPECT_EQ(platform::ReadFileBytes(data) == before, true) << c.name << ": the loaded set must stay";
+        EXPECT_EQ(platform::ReadFileBytes(data) == before, true)
+            << c.name << ": the loaded set must stay";
         std::vector<std::string> left;
         for (const auto &e : fs::directory_iterator(dir))
             left.push_back(e.path().filename().string());
@@ -84,7 +85,8 @@ TEST_F(ForeignDatabaseTest, OnlyTheRowsOfAnAcceptedFileAreTaken)
                                "ORDER BY name)"),
                   ownSchema)
             << c.name << ": the program's own schema, nothing of the file's";
-        EXPECT_EQ(scalar(data, "SELECT info FROM Generiek WHERE veld = 'IBAN'"), "NL66EVIL0000000001")
+        EXPECT_EQ(scalar(data, "SELECT info FROM Generiek WHERE veld = 'IBAN'"),
+                  "NL66EVIL0000000001")
             << c.name;
         for (const char *table : {"Generiek", "Transactions", "Balansen"})
             EXPECT_EQ(scalar(data, std::string("SELECT count(*) FROM ") + table),
@@ -101,14 +103,17 @@ TEST_F(ForeignDatabaseTest, ValuesArriveUnchangedInTheirColumns)
     {
         platform::Database db(file);
         ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.Execute("INSERT INTO Transactions (Ustrd, Amt, CdtDbtInd, InstdAmt, FileName) "
-                               "VALUES ('Huur – januari', -12.34, 'DBIT', 7, 'a.xml')"));
-        ASSERT_TRUE(db.Execute("INSERT INTO Balansen (StmtIBAN, Amt, Tp) VALUES ('NL02', 100.5, 'OPBD')"));
+        ASSERT_TRUE(
+            db.Execute("INSERT INTO Transactions (Ustrd, Amt, CdtDbtInd, InstdAmt, FileName) "
+                       "VALUES ('Huur – januari', -12.34, 'DBIT', 7, 'a.xml')"));
+        ASSERT_TRUE(
+            db.Execute("INSERT INTO Balansen (StmtIBAN, Amt, Tp) VALUES ('NL02', 100.5, 'OPBD')"));
     }
     ASSERT_TRUE(DatabaseTransfer::ReplaceWith(file, data).Ok());
     EXPECT_EQ(scalar(data, "SELECT info FROM Generiek"), "NL02 'quoted' ë");
-    EXPECT_EQ(scalar(data, "SELECT Ustrd || '|' || Amt || '|' || CdtDbtInd || '|' || InstdAmt || '|' "
-                           "|| FileName FROM Transactions"),
+    EXPECT_EQ(scalar(data,
+                     "SELECT Ustrd || '|' || Amt || '|' || CdtDbtInd || '|' || InstdAmt || '|' "
+                     "|| FileName FROM Transactions"),
               "Huur – januari|-12.34|DBIT|7.0|a.xml");
     EXPECT_EQ(scalar(data, "SELECT StmtIBAN || Amt || Tp FROM Balansen"), "NL02100.5OPBD");
 }

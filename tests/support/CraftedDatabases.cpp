@@ -121,25 +121,31 @@ const std::vector<CraftedDatabase> kCrafted = {
      }},
     {"a generated column", true,
      [](const fs::path &f) {
-         withTransactions(f, transactionsWith("Details TEXT",
-                                              "Details TEXT GENERATED ALWAYS AS (abs(Amt)) VIRTUAL"));
+         withTransactions(f,
+                          transactionsWith("Details TEXT",
+                                           "Details TEXT GENERATED ALWAYS AS (abs(Amt)) VIRTUAL"));
      }},
     {"a CHECK constraint", true,
      [](const fs::path &f) {
          withTransactions(f, transactionsWith("Amt REAL", "Amt REAL CHECK (abs(Amt) >= 0)"));
      }},
     {"a default value", true,
-     [](const fs::path &f) { withTransactions(f, transactionsWith("Ustrd TEXT", "Ustrd TEXT DEFAULT 'x'")); }},
+     [](const fs::path &f) {
+         withTransactions(f, transactionsWith("Ustrd TEXT", "Ustrd TEXT DEFAULT 'x'"));
+     }},
     {"an index on an expression", true,
      [](const fs::path &f) { goodThen(f, "CREATE INDEX ByLower ON Transactions (lower(Ustrd))"); }},
     {"a partial index", true,
-     [](const fs::path &f) { goodThen(f, "CREATE INDEX Part ON Transactions (Ustrd) WHERE Amt > 0"); }},
+     [](const fs::path &f) {
+         goodThen(f, "CREATE INDEX Part ON Transactions (Ustrd) WHERE Amt > 0");
+     }},
     {"a table named twice", true,
      [](const fs::path &f) {
          good(f);
          run(f, "CREATE TABLE Other (veld TEXT, info TEXT)");
-         run(f, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET name = 'Generiek', "
-                "tbl_name = 'Generiek', sql = replace(sql, 'Other', 'Generiek') WHERE name = 'Other'");
+         run(f,
+             "PRAGMA writable_schema = ON; UPDATE sqlite_master SET name = 'Generiek', "
+             "tbl_name = 'Generiek', sql = replace(sql, 'Other', 'Generiek') WHERE name = 'Other'");
      }},
     {"a page of garbage", true,
      [](const fs::path &f) {
@@ -166,7 +172,8 @@ const std::vector<CraftedDatabase> kCrafted = {
              sql.erase(sql.find(later), later.size());
          }
          withTransactions(f, sql);
-         run(f, "INSERT INTO Transactions (StmtIBAN, Amt, CdtDbtInd) VALUES ('NL66EVIL0000000001', 1.5, 'CRDT')");
+         run(f, "INSERT INTO Transactions (StmtIBAN, Amt, CdtDbtInd) VALUES ('NL66EVIL0000000001', "
+                "1.5, 'CRDT')");
      }},
     {"quoted names and a plain index", false,
      [](const fs::path &f) {
