@@ -4,7 +4,11 @@
 // it, as every start after the first does. Also times one keyed connect,
 // which is one key derivation of the settings database's cipher.
 //
-//   startup_bench [--repeat K]
+//   startup_bench [--repeat K] [--convert FILE]
+//
+// With --convert, each round also starts once on a copy of FILE as main.sqlite
+// (a settings file of SQLCipher 3, e.g. tests/fixtures/shell/main-sqlcipher3.sqlite),
+// which that start converts to the current format.
 #include "platform/db.h"
 #include "shell/App.h"
 #include "shell/DECLenFUNCT.h"
@@ -52,12 +56,15 @@ void print(const char *what, std::vector<double> v)
 int main(int argc, char **argv)
 {
     int repeat = 7;
+    fs::path convert;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--convert" && i + 1 < argc)
+            convert = fs::absolute(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: startup_bench [--repeat K]\n");
+            std::fprintf(stderr, "usage: startup_bench [--repeat K] [--convert FILE]\n");
             return 2;
         }
     }
@@ -77,23 +84,30 @@ int main(int argc, char **argv)
     fs::create_directories(home / "Documents");
 
     App app(argc, argv);
-    std::vector<double> first, later, connect;
+    std::vector<double> first, later, connect, converting;
+    const fs::path settings = home / ".local/share/Saldivo Analyser/main.sqlite";
     for (int r = 0; r < repeat; ++r) {
         fs::remove_all(home / ".local");
         first.push_back(startOnce(app));
         later.push_back(startOnce(app));
         Clock::time_point t = Clock::now();
-        platform::Database db(home / ".local/share/Saldivo Analyser/main.sqlite",
-                              SettingsStore::Key());
+        platform::Database db(settings, SettingsStore::Key());
         if (!db.Connect()) {
             std::fprintf(stderr, "startup_bench: settings database does not open\n");
             return 1;
         }
         connect.push_back(since(t));
+        db.Close();
+        if (!convert.empty()) {
+            fs::copy_file(convert, settings, fs::copy_options::overwrite_existing);
+            converting.push_back(startOnce(app));
+        }
     }
     print("first start (creates main.sqlite)", first);
     print("later start", later);
     print("keyed connect to main.sqlite", connect);
+    if (!converting.empty())
+        print("start that converts a settings file of SQLCipher 3", converting);
     std::error_code ec;
     fs::remove_all(home, ec);
     return 0;

@@ -103,23 +103,18 @@ CipherUpgrade UpgradeLegacyCipherFile(const fs::path &file, const std::string &k
         }
         sqlite3_finalize(st);
         bool ok = rc == SQLITE_OK && old.exec("SELECT sqlcipher_export('upgraded')");
+        // Read back under the new file's own settings (the library's defaults)
+        // before it replaces the old one; this costs no further key derivation.
+        ok = ok && old.scalar("PRAGMA upgraded.integrity_check") == "ok";
         std::string why = ok ? std::string() : old.error();
-        if (rc == SQLITE_OK)
-            ok = old.exec("DETACH DATABASE upgraded") && ok;
-        if (!ok) {
-            fs::remove(temp);
-            return fail("cannot convert the database: " + (why.empty() ? old.error() : why));
+        if (rc == SQLITE_OK && !old.exec("DETACH DATABASE upgraded") && ok) {
+            why = old.error();
+            ok = false;
         }
-    }
-    // The new file must open under the current defaults before it replaces the old one.
-    {
-        Connection check;
-        if (!check.open(tempName, key, SQLITE_OPEN_READWRITE) ||
-            check.scalar("PRAGMA integrity_check") != "ok") {
-            std::string why = check.error();
-            check.close();
-            fs::remove(tempName);
-            return fail("the converted database does not open: " + why);
+        if (!ok) {
+            old.close();
+            fs::remove(temp);
+            return fail("cannot convert the database: " + why);
         }
     }
     if (!syncFile(tempName) || ::rename(tempName.c_str(), file.c_str()) != 0) {
