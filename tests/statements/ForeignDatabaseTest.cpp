@@ -93,6 +93,11 @@ TEST_F(ForeignDatabaseTest, OnlyTheRowsOfAnAcceptedFileAreTaken)
                       scalar(file, std::string("SELECT count(*) FROM ") + table))
                 << c.name << " " << table;
         EXPECT_EQ(scalar(data, "PRAGMA integrity_check"), "ok") << c.name;
+        std::vector<std::string> left;
+        for (const auto &e : fs::directory_iterator(dir))
+            left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"accepted.ZRV", "data.sqlite"})) << c.name;
     }
 }
 

@@ -180,6 +180,11 @@ const std::vector<CraftedDatabase> kCrafted = {
          good(f);
          run(f, "CREATE INDEX \"By Veld\" ON [Generiek] (\"veld\" DESC)");
      }},
+    {"a file in WAL mode", false,
+     [](const fs::path &f) {
+         good(f);
+         run(f, "PRAGMA journal_mode = WAL");
+     }},
     {"odd values in the columns", false,
      [](const fs::path &f) {
          good(f);
