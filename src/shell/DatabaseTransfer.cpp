@@ -41,12 +41,6 @@ bool isFile(const fs::path &p)
 
 } // namespace
 
-const std::vector<std::string> &StatementTables()
-{
-    static const std::vector<std::string> tables = {"Generiek", "Transactions", "Balansen"};
-    return tables;
-}
-
 Result CopyOut(const fs::path &dataFile, const fs::path &target)
 {
     Result r;

@@ -9,9 +9,6 @@
 
 namespace DatabaseTransfer {
 
-// The tables every statement database holds.
-const std::vector<std::string> &StatementTables();
-
 struct Result
 {
     enum Status { Done, NoDatabase, NotAStatementDatabase, CopyFailed };
