@@ -5,7 +5,6 @@
 // a temporary file beside the target and are renamed over it when complete.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace DatabaseTransfer {
 
