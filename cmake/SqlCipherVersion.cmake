@@ -13,6 +13,9 @@ int main(void)
     return sqlite3_libversion_number() == SQLITE_VERSION_NUMBER ? 0 : 3;
 }
 ]=])
+# Checked at every configure, not taken from the cache of an earlier one.
+unset(_run_rc CACHE)
+unset(_compile_ok CACHE)
 try_run(_run_rc _compile_ok ${CMAKE_BINARY_DIR}/sqlcipher-version ${_probe}
         LINK_LIBRARIES PkgConfig::SQLCIPHER
         COMPILE_OUTPUT_VARIABLE _compile_out
