@@ -48,14 +48,18 @@ TEST(ForeignFilesProgram, StartsWithTheOldDataSetAndConvertedSettings)
     p.setProcessEnvironment(env);
     p.start(SALDIVO_BINARY_DIR "/saldivo-analyser", {});
     ASSERT_TRUE(p.waitForStarted(10000));
-    EXPECT_FALSE(p.waitForFinished(2500)) << p.readAllStandardError().toStdString();
+    // Until the start has converted the settings (a slow machine takes a while).
+    platform::Database db(settings, SettingsStore::DefaultKey());
+    for (int i = 0; i < 300 && p.state() == QProcess::Running && !db.Connect(); ++i)
+        p.waitForFinished(100);
+    EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(p.waitForFinished(1000)) << "it keeps running";
     p.terminate();
     p.waitForFinished(5000);
 
     EXPECT_TRUE(platform::ReadFileBytes(data) == before) << "the old data set";
     EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "NL01OLD");
-    platform::Database db(settings, SettingsStore::DefaultKey());
-    ASSERT_TRUE(db.Connect()) << "converted to the current format";
+    ASSERT_TRUE(db.IsOpen() || db.Connect()) << "converted to the current format";
     EXPECT_EQ(db.ScalarText("SELECT Info FROM Algemeen WHERE Tag = 'Taal'").value_or(""), "EN");
     EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Swap").value_or(""), "1");
     for (const auto &e : fs::directory_iterator(folder))
