@@ -5,6 +5,7 @@
 #include "platform/db.h"
 #include "platform/files.h"
 #include "shell/DatabaseTransfer.h"
+#include "statements/CAMTMT940class.h"
 #include "statements/StatementSchema.h"
 #include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
@@ -121,4 +122,15 @@ TEST_F(ForeignDatabaseTest, ValuesArriveUnchangedInTheirColumns)
                      "|| FileName FROM Transactions"),
               "Huur – januari|-12.34|DBIT|7.0|a.xml");
     EXPECT_EQ(scalar(data, "SELECT StmtIBAN || Amt || Tp FROM Balansen"), "NL02100.5OPBD");
+}
+
+TEST_F(ForeignDatabaseTest, TheImportsOwnDatabaseIsAccepted)
+{
+    // What an import makes must come back in through export and import.
+    fs::path made = dir / "made-by-import.sqlite";
+    auto job = CAMTMT940class::Make();
+    job->fDatabase = platform::FolderItem(made);
+    ASSERT_TRUE(job->CreateDatabase());
+    std::string why;
+    EXPECT_TRUE(ForeignDatabase::Check(made, &why)) << why;
 }
