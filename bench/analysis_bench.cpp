@@ -2,8 +2,8 @@
 // stepping the same rows, on a statement database given with --db FILE or,
 // by default, one of 1,000,000 made-up entries. Best of three runs each.
 #define SQLITE_HAS_CODEC 1
-#include <stdexcept>
 #include <sqlcipher/sqlite3.h>
+#include <stdexcept>
 
 #include <algorithm>
 #include <array>

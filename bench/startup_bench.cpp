@@ -10,10 +10,10 @@
 // (a settings file of SQLCipher 3, e.g. tests/fixtures/shell/main-sqlcipher3.sqlite),
 // which that start converts to the current format.
 #include "platform/db.h"
-#include "shell/App.h"
 #include "shared/DECLenFUNCT.h"
-#include "shell/Hoofdscherm.h"
 #include "shared/SettingsStore.h"
+#include "shell/App.h"
+#include "shell/Hoofdscherm.h"
 
 #include <algorithm>
 #include <chrono>

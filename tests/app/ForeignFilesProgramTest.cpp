@@ -3,8 +3,8 @@
 // the settings once, keeps them, and the loaded data set is the old one.
 #include "platform/db.h"
 #include "platform/files.h"
-#include "statements/DatabaseTransfer.h"
 #include "shared/SettingsStore.h"
+#include "statements/DatabaseTransfer.h"
 #include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
 #include "support/TestEnv.h"

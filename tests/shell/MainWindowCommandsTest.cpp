@@ -9,7 +9,6 @@
 #include "extras/info.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
-#include "bankjob/StatusBANK.h"
 #include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
 #include "support/LocalHttpServer.h"

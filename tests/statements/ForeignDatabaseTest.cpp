@@ -1,7 +1,7 @@
 // Database files from outside: the crafted ones are refused and leave the
 // loaded data set as it was; of the others only the rows are taken.
-#include "statements/CAMTMT940.h"
 #include "statements/ForeignDatabase.h"
+#include "statements/CAMTMT940.h"
 
 #include "platform/db.h"
 #include "platform/files.h"
