@@ -12,6 +12,7 @@
 #include "readers/RowSlot.h"
 #include "statements/CAMTMT940.h"
 #include "statements/CAMTMT940class.h"
+#include "statements/Money.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int64_t CodaCents(std::string_view field)
 
 std::string CodaAmount(std::string_view field)
 {
-    return readers::CentsText(CodaCents(field));
+    return Money::AbsoluteText(CodaCents(field));
 }
 
 const char *Side(std::string_view sign)

@@ -12,6 +12,7 @@
 #include "readers/ReaderFrame.h"
 #include "readers/RowSlot.h"
 #include "statements/CAMTMT940class.h"
+#include "statements/Money.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ std::string Digits(std::string_view line, size_t at)
 int64_t Cents(std::string_view value)
 {
     int64_t cents = 0;
-    return readers::ParseCents(value, cents) ? cents : 0;
+    return Money::ParseCents(value, cents) ? cents : 0;
 }
 
 struct EntrySlots
@@ -298,7 +299,7 @@ class OfxReader
             s.side.Put(e, debit ? "DBIT" : "CRDT");
             s.partyType.Put(e, debit ? "Cdtr" : "Dbtr");
             const int64_t cents = Cents(v);
-            s.amt.Put(e, readers::CentsText(cents));
+            s.amt.Put(e, Money::AbsoluteText(cents));
             sum_ += cents;
         } else if (is("<FITID>")) {
             s.ntryRef.Put(e, value("<FITID>"));
@@ -318,7 +319,7 @@ class OfxReader
         const int64_t closing = Cents(v);
         RowInserter &b = f.Balance();
         b.Set("CdtDbtInd", !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
-        b.Set("Amt", readers::CentsText(closing));
+        b.Set("Amt", Money::AbsoluteText(closing));
         b.Set("Dt", last_);
         b.Set("StmtId", stmtId_);
         b.Set("StmtElctrncSeqNb", seqNb_);
@@ -329,7 +330,7 @@ class OfxReader
         sum_ = opening;
         b.Set("CdtDbtInd", opening < 0 ? "DBIT" : "CRDT");
         b.Set("Tp", "PRCD");
-        b.Set("Amt", readers::CentsText(opening));
+        b.Set("Amt", Money::AbsoluteText(opening));
         b.Set("Dt", first_);
         f.InsertBalance();
     }

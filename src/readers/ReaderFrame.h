@@ -9,7 +9,7 @@
 //   readers::RunLineReader(*this, [](readers::ReaderFrame &f, const Lines &lines, size_t &i) {
 //       if (isEntry(lines[i])) {
 //           f.StartEntry();                 // NTRYcount, FileName, Details "false"
-//           f.Entry().Set("Amt", readers::AmountText(v));
+//           f.Entry().Set("Amt", Money::AbsoluteAmountText(v));
 //           f.EndEntry();                   // counted and inserted
 //       }
 //   });
@@ -95,10 +95,6 @@ class Lines
 
 // --- Value forms ---
 
-// Absolute value with two decimals and "." (1234.5 gives 1234.50, -0.5 gives 0.50).
-std::string AmountText(double value);
-// The same from integer cents, exactly.
-std::string CentsText(int64_t cents);
 // "yyyy-mm-dd".
 std::string DateText(int year, int month, int day);
 // Decimal digits of an integer, "-" in front when negative.
@@ -106,11 +102,6 @@ std::string DecimalText(int64_t value);
 // Leading blanks, an optional sign, digits and an optional "." fraction; the
 // rest is ignored; 0 when the text does not begin with a number.
 double NumberValue(std::string_view text);
-// Reads a decimal amount whose separator may be "." or "," into cents,
-// rounded half away from zero: with both marks the last is the decimal one
-// ("1.234,56", "1,234.56"), a mark that occurs once is the decimal one, a
-// repeated mark groups digits. False when the text does not begin with a number.
-bool ParseCents(std::string_view text, int64_t &cents);
 
 // --- Text of the input ---
 

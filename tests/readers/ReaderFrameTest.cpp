@@ -8,6 +8,7 @@
 #include "readers/ReaderFrame.h"
 #include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 
 using readertest::Cell;
 using readertest::Harness;
@@ -35,7 +36,7 @@ const NumberCase kNumbers[] = {
 void checkValueForms()
 {
     for (const AmountCase &c : kAmounts)
-        EXPECT_EQ(readers::AmountText(c.value), c.text) << c.value;
+        EXPECT_EQ(Money::AbsoluteAmountText(c.value), c.text) << c.value;
     for (const NumberCase &c : kNumbers)
         EXPECT_DOUBLE_EQ(readers::NumberValue(c.text), c.value) << c.text;
 }
@@ -45,9 +46,9 @@ void checkValueForms()
 TEST(ReaderValueForms, AmountAndDateTexts)
 {
     for (const AmountCase &c : kAmounts)
-        EXPECT_EQ(readers::AmountText(c.value), c.text) << c.value;
-    EXPECT_EQ(readers::CentsText(-123456), "1234.56");
-    EXPECT_EQ(readers::CentsText(5), "0.05");
+        EXPECT_EQ(Money::AbsoluteAmountText(c.value), c.text) << c.value;
+    EXPECT_EQ(Money::AbsoluteText(-123456), "1234.56");
+    EXPECT_EQ(Money::AbsoluteText(5), "0.05");
     EXPECT_EQ(readers::DateText(2024, 1, 31), "2024-01-31");
     EXPECT_EQ(readers::DecimalText(-17), "-17");
 }
@@ -68,31 +69,6 @@ TEST(ReaderValueForms, AmountsIgnoreADecimalCommaLocale)
         GTEST_SKIP() << "locale nl_NL.UTF-8 is not installed (scripts/setup generates it)";
     checkValueForms();
     std::setlocale(LC_ALL, saved.c_str());
-}
-
-TEST(ReaderValueForms, ParseCentsTakesEitherDecimalMark)
-{
-    struct Case
-    {
-        const char *text;
-        bool ok;
-        int64_t cents;
-    } cases[] = {{"12,50", true, 1250},
-                 {"-12.5", true, -1250},
-                 {"1.234,56", true, 123456},
-                 {"1,234.56", true, 123456},
-                 {"1.234.567", true, 123456700},
-                 {"0,005", true, 1},
-                 {"  -0,1</TRNAMT>", true, -10},
-                 {"abc", false, 0},
-                 {"", false, 0}};
-    for (const Case &c : cases) {
-        int64_t cents = 0;
-        EXPECT_EQ(readers::ParseCents(c.text, cents), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(cents, c.cents) << c.text;
-        }
-    }
 }
 
 TEST(ReaderText, DecodesAndSplitsLines)
@@ -156,7 +132,7 @@ void TestLines(readers::ReaderFrame &f, const readers::Lines &lines, size_t &i)
     const std::string line(lines[i]);
     if (line.rfind("E ", 0) == 0) {
         f.StartEntry();
-        f.Entry().Set("Amt", readers::AmountText(readers::NumberValue(line.substr(2))));
+        f.Entry().Set("Amt", Money::AbsoluteAmountText(readers::NumberValue(line.substr(2))));
         f.Entry().Set("Ustrd", line.substr(2));
         f.EndEntry();
     } else if (line.rfind("A ", 0) == 0) {
