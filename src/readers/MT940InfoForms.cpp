@@ -245,9 +245,9 @@ bool mayBeKey(std::string_view element)
 bool referenceKey(const Views &e, size_t &k, MT940Row &row)
 {
     const std::string_view key = e[k];
-    const MT940Col column = MT940EqualsCI(key, "PREF")   ? MT940Col::PmtInfId
-                            : MT940EqualsCI(key, "MARF") ? MT940Col::RefsMndtId
-                            : MT940EqualsCI(key, "EREF") ? MT940Col::RefsEndToEndId
+    const MT940Col column = platform::EqualsCI(key, "PREF")   ? MT940Col::PmtInfId
+                            : platform::EqualsCI(key, "MARF") ? MT940Col::RefsMndtId
+                            : platform::EqualsCI(key, "EREF") ? MT940Col::RefsEndToEndId
                                                          : MT940Col::Count;
     if (column == MT940Col::Count)
         return false;
@@ -263,17 +263,17 @@ void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &ro
         const std::string_view key = e[k];
         if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
-        if (MT940EqualsCI(key, "CNTP")) {
+        if (platform::EqualsCI(key, "CNTP")) {
             row[MT940Col::PartyIBAN] = element(e, k + 1);
             row[MT940Col::PartyBIC] = element(e, k + 2);
             row[MT940Col::PartyNm] = element(e, k + 3);
             row[MT940Col::PartyAdress] = element(e, k + 4);
             row[MT940Col::PartyType] = MT940PartyRole(mark);
             k += 4;
-        } else if (MT940EqualsCI(key, "TRCD")) {
+        } else if (platform::EqualsCI(key, "TRCD")) {
             row[MT940Col::PrtryCd] = element(e, ++k);
             row[MT940Col::PrtryIssr] = "INGBNL2A";
-        } else if (MT940EqualsCI(key, "USTD")) {
+        } else if (platform::EqualsCI(key, "USTD")) {
             // The "//" after the key leaves one empty element; a remittance
             // text with one "/" in it is read whole.
             row[MT940Col::Ustrd] = element(e, k + 2);
@@ -281,7 +281,7 @@ void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &ro
                 std::string &u = row[MT940Col::Ustrd];
                 u += ' ';
                 u += e[k + 3];
-                const std::string_view kept = MT940TrimView(u);
+                const std::string_view kept = platform::TrimView(u);
                 const size_t lead = size_t(kept.data() - u.data());
                 u.resize(lead + kept.size());
                 u.erase(0, lead);
@@ -298,26 +298,26 @@ void KeywordFormB(const std::string &info, const std::string &mark, MT940Row &ro
         const std::string_view key = e[k];
         if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
-        if (MT940EqualsCI(key, "INIT")) {
-            if (MT940EqualsCI(element(e, k + 2), "NAME")) {
+        if (platform::EqualsCI(key, "INIT")) {
+            if (platform::EqualsCI(element(e, k + 2), "NAME")) {
                 row[MT940Col::InitgPtyNm] = element(e, k + 3);
                 k += 3;
             } else {
                 k += 2;
             }
-        } else if (MT940EqualsCI(key, "BENM") || MT940EqualsCI(key, "ORDP")) {
+        } else if (platform::EqualsCI(key, "BENM") || platform::EqualsCI(key, "ORDP")) {
             row[MT940Col::PartyNm] = element(e, k + 3);
             row[MT940Col::PartyType] = MT940PartyRole(mark);
             k += 3;
-        } else if (MT940EqualsCI(key, "TRCD")) {
+        } else if (platform::EqualsCI(key, "TRCD")) {
             row[MT940Col::PrtryCd] = element(e, ++k);
             row[MT940Col::PrtryIssr] = "RABOBANK";
-        } else if (MT940EqualsCI(key, "REMI")) {
+        } else if (platform::EqualsCI(key, "REMI")) {
             const std::string_view text = element(e, ++k);
             std::string &u = row[MT940Col::Ustrd];
             u.assign(text);
             u += ' ';
-        } else if (MT940EqualsCI(key, "CSID")) {
+        } else if (platform::EqualsCI(key, "CSID")) {
             creditorScheme(element(e, ++k), row);
         }
     }

@@ -58,7 +58,7 @@ bool isDigit(std::string_view c)
 
 bool MT940IsCreditMark(std::string_view mark)
 {
-    return MT940EqualsCI(mark, "C") || MT940EqualsCI(mark, "RD");
+    return platform::EqualsCI(mark, "C") || platform::EqualsCI(mark, "RD");
 }
 
 std::string MT940PartyRole(std::string_view mark)
@@ -88,7 +88,7 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
         out.valueDate = out.bookingDate;
     }
     out.mark = line.at(15 - s);
-    if (MT940EqualsCI(out.mark, "R")) {
+    if (platform::EqualsCI(out.mark, "R")) {
         out.mark = line.mid(15 - s, 2);
         s -= 1;
     }
@@ -102,7 +102,7 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
     for (; p <= line.length(); ++p) {
         const std::string_view c = line.at(p);
         if (c.size() == 1 ? (c == "N" || c == "n" || c == "F" || c == "f")
-                          : (MT940EqualsCI(c, "N") || MT940EqualsCI(c, "F")))
+                          : (platform::EqualsCI(c, "N") || platform::EqualsCI(c, "F")))
             break;
     }
     const std::string_view amount = line.mid(from, p - from);

@@ -66,7 +66,7 @@ class Walker
     }
     static bool tagIs(std::string_view text, std::string_view tag)
     {
-        return MT940StartsWithCI(text, tag);
+        return platform::StartsWithCI(text, tag);
     }
     static bool closesStatement(std::string_view text)
     {
@@ -180,7 +180,7 @@ class Walker
         std::string_view after = next();
         if (after.empty() || after[0] != ':') {
             ++index_;
-            const std::string_view continuation = MT940TrimView(line());
+            const std::string_view continuation = platform::TrimView(line());
             if (dialect_ == MT940Dialect::Rabobank)
                 row_[MT940Col::PartyIBAN] = continuation;
             else if (dialect_ == MT940Dialect::Ing || dialect_ == MT940Dialect::IngOldFormat)
@@ -206,7 +206,7 @@ class Walker
             ++index_;
             info_ += separator_;
             if (tagIs(next(), ":86:"))
-                info_ += MT940MidView(line(), 5, spare_);
+                info_ += platform::MidView(line(), 5);
             else
                 info_ += line();
         } while (!endsEntry(next()));
@@ -235,7 +235,6 @@ class Walker
     bool hasRow_ = false;
     std::string statementLine_, mark_, info_, separator_;
     std::string errorText_;
-    std::string spare_;
 };
 
 } // namespace

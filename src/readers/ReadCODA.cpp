@@ -20,25 +20,12 @@ using readers::Lines;
 using readers::ReaderFrame;
 using Slot = readers::RowSlot;
 
-bool IsAscii(std::string_view s)
-{
-    size_t i = 0;
-    uint64_t any = 0;
-    for (uint64_t w; i + 8 <= s.size(); i += 8) {
-        std::memcpy(&w, s.data() + i, 8);
-        any |= w;
-    }
-    for (; i < s.size(); ++i)
-        any |= static_cast<unsigned char>(s[i]);
-    return (any & 0x8080808080808080ull) == 0;
-}
-
 // One record, its fields cut by character offsets. Nearly every record is
 // ASCII, where characters are bytes and a field is a plain slice.
 class Record
 {
   public:
-    explicit Record(std::string_view line) : line_(line), ascii_(IsAscii(line)) {}
+    explicit Record(std::string_view line) : line_(line), ascii_(platform::IsAscii(line)) {}
 
     std::string_view Line() const { return line_; }
 
@@ -84,7 +71,7 @@ std::string_view Without(std::string_view text, std::string_view piece, std::str
 // DDMMYY, always in this century.
 std::string CodaDate(std::string_view ddmmyy)
 {
-    if (ddmmyy.size() == 6 && IsAscii(ddmmyy)) {
+    if (ddmmyy.size() == 6 && platform::IsAscii(ddmmyy)) {
         const char d[] = {'2',       '0',       ddmmyy[4], ddmmyy[5], '-',
                           ddmmyy[2], ddmmyy[3], '-',       ddmmyy[0], ddmmyy[1]};
         return std::string(d, sizeof d);

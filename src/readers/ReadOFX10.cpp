@@ -20,20 +20,6 @@ using readers::Lines;
 using readers::ReaderFrame;
 using Slot = readers::RowSlot;
 
-bool StartsWithTag(std::string_view line, std::string_view tag)
-{
-    if (line.size() < tag.size())
-        return false;
-    for (size_t i = 0; i < tag.size(); ++i) {
-        char a = line[i], b = tag[i];
-        if (a >= 'a' && a <= 'z')
-            a = char(a - 'a' + 'A');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 // The encoding the OFX header declares, "" when it names none we know.
 std::string DeclaredEncoding(std::string_view bytes)
 {
@@ -214,7 +200,7 @@ class OfxReader
             slots_.emplace(f.Entry());
         // Views of the line: a value is copied once, into its row.
         const std::string_view line = platform::TrimView(raw);
-        auto is = [line](std::string_view tag) { return StartsWithTag(line, tag); };
+        auto is = [line](std::string_view tag) { return platform::StartsWithCI(line, tag); };
         auto value = [this, line](std::string_view tag) {
             return DecodeEntities(line.substr(tag.size()), decoded_);
         };

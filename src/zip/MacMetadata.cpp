@@ -1,5 +1,6 @@
 #include "zip/MacMetadata.h"
 
+#include "platform/text.h"
 #include "zip/clsCRC16.h"
 
 namespace zip::MacMetadata {
@@ -11,22 +12,6 @@ uint32_t be32(std::string_view b, size_t o)
            static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[o + 2])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[o + 3]));
-}
-
-bool startsWithCI(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = s[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -120,7 +105,7 @@ CompanionName PairingName(std::string_view storedName)
 {
     CompanionName r;
     std::string name(storedName);
-    if (startsWithCI(name, "__MACOSX/")) {
+    if (platform::StartsWithCI(name, "__MACOSX/")) {
         name.erase(0, 9);
         if (name.empty() || name.back() == '/') {
             r.dropFolder = true;
