@@ -1,19 +1,11 @@
 #include "zip/MacMetadata.h"
 
 #include "platform/text.h"
+#include "zip/ByteOrder.h"
 #include "zip/clsCRC16.h"
 
 namespace zip::MacMetadata {
 
-namespace {
-uint32_t be32(std::string_view b, size_t o)
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[o])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[o + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[o + 3]));
-}
-} // namespace
 
 int HeaderLevel(const MemoryBlock &header, bool supportMB1)
 {
@@ -55,16 +47,14 @@ DecodeResult DecodePrefix(bool isAppleDouble, std::string_view data, MemoryBlock
         return {};
     }
     header = block;
-    if (data.size() < 4 || be32(data, 0) != 0x00051607)
+    if (data.size() < 4 || ByteOrder::BE32(data, 0) != 0x00051607)
         return {false, "Invalid AppleDouble header"};
-    int n = data.size() >= 26 ? static_cast<int16_t>(static_cast<uint8_t>(data[24]) << 8 |
-                                                     static_cast<uint8_t>(data[25]))
-                              : 0;
+    int n = data.size() >= 26 ? static_cast<int16_t>(ByteOrder::BE16(data, 24)) : 0;
     size_t p = 26;
     while (n > 0 && p + 12 <= data.size()) {
-        uint32_t id = be32(data, p);
-        uint64_t offset = be32(data, p + 4);
-        uint32_t length = be32(data, p + 8);
+        uint32_t id = ByteOrder::BE32(data, p);
+        uint64_t offset = ByteOrder::BE32(data, p + 4);
+        uint32_t length = ByteOrder::BE32(data, p + 8);
         if (id == 9) {
             if (length < 32)
                 return {false, "Invalid AppleDouble FInfo entry"};
