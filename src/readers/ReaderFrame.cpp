@@ -60,7 +60,6 @@ double NumberValue(std::string_view s)
     return value;
 }
 
-
 // --- Text of the input ---
 
 std::string DecodeStatementText(std::string_view bytes, std::string_view declared)
@@ -243,9 +242,8 @@ bool ReaderFrame::Open()
         return false;
     }
     try {
-        entry_.emplace(CAMTMT940::DBbf, "Transactions");
-        ntryColumn_ = -1;
-        balance_.emplace(CAMTMT940::DBbf, "Balansen");
+        entryOut_.emplace(CAMTMT940::DBbf, "Transactions");
+        balanceOut_.emplace(CAMTMT940::DBbf, "Balansen");
     } catch (const std::exception &e) {
         Fail(std::string("de database is niet bruikbaar (") + e.what() + ").");
         return false;
@@ -260,20 +258,15 @@ std::string ReaderFrame::ReadBytes() const
 
 void ReaderFrame::StartEntry()
 {
-    entry_->Clear();
+    using Col = StatementSchema::Col;
+    entry_.Clear();
     int64_t n = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
-    if (ntryColumn_ < 0) {
-        // Found once per file; a table without them fails here as a set by name would.
-        ntryColumn_ = entry_->Column("NTRYcount");
-        fileNameColumn_ = entry_->Column("FileName");
-        detailsColumn_ = entry_->Column("Details");
-    }
     char digits[24];
     const auto done = std::to_chars(digits, digits + sizeof digits, n);
-    entry_->SetAt(ntryColumn_, std::string_view(digits, size_t(done.ptr - digits)));
-    entry_->SetAt(fileNameColumn_, fileName_);
-    entry_->SetAt(detailsColumn_, "false");
+    entry_.Set(Col::NTRYcount, std::string_view(digits, size_t(done.ptr - digits)));
+    entry_.Set(Col::FileName, fileName_);
+    entry_.Set(Col::Details, "false");
 }
 
 void ReaderFrame::EndEntry()
@@ -281,16 +274,16 @@ void ReaderFrame::EndEntry()
     InsertEntryRow();
 }
 
-int64_t ReaderFrame::InsertEntryRow()
+int64_t ReaderFrame::InsertEntryRow(const StatementRow &row)
 {
     ++CAMTMT940::iDETAILcount;
-    entry_->Insert();
+    entryOut_->Insert(row);
     return CAMTMT940::DBbf.LastRowID();
 }
 
-void ReaderFrame::InsertBalance()
+void ReaderFrame::InsertBalance(const StatementRow &row)
 {
-    balance_->Insert();
+    balanceOut_->Insert(row);
 }
 
 void ReaderFrame::AddAccount(const std::string &account)
@@ -320,8 +313,8 @@ void ReaderFrame::Checkpoint()
 
 void ReaderFrame::Commit()
 {
-    entry_.reset();
-    balance_.reset();
+    entryOut_.reset();
+    balanceOut_.reset();
     if (!CAMTMT940::DBbf.Commit())
         throw platform::DatabaseException("commit: " + CAMTMT940::DBbf.ErrorMessage());
     committed_ = true;
@@ -331,8 +324,8 @@ void ReaderFrame::Commit()
 
 void ReaderFrame::rollback()
 {
-    entry_.reset();
-    balance_.reset();
+    entryOut_.reset();
+    balanceOut_.reset();
     if (open_) {
         if (CAMTMT940::DBbf.InTransaction())
             CAMTMT940::DBbf.Rollback();

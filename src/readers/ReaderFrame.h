@@ -9,7 +9,7 @@
 //   readers::RunLineReader(*this, [](readers::ReaderFrame &f, const Lines &lines, size_t &i) {
 //       if (isEntry(lines[i])) {
 //           f.StartEntry();                 // NTRYcount, FileName, Details "false"
-//           f.Entry().Set("Amt", Money::AbsoluteAmountText(v));
+//           f.Entry().Set(Col::Amt, Money::AbsoluteAmountText(v));
 //           f.EndEntry();                   // counted and inserted
 //       }
 //   });
@@ -146,19 +146,21 @@ class ReaderFrame
     std::string ReadBytes() const;
 
     // The pending rows of Transactions and Balansen.
-    RowInserter &Entry() { return *entry_; }
-    RowInserter &Balance() { return *balance_; }
+    StatementRow &Entry() { return entry_; }
+    StatementRow &Balance() { return balance_; }
 
     // Entry start: the entry row is emptied, iNTRYcount and iBANKcurrent go
     // up, and NTRYcount, FileName and Details "false" are set.
     void StartEntry();
     // Entry end: iDETAILcount goes up and the entry row is inserted.
     void EndEntry();
-    // Counts and inserts the entry row as it stands (detail rows of a batch).
-    // Returns the rowid of the new row.
-    int64_t InsertEntryRow();
-    // Inserts the balance row as it stands.
-    void InsertBalance();
+    // Counts and inserts a Transactions row, the entry row by default (detail
+    // rows of a batch). Returns the rowid of the new row.
+    int64_t InsertEntryRow() { return InsertEntryRow(entry_); }
+    int64_t InsertEntryRow(const StatementRow &row);
+    // Inserts a Balansen row, the balance row by default.
+    void InsertBalance() { InsertBalance(balance_); }
+    void InsertBalance(const StatementRow &row);
     // Adds a statement account to CAMTMT940::sIBANread once.
     void AddAccount(const std::string &account);
 
@@ -186,9 +188,9 @@ class ReaderFrame
     std::filesystem::path filePath_;
     std::filesystem::path databasePath_;
     std::string fileName_;
-    std::optional<RowInserter> entry_;
-    std::optional<RowInserter> balance_;
-    int ntryColumn_ = -1, fileNameColumn_ = -1, detailsColumn_ = -1;
+    std::optional<RowInserter> entryOut_;
+    std::optional<RowInserter> balanceOut_;
+    StatementRow entry_, balance_;
     bool open_ = false;
     bool committed_ = false;
     int64_t startEntries_ = 0;

@@ -180,16 +180,15 @@ void BankJob::writeSummary(int64_t filesRead)
         return;
     // Sums in whole cents, so the written totals carry no binary fraction; one
     // scan of the rows gives the counts, the sums and the date range.
-    auto rs = db.Select(
-        "SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN " +
-        std::string(Money::kChosenCentsSql) +
-        " ELSE 0 END) AS CRDTcents, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE " +
-        std::string(Money::kChosenCentsSql) +
-        " END) AS DBITcents, "
-        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
+    auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN " +
+                        std::string(Money::kChosenCentsSql) +
+                        " ELSE 0 END) AS CRDTcents, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE " +
+                        std::string(Money::kChosenCentsSql) +
+                        " END) AS DBITcents, "
+                        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
     if (rs.AtEnd())
         return;
     SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));

@@ -58,6 +58,6 @@ bool CAMTMT940class::CreateDatabase()
     if (!hasTransactions)
         db.Execute(StatementSchema::CreateTransactions());
     if (!hasBalansen)
-        db.Execute(StatementSchema::kCreateBalansen);
+        db.Execute(StatementSchema::CreateBalansen());
     return db.Commit();
 }

@@ -6,7 +6,8 @@ namespace zip::AppleDouble {
 
 std::optional<Contents> Parse(std::string_view bytes)
 {
-    if (bytes.size() < 26 || ByteOrder::BE32(bytes, 0) != kMagic || ByteOrder::BE32(bytes, 4) != kVersion)
+    if (bytes.size() < 26 || ByteOrder::BE32(bytes, 0) != kMagic ||
+        ByteOrder::BE32(bytes, 4) != kVersion)
         return std::nullopt;
     size_t count = ByteOrder::BE16(bytes, 24);
     if (bytes.size() < 26 + count * 12)

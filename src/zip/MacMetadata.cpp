@@ -6,7 +6,6 @@
 
 namespace zip::MacMetadata {
 
-
 int HeaderLevel(const MemoryBlock &header, bool supportMB1)
 {
     if (header.Size() < kHeaderSize)

@@ -69,7 +69,6 @@ std::time_t fromMacLocalSeconds(uint32_t seconds)
     return d.ToTime();
 }
 
-
 } // namespace
 
 bool ZipEntry::Extract(const platform::FolderItem *destination)

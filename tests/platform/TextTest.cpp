@@ -154,10 +154,28 @@ TEST(Text, EncodingsKeepCharacters)
 // first byte beyond ASCII stands, the answer is the one of the folded texts.
 TEST(Text, AsciiAndCharacterComparisonsAgree)
 {
-    const char *texts[] = {"", "a", "A", "ab", "AB", "abc", "Ab\xc3\xa9", "ab\xc3\x89", "AB\xc3\xa9z",
-                           "\xc3\xa9", "\xc3\x89", "\xc3\xa9" "ab", "\xc3\x89" "AB",
+    const char *texts[] = {"",
+                           "a",
+                           "A",
+                           "ab",
+                           "AB",
+                           "abc",
+                           "Ab\xc3\xa9",
+                           "ab\xc3\x89",
+                           "AB\xc3\xa9z",
+                           "\xc3\xa9",
+                           "\xc3\x89",
+                           "\xc3\xa9"
+                           "ab",
+                           "\xc3\x89"
+                           "AB",
                            "a\xe2\x84\xaa", // a and the Kelvin sign, which folds to k
-                           "ak", "AK", "a\xe9", "A\xe9", "a\xe9x", "k"};
+                           "ak",
+                           "AK",
+                           "a\xe9",
+                           "A\xe9",
+                           "a\xe9x",
+                           "k"};
     for (const char *a : texts) {
         for (const char *b : texts) {
             EXPECT_EQ(EqualsCI(a, b), FoldCase(a) == FoldCase(b)) << a << " vs " << b;
@@ -175,10 +193,22 @@ TEST(Text, CutsCountCharactersAfterAnAsciiRun)
         int64_t start, length;
         const char *mid;
     } cases[] = {
-        {"abcdef", 3, -1, "cdef"},  {"abc\xc3\xa9" "f", 4, 1, "\xc3\xa9"},
-        {"abc\xc3\xa9" "f", 5, -1, "f"}, {"\xc3\xa9" "bcdef", 3, 2, "cd"},
-        {"ab", 3, -1, ""},          {"ab\xe9" "cd", 4, 1, "c"}, // a stray byte is one character
-        {"abc", 1, 0, ""},          {"abc", -4, 2, "ab"},
+        {"abcdef", 3, -1, "cdef"},
+        {"abc\xc3\xa9"
+         "f",
+         4, 1, "\xc3\xa9"},
+        {"abc\xc3\xa9"
+         "f",
+         5, -1, "f"},
+        {"\xc3\xa9"
+         "bcdef",
+         3, 2, "cd"},
+        {"ab", 3, -1, ""},
+        {"ab\xe9"
+         "cd",
+         4, 1, "c"}, // a stray byte is one character
+        {"abc", 1, 0, ""},
+        {"abc", -4, 2, "ab"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(MidView(c.text, c.start, c.length), c.mid) << c.text << " " << c.start;

@@ -126,20 +126,21 @@ TEST(ReaderText, LineEndsInEveryMixture)
 namespace {
 
 // A line reader for the frame tests: every line "E amount" is one entry,
-// "A account" an account; a line "X" sets a column the table lacks.
+// "A account" an account; a line "X" sets a column the table lacks (Tp is one of Balansen).
 void TestLines(readers::ReaderFrame &f, const readers::Lines &lines, size_t &i)
 {
     const std::string line(lines[i]);
     if (line.rfind("E ", 0) == 0) {
         f.StartEntry();
-        f.Entry().Set("Amt", Money::AbsoluteAmountText(readers::NumberValue(line.substr(2))));
-        f.Entry().Set("Ustrd", line.substr(2));
+        f.Entry().Set(StatementSchema::Col::Amt,
+                      Money::AbsoluteAmountText(readers::NumberValue(line.substr(2))));
+        f.Entry().Set(StatementSchema::Col::Ustrd, line.substr(2));
         f.EndEntry();
     } else if (line.rfind("A ", 0) == 0) {
         f.AddAccount(line.substr(2));
     } else if (line == "X") {
         f.StartEntry();
-        f.Entry().Set("NoSuchColumn", "1");
+        f.Entry().Set(StatementSchema::Col::Tp, "1");
         f.EndEntry();
     }
 }
@@ -203,7 +204,7 @@ TEST(ReaderFrame, FailedInsertRollsBackTheFileAndRestoresCounters)
     EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL01"}));
     std::string error = CAMTMT940::sERROR.Get();
     EXPECT_NE(error.find("\"bad.txt\""), std::string::npos) << error;
-    EXPECT_NE(error.find("NoSuchColumn"), std::string::npos) << error;
+    EXPECT_NE(error.find("No column Tp in table Transactions"), std::string::npos) << error;
     // A later message is set off from the earlier one, never replaces it.
     RunTest(h, h.Write("bad2.txt", "X\n"));
     error = CAMTMT940::sERROR.Get();

@@ -76,7 +76,6 @@ TEST(Money, SignedCentsOfARow)
         {{"12.5", "CRDT", "true", ""}, 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Money::SignedCents(c.row), c.cents)
-            << c.row.Amt << " " << c.row.CdtDbtInd << " " << c.row.Details << " "
-            << c.row.AmtDtlsAmt;
+        EXPECT_EQ(Money::SignedCents(c.row), c.cents) << c.row.Amt << " " << c.row.CdtDbtInd << " "
+                                                      << c.row.Details << " " << c.row.AmtDtlsAmt;
 }

@@ -35,7 +35,7 @@ void MakeStatementDatabase(const fs::path &file, const Facts &facts, int rows,
     if (!db.CreateDatabaseFile())
         throw std::runtime_error("cannot create " + file.string());
     db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::kCreateBalansen);
+    db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     for (const auto &[key, value] : facts)
         db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value});
