@@ -16,13 +16,8 @@ namespace {
 class CharLine
 {
   public:
-    explicit CharLine(std::string_view s) : s_(s)
+    explicit CharLine(std::string_view s) : s_(s), ascii_(platform::IsAscii(s))
     {
-        for (char c : s)
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii_ = false;
-                break;
-            }
         if (!ascii_)
             for (size_t i = 0; i < s.size(); ++i)
                 if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
@@ -45,7 +40,7 @@ class CharLine
   private:
     size_t start(int64_t pos) const { return ascii_ ? size_t(pos - 1) : starts_[size_t(pos - 1)]; }
     std::string_view s_;
-    bool ascii_ = true;
+    bool ascii_;
     std::vector<size_t> starts_;
 };
 
