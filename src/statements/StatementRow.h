@@ -10,6 +10,7 @@
 //   inserter.Insert(row);
 //   row.Clear();                 // the next entry starts from NULLs
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
 #include <string>

@@ -27,6 +27,10 @@ template <class Names> std::string createTable(std::string_view table, const Nam
 
 } // namespace
 
+static_assert(kTransactionsCount == 46);
+static_assert(size_t(Col::PrtryAmtTp) + 1 - size_t(Col::InstdAmt) == 6,
+              "the later columns stand together, before FileName");
+
 const std::array<Column, kTransactionsCount> kTransactions =
     columnsFrom<kTransactionsCount>(Col::MsgId);
 const std::array<Column, 6> kLaterColumns = columnsFrom<6>(Col::InstdAmt);
