@@ -1,7 +1,9 @@
 #include "chart/ChartSerie.h"
 
+#include <cmath>
 #include <limits>
 
+#include "chart/ChartNumbers.h"
 #include "platform/errors.h"
 
 using platform::ChartList;
@@ -19,7 +21,10 @@ void ChartSerie::Calc()
     for (size_t i = 0; i < Values.size(); ++i) {
         if (Values[i].IsNull())
             continue;
-        double v = Values[i].ToDouble();
+        // A list or an object has no number: it counts as no value.
+        const double v = chartnum::NumberOf(Values[i]);
+        if (std::isnan(v))
+            continue;
         TotalValue += v;
         if (v < minValue) {
             minValue = v;
