@@ -1,9 +1,7 @@
 #include "chart/ChartSerie.h"
 
-#include <cmath>
 #include <limits>
 
-#include "chart/ChartNumbers.h"
 #include "platform/errors.h"
 
 using platform::ChartList;
@@ -22,9 +20,10 @@ void ChartSerie::Calc()
         if (Values[i].IsNull())
             continue;
         // A list or an object has no number: it counts as no value.
-        const double v = chartnum::NumberOf(Values[i]);
-        if (std::isnan(v))
+        const auto kind = Values[i].GetKind();
+        if (kind == ChartValue::Kind::List || kind == ChartValue::Kind::Object)
             continue;
+        const double v = Values[i].ToDouble();
         TotalValue += v;
         if (v < minValue) {
             minValue = v;
