@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "platform/ChartValue.h"
 
@@ -18,6 +19,17 @@ inline double NumberOf(const platform::ChartValue &v)
     if (k == K::List || k == K::Object)
         return std::numeric_limits<double>::quiet_NaN();
     return v.ToDouble();
+}
+
+// Beyond this many seconds from 1904 (some 300,000 years) a number is no date.
+constexpr double kDateSecondsLimit = 1e13;
+
+// The value as a date; a number too far from 1904 to be one gives none.
+inline std::optional<platform::Date> DateOf(const platform::ChartValue &v)
+{
+    if (v.IsNumber() && !(std::fabs(v.ToDouble()) <= kDateSecondsLimit))
+        return std::nullopt;
+    return v.ToDate();
 }
 
 // A double rounded to single precision; beyond its range an infinity.

@@ -84,7 +84,7 @@ double ChartCore::GetValue(int64_t index, int64_t serie, bool &missing, bool raw
         const bool up = value >= 0;
         for (int64_t k = serie - 1; k >= 0; --k) {
             const auto &lower = Series[size_t(k)]->Values;
-            if (valueIndex >= int64_t(lower.size()))
+            if (valueIndex < 0 || valueIndex >= int64_t(lower.size()))
                 continue;
             const double v = NumberOf(lower[size_t(valueIndex)]);
             if (up ? v > 0 : v < 0)

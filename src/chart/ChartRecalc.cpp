@@ -22,8 +22,6 @@ using platform::ChartValue;
 namespace {
 
 constexpr double kTwoTo64 = 18446744073709551616.0;
-// Beyond this many seconds from 1904 (some 300,000 years) a number is no date.
-constexpr double kDateSecondsLimit = 1e13;
 // Labels a range may make per pixel of the category axis.
 constexpr int64_t kLabelsPerPixel = 4;
 
@@ -42,12 +40,7 @@ double niceAtLeast(double k)
 // A category value as TotalSeconds, or none when it gives no date.
 std::optional<double> dateSeconds(const ChartValue &v)
 {
-    if (v.IsNumber()) {
-        const double s = NumberOf(v);
-        if (!(std::fabs(s) <= kDateSecondsLimit))
-            return std::nullopt;
-    }
-    auto d = v.ToDate();
+    auto d = chartnum::DateOf(v);
     if (!d)
         return std::nullopt;
     return d->TotalSeconds();

@@ -16,13 +16,16 @@ class FixedMetricsGraphics : public platform::Graphics
     double BoldExtra = 0;
     double LineHeight = 14;
     double Ascent = 11;
-    // One entry per measured text: the font name and size it was measured in.
+    // One entry per measured text while Record is set: the font name and
+    // size it was measured in, and the text.
+    bool Record = true;
     std::vector<std::string> Measured;
 
     double StringWidth(std::string_view text) override
     {
-        Measured.push_back(TextFont + ":" + std::to_string(int64_t(TextSize)) + ":" +
-                           std::string(text));
+        if (Record)
+            Measured.push_back(TextFont + ":" + std::to_string(int64_t(TextSize)) + ":" +
+                               std::string(text));
         int64_t chars = 0;
         for (unsigned char ch : text)
             if ((ch & 0xC0) != 0x80)
