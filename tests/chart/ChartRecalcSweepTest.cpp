@@ -143,9 +143,10 @@ void expectSound(ChartProbe &c, const std::string &what)
         EXPECT_TRUE(std::isfinite(axis.MaximumScale())) << what << " axis " << a;
         EXPECT_LE(axis.MinimumScale(), axis.MaximumScale()) << what << " axis " << a;
         EXPECT_TRUE(std::isfinite(axis.UnitWidth)) << what << " axis " << a;
-        if (axis.MajorUnitIsAuto)
+        if (axis.MajorUnitIsAuto) {
             EXPECT_TRUE(std::isfinite(axis.MajorUnit()) && axis.MajorUnit() >= 1)
                 << what << " axis " << a;
+        }
     }
     EXPECT_TRUE(std::isfinite(c.minValue) && std::isfinite(c.maxValue)) << what;
     // Labels: one per category value or position, or four per pixel of a range.
@@ -204,12 +205,14 @@ TEST(ChartRecalcSweep, EveryTypeAndHostileDataGiveSoundScales)
             for (int64_t i = -1; i <= int64_t(points); ++i) {
                 bool missing = false;
                 const double v = c->GetValue(i, serie, missing, false, false);
-                if (!missing)
+                if (!missing) {
                     ASSERT_TRUE(std::isfinite(v)) << what << " serie " << serie << " point " << i;
+                }
                 c->GetValue(i, serie, true);
                 const double x = c->GetX(i, serie, missing);
-                if (!missing)
+                if (!missing) {
                     ASSERT_TRUE(std::isfinite(x)) << what << " serie " << serie << " point " << i;
+                }
             }
         }
     }

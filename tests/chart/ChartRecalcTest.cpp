@@ -311,7 +311,7 @@ struct NumberCase
 
 TEST(ChartRecalcCategories, ContinuousNumberRangeRoundsByPowersOfTen)
 {
-    const double nan = std::nan("");
+    const double nan = std::nan(""), kZero = 1e-300; // kZero: an owner's unit of 0
     const std::vector<NumberCase> cases = {
         {"3 to 47", {3, 47}, false, 0, -10, 60, 10, 71, {"-10", "-9", "-8"}},
         {"1 to 5", {5, 1}, false, 0, 0, 6, 1, 7, {"0", "1", "2"}},
@@ -319,7 +319,8 @@ TEST(ChartRecalcCategories, ContinuousNumberRangeRoundsByPowersOfTen)
         {"0.5 to 2.5", {0.5, 2.5}, false, 0, -1, 4, 1, 6, {"-1", "0", "1", "2", "3", "4"}},
         {"-30 to -12 reaches 0", {-30, -12}, false, 0, -40, 10, 10, 51, {"-40", "-39"}},
         {"owner's unit 0.5", {0.5, 2.5}, false, 0.5, -1, 4, 1, 11, {"-1", "-0.5", "0", "0.5"}},
-        {"unit 0 steps by 1", {0.5, 2.5}, false, -1, -1, 4, 1, 6, {"-1", "0", "1"}},
+        {"unit 0 steps by 1", {0.5, 2.5}, false, kZero, -1, 4, 1, 6, {"-1", "0", "1"}},
+        {"negative unit steps by 1", {0.5, 2.5}, false, -2, -1, 4, 1, 6, {"-1", "0", "1"}},
         {"unit NaN steps by 1", {0.5, 2.5}, false, nan, -1, 4, 1, 6, {"-1", "0", "1"}},
         {"logarithmic", {3, 470}, true, 0, 2, 471, 1, 470, {"2", "3"}},
     };
@@ -330,7 +331,7 @@ TEST(ChartRecalcCategories, ContinuousNumberRangeRoundsByPowersOfTen)
         c->Axes[0]->LogarithmicScale = tc.log;
         c->Axes[0]->SetLabelInterval(1);
         if (tc.majorUnit != 0)
-            c->Axes[0]->SetMajorUnit(tc.majorUnit < 0 ? 0.0f : float(tc.majorUnit));
+            c->Axes[0]->SetMajorUnit(tc.majorUnit == kZero ? 0.0f : float(tc.majorUnit));
         c->AddSerie(serieOf({1, 2}));
         c->Recalc(false);
         EXPECT_DOUBLE_EQ(c->Axes[0]->MinimumScale(), tc.min) << tc.name;
@@ -369,6 +370,19 @@ TEST(ChartRecalcCategories, HugeNumberRangeGivesBoundedLabelsOnRoundNumbers)
     EXPECT_EQ(std::fmod(1000000, step), 0) << step;
     // One label in LabelInterval is drawn: one every million.
     EXPECT_DOUBLE_EQ(double(c->Axes[0]->LabelInterval()) * step, 1000000);
+}
+
+TEST(ChartRecalcCategories, RangeBeyondSinglePrecisionStaysFiniteAndBounded)
+{
+    auto c = chartOf(600, 300);
+    c->Axes[0]->Label = {-1e300, 1e300};
+    c->AddSerie(serieOf({1, 2}));
+    c->Recalc(false);
+    EXPECT_DOUBLE_EQ(c->Axes[0]->MinimumScale(), -1e300);
+    EXPECT_DOUBLE_EQ(c->Axes[0]->MaximumScale(), 1e300);
+    EXPECT_GE(c->Labels.size(), 2u);
+    EXPECT_LE(c->Labels.size(), 1200u);
+    EXPECT_GT(c->Axes[0]->UnitWidth, 0);
 }
 
 TEST(ChartRecalcCategories, ScatterWithoutCategoryValuesHasAnEmptyRange)
