@@ -655,6 +655,14 @@ TEST(ChartRecalcUnits, HorizontalBarsTakeRoomForTheWidestDate)
     // "31/12/2021" is ten characters.
     EXPECT_EQ(c->Plot->Left, 70);
     EXPECT_FALSE(c->LabelTwoLevel);
+    // Without a format the date's SQL text serves: "2021-12-31", ten again.
+    auto plain = chartOf(400, 600, 300);
+    plain->Axes[0]->Label = datesOf({Date(2021, 1, 1), Date(2021, 12, 31)});
+    plain->AddSerie(serieOf({1, 2}));
+    plain->metrics->Measured.clear();
+    plain->Recalc(false);
+    EXPECT_EQ(plain->Plot->Left, 70);
+    EXPECT_EQ(plain->metrics->Measured.at(1), "System:0:2021-12-31");
 }
 
 TEST(ChartRecalcUnits, BadDateLabelEndsTheFitQuietly)
