@@ -3,8 +3,8 @@
 // values that are no numbers, every date step and a bad one, major units of
 // 0 and NaN, doubled and secondary axes. Recalc, then the value and x of
 // every point, must return with finite fields, ordered limits and a bounded
-// number of labels. Built with SALDIVO_SANITIZE it runs under AddressSanitizer
-// and UndefinedBehaviorSanitizer.
+// number of labels. tests/chart/sanitized-sweep runs it, longer, under
+// AddressSanitizer and UndefinedBehaviorSanitizer.
 #include <gtest/gtest.h>
 
 #include <cmath>
