@@ -266,8 +266,9 @@ TEST(ChartStatisticsCheck, AgreesWithPythonStatisticsOnRandomSeries)
         Trial t{std::move(c), {}, 0, scale};
         t.fit = t.chart->TrendLine(0, false);
         t.r = t.chart->Correlation();
-        if (textLabels)
+        if (textLabels) {
             EXPECT_TRUE(std::isnan(t.r));
+        }
         input += xs + ";" + ys + "\n";
         trials.push_back(std::move(t));
     }
@@ -277,7 +278,7 @@ TEST(ChartStatisticsCheck, AgreesWithPythonStatisticsOnRandomSeries)
     for (size_t i = 0; i < trials.size(); ++i) {
         std::string slope, intercept, r;
         ASSERT_TRUE(lines >> slope >> intercept >> r);
-        auto num = [](const std::string &t) { return t == "nan" ? NAN : std::stod(t); };
+        auto num = [](const std::string &t) { return t == "nan" ? NAN : platform::Val(t); };
         const Trial &t = trials[i];
         if (std::isnan(num(slope))) {
             EXPECT_TRUE(std::isnan(t.fit.Left)) << i;
@@ -286,10 +287,11 @@ TEST(ChartStatisticsCheck, AgreesWithPythonStatisticsOnRandomSeries)
         EXPECT_NEAR(t.fit.Left, num(slope), 1e-9 * t.scale) << i;
         EXPECT_NEAR(t.fit.Right, num(intercept), 1e-9 * t.scale) << i;
         if (i % 4 != 3) {
-            if (std::isnan(num(r)))
+            if (std::isnan(num(r))) {
                 EXPECT_TRUE(std::isnan(t.r)) << i;
-            else
+            } else {
                 EXPECT_NEAR(t.r, num(r), 1e-9) << i;
+            }
         }
     }
 }
@@ -340,7 +342,7 @@ for line in sys.stdin:
                 EXPECT_TRUE(got[i].IsNull()) << i;
                 continue;
             }
-            EXPECT_NEAR(got[i].ToDouble(), std::stod(expected[i]), 1e-9 * 10000) << i;
+            EXPECT_NEAR(got[i].ToDouble(), platform::Val(expected[i]), 1e-9 * 10000) << i;
         }
     }
 }
