@@ -1,0 +1,2 @@
+#include "writers/Writers.h"
+// placeholder replaced below
