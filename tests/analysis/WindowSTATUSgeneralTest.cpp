@@ -1,5 +1,5 @@
-#include "support/ScriptedDialogs.h"
 #include "analysis/WindowSTATUSgeneral.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
