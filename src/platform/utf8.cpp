@@ -32,7 +32,8 @@ std::string RepairUTF8(std::string_view bytes, bool modifiedNul)
             ++read;
             continue;
         }
-        if (modifiedNul && len == 2 && b == 0xC0 && static_cast<unsigned char>(out[read + 1]) == 0x80) {
+        if (modifiedNul && len == 2 && b == 0xC0 &&
+            static_cast<unsigned char>(out[read + 1]) == 0x80) {
             out[write++] = '\0';
             read += 2;
             continue;

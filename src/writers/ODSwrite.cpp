@@ -114,8 +114,7 @@ void ODSwrite::XLSXcreate()
                 b.book->WriteNumber(b.sheet, r, col, XLSXParts::Number(v), b.count);
                 break;
             case 3: {
-                const platform::Date d =
-                    XLSXParts::Day(v).value_or(platform::Date(1900, 1, 1));
+                const platform::Date d = XLSXParts::Day(v).value_or(platform::Date(1900, 1, 1));
                 b.book->WriteDate(b.sheet, r, col, int(d.Year()), int(d.Month()), int(d.Day()),
                                   b.date);
                 break;

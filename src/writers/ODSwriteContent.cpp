@@ -82,7 +82,8 @@ class ContentWriter
             line("<table:table-row table:style-name=\"ro1\">");
             for (int64_t c = 1; c <= C; ++c) {
                 types[size_t(c - 1)] = ds.GetType(c);
-                line("<table:table-cell office:value-type=\"string\" table:style-name=\"ce2\"><text:p>" +
+                line("<table:table-cell office:value-type=\"string\" "
+                     "table:style-name=\"ce2\"><text:p>" +
                      w_.MakeValidUTF8(ODSwrite::escapeXMLdata(ds.GetHead(c)), false) +
                      "</text:p></table:table-cell>");
             }
@@ -196,7 +197,8 @@ class ContentWriter
     {
         static const char *const kHead[] = {
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
-            "<office:document-content xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "<office:document-content "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
             "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
@@ -231,7 +233,8 @@ class ContentWriter
             "<style:table-row-properties style:row-height=\"15pt\" "
             "style:use-optimal-row-height=\"true\" fo:break-before=\"auto\"/>",
             "</style:style>",
-            "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"mp1\">",
+            "<style:style style:name=\"ta1\" style:family=\"table\" "
+            "style:master-page-name=\"mp1\">",
             "<style:table-properties table:display=\"true\" style:writing-mode=\"lr-tb\"/>",
             "</style:style>",
             "</office:automatic-styles>",

@@ -42,16 +42,16 @@ std::string ODSwrite::MetaXML(std::time_t when)
     std::snprintf(stamp, sizeof stamp, "%d-%02d-%02dT%02d:%02d:%02dZ", t.tm_year + 1900,
                   t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     const std::string s(stamp);
-    return lines({kDecl,
-                  "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                  "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
-                  "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.1\">",
-                  "<office:meta>", "<meta:generator>Quorvane</meta:generator>",
-                  "<meta:initial-creator>Quorvane</meta:initial-creator>",
-                  "<dc:creator>Quorvane</dc:creator>",
-                  "<meta:creation-date>" + s + "</meta:creation-date>",
-                  "<dc:date>" + s + "</dc:date>", "</office:meta>", "</office:document-meta>"});
+    return lines(
+        {kDecl,
+         "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.1\">",
+         "<office:meta>", "<meta:generator>Quorvane</meta:generator>",
+         "<meta:initial-creator>Quorvane</meta:initial-creator>",
+         "<dc:creator>Quorvane</dc:creator>", "<meta:creation-date>" + s + "</meta:creation-date>",
+         "<dc:date>" + s + "</dc:date>", "</office:meta>", "</office:document-meta>"});
 }
 
 std::string ODSwrite::ODSmaakMetaXML()
@@ -81,10 +81,13 @@ std::string ODSwrite::ODSmaakStyles()
         "<number:number-style style:name=\"N0\">",
         "<number:number number:min-integer-digits=\"1\"/>",
         "</number:number-style>",
-        "<style:style style:name=\"Default\" style:family=\"table-cell\" style:data-style-name=\"N0\">",
-        "<style:table-cell-properties style:vertical-align=\"automatic\" fo:background-color=\"transparent\"/>",
+        "<style:style style:name=\"Default\" style:family=\"table-cell\" "
+        "style:data-style-name=\"N0\">",
+        "<style:table-cell-properties style:vertical-align=\"automatic\" "
+        "fo:background-color=\"transparent\"/>",
         "<style:text-properties fo:color=\"#000000\" style:font-name=\"Calibri\" "
-        "style:font-name-asian=\"Calibri\" style:font-name-complex=\"Calibri\" fo:font-size=\"11pt\" "
+        "style:font-name-asian=\"Calibri\" style:font-name-complex=\"Calibri\" "
+        "fo:font-size=\"11pt\" "
         "style:font-size-asian=\"11pt\" style:font-size-complex=\"11pt\"/>",
         "</style:style>",
         "</office:styles>",
@@ -123,7 +126,8 @@ std::string ODSwrite::ODSmaakManifest()
         "<manifest:file-entry manifest:full-path=\"/\" "
         "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>",
         "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>",
-        "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>",
+        "<manifest:file-entry manifest:full-path=\"content.xml\" "
+        "manifest:media-type=\"text/xml\"/>",
         "<manifest:file-entry manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\"/>",
         "<manifest:file-entry manifest:full-path=\"mimetype\" manifest:media-type=\"text/plain\"/>",
         "<manifest:file-entry manifest:full-path=\"META-INF/manifest.xml\" "
@@ -145,7 +149,8 @@ void ODSwrite::maakODSbestand()
         temp = platform::MakeTempBeside(target);
     } catch (const platform::IOException &e) {
         CONTENTinFILE = false;
-        throw platform::IOException(SpreadsheetMessages::NotSaved(e.what()), e.ErrorNumber());
+        throw platform::IOException(
+            SpreadsheetMessages::NotSaved(target.string() + ": " + e.what()), e.ErrorNumber());
     }
     auto fail = [&](const std::string &why) {
         throw platform::IOException(SpreadsheetMessages::NotSaved(target.string() + ": " + why));

@@ -98,10 +98,13 @@ TEST_F(SpreadsheetResultTest, CellsAreTypedByTheirColumn)
         {"D2", "2021-03-05|d|yyyy-mm-dd|False"},
         {"E2", "C1|s|General|False"},
         {"F2", "7.0|n|#,##0|False"},
-        {"B3", ""}, {"C3", ""}, {"D3", ""}, {"F3", ""}, // empty cells stay empty
-        {"C4", "0.0|n|#,##0.00|False"},                 // letters read as 0
-        {"D4", "1900-01-01|d|yyyy-mm-dd|False"},        // no date
-        {"F4", "1.234e-05|n|#,##0|False"},              // the exponent counts
+        {"B3", ""},
+        {"C3", ""},
+        {"D3", ""},
+        {"F3", ""},                              // empty cells stay empty
+        {"C4", "0.0|n|#,##0.00|False"},          // letters read as 0
+        {"D4", "1900-01-01|d|yyyy-mm-dd|False"}, // no date
+        {"F4", "1.234e-05|n|#,##0|False"},       // the exponent counts
         {"C5", "-1234.5|n|#,##0.00|False"},
         {"D5", "2024-02-29|d|yyyy-mm-dd|False"}, // a date-time writes its day
         {"F5", "-3.0|n|#,##0|False"},
@@ -222,7 +225,8 @@ TEST_F(SpreadsheetResultTest, AFailedSaveNamesTheFileAndKeepsTheOldTarget)
         w.XLSXcreate();
         ADD_FAILURE() << "no error";
     } catch (const platform::IOException &e) {
-        EXPECT_NE(std::string(e.what()).find("Het bestand kon niet worden opgeslagen"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Het bestand kon niet worden opgeslagen"),
+                  std::string::npos);
         EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos);
     }
     fs::permissions(d, fs::perms::owner_all);

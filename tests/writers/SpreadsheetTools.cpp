@@ -36,13 +36,13 @@ from odf.opendocument import load
 from odf import table, text
 from odf.namespaces import OFFICENS, TABLENS
 doc = load(sys.argv[1])
-for t in doc.spreadsheet.getElementsByType(table.Table):
+for t in doc.getElementsByType(table.Table):
     name = t.getAttribute('name')
     r = 0
     for row in t.getElementsByType(table.TableRow):
         rep = int(row.getAttrNS(TABLENS, 'number-rows-repeated') or 1)
         c = 0
-        for cell in row.childNodes:
+        for cell in row.getElementsByType(table.TableCell):
             crep = int(cell.getAttrNS(TABLENS, 'number-columns-repeated') or 1)
             vt = cell.getAttrNS(OFFICENS, 'value-type')
             if vt:
@@ -135,15 +135,17 @@ std::vector<std::string> OdsCells(const std::filesystem::path &file)
 
 std::vector<std::string> ZipMembers(const std::filesystem::path &file)
 {
-    return linesOf(Run({python(), "-c",
-                        "import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)",
-                        file.string()}));
+    return linesOf(
+        Run({python(), "-c",
+             "import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)",
+             file.string()}));
 }
 
 std::string ZipMember(const std::filesystem::path &file, const std::string &name)
 {
     return Run({python(), "-c",
-                "import sys, zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
+                "import sys, "
+                "zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))",
                 file.string(), name});
 }
 
@@ -151,8 +153,9 @@ std::string LibreOfficeCsv(const std::filesystem::path &file, const std::filesys
 {
     std::filesystem::create_directories(outDir / "profile");
     int rc = -1;
-    Run({"timeout", "120", "soffice", "-env:UserInstallation=file://" + (outDir / "profile").string(),
-         "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false,false",
+    Run({"timeout", "120", "soffice",
+         "-env:UserInstallation=file://" + (outDir / "profile").string(), "--headless",
+         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false,false",
          "--outdir", outDir.string(), file.string()},
         &rc);
     const std::filesystem::path csv = outDir / (file.stem().string() + ".csv");
