@@ -13,30 +13,13 @@
 #include "shared/DECLenFUNCT.h"
 #include "support/DataFolder.h"
 #include "writers/ODSwrite.h"
+#include "writers/SpreadsheetFixtures.h"
 #include "writers/SpreadsheetTools.h"
 
 namespace fs = std::filesystem;
 using sheettest::Find;
 
 namespace {
-
-DatasetRef mixedTable()
-{
-    auto ds = std::make_shared<Dataset>();
-    const char *heads[] = {"Nul", "Tekst & <kop>", "Bedrag", "Datum", "Code", "Aantal", "Zes"};
-    for (int t = 0; t <= 6; ++t)
-        ds->AddHead(heads[t], t);
-    const std::vector<std::vector<std::string>> rows = {
-        {"x", "a & <b> \"c\" 'd'", "12,50", "2021-03-05", "C1", "7", "y"},
-        {"", "", "", "", "", "", ""},
-        {"", "r1\r\nr2\tt\x01\x1A", "letters", "geen datum", "", "1.234e-05", ""},
-        {"", "bad \xC3\x28 utf\xFF", "-1234.5", "2024-02-29", "", "-3", ""},
-    };
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            ds->AddCell(rows[r][c], int64_t(r + 1), int64_t(c + 1));
-    return ds;
-}
 
 DatasetRef numbers(int rows, int cols)
 {
@@ -92,7 +75,7 @@ TEST_F(SpreadsheetOdsTest, ThePackageHoldsSixMembersWithMimetypeFirstAndStored)
     {
         std::ofstream(target) << "een oud bestand, geen archief";
     }
-    writeOds(mixedTable(), target);
+    writeOds(sheettest::MixedTable(), target);
     EXPECT_EQ(rows_, 4);
     EXPECT_EQ(sheettest::ZipMembers(target),
               (std::vector<std::string>{"mimetype", "META-INF/", "META-INF/manifest.xml",
@@ -294,7 +277,7 @@ TEST_F(SpreadsheetOdsTest, CellsReadBackWithOdfpy)
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const bool comma = std::setlocale(LC_ALL, "nl_NL.UTF-8") != nullptr;
     const fs::path target = dir_ / "cellen.ods";
-    writeOds(mixedTable(), target);
+    writeOds(sheettest::MixedTable(), target);
     std::setlocale(LC_ALL, before.c_str());
     const auto cells = sheettest::OdsCells(target);
     const std::string dec = comma ? "," : ".";
@@ -331,7 +314,7 @@ TEST_F(SpreadsheetOdsTest, CellsReadBackWithOdfpy)
 
 TEST_F(SpreadsheetOdsTest, MemoryAndFileVariantsGiveTheSameBytes)
 {
-    auto ds = mixedTable();
+    auto ds = sheettest::MixedTable();
     ODSwrite w;
     w.datasetIN = ds;
     const std::string memory = w.ODSmaakContent();
@@ -368,7 +351,7 @@ TEST_F(SpreadsheetOdsTest, AFailureKeepsTheOldTargetAndLeavesNoTemporaryFile)
     fs::create_directories(dir_ / "map.ods" / "inhoud");
     for (const fs::path &target : {dir_ / "ontbreekt" / "x.ods", dir_ / "map.ods"}) {
         ODSwrite w;
-        w.datasetIN = mixedTable();
+        w.datasetIN = sheettest::MixedTable();
         w.fODSfileOUT = platform::FolderItem(target);
         try {
             w.maakODSbestand();

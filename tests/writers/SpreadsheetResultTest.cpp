@@ -12,6 +12,7 @@
 #include "shared/DECLenFUNCT.h"
 #include "support/DataFolder.h"
 #include "writers/ODSwrite.h"
+#include "writers/SpreadsheetFixtures.h"
 #include "writers/SpreadsheetTools.h"
 #include "writers/XLSXParts.h"
 
@@ -19,25 +20,6 @@ namespace fs = std::filesystem;
 using sheettest::Find;
 
 namespace {
-
-// Columns of type codes 0 to 6 and rows that show how each kind is read.
-DatasetRef mixedTable()
-{
-    auto ds = std::make_shared<Dataset>();
-    const char *heads[] = {"Nul", "Tekst", "Bedrag", "Datum", "Code", "Aantal", "Zes"};
-    for (int t = 0; t <= 6; ++t)
-        ds->AddHead(heads[t], t);
-    const std::vector<std::vector<std::string>> rows = {
-        {"x", "a & <b> \"c\" 'd'", "12,50", "2021-03-05", "C1", "7", "y"},
-        {"", "", "", "", "", "", ""},
-        {"", "r1\r\nr2\tt\x01\x1A", "letters", "geen datum", "", "1.234e-05", ""},
-        {"", "bad \xC3\x28 utf\xFF", "-1234.5", "2024-02-29T10:20:30", "", "-3", ""},
-    };
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            ds->AddCell(rows[r][c], int64_t(r + 1), int64_t(c + 1));
-    return ds;
-}
 
 class SpreadsheetResultTest : public ::testing::Test
 {
@@ -79,7 +61,7 @@ class SpreadsheetResultTest : public ::testing::Test
 TEST_F(SpreadsheetResultTest, CellsAreTypedByTheirColumn)
 {
     const fs::path target = dir_ / "ExportDetails.xlsx";
-    write(mixedTable(), target);
+    write(sheettest::MixedTable(), target);
     EXPECT_EQ(rows_, 4);
     EXPECT_EQ(sheettest::XlsxSheets(target), std::vector<std::string>{"Mutaties"});
     const auto cells = sheettest::XlsxCells(target);
@@ -89,7 +71,7 @@ TEST_F(SpreadsheetResultTest, CellsAreTypedByTheirColumn)
         const char *expected; // value|kind|number format|bold; "" for no cell
     } cases[] = {
         {"A1", "Nul|s|General|True"},
-        {"B1", "Tekst|s|General|True"},
+        {"B1", "Tekst & <kop>|s|General|True"},
         {"G1", "Zes|s|General|True"},
         {"A2", ""}, // type 0: nothing below the head
         {"G2", ""}, // type 6 likewise
@@ -219,7 +201,7 @@ TEST_F(SpreadsheetResultTest, AFailedSaveNamesTheFileAndKeepsTheOldTarget)
         GTEST_SKIP() << "running as a user that writes into read-only folders";
     }
     ODSwrite w;
-    w.datasetIN = mixedTable();
+    w.datasetIN = sheettest::MixedTable();
     w.fODSfileOUT = platform::FolderItem(target);
     try {
         w.XLSXcreate();
@@ -242,7 +224,7 @@ TEST_F(SpreadsheetResultTest, AFolderThatCannotTakeTheFileGivesTheMessage)
     fs::create_directories(dir_ / "map.xlsx" / "inhoud"); // the target is a folder
     for (const fs::path &target : {dir_ / "ontbreekt" / "x.xlsx", dir_ / "map.xlsx"}) {
         ODSwrite w;
-        w.datasetIN = mixedTable();
+        w.datasetIN = sheettest::MixedTable();
         w.fODSfileOUT = platform::FolderItem(target);
         try {
             w.XLSXcreate();
@@ -272,7 +254,7 @@ TEST_F(SpreadsheetResultTest, TheSheetIsTheSameUnderADecimalCommaLocale)
 {
     auto sheetXml = [&](const char *name) {
         const fs::path target = dir_ / name;
-        write(mixedTable(), target);
+        write(sheettest::MixedTable(), target);
         return sheettest::ZipMember(target, "xl/worksheets/sheet1.xml");
     };
     const std::string c = sheetXml("c.xlsx");

@@ -313,6 +313,33 @@ TEST_F(SpreadsheetStatementTest, TheMainFilterAndTheParts)
     }
 }
 
+TEST_F(SpreadsheetStatementTest, LibreOfficeReadsTheWorkbook)
+{
+    if (!sheettest::HaveProgram("soffice"))
+        GTEST_SKIP() << "libreoffice-calc-nogui is not installed (scripts/setup)";
+    const fs::path target = dir_ / "mutaties.xlsx";
+    exportTo(target);
+    const std::string csv = sheettest::LibreOfficeCsv({target}, dir_ / "csv")[0];
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = csv.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(csv.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), kBookings.size() + 1) << csv;
+    EXPECT_EQ(lines[0].rfind("MsgId,CreDtTm,CompanyName,StmtId,StmtElctrncSeqNb,", 0), 0u);
+    const std::vector<double> balances = expectedBalances(kBookings);
+    for (size_t i = 0; i < kBookings.size(); ++i) {
+        // Column N (the fourteenth field); the fixture's texts hold no comma.
+        std::vector<std::string> f;
+        size_t at = 0;
+        for (size_t comma; (comma = lines[i + 1].find(',', at)) != std::string::npos;
+             at = comma + 1)
+            f.push_back(lines[i + 1].substr(at, comma - at));
+        f.push_back(lines[i + 1].substr(at));
+        ASSERT_EQ(f.size(), 45u) << lines[i + 1];
+        EXPECT_EQ(f[0], kBookings[i].msgId);
+        EXPECT_NEAR(std::stod(f[13]), balances[i], 1e-9) << lines[i + 1];
+    }
+}
+
 TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
 {
     // A target folder that cannot take the file: the message names it.

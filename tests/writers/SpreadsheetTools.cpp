@@ -149,22 +149,30 @@ std::string ZipMember(const std::filesystem::path &file, const std::string &name
                 file.string(), name});
 }
 
-std::string LibreOfficeCsv(const std::filesystem::path &file, const std::filesystem::path &outDir)
+std::vector<std::string> LibreOfficeCsv(const std::vector<std::filesystem::path> &files,
+                                        const std::filesystem::path &outDir)
 {
     std::filesystem::create_directories(outDir / "profile");
+    std::vector<std::string> argv = {
+        "timeout", "180", "soffice",
+        "-env:UserInstallation=file://" + (outDir / "profile").string(), "--headless",
+        "--convert-to",
+        // UTF-8, first line 1, raw values (not as shown), no formulas.
+        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false", "--outdir",
+        outDir.string()};
+    for (const auto &f : files)
+        argv.push_back(f.string());
     int rc = -1;
-    Run({"timeout", "120", "soffice",
-         "-env:UserInstallation=file://" + (outDir / "profile").string(), "--headless",
-         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false,false",
-         "--outdir", outDir.string(), file.string()},
-        &rc);
-    const std::filesystem::path csv = outDir / (file.stem().string() + ".csv");
-    std::ifstream in(csv, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    Run(argv, &rc);
+    std::vector<std::string> out;
+    for (const auto &f : files) {
+        std::ifstream in(outDir / (f.stem().string() + ".csv"), std::ios::binary);
+        std::ostringstream s;
+        if (in)
+            s << in.rdbuf();
+        out.push_back(s.str());
+    }
+    return out;
 }
 
 std::string Find(const std::vector<std::string> &lines, const std::string &prefix)

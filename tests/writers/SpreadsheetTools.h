@@ -23,8 +23,10 @@ std::vector<std::string> OdsCells(const std::filesystem::path &file);
 std::vector<std::string> ZipMembers(const std::filesystem::path &file);
 // The bytes of one member.
 std::string ZipMember(const std::filesystem::path &file, const std::string &name);
-// The first sheet as CSV through LibreOffice headless (raw values), or "" when it fails.
-std::string LibreOfficeCsv(const std::filesystem::path &file, const std::filesystem::path &outDir);
+// The first sheet of each file as CSV through one LibreOffice headless run
+// (raw values, not as shown); "" for a file it could not convert.
+std::vector<std::string> LibreOfficeCsv(const std::vector<std::filesystem::path> &files,
+                                        const std::filesystem::path &outDir);
 
 // Does the list hold a line beginning with prefix? Returns the line or "".
 std::string Find(const std::vector<std::string> &lines, const std::string &prefix);
