@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/errors.h"
 #include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "writers/ODSwrite.h"
 #include "writers/SpreadsheetFixtures.h"
@@ -235,6 +237,42 @@ TEST_F(SpreadsheetResultTest, AFolderThatCannotTakeTheFileGivesTheMessage)
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "map.xlsx" / "inhoud"));
     EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"map.xlsx"});
+}
+
+// Raises the stop request while the header of the second part is written.
+class StopAtSecondHeader : public Dataset
+{
+  public:
+    explicit StopAtSecondHeader(std::atomic<bool> &stop) : stop_(stop) {}
+    const std::string &GetHead(int64_t col) const override
+    {
+        if (col == 1 && ++calls_ == 2)
+            stop_ = true;
+        return Dataset::GetHead(col);
+    }
+
+  private:
+    std::atomic<bool> &stop_;
+    mutable int calls_ = 0;
+};
+
+TEST_F(SpreadsheetResultTest, ACancelKeepsThePartsSavedBefore)
+{
+    DECLenFUNCT::ISplitSET = 2;
+    std::atomic<bool> stop{false};
+    auto ds = std::make_shared<StopAtSecondHeader>(stop);
+    ds->AddHead("Nr", 5);
+    for (int r = 1; r <= 5; ++r)
+        ds->AddCell(std::to_string(r), r, 1);
+    ODSwrite w;
+    w.SetStopFlag(&stop);
+    w.datasetIN = ds;
+    w.fODSfileOUT = platform::FolderItem(dir_ / "lijst.xlsx");
+    EXPECT_THROW(w.XLSXcreate(), CAMTMT940::JobCancelled);
+    EXPECT_EQ(w.iRowCount.load(), 3);
+    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"lijst_001.XLSX"});
+    EXPECT_EQ(Find(sheettest::XlsxCells(dir_ / "lijst_001.XLSX"), "Mutaties|A3|"),
+              "Mutaties|A3|2.0|n|#,##0|False");
 }
 
 TEST_F(SpreadsheetResultTest, TooManyColumnsIsRefused)

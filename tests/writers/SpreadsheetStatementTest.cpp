@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -338,6 +339,25 @@ TEST_F(SpreadsheetStatementTest, LibreOfficeReadsTheWorkbook)
         EXPECT_EQ(f[0], kBookings[i].msgId);
         EXPECT_NEAR(std::stod(f[13]), balances[i], 1e-9) << lines[i + 1];
     }
+}
+
+TEST_F(SpreadsheetStatementTest, ACancelKeepsThePartsSavedBefore)
+{
+    DECLenFUNCT::ISplitSET = 3;
+    filterOn({kA});
+    std::atomic<bool> stop{false};
+    CAMTMT940::SetStopFlag(&stop);
+    CAMTMT940::fBankFiles = {platform::FolderItem(dir_ / "uit.xlsx")};
+    // Statement 8 begins at the sixth row, the last of part 2; the next row stops.
+    auto saldo = [&](const std::string &a, const std::string &s, const std::string &d) {
+        if (s == "8")
+            stop = true;
+        return fixtureSaldo(a, s, d);
+    };
+    EXPECT_THROW(writers::WriteExcelWith(saldo), CAMTMT940::JobCancelled);
+    CAMTMT940::SetStopFlag(nullptr);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 6);
+    EXPECT_EQ(workbooks(), (std::vector<std::string>{"uit_001.XLSX", "uit_002.XLSX"}));
 }
 
 TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
