@@ -145,6 +145,36 @@ TEST_F(SpreadsheetOdsTest, FixedParts)
         meta, m, std::regex("<meta:creation-date>([0-9T:-]+Z)</meta:creation-date>")));
     EXPECT_NE(meta.find("<dc:date>" + m[1].str() + "</dc:date>"), std::string::npos);
     const std::string manifest = w.ODSmaakManifest();
+    EXPECT_EQ(manifest,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<manifest:manifest "
+              "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">\r\n"
+              "<manifest:file-entry manifest:full-path=\"/\" "
+              "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>\r\n"
+              "<manifest:file-entry manifest:full-path=\"styles.xml\" "
+              "manifest:media-type=\"text/xml\"/>\r\n"
+              "<manifest:file-entry manifest:full-path=\"content.xml\" "
+              "manifest:media-type=\"text/xml\"/>\r\n"
+              "<manifest:file-entry manifest:full-path=\"meta.xml\" "
+              "manifest:media-type=\"text/xml\"/>\r\n"
+              "<manifest:file-entry manifest:full-path=\"mimetype\" "
+              "manifest:media-type=\"text/plain\"/>\r\n"
+              "<manifest:file-entry manifest:full-path=\"META-INF/manifest.xml\" "
+              "manifest:media-type=\"text/xml\"/>\r\n"
+              "</manifest:manifest>");
+    EXPECT_EQ(ODSwrite::MetaXML(1614917169),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<office:document-meta "
+              "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+              "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
+              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+              "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.1\">\r\n"
+              "<office:meta>\r\n<meta:generator>Quorvane</meta:generator>\r\n"
+              "<meta:initial-creator>Quorvane</meta:initial-creator>\r\n"
+              "<dc:creator>Quorvane</dc:creator>\r\n"
+              "<meta:creation-date>2021-03-05T04:06:09Z</meta:creation-date>\r\n"
+              "<dc:date>2021-03-05T04:06:09Z</dc:date>\r\n</office:meta>\r\n"
+              "</office:document-meta>");
     size_t at = 0;
     for (const char *path :
          {"\"/\"", "\"styles.xml\"", "\"content.xml\"", "\"meta.xml\"",
@@ -334,6 +364,11 @@ TEST_F(SpreadsheetOdsTest, MemoryAndFileVariantsGiveTheSameBytes)
     EXPECT_EQ(count(split, "table:number-rows-repeated=\"1048572\""), 2u);
     EXPECT_EQ(count(split, "table:number-rows-repeated=\"1048574\""), 1u);
     EXPECT_EQ(count(split, "<text:p>K1</text:p>"), 3u);
+    if (sheettest::HaveProgram("xmllint")) {
+        int rc = -1;
+        sheettest::Run({"xmllint", "--noout", (dir_ / "spool.xml").string()}, &rc);
+        EXPECT_EQ(rc, 0);
+    }
 
     // The package from memory and the package from the spool file hold the same content.
     const fs::path inMemory = dir_ / "geheugen.ods", spooled = dir_ / "gespoold.ods";

@@ -107,6 +107,22 @@ TEST_F(SpreadsheetResultTest, CellsAreTypedByTheirColumn)
               "Mutaties|B4|r1_x000D_\\nr2\\tt_x0001__x001A_|s|General|False");
 }
 
+TEST_F(SpreadsheetResultTest, ALongTextIsCutNotDropped)
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->AddHead("Lang", 1);
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "\xC3\xA9"; // é: characters count, not bytes
+    ds->AddCell(text, 1, 1);
+    const fs::path target = dir_ / "lang.xlsx";
+    write(ds, target);
+    const std::string line = Find(sheettest::XlsxCells(target), "Mutaties|A2|");
+    const std::string expected = "Mutaties|A2|" + text.substr(0, 2 * 32767) + "|s|General|False";
+    EXPECT_EQ(line.size(), expected.size());
+    EXPECT_TRUE(line == expected);
+}
+
 TEST_F(SpreadsheetResultTest, EmptyAndColumnlessTablesGiveAnEmptySheetAtTheTarget)
 {
     auto heads = std::make_shared<Dataset>();
