@@ -8,9 +8,8 @@
 namespace writers {
 
 // Balance of an account's statement at the start of a day (yyyy-mm-dd).
-using SaldoLookup =
-    std::function<double(const std::string &account, const std::string &sequence,
-                         const std::string &date)>;
+using SaldoLookup = std::function<double(const std::string &account, const std::string &sequence,
+                                         const std::string &date)>;
 
 // WriteExcel with saldo in place of dGetSaldo.
 void WriteExcelWith(const SaldoLookup &saldo);

@@ -154,7 +154,8 @@ std::vector<std::string> LibreOfficeCsv(const std::vector<std::filesystem::path>
 {
     std::filesystem::create_directories(outDir / "profile");
     std::vector<std::string> argv = {
-        "timeout", "180", "soffice",
+        // LibreOffice writes the CSV in the locale it runs under: one fixed one.
+        "env", "LC_ALL=C.UTF-8", "LANG=C.UTF-8", "timeout", "180", "soffice",
         "-env:UserInstallation=file://" + (outDir / "profile").string(), "--headless",
         "--convert-to",
         // UTF-8, first line 1, raw values (not as shown), no formulas.
