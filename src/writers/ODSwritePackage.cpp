@@ -27,6 +27,11 @@ std::string lines(std::initializer_list<std::string_view> parts)
     return out;
 }
 
+[[noreturn]] void notSaved(const std::filesystem::path &target, const std::string &why)
+{
+    throw platform::IOException(SpreadsheetMessages::NotSaved(target.string() + ": " + why));
+}
+
 } // namespace
 
 std::string ODSwrite::ODSmaakMinetype()
@@ -34,6 +39,8 @@ std::string ODSwrite::ODSmaakMinetype()
     return "application/vnd.oasis.opendocument.spreadsheet";
 }
 
+// The long tags below are literals joined across lines on purpose.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 std::string ODSwrite::MetaXML(std::time_t when)
 {
     std::tm t{};
@@ -136,6 +143,8 @@ std::string ODSwrite::ODSmaakManifest()
     });
 }
 
+// NOLINTEND(bugprone-suspicious-missing-comma)
+
 // The package is built in a fresh archive under a temporary name beside the
 // target and renamed over it only when the archive closed whole; the old
 // target stays until then, and any failure removes the temporary file.
@@ -152,24 +161,22 @@ void ODSwrite::maakODSbestand()
         throw platform::IOException(
             SpreadsheetMessages::NotSaved(target.string() + ": " + e.what()), e.ErrorNumber());
     }
-    auto fail = [&](const std::string &why) {
-        throw platform::IOException(SpreadsheetMessages::NotSaved(target.string() + ": " + why));
-    };
+    auto fail = [&](const std::string &why) { notSaved(target, why); };
     try {
         zip::ZipArchive archive;
         std::shared_ptr<zip::BinaryStream> stream = zip::FileBinaryStream::Open(temp, true);
         if (!stream)
-            fail("Opening the archive file failed");
+            notSaved(target, "Opening the archive file failed");
         if (!archive.Open(stream, true, zip::ZipArchive::EncodedAsUnicode(), false, true))
             fail(archive.ErrorMessage());
         stream.reset();
         std::shared_ptr<zip::ZipFolderItem> root = archive.Tree(false);
         if (!root)
-            fail(archive.ErrorMessage());
+            notSaved(target, archive.ErrorMessage());
         auto stored = [&](const std::shared_ptr<zip::ZipFolderItem> &node,
                           const zip::ZipFolderItem &parent) {
             if (!node)
-                fail(parent.LastErrorMessage());
+                notSaved(target, parent.LastErrorMessage());
             return node;
         };
         stored(root->StoreStringAsFile(ODSmaakMinetype(), "mimetype", std::nullopt, false), *root);
