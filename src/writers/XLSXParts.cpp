@@ -28,6 +28,9 @@ std::filesystem::path PartPath(const std::filesystem::path &target, int64_t n)
 
 double Number(std::string_view text)
 {
+    // Val also reads "&h" and "&o" forms; a cell is read as a decimal number only.
+    if (platform::TrimView(text).substr(0, 1) == "&")
+        return 0.0;
     const double v = platform::Val(text);
     return std::isfinite(v) ? v : 0.0;
 }

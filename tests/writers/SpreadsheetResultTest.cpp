@@ -187,7 +187,7 @@ TEST_F(SpreadsheetResultTest, PartsAboveTheSplitSize)
     }
 }
 
-TEST_F(SpreadsheetResultTest, PartNames)
+TEST(SpreadsheetParts, PartNames)
 {
     struct Case
     {
@@ -203,6 +203,26 @@ TEST_F(SpreadsheetResultTest, PartNames)
     };
     for (const Case &c : cases)
         EXPECT_EQ(XLSXParts::PartName(c.target, c.n), c.name) << c.target;
+}
+
+TEST(SpreadsheetParts, NumbersAreReadWithoutTheLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "nl_NL.UTF-8"); // when present: it must change nothing
+    struct Case
+    {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"12,50", 12},  {"12.50", 12.5}, {"1.234e-05", 1.234e-05},
+        {"-3", -3},     {" 7 ", 7},      {"letters", 0},
+        {"", 0},        {"inf", 0},      {"nan", 0},
+        {"1e999", 0},   {"&h10", 0},     {"-", 0},
+        {"2E3x", 2000}, {".5", 0.5},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(XLSXParts::Number(c.text), c.value) << c.text;
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST_F(SpreadsheetResultTest, AFailedSaveNamesTheFileAndKeepsTheOldTarget)
