@@ -13,6 +13,8 @@ inline constexpr std::string_view kTooManyColumns =
 // The statement export could not read the statement database; followed by its message.
 inline constexpr std::string_view kQueryFailed =
     "De mutaties konden niet worden gelezen voor de export naar Excel: ";
+// The export job was started without a target file.
+inline constexpr std::string_view kNoTarget = "Er is geen doelbestand voor de export naar Excel.";
 // The statement database is missing.
 inline constexpr std::string_view kNoDatabase =
     "Er is geen bankmutatie-database om naar Excel te exporteren.";

@@ -195,7 +195,7 @@ void save(StatementBook &b)
     }
 }
 
-// Signed cents of a number text: the amount rule with its debit sign.
+// A money value in whole cents, so a running balance adds up exactly.
 int64_t cents(double value)
 {
     return std::llround(value * 100.0);
@@ -220,7 +220,7 @@ void run(const SaldoLookup &saldo)
     sBANKstatus.Set("HEAD");
     iBANKcurrent = 0;
     if (fBankFiles.empty() || fBankFiles[0].IsNil())
-        throw platform::NilObjectException("Geen doelbestand voor de export naar Excel.");
+        throw platform::NilObjectException(std::string(SpreadsheetMessages::kNoTarget));
     const std::filesystem::path target = fBankFiles[0].Path();
     const platform::FolderItem dbFile = StatementDatabaseFile();
     if (!dbFile.Exists())

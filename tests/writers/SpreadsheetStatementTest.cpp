@@ -379,6 +379,18 @@ TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
     EXPECT_NE(CAMTMT940::sERROR.Get().find("no such table"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "saldo.xlsx"));
 
+    // A query that fails.
+    CAMTMT940::sERROR.Clear();
+    {
+        platform::Database db(dir_ / "data.sqlite");
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("ALTER TABLE Transactions RENAME TO Weg"));
+    }
+    exportTo(dir_ / "query.xlsx");
+    EXPECT_EQ(CAMTMT940::sERROR.Get().rfind("De mutaties konden niet worden gelezen", 0), 0u)
+        << CAMTMT940::sERROR.Get();
+    EXPECT_FALSE(fs::exists(dir_ / "query.xlsx"));
+
     // No statement database.
     CAMTMT940::sERROR.Clear();
     fs::remove(dir_ / "data.sqlite");
