@@ -1,0 +1,234 @@
+#include "writers/ExportFrame.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
+#include "writers/StatementAmount.h"
+#include "writers/StatementBalance.h"
+#include "writers/WriterMessages.h"
+#include "writers/WriterText.h"
+
+namespace writers {
+
+bool ExportRow::Credit() const
+{
+    return IsCredit(indicator);
+}
+
+void ExportOutput::Line(std::initializer_list<std::string_view> parts)
+{
+    for (std::string_view p : parts)
+        buf_.append(p);
+    buf_.append("\r\n");
+    flow();
+}
+
+void ExportOutput::Bytes(std::string_view bytes)
+{
+    buf_.append(bytes);
+    flow();
+}
+
+void ExportOutput::flow()
+{
+    if (buf_.size() >= (1 << 16)) {
+        stream_.Write(buf_);
+        buf_.clear();
+    }
+}
+
+void ExportOutput::Flush()
+{
+    if (!buf_.empty())
+        stream_.Write(buf_);
+    buf_.clear();
+}
+
+namespace {
+
+enum Col {
+    kAccount,
+    kSequence,
+    kNumber,
+    kKeyed,
+    kCurrency,
+    kBooking,
+    kIndicator,
+    kCents,
+    kFirstOptional
+};
+
+struct Layout
+{
+    int valueDate = -1, partyIBAN = -1, partyName = -1, ustrd = -1, addtl = -1, pmtInf = -1;
+};
+
+std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &layout)
+{
+    std::string sql =
+        "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) AS seqn, "
+        "(StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL), StmtCcy, BookgDt, "
+        "CdtDbtInd, " +
+        std::string(kCentsSql);
+    int next = kFirstOptional;
+    auto add = [&](const char *name, int &index) {
+        sql += ", ";
+        sql += name;
+        index = next++;
+    };
+    if (c.valueDate)
+        add("ValDt", layout.valueDate);
+    if (c.party) {
+        add("PartyIBAN", layout.partyIBAN);
+        add("PartyNm", layout.partyName);
+        add("Ustrd", layout.ustrd);
+    }
+    if (c.additionalInfo) {
+        add("AddtlNtryInf", layout.addtl);
+        add("PmtInfId", layout.pmtInf);
+    }
+    return sql + " FROM Transactions" + where + " ORDER BY StmtIBAN, seqn, BookgDt";
+}
+
+void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
+{
+    r.account.assign(st.ColumnView(kAccount));
+    r.sequence.assign(st.ColumnView(kSequence));
+    r.sequenceNumber = st.ColumnInt(kNumber);
+    r.keyed = st.ColumnInt(kKeyed) != 0;
+    r.currency.assign(st.ColumnView(kCurrency));
+    r.bookingDate.assign(st.ColumnView(kBooking));
+    r.indicator.assign(st.ColumnView(kIndicator));
+    r.cents = st.ColumnInt(kCents);
+    auto text = [&](int index, std::string &field) {
+        if (index >= 0)
+            field.assign(st.ColumnView(index));
+    };
+    text(l.valueDate, r.valueDate);
+    text(l.partyIBAN, r.partyIBAN);
+    text(l.partyName, r.partyName);
+    text(l.ustrd, r.ustrd);
+    text(l.addtl, r.addtlNtryInf);
+    text(l.pmtInf, r.pmtInfId);
+}
+
+bool sameRun(const ExportRow &a, const ExportRow &b)
+{
+    return a.keyed == b.keyed && a.sequenceNumber == b.sequenceNumber && a.account == b.account;
+}
+
+std::string statementDate(const ExportRow &r)
+{
+    try {
+        return NormalDate(r.bookingDate);
+    } catch (const std::invalid_argument &) {
+        throw platform::RuntimeException(messages::NotADate(r.account, r.sequence, r.bookingDate));
+    }
+}
+
+void bind(platform::Statement &st, const SqlFragment &f)
+{
+    for (size_t i = 0; i < f.values.size(); ++i)
+        st.Bind(int(i + 1), f.values[i]);
+}
+
+} // namespace
+
+void RunExport(const platform::FolderItem &database, const std::filesystem::path &target,
+               StatementWriter &writer)
+{
+    using namespace CAMTMT940;
+    if (!database.Exists()) {
+        AddError(messages::NoDatabase());
+        bBANKklaar = true;
+        return;
+    }
+    platform::Database db(database.Path());
+    if (!db.Connect()) {
+        AddError(messages::DatabaseDoesNotOpen(db.ErrorMessage()));
+        bBANKklaar = true;
+        return;
+    }
+    // The sort of a large data set goes to a file, not to memory.
+    db.Execute("PRAGMA temp_store=FILE");
+
+    const MainFilter filter = MainFilter::Current();
+    const SqlFragment where = filter.Where();
+    platform::Statement count = db.Prepare("SELECT COUNT(*) FROM Transactions" + where.sql);
+    bind(count, where);
+    const int64_t total = count.Step() ? count.ColumnInt(0) : 0;
+    count = platform::Statement();
+
+    platform::AtomicFile file(target);
+    ExportOutput out(file.Stream());
+
+    Layout layout;
+    platform::Statement rows = db.Prepare(mainQuery(writer.Columns(), where.sql, layout));
+    bind(rows, where);
+    BalanceSource balances(db, filter.accounts, filter.hasDates);
+
+    sBANKstatus.Set("TRAN");
+    iBANKtotal = total;
+    iBANKcurrent = 0;
+    writer.Head(out);
+
+    std::vector<ExportRow> held(1);
+    std::vector<BalanceRow> runRows;
+    size_t n = 0;
+    bool have = rows.Step();
+    if (have) {
+        readRow(rows, layout, held[0]);
+        n = 1;
+    }
+    while (n > 0) {
+        // The run of equal account and integer sequence number, and the first row after it.
+        while ((have = rows.Step())) {
+            if (held.size() <= n)
+                held.emplace_back();
+            readRow(rows, layout, held[n]);
+            Checkpoint();
+            if (!sameRun(held[0], held[n]))
+                break;
+            ++n;
+        }
+        runRows.clear();
+        for (size_t k = 0; k < n; ++k)
+            runRows.push_back(
+                BalanceRow{held[k].sequence, held[k].bookingDate, held[k].SignedCents()});
+        balances.BeginRun(held[0].account, held[0].sequenceNumber, held[0].keyed, runRows);
+
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && held[j].sequence == held[i].sequence)
+                ++j;
+            ExportStatement s;
+            s.rows = &held[i];
+            s.count = j - i;
+            s.firstDay = statementDate(s.First());
+            s.lastDay = statementDate(s.Last());
+            s.openingCents = held[i].keyed ? balances.Opening(held[i].sequence, s.firstDay)
+                                           : BalanceCentsAt(database.Path(), held[i].account,
+                                                            held[i].sequence, s.firstDay);
+            for (size_t k = i; k < j; ++k)
+                s.movementCents += held[k].SignedCents();
+            writer.Statement(out, s);
+            Checkpoint();
+            i = j;
+        }
+        if (!have)
+            break;
+        std::swap(held[0], held[n]);
+        n = 1;
+    }
+    writer.Tail(out);
+    out.Flush();
+    rows = platform::Statement();
+    file.Commit();
+    bBANKklaar = true;
+}
+
+} // namespace writers

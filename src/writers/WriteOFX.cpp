@@ -1,0 +1,129 @@
+// The OFX 1.0.2 statement file.
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "writers/ExportFrame.h"
+#include "writers/StatementWriters.h"
+#include "writers/WriterText.h"
+
+namespace writers {
+
+namespace {
+
+// A stored text as the file carries it: no control character can start a
+// line or end an element, markup escaped, and encoded as the header declares.
+std::string ofxText(std::string_view text)
+{
+    return platform::UTF8ToWindows1252(escapeOFXdata(BlankControls(RepairUTF8(text))));
+}
+
+std::string ofxDate(std::string_view date)
+{
+    std::string digits;
+    bool plain = true;
+    for (char c : date)
+        if (c != '-') {
+            digits += c;
+            plain = plain && c >= '0' && c <= '9';
+        }
+    return (plain ? digits : ofxText(digits)) + "120000";
+}
+
+std::string entryNumber(int64_t n)
+{
+    std::string digits = std::to_string(n);
+    return Repeat("0", int64_t(5) - int64_t(digits.size())) + digits;
+}
+
+class OfxWriter : public StatementWriter
+{
+  public:
+    ExportColumns Columns() const override { return {false, true, false}; }
+
+    void Head(ExportOutput &out) override
+    {
+        for (const char *line :
+             {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE", "ENCODING:USASCII",
+              "CHARSET:1252", "COMPRESSION:NONE", "OLDFILEUID:NONE", "NEWFILEUID:NONE", ""})
+            out.Line({line});
+        const std::string now = platform::LocalTimeText("%Y%m%d%H%M%S");
+        out.Line({"<OFX>"});
+        out.Line({s_[1], "<SIGNONMSGSRSV1>"});
+        out.Line({s_[2], "<SONRS>"});
+        out.Line({s_[3], "<STATUS>"});
+        out.Line({s_[4], "<CODE>0"});
+        out.Line({s_[4], "<SEVERITY>INFO"});
+        out.Line({s_[3], "</STATUS>"});
+        out.Line({s_[3], "<DTSERVER>", now});
+        out.Line({s_[3], "<LANGUAGE>ENG"});
+        out.Line({s_[2], "</SONRS>"});
+        out.Line({s_[1], "</SIGNONMSGSRSV1>"});
+        out.Line({s_[1], "<BANKMSGSRSV1>"});
+    }
+
+    void Statement(ExportOutput &out, const ExportStatement &s) override
+    {
+        const ExportRow &first = s.First();
+        out.Line({s_[2], "<STMTTRNRS>"});
+        out.Line({s_[3], "<TRNUID>1"});
+        out.Line({s_[3], "<STATUS>"});
+        out.Line({s_[4], "<CODE>0"});
+        out.Line({s_[4], "<SEVERITY>INFO"});
+        out.Line({s_[3], "</STATUS>"});
+        out.Line({s_[3], "<STMTRS>"});
+        out.Line({s_[4], "<CURDEF>", ofxText(first.currency)});
+        out.Line({s_[4], "<BANKACCTFROM>"});
+        out.Line({s_[5], "<BANKID>BANK"});
+        out.Line({s_[5], "<ACCTID>", ofxText(first.account)});
+        out.Line({s_[5], "<ACCTTYPE>CHECKING"});
+        out.Line({s_[4], "</BANKACCTFROM>"});
+        out.Line({s_[4], "<BANKTRANLIST>"});
+        out.Line({s_[5], "<DTSTART>", ofxDate(first.bookingDate)});
+        out.Line({s_[5], "<DTEND>", ofxDate(s.Last().bookingDate)});
+        for (size_t k = 0; k < s.count; ++k) {
+            const ExportRow &r = s.rows[k];
+            const int64_t number = ++CAMTMT940::iBANKcurrent;
+            const bool credit = r.Credit();
+            const std::string date = ofxDate(r.bookingDate);
+            out.Line({s_[5], "<STMTTRN>"});
+            out.Line({s_[6], credit ? "<TRNTYPE>CREDIT" : "<TRNTYPE>DEBIT"});
+            out.Line({s_[6], "<DTPOSTED>", date});
+            out.Line({s_[6], "<DTAVAIL>", date});
+            out.Line({s_[6], credit ? "<TRNAMT>" : "<TRNAMT>-", CentsText(r.cents)});
+            out.Line({s_[6], "<FITID>", entryNumber(number)});
+            if (!r.partyName.empty())
+                out.Line({s_[6], "<NAME>", ofxText(r.partyName)});
+            if (!r.ustrd.empty() && !r.partyIBAN.empty())
+                out.Line({s_[6], "<MEMO>", platform::Trim(ofxText(r.partyIBAN + " " + r.ustrd))});
+            out.Line({s_[5], "</STMTTRN>"});
+            CAMTMT940::Checkpoint();
+        }
+        out.Line({s_[4], "</BANKTRANLIST>"});
+        out.Line({s_[4], "<LEDGERBAL>"});
+        out.Line({s_[5], "<BALAMT>", CentsText(s.ClosingCents())});
+        out.Line({s_[5], "<DTASOF>", ofxDate(s.Last().bookingDate)});
+        out.Line({s_[4], "</LEDGERBAL>"});
+        out.Line({s_[3], "</STMTRS>"});
+        out.Line({s_[2], "</STMTTRNRS>"});
+    }
+
+    void Tail(ExportOutput &out) override
+    {
+        out.Line({s_[1], "</BANKMSGSRSV1>"});
+        out.Line({"</OFX>"});
+    }
+
+  private:
+    const std::string s_[7] = {sSpatie(0), sSpatie(1), sSpatie(2), sSpatie(3),
+                               sSpatie(4), sSpatie(5), sSpatie(6)};
+};
+
+} // namespace
+
+void WriteOFX(const platform::FolderItem &target, const platform::FolderItem &database)
+{
+    OfxWriter writer;
+    RunExport(database, target.Path(), writer);
+}
+
+} // namespace writers

@@ -1,0 +1,311 @@
+#include "writers/WriterText.h"
+
+#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+#include <stdexcept>
+
+#include "platform/text.h"
+
+namespace writers {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
+size_t utf8Length(std::string_view s, size_t i, uint32_t &cp)
+{
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    size_t n;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
+    if (i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool isAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+bool digits(std::string_view s, size_t from, size_t n, int &value)
+{
+    value = 0;
+    for (size_t k = from; k < from + n; ++k) {
+        if (k >= s.size() || s[k] < '0' || s[k] > '9')
+            return false;
+        value = value * 10 + (s[k] - '0');
+    }
+    return true;
+}
+
+std::string dateText(int year, int month, int day)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    return buf;
+}
+
+} // namespace
+
+std::string RepairUTF8(std::string_view text)
+{
+    if (isAscii(text) || platform::IsValidUTF8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp;
+        size_t n = utf8Length(text, i, cp);
+        if (n) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            out += platform::Windows1252ToUTF8(text.substr(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string escapeXMLdata(std::string_view input)
+{
+    const std::string repaired = RepairUTF8(input);
+    std::string_view text = repaired;
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            continue;
+        case '"':
+            out += "&quot;";
+            continue;
+        case '<':
+            out += "&lt;";
+            continue;
+        case '>':
+            out += "&gt;";
+            continue;
+        case '\'':
+            out += "&apos;";
+            continue;
+        case '\n':
+            out += "&#xA;";
+            continue;
+        case '\r':
+            out += "&#xD;";
+            continue;
+        case '\t':
+            out += '\t';
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20)
+            continue; // not allowed in XML 1.0, 0x1A among them
+        // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are not XML characters either.
+        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+             static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+            i += 2;
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string escapeOFXdata(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string BlankControls(std::string_view text)
+{
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x20 || c == 0x7F)
+            out[i] = ' ';
+        else if (c == 0xC2 && i + 1 < out.size() &&
+                 static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+            // A C1 control: two bytes become one blank.
+            out.replace(i, 2, " ");
+        }
+    }
+    return out;
+}
+
+std::string Repeat(std::string_view text, int64_t count)
+{
+    if (count < 1)
+        return {};
+    if (count == 1)
+        return std::string(text);
+    const size_t unit = text.size();
+    const size_t total = unit * size_t(count);
+    std::string result(text);
+    result.reserve(total);
+    size_t length = unit;
+    // Doubling: log2(count) + 1 appends, and the last one ends on a whole copy.
+    while (length < (total + 1) / 2) {
+        result.append(result);
+        length *= 2;
+    }
+    result.append(result, 0, total - length);
+    return result;
+}
+
+std::string sTabs(int64_t count)
+{
+    return Repeat("\t", count);
+}
+
+std::string sSpatie(int64_t level)
+{
+    return level > 0 ? Repeat(" ", level * 2) : std::string();
+}
+
+std::string sGetMT940date(std::string_view date)
+{
+    return platform::Mid(date, 3, 2) + platform::Mid(date, 6, 2) + platform::Mid(date, 9, 2);
+}
+
+bool ReadDate(std::string_view text, int &year, int &month, int &day)
+{
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    if (!digits(text, 0, 4, year) || !digits(text, 5, 2, month) || !digits(text, 8, 2, day))
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        return false;
+    if (text.size() == 10)
+        return true;
+    // An SQL date-time: a blank, then hh:mm or hh:mm:ss.
+    int h, m, s;
+    if (text[10] != ' ' || !digits(text, 11, 2, h) || text.size() < 16 || text[13] != ':' ||
+        !digits(text, 14, 2, m) || h > 23 || m > 59)
+        return false;
+    if (text.size() == 16)
+        return true;
+    return text.size() == 19 && text[16] == ':' && digits(text, 17, 2, s) && s <= 59;
+}
+
+std::string NormalDate(std::string_view text)
+{
+    int y, m, d;
+    if (!ReadDate(text, y, m, d))
+        throw std::invalid_argument("not a date: \"" + std::string(text) + "\"");
+    return dateText(y, m, d);
+}
+
+std::string sMinusOnedayDATA(std::string_view date)
+{
+    int y, m, d;
+    if (!ReadDate(date, y, m, d))
+        throw std::invalid_argument("not a date: \"" + std::string(date) + "\"");
+    if (--d == 0) {
+        if (--m == 0) {
+            m = 12;
+            --y;
+        }
+        d = daysInMonth(y, m);
+    }
+    return dateText(y, m, d);
+}
+
+std::string CentsText(int64_t cents, std::string_view decimal)
+{
+    const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
+    std::string out;
+    if (cents < 0)
+        out += '-';
+    out += std::to_string(a / 100);
+    out += decimal;
+    out += char('0' + (a % 100) / 10);
+    out += char('0' + a % 10);
+    return out;
+}
+
+NumberMarks NumberMarks::User()
+{
+    NumberMarks marks;
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+    if (!loc)
+        return marks;
+    const char *decimal = nl_langinfo_l(RADIXCHAR, loc);
+    const char *group = nl_langinfo_l(THOUSEP, loc);
+    if (decimal && *decimal)
+        marks.decimal = decimal;
+    marks.group = group ? group : "";
+    freelocale(loc);
+    return marks;
+}
+
+std::string GroupedAmount(int64_t cents, const NumberMarks &marks)
+{
+    const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
+    const std::string whole = std::to_string(a / 100);
+    std::string out;
+    if (cents < 0)
+        out += '-';
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i && (whole.size() - i) % 3 == 0)
+            out += marks.group;
+        out += whole[i];
+    }
+    out += marks.decimal;
+    out += char('0' + (a % 100) / 10);
+    out += char('0' + a % 10);
+    return out;
+}
+
+} // namespace writers
