@@ -24,16 +24,22 @@ void ExportOutput::Line(std::initializer_list<std::string_view> parts)
     for (std::string_view p : parts)
         buf_.append(p);
     buf_.append("\r\n");
-    flow();
+    Flow();
+}
+
+void ExportOutput::EndLine()
+{
+    buf_.append("\r\n");
+    Flow();
 }
 
 void ExportOutput::Bytes(std::string_view bytes)
 {
     buf_.append(bytes);
-    flow();
+    Flow();
 }
 
-void ExportOutput::flow()
+void ExportOutput::Flow()
 {
     if (buf_.size() >= (1 << 16)) {
         stream_.Write(buf_);
@@ -137,6 +143,12 @@ void bind(platform::Statement &st, const SqlFragment &f)
 }
 
 } // namespace
+
+std::string ExportQuery(const ExportColumns &columns, const std::string &where)
+{
+    Layout layout;
+    return mainQuery(columns, where, layout);
+}
 
 void RunExport(const platform::FolderItem &database, const std::filesystem::path &target,
                StatementWriter &writer)

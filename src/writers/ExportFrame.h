@@ -53,10 +53,14 @@ class ExportOutput
     explicit ExportOutput(platform::BinaryOutputStream &stream) : stream_(stream) {}
     void Line(std::initializer_list<std::string_view> parts);
     void Bytes(std::string_view bytes);
+    // The text being built: append to it, then end the line with EndLine().
+    std::string &Text() { return buf_; }
+    void EndLine();
+    // Hands a large enough buffer to the stream.
+    void Flow();
     void Flush();
 
   private:
-    void flow();
     platform::BinaryOutputStream &stream_;
     std::string buf_;
 };
@@ -80,6 +84,10 @@ class StatementWriter
     virtual void Statement(ExportOutput &out, const ExportStatement &statement) = 0;
     virtual void Tail(ExportOutput &) {}
 };
+
+// The main query of an export: the columns read, the filter's WHERE, the
+// order of account, sequence number as an integer and booking date.
+std::string ExportQuery(const ExportColumns &columns, const std::string &where);
 
 // Writes the statement database under the main filter to target. Without a
 // database, or when it does not open: a message in the error text and no

@@ -9,30 +9,65 @@ namespace writers {
 
 namespace {
 
-constexpr int64_t kLineLength = 65;
+constexpr size_t kLineLength = 65;
 constexpr int64_t kLongestInformation = 390;
 
-// Stored text on an MT940 line: UTF-8 without control characters.
-std::string lineText(std::string_view text)
+bool isAscii(std::string_view s)
 {
-    return BlankControls(RepairUTF8(text));
-}
-
-std::string cleaned(std::string_view text)
-{
-    return platform::Trim(platform::ReplaceAll(lineText(text), "/", "*"));
-}
-
-std::string limited(std::string text)
-{
-    if (platform::Len(text) > kLongestInformation)
-        return platform::Left(text, kLongestInformation - 1) + "/";
-    return text;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
 }
 
 bool opensLine(std::string_view ch)
 {
     return ch == ":" || ch == "-";
+}
+
+// Trims blanks and tabs off the end of out from position from on, and off its start.
+void trimFrom(std::string &out, size_t from)
+{
+    size_t b = from;
+    while (b < out.size() && (out[b] == ' ' || out[b] == '\t'))
+        ++b;
+    out.erase(from, b - from);
+    while (out.size() > from && (out.back() == ' ' || out.back() == '\t'))
+        out.pop_back();
+}
+
+// Stored text on an MT940 line, "/" written as "*" and trimmed.
+void appendCleaned(std::string &out, std::string &scratch, std::string_view text)
+{
+    scratch.clear();
+    AppendLineText(scratch, text);
+    const size_t from = out.size();
+    for (char c : scratch)
+        out += c == '/' ? '*' : c;
+    trimFrom(out, from);
+}
+
+// At most 390 characters: cut to 389 and "/" again at the end.
+void limit(std::string &text)
+{
+    if (text.size() > size_t(kLongestInformation) && platform::Len(text) > kLongestInformation)
+        text = platform::Left(text, kLongestInformation - 1) + "/";
+}
+
+void appendMonthDay(std::string &out, std::string_view date)
+{
+    if (date.size() == 10 && isAscii(date))
+        out.append(date.substr(5, 2)).append(date.substr(8, 2));
+    else
+        AppendLineText(out, platform::Mid(sGetMT940date(date), 3, 4));
+}
+
+void appendDate(std::string &out, std::string_view date)
+{
+    if (date.size() == 10 && isAscii(date))
+        out.append(date.substr(2, 2)).append(date.substr(5, 2)).append(date.substr(8, 2));
+    else
+        AppendLineText(out, sGetMT940date(date));
 }
 
 } // namespace
@@ -42,94 +77,144 @@ std::string MT940Amount(int64_t cents)
     return CentsText(cents < 0 ? -cents : cents, ",");
 }
 
-std::vector<std::string> FoldInformation(std::string_view text)
+void AppendFolded(std::string &out, std::string_view text)
 {
-    if (text.size() <= size_t(kLineLength))
-        return {std::string(text)};
-    std::vector<std::string_view> ch;
-    for (size_t i = 0; i < text.size();) {
-        size_t n = 1;
-        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
-            ++n;
-        ch.push_back(text.substr(i, n));
-        i += n;
+    if (text.size() <= kLineLength) {
+        out.append(text).append("\r\n");
+        return;
     }
-    std::vector<std::string> lines;
+    // Character starts as byte offsets; for ASCII every byte starts one.
+    const bool ascii = isAscii(text);
+    std::vector<size_t> starts;
+    if (!ascii) {
+        for (size_t i = 0; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                starts.push_back(i);
+    }
+    const size_t count = ascii ? text.size() : starts.size();
+    auto at = [&](size_t k) { return ascii ? k : starts[k]; };
+    auto ch = [&](size_t k) {
+        return text.substr(at(k), (k + 1 < count ? at(k + 1) : text.size()) - at(k));
+    };
     size_t i = 0;
     bool blankFirst = false;
+    bool first = true;
     while (true) {
-        std::string line = blankFirst ? " " : "";
-        const size_t room = size_t(kLineLength) - line.size();
-        if (ch.size() - i <= room) {
-            for (size_t k = i; k < ch.size(); ++k)
-                line.append(ch[k]);
-            lines.push_back(std::move(line));
-            return lines;
+        const size_t room = kLineLength - (blankFirst ? 1 : 0);
+        if (blankFirst)
+            out += ' ';
+        if (count - i <= room) {
+            out.append(text.substr(at(i))).append("\r\n");
+            return;
         }
         const size_t full = i + room;
         // The first line keeps its tag and at least one character after it.
-        const size_t least = lines.empty() ? 5 : i + 1;
+        const size_t least = first ? 5 : i + 1;
         size_t cut = full;
-        while (cut > least && opensLine(ch[cut]))
+        while (cut > least && opensLine(ch(cut)))
             --cut;
-        blankFirst = opensLine(ch[cut]);
+        blankFirst = opensLine(ch(cut));
         if (blankFirst)
             cut = full;
-        for (size_t k = i; k < cut; ++k)
-            line.append(ch[k]);
-        lines.push_back(std::move(line));
+        out.append(text.substr(at(i), at(cut) - at(i))).append("\r\n");
         i = cut;
+        first = false;
         CAMTMT940::Checkpoint();
     }
 }
 
-std::vector<std::string> MT940EntryLines(const ExportRow &r, int64_t bank, int64_t number)
+std::vector<std::string> FoldInformation(std::string_view text)
 {
-    if (bank < 1 || bank > 4)
-        return {};
-    const std::string booking = lineText(sGetMT940date(r.bookingDate));
-    const std::string value = lineText(
-        platform::Mid(sGetMT940date(r.valueDate.empty() ? r.bookingDate : r.valueDate), 3, 4));
-    const bool credit = r.Credit();
-    const char *mark = credit ? "C" : "D";
-    const std::string amount = MT940Amount(r.cents);
-    const std::string iban = lineText(r.partyIBAN);
+    std::string out;
+    AppendFolded(out, text);
+    std::vector<std::string> lines = platform::Split(out, "\r\n");
+    lines.pop_back();
+    return lines;
+}
 
-    std::vector<std::string> lines;
-    std::string information;
-    if (bank == 1) {
-        const std::string digits = std::to_string(number);
-        lines.push_back(":61:" + booking + value + mark + amount + "NTRFNONREF//" + booking +
-                        Repeat("0", 8 - int64_t(digits.size())) + digits);
-        lines.push_back("/TRCD/00100/");
-        information = limited(":86:/CNTP/" +
-                              platform::Trim(iban + "//" + cleaned(r.partyName) + "///REMI/USTD//" +
-                                             cleaned(r.ustrd)) +
-                              "/");
-    } else if (bank == 3) {
-        lines.push_back(":61:" + booking + mark + Repeat("0", 15 - int64_t(amount.size())) +
-                        amount + "N" + (credit ? "127" : "035") + "NONREF");
-        const std::string account = platform::Trim(iban);
-        if (!account.empty())
-            lines.push_back(account);
-        information = limited(":86:/CNTP/" + account + "//" + cleaned(r.partyName) +
-                              "///REMI/USTD//" + cleaned(r.ustrd) + "/");
+void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t number)
+{
+    if (bank_ < 1 || bank_ > 4)
+        return;
+    const bool credit = r.Credit();
+    const char mark = credit ? 'C' : 'D';
+    const std::string_view value =
+        r.valueDate.empty() ? std::string_view(r.bookingDate) : r.valueDate;
+    out += ":61:";
+    appendDate(out, r.bookingDate);
+    if (bank_ != 3)
+        appendMonthDay(out, value);
+    out += mark;
+    const uint64_t cents = r.cents < 0 ? uint64_t(-r.cents) : uint64_t(r.cents);
+    if (bank_ == 3) {
+        scratch_.clear();
+        AppendCents(scratch_, int64_t(cents), ",");
+        out.append(scratch_.size() < 15 ? 15 - scratch_.size() : 0, '0').append(scratch_);
+        out.append(credit ? "N127NONREF" : "N035NONREF");
     } else {
-        if (bank == 2)
-            lines.push_back(":61:" + booking + value + mark + amount + "N526NONREF");
-        else {
-            lines.push_back(":61:" + booking + value + mark + amount +
-                            "FMSC6530000000//0758200000000000");
-            lines.push_back("20" + booking + "0005000303F0C7U000000000");
-        }
-        std::string text = iban + " ";
-        if (!r.partyName.empty())
-            text += lineText(r.partyName) + " ";
-        text += lineText(r.ustrd);
-        information = ":86:" + platform::Trim(text);
+        AppendCents(out, int64_t(cents), ",");
     }
-    for (std::string &line : FoldInformation(information))
-        lines.push_back(std::move(line));
+    info_.clear();
+    if (bank_ == 1) {
+        out += "NTRFNONREF//";
+        appendDate(out, r.bookingDate);
+        const std::string digits = std::to_string(number);
+        out.append(digits.size() < 8 ? 8 - digits.size() : 0, '0').append(digits).append("\r\n");
+        out.append("/TRCD/00100/\r\n");
+        info_ = ":86:/CNTP/";
+        AppendLineText(info_, r.partyIBAN);
+        info_ += "//";
+        appendCleaned(info_, scratch_, r.partyName);
+        info_ += "///REMI/USTD//";
+        appendCleaned(info_, scratch_, r.ustrd);
+        trimFrom(info_, 10);
+        info_ += '/';
+        limit(info_);
+    } else if (bank_ == 3) {
+        out.append("\r\n");
+        account_.clear();
+        AppendLineText(account_, r.partyIBAN);
+        trimFrom(account_, 0);
+        if (!account_.empty())
+            out.append(account_).append("\r\n");
+        info_ = ":86:/CNTP/";
+        info_ += account_;
+        info_ += "//";
+        appendCleaned(info_, scratch_, r.partyName);
+        info_ += "///REMI/USTD//";
+        appendCleaned(info_, scratch_, r.ustrd);
+        info_ += '/';
+        limit(info_);
+    } else {
+        if (bank_ == 2)
+            out.append("N526NONREF\r\n");
+        else {
+            out.append("FMSC6530000000//0758200000000000\r\n20");
+            appendDate(out, r.bookingDate);
+            out.append("0005000303F0C7U000000000\r\n");
+        }
+        info_ = ":86:";
+        AppendLineText(info_, r.partyIBAN);
+        info_ += ' ';
+        if (!r.partyName.empty()) {
+            AppendLineText(info_, r.partyName);
+            info_ += ' ';
+        }
+        AppendLineText(info_, r.ustrd);
+        trimFrom(info_, 4);
+    }
+    AppendFolded(out, info_);
+}
+
+std::vector<std::string> MT940EntryLines(const ExportRow &row, int64_t bank, int64_t number)
+{
+    MT940EntryWriter writer(bank);
+    std::string out;
+    writer.Append(out, row, number);
+    if (out.empty())
+        return {};
+    std::vector<std::string> lines = platform::Split(out, "\r\n");
+    lines.pop_back();
     return lines;
 }
 

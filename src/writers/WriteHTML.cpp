@@ -42,6 +42,16 @@ const StyleRule kStyle[] = {
     {".trx {", {"width: 100%;"}},
 };
 
+// Equal ignoring case, as the system compares texts; mostly decided on the bytes.
+bool sameText(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    if (a.empty() || b.empty())
+        return false;
+    return platform::EqualsCI(a, b);
+}
+
 class HtmlWriter : public StatementWriter
 {
   public:
@@ -105,15 +115,22 @@ class HtmlWriter : public StatementWriter
             const ExportRow &r = s.rows[k];
             ++CAMTMT940::iBANKcurrent;
             const bool credit = r.Credit();
-            out.Line({t2_, "<tr class=\"even\">"});
-            out.Line({t3_, "<td class =\"alignR\">", escapeXMLdata(r.bookingDate), "</td>"});
-            out.Line({t3_, "<td class =\"alignR\">", escapeXMLdata(r.valueDate), "</td>"});
-            out.Line(
-                {t3_, credit ? "<td class =\"alignC\">C</td>" : "<td class =\"alignC\">D</td>"});
-            out.Line({t3_, credit ? "<td class =\"alignR\">" : "<td class =\"alignR red\">",
-                      GroupedAmount(r.cents, marks_), "</td>"});
-            out.Line({t3_, "<td class =\"alignL\">", details(r), "</td>"});
-            out.Line({t2_, "</tr>"});
+            std::string &text = out.Text();
+            text.append(t2_).append("<tr class=\"even\">\r\n");
+            text.append(t3_).append("<td class =\"alignR\">");
+            AppendXMLEscaped(text, r.bookingDate);
+            text.append("</td>\r\n").append(t3_).append("<td class =\"alignR\">");
+            AppendXMLEscaped(text, r.valueDate);
+            text.append("</td>\r\n").append(t3_);
+            text.append(credit ? "<td class =\"alignC\">C</td>\r\n"
+                               : "<td class =\"alignC\">D</td>\r\n");
+            text.append(t3_).append(credit ? "<td class =\"alignR\">"
+                                           : "<td class =\"alignR red\">");
+            AppendGroupedAmount(text, r.cents, marks_);
+            text.append("</td>\r\n").append(t3_).append("<td class =\"alignL\">");
+            appendDetails(text, r);
+            text.append("</td>\r\n").append(t2_).append("</tr>");
+            out.EndLine();
             CAMTMT940::Checkpoint();
         }
         out.Line({t1_, "</table>"});
@@ -127,22 +144,19 @@ class HtmlWriter : public StatementWriter
     }
 
   private:
-    static std::string details(const ExportRow &r)
+    // The details text: the parts joined by blanks, escaped, trimmed.
+    void appendDetails(std::string &out, const ExportRow &r)
     {
-        std::string text = r.partyIBAN;
-        text += ' ';
-        text += r.partyName;
-        if (!platform::EqualsCI(r.addtlNtryInf, r.ustrd)) {
-            text += ' ';
-            text += r.addtlNtryInf;
-        }
-        text += ' ';
-        text += r.ustrd;
-        text += ' ';
-        text += r.pmtInfId;
-        return platform::Trim(escapeXMLdata(text));
+        joined_.assign(r.partyIBAN).append(" ").append(r.partyName);
+        if (!sameText(r.addtlNtryInf, r.ustrd))
+            joined_.append(" ").append(r.addtlNtryInf);
+        joined_.append(" ").append(r.ustrd).append(" ").append(r.pmtInfId);
+        escaped_.clear();
+        AppendXMLEscaped(escaped_, joined_);
+        out.append(platform::TrimView(escaped_));
     }
 
+    std::string joined_, escaped_;
     NumberMarks marks_;
     const std::string t1_ = sTabs(1), t2_ = sTabs(2), t3_ = sTabs(3);
 };

@@ -15,7 +15,8 @@ class MT940Writer : public StatementWriter
 {
   public:
     explicit MT940Writer(int64_t bank)
-        : bank_(bank), exportDate_(sGetMT940date(platform::LocalTimeText("%Y-%m-%d")))
+        : bank_(bank), exportDate_(sGetMT940date(platform::LocalTimeText("%Y-%m-%d"))),
+          entries_(bank)
     {}
 
     ExportColumns Columns() const override { return {true, true, false}; }
@@ -63,8 +64,8 @@ class MT940Writer : public StatementWriter
                   currency, balance(opening)});
         for (size_t k = 0; k < s.count; ++k) {
             const int64_t number = ++CAMTMT940::iBANKcurrent;
-            for (const std::string &line : MT940EntryLines(s.rows[k], bank_, number))
-                out.Line({line});
+            entries_.Append(out.Text(), s.rows[k], number);
+            out.Flow();
             CAMTMT940::Checkpoint();
         }
         const std::string closingLine = std::string(closing > 0 ? "C" : "D") +
@@ -117,6 +118,7 @@ class MT940Writer : public StatementWriter
 
     int64_t bank_;
     std::string exportDate_;
+    MT940EntryWriter entries_;
 };
 
 } // namespace

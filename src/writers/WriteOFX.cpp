@@ -29,10 +29,34 @@ std::string ofxDate(std::string_view date)
     return (plain ? digits : ofxText(digits)) + "120000";
 }
 
-std::string entryNumber(int64_t n)
+// ofxText appended; most texts pass as they are.
+void appendOfxText(std::string &out, std::string_view text)
 {
-    std::string digits = std::to_string(n);
-    return Repeat("0", int64_t(5) - int64_t(digits.size())) + digits;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F || c == '&' || c == '<' || c == '>') {
+            out.append(ofxText(text));
+            return;
+        }
+    }
+    out.append(text);
+}
+
+void appendOfxDate(std::string &out, std::string_view date)
+{
+    if (date.size() == 10 && date[4] == '-' && date[7] == '-') {
+        bool digits = true;
+        for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+            digits = digits && date[i] >= '0' && date[i] <= '9';
+        if (digits) {
+            out.append(date.substr(0, 4))
+                .append(date.substr(5, 2))
+                .append(date.substr(8, 2))
+                .append("120000");
+            return;
+        }
+    }
+    out.append(ofxDate(date));
 }
 
 class OfxWriter : public StatementWriter
@@ -84,18 +108,37 @@ class OfxWriter : public StatementWriter
             const ExportRow &r = s.rows[k];
             const int64_t number = ++CAMTMT940::iBANKcurrent;
             const bool credit = r.Credit();
-            const std::string date = ofxDate(r.bookingDate);
-            out.Line({s_[5], "<STMTTRN>"});
-            out.Line({s_[6], credit ? "<TRNTYPE>CREDIT" : "<TRNTYPE>DEBIT"});
-            out.Line({s_[6], "<DTPOSTED>", date});
-            out.Line({s_[6], "<DTAVAIL>", date});
-            out.Line({s_[6], credit ? "<TRNAMT>" : "<TRNAMT>-", CentsText(r.cents)});
-            out.Line({s_[6], "<FITID>", entryNumber(number)});
-            if (!r.partyName.empty())
-                out.Line({s_[6], "<NAME>", ofxText(r.partyName)});
-            if (!r.ustrd.empty() && !r.partyIBAN.empty())
-                out.Line({s_[6], "<MEMO>", platform::Trim(ofxText(r.partyIBAN + " " + r.ustrd))});
-            out.Line({s_[5], "</STMTTRN>"});
+            std::string &text = out.Text();
+            text.append(s_[5]).append("<STMTTRN>\r\n").append(s_[6]);
+            text.append(credit ? "<TRNTYPE>CREDIT\r\n" : "<TRNTYPE>DEBIT\r\n");
+            date_.clear();
+            appendOfxDate(date_, r.bookingDate);
+            text.append(s_[6]).append("<DTPOSTED>").append(date_);
+            text.append("\r\n").append(s_[6]).append("<DTAVAIL>").append(date_);
+            text.append("\r\n").append(s_[6]).append(credit ? "<TRNAMT>" : "<TRNAMT>-");
+            AppendCents(text, r.cents);
+            text.append("\r\n").append(s_[6]).append("<FITID>");
+            const std::string digits = std::to_string(number);
+            text.append(digits.size() < 5 ? 5 - digits.size() : 0, '0')
+                .append(digits)
+                .append("\r\n");
+            if (!r.partyName.empty()) {
+                text.append(s_[6]).append("<NAME>");
+                appendOfxText(text, r.partyName);
+                text.append("\r\n");
+            }
+            if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
+                memo_.clear();
+                appendOfxText(memo_, r.partyIBAN);
+                memo_ += ' ';
+                appendOfxText(memo_, r.ustrd);
+                text.append(s_[6])
+                    .append("<MEMO>")
+                    .append(platform::TrimView(memo_))
+                    .append("\r\n");
+            }
+            text.append(s_[5]).append("</STMTTRN>");
+            out.EndLine();
             CAMTMT940::Checkpoint();
         }
         out.Line({s_[4], "</BANKTRANLIST>"});
@@ -114,6 +157,7 @@ class OfxWriter : public StatementWriter
     }
 
   private:
+    std::string memo_, date_;
     const std::string s_[7] = {sSpatie(0), sSpatie(1), sSpatie(2), sSpatie(3),
                                sSpatie(4), sSpatie(5), sSpatie(6)};
 };

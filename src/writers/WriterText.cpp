@@ -1,5 +1,6 @@
 #include "writers/WriterText.h"
 
+#include <array>
 #include <clocale>
 #include <langinfo.h>
 #include <locale.h>
@@ -100,53 +101,80 @@ std::string RepairUTF8(std::string_view text)
     return out;
 }
 
-std::string escapeXMLdata(std::string_view input)
+// Per byte: 0 passes unchanged, 1 needs a look (markup, line ends, controls,
+// the lead byte of U+FFFE and U+FFFF).
+const std::array<unsigned char, 256> kXmlLook = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = c == '\t' ? 0 : 1;
+    const unsigned char special[] = {'&', '"', '<', '>', '\'', 0xEF};
+    for (unsigned char c : special)
+        t[c] = 1;
+    return t;
+}();
+
+void AppendXMLEscaped(std::string &out, std::string_view input)
 {
-    const std::string repaired = RepairUTF8(input);
-    std::string_view text = repaired;
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (size_t i = 0; i < text.size(); ++i) {
+    std::string repaired;
+    std::string_view text = input;
+    if (!platform::IsValidUTF8(text)) {
+        repaired = RepairUTF8(text);
+        text = repaired;
+    }
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t plain = i;
+        while (plain < n && !kXmlLook[static_cast<unsigned char>(text[plain])])
+            ++plain;
+        out.append(text.data() + i, plain - i);
+        if (plain == n)
+            break;
+        i = plain;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '&':
-            out += "&amp;";
-            continue;
-        case '"':
-            out += "&quot;";
-            continue;
-        case '<':
-            out += "&lt;";
-            continue;
-        case '>':
-            out += "&gt;";
-            continue;
-        case '\'':
-            out += "&apos;";
-            continue;
-        case '\n':
-            out += "&#xA;";
-            continue;
-        case '\r':
-            out += "&#xD;";
-            continue;
-        case '\t':
-            out += '\t';
-            continue;
-        default:
+            out.append("&amp;");
             break;
+        case '"':
+            out.append("&quot;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '\'':
+            out.append("&apos;");
+            break;
+        case '\n':
+            out.append("&#xA;");
+            break;
+        case '\r':
+            out.append("&#xD;");
+            break;
+        case 0xEF:
+            // U+FFFE and U+FFFF are not XML characters.
+            if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+                 static_cast<unsigned char>(text[i + 2]) == 0xBF))
+                i += 2;
+            else
+                out += static_cast<char>(c);
+            break;
+        default:
+            break; // a control XML 1.0 does not allow, 0x1A among them
         }
-        if (c < 0x20)
-            continue; // not allowed in XML 1.0, 0x1A among them
-        // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are not XML characters either.
-        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
-             static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
-            i += 2;
-            continue;
-        }
-        out += static_cast<char>(c);
+        ++i;
     }
+}
+
+std::string escapeXMLdata(std::string_view input)
+{
+    std::string out;
+    out.reserve(input.size() + input.size() / 8);
+    AppendXMLEscaped(out, input);
     return out;
 }
 
@@ -165,6 +193,20 @@ std::string escapeOFXdata(std::string_view text)
             out += c;
     }
     return out;
+}
+
+void AppendLineText(std::string &out, std::string_view text)
+{
+    bool printable = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+            printable = false;
+            break;
+        }
+    if (printable)
+        out.append(text);
+    else
+        out.append(BlankControls(RepairUTF8(text)));
 }
 
 std::string BlankControls(std::string_view text)
@@ -216,6 +258,12 @@ std::string sSpatie(int64_t level)
 
 std::string sGetMT940date(std::string_view date)
 {
+    if (date.size() == 10 && isAscii(date)) {
+        std::string out;
+        out.reserve(6);
+        out.append(date.substr(2, 2)).append(date.substr(5, 2)).append(date.substr(8, 2));
+        return out;
+    }
     return platform::Mid(date, 3, 2) + platform::Mid(date, 6, 2) + platform::Mid(date, 9, 2);
 }
 
@@ -262,16 +310,29 @@ std::string sMinusOnedayDATA(std::string_view date)
     return dateText(y, m, d);
 }
 
-std::string CentsText(int64_t cents, std::string_view decimal)
+void AppendCents(std::string &out, int64_t cents, std::string_view decimal)
 {
     const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
-    std::string out;
     if (cents < 0)
         out += '-';
-    out += std::to_string(a / 100);
+    char digits[24];
+    int n = 0;
+    uint64_t whole = a / 100;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (n)
+        out += digits[--n];
     out += decimal;
     out += char('0' + (a % 100) / 10);
     out += char('0' + a % 10);
+}
+
+std::string CentsText(int64_t cents, std::string_view decimal)
+{
+    std::string out;
+    AppendCents(out, cents, decimal);
     return out;
 }
 
@@ -292,9 +353,18 @@ NumberMarks NumberMarks::User()
 
 std::string GroupedAmount(int64_t cents, const NumberMarks &marks)
 {
-    const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
-    const std::string whole = std::to_string(a / 100);
     std::string out;
+    AppendGroupedAmount(out, cents, marks);
+    return out;
+}
+
+void AppendGroupedAmount(std::string &out, int64_t cents, const NumberMarks &marks)
+{
+    const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
+    char buf[24];
+    const int len =
+        std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(a / 100));
+    const std::string_view whole(buf, size_t(len));
     if (cents < 0)
         out += '-';
     for (size_t i = 0; i < whole.size(); ++i) {
@@ -305,7 +375,6 @@ std::string GroupedAmount(int64_t cents, const NumberMarks &marks)
     out += marks.decimal;
     out += char('0' + (a % 100) / 10);
     out += char('0' + a % 10);
-    return out;
 }
 
 } // namespace writers

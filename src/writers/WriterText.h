@@ -42,6 +42,11 @@ std::string BlankControls(std::string_view text);
 // Cents as "-0.00" with the given decimal mark: -123 gives "-1.23".
 std::string CentsText(int64_t cents, std::string_view decimal = ".");
 
+// Appending forms for the writers' loops, which build each line in one buffer.
+void AppendXMLEscaped(std::string &out, std::string_view text); // escapeXMLdata
+void AppendLineText(std::string &out, std::string_view text);   // BlankControls(RepairUTF8(text))
+void AppendCents(std::string &out, int64_t cents, std::string_view decimal = ".");
+
 // The decimal and grouping marks of the user's locale (LC_ALL, LC_NUMERIC,
 // LANG), read once per call; "." and none for the C locale.
 struct NumberMarks
@@ -52,5 +57,6 @@ struct NumberMarks
 };
 // Cents as "-##,###,##0.00" with the given marks: 123456 gives "1.234,56" in nl_NL.
 std::string GroupedAmount(int64_t cents, const NumberMarks &marks);
+void AppendGroupedAmount(std::string &out, int64_t cents, const NumberMarks &marks);
 
 } // namespace writers
