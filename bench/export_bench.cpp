@@ -8,8 +8,8 @@
 //
 // Prints rows= export_s= floor_s= ratio= peak_anon_MB= (the largest RssAnon
 // sampled during the exports: SQLite maps its sort files, so the resident
-// size would count them). Each is run K times (default 3), in turn, and the
-// fastest counts. Exits 1 when the export reports an error.
+// size would count them), then the same times in CPU seconds. Each is run K times (default 3), in
+// turn, and the fastest counts. Exits 1 when the export reports an error.
 #include "platform/db.h"
 #include "platform/files.h"
 #include "shell/DECLenFUNCT.h"
@@ -25,12 +25,23 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// CPU seconds of the process so far (user and system), steadier than the
+// wall clock on a busy machine.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 double rssAnonMB()
 {
@@ -51,8 +62,8 @@ writers::ExportColumns columnsOf(const std::string &code)
 }
 
 // The floor: the main query read whole, and bytes written through one stream.
-double floorSeconds(const fs::path &data, const std::string &code, uint64_t bytes, const fs::path &out,
-                    int64_t &rows)
+double floorSeconds(const fs::path &data, const std::string &code, uint64_t bytes,
+                    const fs::path &out, int64_t &rows)
 {
     const auto start = Clock::now();
     platform::Database db(data);
@@ -68,9 +79,12 @@ double floorSeconds(const fs::path &data, const std::string &code, uint64_t byte
     uint64_t sum = 0, perRow = 0;
     rows = 0;
     std::string chunk;
+    // Read as the export reads them: the sequence number as an integer, the
+    // key flag and the cents as integers, the rest as texts.
+    auto integer = [](int c) { return c == 2 || c == 3 || c == 7; };
     while (st.Step()) {
         for (int c = 0; c < columns; ++c)
-            sum += st.ColumnView(c).size();
+            sum += integer(c) ? uint64_t(st.ColumnInt(c)) : st.ColumnView(c).size();
         ++rows;
     }
     perRow = rows ? bytes / uint64_t(rows) + 1 : bytes;
@@ -107,7 +121,9 @@ int main(int argc, char **argv)
             outFile = argv[i + 1];
     }
     if (dataDir.empty() || code.empty() || outFile.empty()) {
-        std::fprintf(stderr, "usage: export_bench --data DIR --code 96|11|20 [--bank N] [--repeat K] --out FILE\n");
+        std::fprintf(
+            stderr,
+            "usage: export_bench --data DIR --code 96|11|20 [--bank N] [--repeat K] --out FILE\n");
         return 2;
     }
     DECLenFUNCT::fappDATA = platform::FolderItem(fs::path(dataDir));
@@ -124,7 +140,7 @@ int main(int argc, char **argv)
         }
     });
 
-    double best = 1e300, floorBest = 1e300;
+    double best = 1e300, floorBest = 1e300, cpuBest = 1e300, floorCpuBest = 1e300;
     int64_t rows = 0;
     for (int k = 0; k < repeat; ++k) {
         CAMTMT940::sERROR.Clear();
@@ -135,9 +151,11 @@ int main(int argc, char **argv)
         // Both runs write a new file: freeing the pages of an old one is no part of either.
         fs::remove(outFile);
         const auto start = Clock::now();
+        const double cpu = cpuSeconds();
         BankJob job;
         job.Run();
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        cpuBest = std::min(cpuBest, cpuSeconds() - cpu);
         if (!CAMTMT940::sERROR.Empty()) {
             sampling = false;
             sampler.join();
@@ -145,7 +163,9 @@ int main(int argc, char **argv)
             return 1;
         }
         const uint64_t bytes = fs::file_size(outFile);
+        const double floorCpu = cpuSeconds();
         const double f = floorSeconds(data, code, bytes, fs::path(outFile).concat(".floor"), rows);
+        floorCpuBest = std::min(floorCpuBest, cpuSeconds() - floorCpu);
         if (f < 0) {
             std::fprintf(stderr, "export_bench: %s does not open\n", data.c_str());
             return 1;
@@ -155,7 +175,10 @@ int main(int argc, char **argv)
     }
     sampling = false;
     sampler.join();
-    std::printf("rows=%lld export_s=%.3f floor_s=%.3f ratio=%.2f peak_anon_MB=%.1f\n", static_cast<long long>(rows),
-                best, floorBest, floorBest > 0 ? best / floorBest : 0.0, peak.load());
+    std::printf(
+        "rows=%lld export_s=%.3f floor_s=%.3f ratio=%.2f peak_anon_MB=%.1f export_cpu_s=%.3f "
+        "floor_cpu_s=%.3f cpu_ratio=%.2f\n",
+        static_cast<long long>(rows), best, floorBest, floorBest > 0 ? best / floorBest : 0.0,
+        peak.load(), cpuBest, floorCpuBest, floorCpuBest > 0 ? cpuBest / floorCpuBest : 0.0);
     return 0;
 }

@@ -26,24 +26,30 @@ int main(int argc, char **argv)
     platform::RemoveDatabaseFiles(file);
     platform::Database db(file);
     if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::kCreateGeneriek) ||
-        !db.Execute(StatementSchema::CreateTransactions()) || !db.Execute(StatementSchema::kCreateBalansen)) {
+        !db.Execute(StatementSchema::CreateTransactions()) ||
+        !db.Execute(StatementSchema::kCreateBalansen)) {
         std::fprintf(stderr, "gen_statement_db: %s\n", db.ErrorMessage().c_str());
         return 1;
     }
     db.Begin();
-    platform::Statement tx = db.Prepare(
-        "INSERT INTO Transactions (StmtIBAN, StmtElctrncSeqNb, StmtCcy, BookgDt, ValDt, CdtDbtInd, Details, Amt, "
-        "AmtDtlsAmt, PartyIBAN, PartyNm, Ustrd, AddtlNtryInf, PmtInfId, FileName) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,'bench')");
-    platform::Statement bal = db.Prepare("INSERT INTO Balansen (StmtIBAN, Tp, Amt, Ccy, CdtDbtInd, Dt, StmtId, "
-                                         "StmtElctrncSeqNb, FileName) VALUES (?,?,?,'EUR',?,?,?,?,'bench')");
+    platform::Statement tx =
+        db.Prepare("INSERT INTO Transactions (StmtIBAN, StmtElctrncSeqNb, StmtCcy, BookgDt, ValDt, "
+                   "CdtDbtInd, Details, Amt, "
+                   "AmtDtlsAmt, PartyIBAN, PartyNm, Ustrd, AddtlNtryInf, PmtInfId, FileName) "
+                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,'bench')");
+    platform::Statement bal =
+        db.Prepare("INSERT INTO Balansen (StmtIBAN, Tp, Amt, Ccy, CdtDbtInd, Dt, StmtId, "
+                   "StmtElctrncSeqNb, FileName) VALUES (?,?,?,'EUR',?,?,?,?,'bench')");
     gen::Rng rng(940);
     const int accounts = 8;
     const long long perAccount = (rows + accounts - 1) / accounts;
     const std::vector<gen::Party> &parties = gen::Parties();
     const char *texts[] = {"Huur & servicekosten <januari>", "Factuur \"2024-001\" 'spoed'",
-                           "Caf\xC3\xA9 De Z\xC3\xB6" "e \xE2\x82\xAC 12,50", "Termijn 3/12 lening",
-                           "Boodschappen Stra\xC3\x9F" "e"};
+                           "Caf\xC3\xA9 De Z\xC3\xB6"
+                           "e \xE2\x82\xAC 12,50",
+                           "Termijn 3/12 lening",
+                           "Boodschappen Stra\xC3\x9F"
+                           "e"};
     long long written = 0;
     for (int a = 0; a < accounts && written < rows; ++a) {
         const std::string account = gen::DutchIban(a % 2 ? "INGB" : "ABNA", 1000000 + uint64_t(a));
@@ -52,7 +58,8 @@ int main(int argc, char **argv)
         long long mine = 0;
         for (int seq = 1; mine < perAccount && written < rows; ++seq) {
             const std::string number = std::to_string(seq);
-            const long long count = std::min<long long>(20 + static_cast<long long>(rng.Below(40)), rows - written);
+            const long long count =
+                std::min<long long>(20 + static_cast<long long>(rng.Below(40)), rows - written);
             const std::string date = day.Iso();
             auto balanceRow = [&](const char *tp, int64_t cents) {
                 bal.Bind(1, std::string_view(account));
@@ -86,8 +93,10 @@ int main(int argc, char **argv)
                     tx.Bind(10, std::string_view(p.iban));
                     tx.Bind(11, std::string_view(p.name));
                     tx.Bind(12, std::string_view(text + " " + std::to_string(written)));
-                    tx.Bind(13, std::string_view(rng.Chance(50) ? text : std::string("Overboeking")));
-                    tx.Bind(14, std::string_view(details == 3 ? "BATCH-" + std::to_string(written) : std::string()));
+                    tx.Bind(13,
+                            std::string_view(rng.Chance(50) ? text : std::string("Overboeking")));
+                    tx.Bind(14, std::string_view(details == 3 ? "BATCH-" + std::to_string(written)
+                                                              : std::string()));
                     tx.Execute();
                     balance += credit ? parts[d] : -parts[d];
                     ++written;
@@ -98,7 +107,8 @@ int main(int argc, char **argv)
             day.AddDays(1);
         }
     }
-    db.Execute("INSERT INTO Generiek (veld, info) VALUES ('transactions', ?)", {platform::SqlValue(int64_t(written))});
+    db.Execute("INSERT INTO Generiek (veld, info) VALUES ('transactions', ?)",
+               {platform::SqlValue(int64_t(written))});
     if (!db.Commit()) {
         std::fprintf(stderr, "gen_statement_db: %s\n", db.ErrorMessage().c_str());
         return 1;

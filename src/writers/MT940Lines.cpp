@@ -1,5 +1,7 @@
 #include "writers/MT940Lines.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
 #include "writers/ExportFrame.h"
@@ -20,11 +22,6 @@ bool isAscii(std::string_view s)
     return true;
 }
 
-bool opensLine(std::string_view ch)
-{
-    return ch == ":" || ch == "-";
-}
-
 // Trims blanks and tabs off the end of out from position from on, and off its start.
 void trimFrom(std::string &out, size_t from)
 {
@@ -37,13 +34,11 @@ void trimFrom(std::string &out, size_t from)
 }
 
 // Stored text on an MT940 line, "/" written as "*" and trimmed.
-void appendCleaned(std::string &out, std::string &scratch, std::string_view text)
+void appendCleaned(std::string &out, std::string_view text)
 {
-    scratch.clear();
-    AppendLineText(scratch, text);
     const size_t from = out.size();
-    for (char c : scratch)
-        out += c == '/' ? '*' : c;
+    AppendLineText(out, text);
+    std::replace(out.begin() + std::ptrdiff_t(from), out.end(), '/', '*');
     trimFrom(out, from);
 }
 
@@ -79,45 +74,78 @@ std::string MT940Amount(int64_t cents)
 
 void AppendFolded(std::string &out, std::string_view text)
 {
-    if (text.size() <= kLineLength) {
+    const size_t n = text.size();
+    if (n <= kLineLength) {
         out.append(text).append("\r\n");
         return;
     }
-    // Character starts as byte offsets; for ASCII every byte starts one.
-    const bool ascii = isAscii(text);
-    std::vector<size_t> starts;
-    if (!ascii) {
-        for (size_t i = 0; i < text.size(); ++i)
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-                starts.push_back(i);
+    if (isAscii(text)) {
+        // Every byte a character: the cuts are byte counts.
+        size_t b = 0;
+        bool blankFirst = false;
+        while (true) {
+            const size_t room = kLineLength - (blankFirst ? 1 : 0);
+            if (blankFirst)
+                out += ' ';
+            if (n - b <= room) {
+                out.append(text.substr(b)).append("\r\n");
+                return;
+            }
+            const size_t full = b + room;
+            const size_t least = b == 0 ? 5 : b + 1;
+            size_t cut = full;
+            while (cut > least && (text[cut] == ':' || text[cut] == '-'))
+                --cut;
+            blankFirst = text[cut] == ':' || text[cut] == '-';
+            if (blankFirst)
+                cut = full;
+            out.append(text.substr(b, cut - b)).append("\r\n");
+            b = cut;
+            CAMTMT940::Checkpoint();
+        }
     }
-    const size_t count = ascii ? text.size() : starts.size();
-    auto at = [&](size_t k) { return ascii ? k : starts[k]; };
-    auto ch = [&](size_t k) {
-        return text.substr(at(k), (k + 1 < count ? at(k + 1) : text.size()) - at(k));
+    auto isStart = [&](size_t b) {
+        return b >= n || (static_cast<unsigned char>(text[b]) & 0xC0) != 0x80;
     };
-    size_t i = 0;
+    // The byte after count characters from b, or n.
+    auto advance = [&](size_t b, size_t count) {
+        while (b < n && count) {
+            ++b;
+            while (!isStart(b))
+                ++b;
+            --count;
+        }
+        return b;
+    };
+    auto back = [&](size_t b) {
+        do
+            --b;
+        while (!isStart(b));
+        return b;
+    };
+    auto opens = [&](size_t b) { return b < n && (text[b] == ':' || text[b] == '-'); };
+    size_t b = 0;
     bool blankFirst = false;
     bool first = true;
     while (true) {
         const size_t room = kLineLength - (blankFirst ? 1 : 0);
         if (blankFirst)
             out += ' ';
-        if (count - i <= room) {
-            out.append(text.substr(at(i))).append("\r\n");
+        const size_t full = advance(b, room);
+        if (full >= n) {
+            out.append(text.substr(b)).append("\r\n");
             return;
         }
-        const size_t full = i + room;
         // The first line keeps its tag and at least one character after it.
-        const size_t least = first ? 5 : i + 1;
+        const size_t least = first ? advance(0, 5) : advance(b, 1);
         size_t cut = full;
-        while (cut > least && opensLine(ch(cut)))
-            --cut;
-        blankFirst = opensLine(ch(cut));
+        while (cut > least && opens(cut))
+            cut = back(cut);
+        blankFirst = opens(cut);
         if (blankFirst)
             cut = full;
-        out.append(text.substr(at(i), at(cut) - at(i))).append("\r\n");
-        i = cut;
+        out.append(text.substr(b, cut - b)).append("\r\n");
+        b = cut;
         first = false;
         CAMTMT940::Checkpoint();
     }
@@ -164,9 +192,9 @@ void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t numb
         info_ = ":86:/CNTP/";
         AppendLineText(info_, r.partyIBAN);
         info_ += "//";
-        appendCleaned(info_, scratch_, r.partyName);
+        appendCleaned(info_, r.partyName);
         info_ += "///REMI/USTD//";
-        appendCleaned(info_, scratch_, r.ustrd);
+        appendCleaned(info_, r.ustrd);
         trimFrom(info_, 10);
         info_ += '/';
         limit(info_);
@@ -180,9 +208,9 @@ void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t numb
         info_ = ":86:/CNTP/";
         info_ += account_;
         info_ += "//";
-        appendCleaned(info_, scratch_, r.partyName);
+        appendCleaned(info_, r.partyName);
         info_ += "///REMI/USTD//";
-        appendCleaned(info_, scratch_, r.ustrd);
+        appendCleaned(info_, r.ustrd);
         info_ += '/';
         limit(info_);
     } else {

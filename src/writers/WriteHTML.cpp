@@ -49,7 +49,19 @@ bool sameText(std::string_view a, std::string_view b)
         return true;
     if (a.empty() || b.empty())
         return false;
-    return platform::EqualsCI(a, b);
+    // Over their ASCII start, two texts differ where their letters differ
+    // other than in case; past it the full comparison decides.
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    for (size_t i = 0;; ++i) {
+        if (i == a.size() || i == b.size())
+            return a.size() == b.size();
+        const unsigned char x = static_cast<unsigned char>(a[i]),
+                            y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80)
+            return platform::EqualsCI(a, b);
+        if (lower(x) != lower(y))
+            return false;
+    }
 }
 
 class HtmlWriter : public StatementWriter

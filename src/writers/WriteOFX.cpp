@@ -29,17 +29,43 @@ std::string ofxDate(std::string_view date)
     return (plain ? digits : ofxText(digits)) + "120000";
 }
 
-// ofxText appended; most texts pass as they are.
+// ofxText appended, in one pass over text that is valid UTF-8.
 void appendOfxText(std::string &out, std::string_view text)
 {
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F || c == '&' || c == '<' || c == '>') {
-            out.append(ofxText(text));
-            return;
-        }
+    if (!platform::IsValidUTF8(text)) {
+        out.append(ofxText(text));
+        return;
     }
-    out.append(text);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F)
+                out += ' ';
+            else if (c == '&')
+                out.append("&amp;");
+            else if (c == '<')
+                out.append("&lt;");
+            else if (c == '>')
+                out.append("&gt;");
+            else
+                out += char(c);
+            ++i;
+            continue;
+        }
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (len == 2) {
+            const uint32_t cp = (uint32_t(c & 0x1F) << 6) | (b[i + 1] & 0x3F);
+            if (cp < 0xA0)
+                out += ' '; // a C1 control
+            else
+                out += char(cp); // Latin-1 is Windows-1252 from U+00A0 on
+        } else {
+            out.append(platform::UTF8ToWindows1252(text.substr(i, len)));
+        }
+        i += len;
+    }
 }
 
 void appendOfxDate(std::string &out, std::string_view date)

@@ -195,18 +195,46 @@ std::string escapeOFXdata(std::string_view text)
     return out;
 }
 
+// Per byte: 1 for what AppendLineText must look at (controls, DEL, the lead byte of C1).
+const std::array<unsigned char, 256> kLineLook = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = 1;
+    t[0x7F] = 1;
+    t[0xC2] = 1;
+    return t;
+}();
+
 void AppendLineText(std::string &out, std::string_view text)
 {
-    bool printable = true;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-            printable = false;
-            break;
-        }
-    if (printable)
-        out.append(text);
-    else
+    if (!platform::IsValidUTF8(text)) {
         out.append(BlankControls(RepairUTF8(text)));
+        return;
+    }
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t plain = i;
+        while (plain < n && !kLineLook[static_cast<unsigned char>(text[plain])])
+            ++plain;
+        out.append(text.data() + i, plain - i);
+        if (plain == n)
+            break;
+        i = plain;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0xC2) {
+            // A C1 control (U+0080 to U+009F) is a blank too; other U+00xx letters stay.
+            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+            if (next <= 0x9F)
+                out += ' ';
+            else
+                out.append(text.data() + i, 2);
+            i += 2;
+        } else {
+            out += ' ';
+            ++i;
+        }
+    }
 }
 
 std::string BlankControls(std::string_view text)
@@ -362,9 +390,10 @@ void AppendGroupedAmount(std::string &out, int64_t cents, const NumberMarks &mar
 {
     const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
     char buf[24];
-    const int len =
-        std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(a / 100));
-    const std::string_view whole(buf, size_t(len));
+    size_t len = 0;
+    for (uint64_t w = a / 100; len == 0 || w; w /= 10)
+        buf[sizeof buf - 1 - len++] = char('0' + w % 10);
+    const std::string_view whole(buf + sizeof buf - len, len);
     if (cents < 0)
         out += '-';
     for (size_t i = 0; i < whole.size(); ++i) {
