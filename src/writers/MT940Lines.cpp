@@ -104,18 +104,25 @@ void AppendFolded(std::string &out, std::string_view text)
             CAMTMT940::Checkpoint();
         }
     }
-    auto isStart = [&](size_t b) {
-        return b >= n || (static_cast<unsigned char>(text[b]) & 0xC0) != 0x80;
-    };
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    auto isStart = [&](size_t b) { return b >= n || (bytes[b] & 0xC0) != 0x80; };
     // The byte after count characters from b, or n.
     auto advance = [&](size_t b, size_t count) {
         while (b < n && count) {
-            ++b;
-            while (!isStart(b))
+            // A run of ASCII is a byte a character.
+            const size_t stop = std::min(n, b + count);
+            const size_t from = b;
+            while (b < stop && bytes[b] < 0x80)
                 ++b;
+            count -= b - from;
+            if (!count || b >= n || bytes[b] < 0x80)
+                continue;
+            do
+                ++b;
+            while (b < n && (bytes[b] & 0xC0) == 0x80);
             --count;
         }
-        return b;
+        return std::min(b, n);
     };
     auto back = [&](size_t b) {
         do

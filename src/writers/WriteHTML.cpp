@@ -128,20 +128,15 @@ class HtmlWriter : public StatementWriter
             ++CAMTMT940::iBANKcurrent;
             const bool credit = r.Credit();
             std::string &text = out.Text();
-            text.append(t2_).append("<tr class=\"even\">\r\n");
-            text.append(t3_).append("<td class =\"alignR\">");
+            text.append(rowOpen_);
             AppendXMLEscaped(text, r.bookingDate);
-            text.append("</td>\r\n").append(t3_).append("<td class =\"alignR\">");
+            text.append(nextCell_);
             AppendXMLEscaped(text, r.valueDate);
-            text.append("</td>\r\n").append(t3_);
-            text.append(credit ? "<td class =\"alignC\">C</td>\r\n"
-                               : "<td class =\"alignC\">D</td>\r\n");
-            text.append(t3_).append(credit ? "<td class =\"alignR\">"
-                                           : "<td class =\"alignR red\">");
+            text.append(credit ? creditCells_ : debitCells_);
             AppendGroupedAmount(text, r.cents, marks_);
-            text.append("</td>\r\n").append(t3_).append("<td class =\"alignL\">");
+            text.append(detailsCell_);
             appendDetails(text, r);
-            text.append("</td>\r\n").append(t2_).append("</tr>");
+            text.append(rowClose_);
             out.EndLine();
             CAMTMT940::Checkpoint();
         }
@@ -171,6 +166,15 @@ class HtmlWriter : public StatementWriter
     std::string joined_, escaped_;
     NumberMarks marks_;
     const std::string t1_ = sTabs(1), t2_ = sTabs(2), t3_ = sTabs(3);
+    // The fixed pieces of an entry row, with their line ends and indentation.
+    const std::string rowOpen_ = t2_ + "<tr class=\"even\">\r\n" + t3_ + "<td class =\"alignR\">";
+    const std::string nextCell_ = "</td>\r\n" + t3_ + "<td class =\"alignR\">";
+    const std::string creditCells_ =
+        "</td>\r\n" + t3_ + "<td class =\"alignC\">C</td>\r\n" + t3_ + "<td class =\"alignR\">";
+    const std::string debitCells_ =
+        "</td>\r\n" + t3_ + "<td class =\"alignC\">D</td>\r\n" + t3_ + "<td class =\"alignR red\">";
+    const std::string detailsCell_ = "</td>\r\n" + t3_ + "<td class =\"alignL\">";
+    const std::string rowClose_ = "</td>\r\n" + t2_ + "</tr>";
 };
 
 } // namespace

@@ -1,4 +1,6 @@
 // The OFX 1.0.2 statement file.
+#include <array>
+
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
@@ -29,6 +31,14 @@ std::string ofxDate(std::string_view date)
     return (plain ? digits : ofxText(digits)) + "120000";
 }
 
+// The bytes that pass into the file as they are: printable ASCII but markup.
+const std::array<bool, 256> kOfxPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        t[c] = c != '&' && c != '<' && c != '>';
+    return t;
+}();
+
 // ofxText appended, in one pass over text that is valid UTF-8.
 void appendOfxText(std::string &out, std::string_view text)
 {
@@ -39,6 +49,13 @@ void appendOfxText(std::string &out, std::string_view text)
     const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
+        size_t plain = i;
+        while (plain < n && kOfxPlain[b[plain]])
+            ++plain;
+        out.append(text.data() + i, plain - i);
+        i = plain;
+        if (i == n)
+            break;
         const unsigned char c = b[i];
         if (c < 0x80) {
             if (c < 0x20 || c == 0x7F)
@@ -135,21 +152,18 @@ class OfxWriter : public StatementWriter
             const int64_t number = ++CAMTMT940::iBANKcurrent;
             const bool credit = r.Credit();
             std::string &text = out.Text();
-            text.append(s_[5]).append("<STMTTRN>\r\n").append(s_[6]);
-            text.append(credit ? "<TRNTYPE>CREDIT\r\n" : "<TRNTYPE>DEBIT\r\n");
             date_.clear();
             appendOfxDate(date_, r.bookingDate);
-            text.append(s_[6]).append("<DTPOSTED>").append(date_);
-            text.append("\r\n").append(s_[6]).append("<DTAVAIL>").append(date_);
-            text.append("\r\n").append(s_[6]).append(credit ? "<TRNAMT>" : "<TRNAMT>-");
+            text.append(credit ? openCredit_ : openDebit_).append(date_);
+            text.append(available_).append(date_).append(credit ? amountCredit_ : amountDebit_);
             AppendCents(text, r.cents);
-            text.append("\r\n").append(s_[6]).append("<FITID>");
+            text.append(entryNumber_);
             const std::string digits = std::to_string(number);
             text.append(digits.size() < 5 ? 5 - digits.size() : 0, '0')
                 .append(digits)
                 .append("\r\n");
             if (!r.partyName.empty()) {
-                text.append(s_[6]).append("<NAME>");
+                text.append(name_);
                 appendOfxText(text, r.partyName);
                 text.append("\r\n");
             }
@@ -158,10 +172,7 @@ class OfxWriter : public StatementWriter
                 appendOfxText(memo_, r.partyIBAN);
                 memo_ += ' ';
                 appendOfxText(memo_, r.ustrd);
-                text.append(s_[6])
-                    .append("<MEMO>")
-                    .append(platform::TrimView(memo_))
-                    .append("\r\n");
+                text.append(memoTag_).append(platform::TrimView(memo_)).append("\r\n");
             }
             text.append(s_[5]).append("</STMTTRN>");
             out.EndLine();
@@ -186,6 +197,17 @@ class OfxWriter : public StatementWriter
     std::string memo_, date_;
     const std::string s_[7] = {sSpatie(0), sSpatie(1), sSpatie(2), sSpatie(3),
                                sSpatie(4), sSpatie(5), sSpatie(6)};
+    // The fixed pieces of a transaction record, with their line ends and indentation.
+    const std::string openCredit_ =
+        s_[5] + "<STMTTRN>\r\n" + s_[6] + "<TRNTYPE>CREDIT\r\n" + s_[6] + "<DTPOSTED>";
+    const std::string openDebit_ =
+        s_[5] + "<STMTTRN>\r\n" + s_[6] + "<TRNTYPE>DEBIT\r\n" + s_[6] + "<DTPOSTED>";
+    const std::string available_ = "\r\n" + s_[6] + "<DTAVAIL>";
+    const std::string amountCredit_ = "\r\n" + s_[6] + "<TRNAMT>";
+    const std::string amountDebit_ = "\r\n" + s_[6] + "<TRNAMT>-";
+    const std::string entryNumber_ = "\r\n" + s_[6] + "<FITID>";
+    const std::string name_ = s_[6] + "<NAME>";
+    const std::string memoTag_ = s_[6] + "<MEMO>";
 };
 
 } // namespace
