@@ -225,8 +225,13 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
             s.openingCents = held[i].keyed ? balances.Opening(held[i].sequence, s.firstDay)
                                            : BalanceCentsAt(database.Path(), held[i].account,
                                                             held[i].sequence, s.firstDay);
-            for (size_t k = i; k < j; ++k)
+            int y, m, d;
+            for (size_t k = i; k < j; ++k) {
+                // Every booking date is a date, not only the two the statement lines show.
+                if (!ReadDate(held[k].bookingDate, y, m, d))
+                    statementDate(held[k]);
                 s.movementCents += held[k].SignedCents();
+            }
             writer.Statement(out, s);
             Checkpoint();
             i = j;

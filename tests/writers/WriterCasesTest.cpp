@@ -248,6 +248,28 @@ TEST_P(ExportFailures, LeaveNoFileOrTheOldOne)
     platform::WriteFileBytes(target, "oud");
     RunExportJob(c.code, c.bank, target);
     EXPECT_EQ(writertest::FileText(target), "oud");
+    // Also in the middle of a statement, where the lines show no date of their own.
+    {
+        const std::string firstError = CAMTMT940::sERROR.Get();
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("UPDATE Transactions SET BookgDt = '2022-02-01' WHERE StmtIBAN = "
+                               "'NL04BANK0000000004'"));
+        ASSERT_TRUE(db.Execute(
+            "UPDATE Transactions SET BookgDt = '2021-12-21x' WHERE BookgDt = '2021-12-21'"));
+        db.Close();
+        RunExportJob(c.code, c.bank, target);
+        EXPECT_EQ(writertest::FileText(target), "oud");
+        EXPECT_TRUE(contains(CAMTMT940::sERROR.Get(), "2021-12-21x")) << CAMTMT940::sERROR.Get();
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("UPDATE Transactions SET BookgDt = '2022-02-30' WHERE StmtIBAN = "
+                               "'NL04BANK0000000004'"));
+        ASSERT_TRUE(db.Execute(
+            "UPDATE Transactions SET BookgDt = '2021-12-21' WHERE BookgDt = '2021-12-21x'"));
+        db.Close();
+        RunExportJob(c.code, c.bank, target);
+        EXPECT_EQ(CAMTMT940::sERROR.Get(), firstError);
+    }
     const std::string error = CAMTMT940::sERROR.Get();
     EXPECT_TRUE(contains(error, "De export is afgebroken door een fout")) << error;
     EXPECT_TRUE(contains(error, "NL04BANK0000000004")) << error;
