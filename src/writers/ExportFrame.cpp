@@ -100,26 +100,40 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
     return sql + " FROM Transactions" + where + " ORDER BY StmtIBAN, seqn, BookgDt";
 }
 
+// Reads a row's texts into its one buffer, then points the fields at them.
+// The buffer is kept on the heap (see newRow), so moving or swapping a row
+// keeps its fields valid.
 void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
 {
-    r.account.assign(st.ColumnView(kAccount));
-    r.sequence.assign(st.ColumnView(kSequence));
+    const int columns[] = {kAccount,    kSequence,   kCurrency, kBooking, kIndicator, l.valueDate,
+                           l.partyIBAN, l.partyName, l.ustrd,   l.addtl,  l.pmtInf};
+    std::string_view *fields[] = {&r.account,   &r.sequence,     &r.currency,  &r.bookingDate,
+                                  &r.indicator, &r.valueDate,    &r.partyIBAN, &r.partyName,
+                                  &r.ustrd,     &r.addtlNtryInf, &r.pmtInfId};
+    constexpr size_t kFields = sizeof columns / sizeof columns[0];
+    size_t start[kFields], length[kFields];
+    r.store.clear();
+    for (size_t k = 0; k < kFields; ++k) {
+        start[k] = r.store.size();
+        length[k] = 0;
+        if (columns[k] >= 0) {
+            const std::string_view v = st.ColumnView(columns[k]);
+            r.store.append(v);
+            length[k] = v.size();
+        }
+    }
+    for (size_t k = 0; k < kFields; ++k)
+        *fields[k] = std::string_view(r.store.data() + start[k], length[k]);
     r.sequenceNumber = st.ColumnInt(kNumber);
     r.keyed = st.ColumnInt(kKeyed) != 0;
-    r.currency.assign(st.ColumnView(kCurrency));
-    r.bookingDate.assign(st.ColumnView(kBooking));
-    r.indicator.assign(st.ColumnView(kIndicator));
     r.cents = st.ColumnInt(kCents);
-    auto text = [&](int index, std::string &field) {
-        if (index >= 0)
-            field.assign(st.ColumnView(index));
-    };
-    text(l.valueDate, r.valueDate);
-    text(l.partyIBAN, r.partyIBAN);
-    text(l.partyName, r.partyName);
-    text(l.ustrd, r.ustrd);
-    text(l.addtl, r.addtlNtryInf);
-    text(l.pmtInf, r.pmtInfId);
+}
+
+ExportRow newRow()
+{
+    ExportRow r;
+    r.store.reserve(256);
+    return r;
 }
 
 bool sameRun(const ExportRow &a, const ExportRow &b)
@@ -132,7 +146,8 @@ std::string statementDate(const ExportRow &r)
     try {
         return NormalDate(r.bookingDate);
     } catch (const std::invalid_argument &) {
-        throw platform::RuntimeException(messages::NotADate(r.account, r.sequence, r.bookingDate));
+        throw platform::RuntimeException(messages::NotADate(
+            std::string(r.account), std::string(r.sequence), std::string(r.bookingDate)));
     }
 }
 
@@ -188,7 +203,8 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     iBANKcurrent = 0;
     writer.Head(out);
 
-    std::vector<ExportRow> held(1);
+    std::vector<ExportRow> held;
+    held.push_back(newRow());
     std::vector<BalanceRow> runRows;
     size_t n = 0;
     bool have = rows.Step();
@@ -200,7 +216,7 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
         // The run of equal account and integer sequence number, and the first row after it.
         while ((have = rows.Step())) {
             if (held.size() <= n)
-                held.emplace_back();
+                held.push_back(newRow());
             readRow(rows, layout, held[n]);
             Checkpoint();
             if (!sameRun(held[0], held[n]))
@@ -222,9 +238,10 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
             s.count = j - i;
             s.firstDay = statementDate(s.First());
             s.lastDay = statementDate(s.Last());
-            s.openingCents = held[i].keyed ? balances.Opening(held[i].sequence, s.firstDay)
-                                           : BalanceCentsAt(database.Path(), held[i].account,
-                                                            held[i].sequence, s.firstDay);
+            s.openingCents = held[i].keyed
+                                 ? balances.Opening(held[i].sequence, s.firstDay)
+                                 : BalanceCentsAt(database.Path(), std::string(held[i].account),
+                                                  std::string(held[i].sequence), s.firstDay);
             int y, m, d;
             for (size_t k = i; k < j; ++k) {
                 // Every booking date is a date, not only the two the statement lines show.

@@ -17,12 +17,14 @@ namespace writers {
 // The columns of a Transactions row that the writers read.
 struct ExportRow
 {
-    std::string account;  // StmtIBAN
-    std::string sequence; // StmtElctrncSeqNb
-    std::string currency; // StmtCcy
-    std::string bookingDate, valueDate;
-    std::string indicator; // CdtDbtInd
-    std::string partyIBAN, partyName, ustrd, addtlNtryInf, pmtInfId;
+    // The texts; the frame keeps them in store, one buffer for the row.
+    std::string_view account;  // StmtIBAN
+    std::string_view sequence; // StmtElctrncSeqNb
+    std::string_view currency; // StmtCcy
+    std::string_view bookingDate, valueDate;
+    std::string_view indicator; // CdtDbtInd
+    std::string_view partyIBAN, partyName, ustrd, addtlNtryInf, pmtInfId;
+    std::string store;
     int64_t sequenceNumber = 0; // the sequence number as an integer, as the query sorts it
     bool keyed = true;          // neither account nor sequence number is NULL
     int64_t cents = 0;          // the unsigned amount: AmtDtlsAmt on a detail row, else Amt

@@ -130,8 +130,8 @@ class OpeningRecorder : public writers::StatementWriter
     writers::ExportColumns Columns() const override { return {}; }
     void Statement(writers::ExportOutput &, const writers::ExportStatement &s) override
     {
-        seen.push_back(
-            {s.First().account, s.First().sequence, s.firstDay, s.openingCents, s.count});
+        seen.push_back({std::string(s.First().account), std::string(s.First().sequence), s.firstDay,
+                        s.openingCents, s.count});
         CAMTMT940::iBANKcurrent += int64_t(s.count);
     }
 };

@@ -34,7 +34,7 @@ class FigureRecorder : public writers::StatementWriter
     void Statement(writers::ExportOutput &, const writers::ExportStatement &s) override
     {
         for (size_t k = 0; k < s.count; ++k)
-            figures.amounts[s.rows[k].account].push_back(s.rows[k].SignedCents());
+            figures.amounts[std::string(s.rows[k].account)].push_back(s.rows[k].SignedCents());
         figures.openings.push_back(s.openingCents);
         figures.closings.push_back(s.ClosingCents());
     }
