@@ -23,13 +23,13 @@ void ExportOutput::Line(std::initializer_list<std::string_view> parts)
 {
     for (std::string_view p : parts)
         buf_.append(p);
-    buf_.append("\r\n");
+    buf_.append("\r\n", 2);
     Flow();
 }
 
 void ExportOutput::EndLine()
 {
-    buf_.append("\r\n");
+    buf_.append("\r\n", 2);
     Flow();
 }
 

@@ -1,6 +1,7 @@
 #include "writers/MT940Lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
@@ -112,6 +113,9 @@ void AppendFolded(std::string &out, std::string_view text)
             // A run of ASCII is a byte a character.
             const size_t stop = std::min(n, b + count);
             const size_t from = b;
+            for (uint64_t w; b + 8 <= stop &&
+                             (std::memcpy(&w, bytes + b, 8), (w & 0x8080808080808080ull) == 0);)
+                b += 8;
             while (b < stop && bytes[b] < 0x80)
                 ++b;
             count -= b - from;

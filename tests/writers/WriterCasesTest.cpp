@@ -64,6 +64,12 @@ TEST(MT940Fold, CutsAtCharacterCounts)
     ASSERT_EQ(folded.size(), 2u);
     EXPECT_EQ(platform::Len(folded[0]), 65);
     EXPECT_EQ(platform::Len(folded[1]), 9);
+    // ASCII runs and letters of several bytes mixed.
+    const std::string mixed =
+        ":86:" + std::string(58, 'a') + "\xC3\xA9\xE2\x82\xAC" + std::string(10, 'b');
+    EXPECT_EQ(FoldInformation(mixed), (std::vector<std::string>{":86:" + std::string(58, 'a') +
+                                                                    "\xC3\xA9\xE2\x82\xAC" + "b",
+                                                                std::string(9, 'b')}));
 }
 
 TEST(MT940Fold, NoLineStartsATagOrEndsTheMessage)
