@@ -29,6 +29,13 @@ struct ExportRow
     bool keyed = true;          // neither account nor sequence number is NULL
     int64_t cents = 0;          // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
 
+    // Moved, never copied: a copy's fields would point into the other row's buffer.
+    ExportRow() = default;
+    ExportRow(ExportRow &&) noexcept = default;
+    ExportRow &operator=(ExportRow &&) noexcept = default;
+    ExportRow(const ExportRow &) = delete;
+    ExportRow &operator=(const ExportRow &) = delete;
+
     bool Credit() const;
     int64_t SignedCents() const { return Credit() ? cents : -cents; }
 };
