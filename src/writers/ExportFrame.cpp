@@ -1,5 +1,6 @@
 #include "writers/ExportFrame.h"
 
+#include <future>
 #include <stdexcept>
 #include <vector>
 
@@ -185,10 +186,16 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
 
     const MainFilter filter = MainFilter::Current();
     const SqlFragment where = filter.Where();
-    platform::Statement count = db.Prepare("SELECT COUNT(*) FROM Transactions" + where.sql);
-    bind(count, where);
-    const int64_t total = count.Step() ? count.ColumnInt(0) : 0;
-    count = platform::Statement();
+    // The row count for the progress comes from a connection of its own on a
+    // second thread, while this one sorts.
+    std::future<int64_t> counting = std::async(std::launch::async, [file = database.Path(), where] {
+        platform::Database other(file);
+        if (!other.Connect())
+            throw platform::DatabaseException(other.ErrorMessage());
+        platform::Statement count = other.Prepare("SELECT COUNT(*) FROM Transactions" + where.sql);
+        bind(count, where);
+        return count.Step() ? count.ColumnInt(0) : int64_t(0);
+    });
 
     platform::AtomicFile file(target);
     ExportOutput out(file.Stream());
@@ -196,10 +203,11 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     Layout layout;
     platform::Statement rows = db.Prepare(mainQuery(writer.Columns(), where.sql, layout));
     bind(rows, where);
+    bool have = rows.Step();
     BalanceSource balances(db, filter.accounts, filter.hasDates);
 
     sBANKstatus.Set("TRAN");
-    iBANKtotal = total;
+    iBANKtotal = counting.get();
     iBANKcurrent = 0;
     writer.Head(out);
 
@@ -207,7 +215,6 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     held.push_back(newRow());
     std::vector<BalanceRow> runRows;
     size_t n = 0;
-    bool have = rows.Step();
     if (have) {
         readRow(rows, layout, held[0]);
         n = 1;
