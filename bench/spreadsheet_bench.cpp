@@ -33,6 +33,7 @@
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 #include "writers/ODSwrite.h"
+#include "writers/StatementBalance.h"
 #include "writers/Writers.h"
 #include "writers/XLSXParts.h"
 #include "writers/XLSXWriteExcel.h"

@@ -127,6 +127,8 @@ class Statement
     int ParameterCount() const;
     // Column access after Step() returned true.
     std::string ColumnText(int col) const; // 0-based; NULL reads as empty
+    // The text without a copy; valid until the next Step, Reset or column call.
+    std::string_view ColumnView(int col) const;
     bool ColumnIsNull(int col) const;
     int64_t ColumnInt(int col) const;
     double ColumnDouble(int col) const;

@@ -13,6 +13,7 @@
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
 #include "writers/SpreadsheetMessages.h"
+#include "writers/StatementBalance.h"
 #include "writers/Writers.h"
 #include "writers/XLSXParts.h"
 

@@ -13,6 +13,8 @@ using SaldoLookup = std::function<double(const std::string &account, const std::
 
 // WriteExcel with saldo in place of dGetSaldo.
 void WriteExcelWith(const SaldoLookup &saldo);
+// The same with the statement writers' opening balances (dGetSaldo).
+void WriteExcel();
 
 // The pause between the "SQL" phase and the query, in milliseconds; tests shorten it.
 extern int64_t iExcelQueryPauseMs;

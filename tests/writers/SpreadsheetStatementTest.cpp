@@ -16,6 +16,7 @@
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 #include "writers/SpreadsheetTools.h"
+#include "writers/StatementBalance.h"
 #include "writers/Writers.h"
 #include "writers/XLSXWriteExcel.h"
 
@@ -403,11 +404,6 @@ TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
 
 TEST_F(SpreadsheetStatementTest, TheOpeningBalancesOfTheStatementExport)
 {
-    try {
-        writers::dGetSaldo(kA, "7", "2024-01-02");
-    } catch (const std::exception &e) {
-        GTEST_SKIP() << "the statement writers' balance look-up is not here yet: " << e.what();
-    }
     const fs::path target = dir_ / "saldo.xlsx";
     CAMTMT940::fBankFiles = {platform::FolderItem(target)};
     writers::WriteExcel();
