@@ -114,6 +114,9 @@ platform::FolderItem StatementDatabaseFile();
 void UPDATEbankDB();
 bool bBestaatKOLOM(const std::string &table, const std::string &column);
 void SetBANKalgemeen(const std::string &key, const std::string &value);
+// The same on another statement database (the one an import is building).
+void SetBANKalgemeen(const platform::FolderItem &database, const std::string &key,
+                     const std::string &value);
 // Empty text when absent, held by several rows, or when the file does not open.
 std::string sGetBANKalgemeen(const std::string &key);
 

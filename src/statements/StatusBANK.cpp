@@ -280,9 +280,10 @@ void StatusBANK::PBannuleren_Action()
     // The worker stops at its next checkpoint and undoes its open work.
     thread_.RequestStop();
     thread_.Join();
-    if (platform::EqualsCI(sBANKactie.Get(), "READ")) {
-        platform::RemoveDatabaseFiles(StatementDatabaseFile().Path());
-    } else if (!targetExisted_ && !fBankFiles.empty() && fBankFiles[0].Exists()) {
+    // A cancelled import has removed the database it was building; the
+    // loaded data set stays.
+    if (!platform::EqualsCI(sBANKactie.Get(), "READ") && !targetExisted_ &&
+        !fBankFiles.empty() && fBankFiles[0].Exists()) {
         // A target that this export created is partial; an older one stays.
         fBankFiles[0].Delete();
     }

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
 #include "statements/StatusBANK.h"
+#include "statements/WindowError.h"
 #include "support/DataFolder.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
@@ -339,6 +340,47 @@ TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
     DECLenFUNCT::sFILTERoptionsIBAN[0][0] = '0';
     w->PBopen()->click();
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
+}
+
+TEST_F(MainWindowCommands, AnImportThatGivesNoRowsKeepsTheLoadedDataSet)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    const fs::path good = fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml";
+    shown().openAnswers = {{good}};
+    w->PBopen()->click();
+    const std::string loaded = line(w);
+    ASSERT_EQ(loaded, "Geopend bankbestand IBAN: NL11TEST0000000011 | NL22TEST0000000022 (3)");
+    const std::string before = platform::ReadFileBytes(dataFile());
+
+    // Patched copies of the good file: cut off in the middle, and without entries.
+    const std::string xml = platform::ReadFileBytes(good);
+    const fs::path broken = outside("broken.053.xml"), empty = outside("no-entries.053.xml");
+    platform::WriteFileBytes(broken, xml.substr(0, xml.find("<Ntry>") + 40));
+    std::string withoutEntries = xml;
+    for (size_t at; (at = withoutEntries.find("<Ntry>")) != std::string::npos;)
+        withoutEntries.erase(at, withoutEntries.find("</Ntry>", at) + 7 - at);
+    platform::WriteFileBytes(empty, withoutEntries);
+
+    for (const fs::path &file : {broken, empty}) {
+        shown().openAnswers = {{file}};
+        bool errorShown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<WindowError *>(top); e && e->isVisible()) {
+                    errorShown = true;
+                    e->PBok_Action();
+                }
+        });
+        closer.start(5);
+        w->PBopen()->click();
+        EXPECT_EQ(errorShown, file == broken) << file;
+        EXPECT_EQ(line(w), loaded) << file;
+        EXPECT_EQ(platform::ReadFileBytes(dataFile()), before) << file;
+        EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-03") << file;
+    }
+    StatusBANK::ResetTimings();
 }
 
 TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)

@@ -207,24 +207,44 @@ TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
     EXPECT_FALSE(StatusBANK::IsOpen());
 }
 
-TEST_F(StatusBANKTest, CancelMidImportLeavesNoDatabase)
+TEST_F(StatusBANKTest, CancelMidImportKeepsWhatWasLoadedBefore)
 {
-    chooseFiles({input(
-        "a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01", "R;NL01;2.00;CRDT;2024-01-02",
-                                      "R;NL01;3.00;CRDT;2024-01-03"}))});
-    script().pauseMs = 100000;
-    Seen seen;
-    runWindow(seen, [&] {
-        if (script().rowsWritten < 1)
-            return false;
-        StatusBANK::Instance()->PBannuleren()->click();
-        return true;
-    });
-    EXPECT_FALSE(StatusBANK::IsOpen());
+    auto cancelAfterFirstRow = [&] {
+        chooseFiles({input("a.sta", statementFile("20", {"R;NL07;1.00;CRDT;2024-01-01",
+                                                         "R;NL07;2.00;CRDT;2024-01-02",
+                                                         "R;NL07;3.00;CRDT;2024-01-03"}))});
+        script().reset();
+        script().pauseMs = 100000;
+        Seen seen;
+        runWindow(seen, [&] {
+            if (script().rowsWritten < 1)
+                return false;
+            StatusBANK::Instance()->PBannuleren()->click();
+            return true;
+        });
+        EXPECT_FALSE(StatusBANK::IsOpen());
+        EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+        EXPECT_EQ(visibleErrorWindow(), nullptr);
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            EXPECT_FALSE(fs::exists(dataFile().string() + ".new" + suffix)) << suffix;
+    };
+
+    // Without an earlier data set there is none afterwards either.
+    cancelAfterFirstRow();
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         EXPECT_FALSE(fs::exists(dataFile().string() + suffix)) << suffix;
-    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
-    EXPECT_EQ(visibleErrorWindow(), nullptr);
+
+    chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().reset();
+    {
+        Seen seen;
+        runWindow(seen);
+    }
+    const std::string before = platform::ReadFileBytes(dataFile());
+    cancelAfterFirstRow();
+    EXPECT_EQ(platform::ReadFileBytes(dataFile()), before);
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("IBAN"), "NL01");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "1");
 }
 
 TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
