@@ -71,6 +71,11 @@ std::string NumberText(double value);
 // Integer as decimal text.
 std::string IntText(int64_t value);
 
+// What a label, title or list shows of one value from outside: at most
+// maxChars characters, a longer value cut and ended with "…". Layout of a
+// text of megabytes costs gigabytes; the stored value stays whole.
+std::string ShownText(std::string_view s, int64_t maxChars = 300);
+
 // Encoding helpers.
 bool IsValidUTF8(std::string_view s);
 std::string Windows1252ToUTF8(std::string_view s);

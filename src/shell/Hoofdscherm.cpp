@@ -190,8 +190,11 @@ void Hoofdscherm::_CreateControls0() // NOLINT(bugprone-reserved-identifier)
     box->CornerWidth = 16;
     box->CornerHeight = 16;
 
-    makeLabel(box, w, "LBcurrentFile", QRect(33, 29, 612, 20), "geen bankbestand geopend",
-              systemFont(true), Qt::AlignHCenter);
+    // Three lines of the summary fit above the filter line; a longer account
+    // list is cut there (updateFileOpen).
+    QLabel *current = makeLabel(box, w, "LBcurrentFile", QRect(33, 21, 612, 45),
+                                "geen bankbestand geopend", systemFont(true), Qt::AlignHCenter);
+    current->setWordWrap(true);
     QFont italic = smallSystemFont();
     italic.setItalic(true);
     makeLabel(box, w, "LBfilteractief", QRect(33, 61, 612, 20), QString(), italic,

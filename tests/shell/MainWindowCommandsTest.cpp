@@ -7,6 +7,7 @@
 #include "extras/WebAddresses.h"
 #include "extras/info.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "statements/CAMTMT940.h"
 #include "statements/StatusBANK.h"
 #include "statements/WindowError.h"
@@ -15,6 +16,7 @@
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <climits>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,6 +126,50 @@ TEST_F(MainWindowCommands, SummaryLineAccountsAndDates)
     EXPECT_EQ(line(w), "geen bankbestand geopend");
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), 2u);
     EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-01");
+}
+
+TEST_F(MainWindowCommands, SummaryOfManyAccountsWrapsAndKeepsTheCount)
+{
+    Hoofdscherm *w = start();
+    QLabel *label = w->LBcurrentFile();
+    auto fitsTheLabel = [&](const QString &text) {
+        QRect r = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), INT_MAX),
+                                                    Qt::TextWordWrap, text);
+        return r.width() <= label->width() && r.height() <= label->height();
+    };
+    const std::string five = "NL91ABNA0417164300 | NL20INGB0001234567 | NL39RABO0300065264 | "
+                             "BE68539007547034 | DE89370400440532013000";
+    const std::string nine = five + " | FR1420041010050500013M02606 | NL02TRIO0123456789 | "
+                                    "NL44KNAB0255555555 | LU280019400644750000";
+    struct Case
+    {
+        const char *name;
+        std::string accounts;
+        bool cut;
+    };
+    const Case cases[] = {{"five accounts", five, false},
+                          {"nine accounts", nine, true},
+                          {"one account of 64 MB", "NL" + std::string(64 << 20, '7'), true}};
+    for (const Case &c : cases) {
+        testsupport::MakeStatementDatabase(dataFile(),
+                                           {{"IBAN", c.accounts}, {"transactions", "128734"}});
+        w->updateFileOpen();
+        const std::string shown = line(w);
+        EXPECT_TRUE(label->wordWrap()) << c.name;
+        EXPECT_TRUE(platform::StartsWith(shown, "Geopend bankbestand IBAN: NL91") ||
+                    platform::StartsWith(shown, "Geopend bankbestand IBAN: NL77"))
+            << c.name;
+        EXPECT_TRUE(platform::EndsWith(shown, c.cut ? "\u2026 (128734)" : " (128734)"))
+            << c.name << ": " << shown;
+        if (!c.cut)
+            EXPECT_EQ(shown, "Geopend bankbestand IBAN: " + five + " (128734)");
+        EXPECT_TRUE(fitsTheLabel(label->text())) << c.name << ": " << shown;
+        // Only what shows is cut: the account choices keep the stored values.
+        const std::vector<std::string> pieces = platform::Split(c.accounts, "|");
+        ASSERT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), pieces.size()) << c.name;
+        EXPECT_TRUE(DECLenFUNCT::sFILTERoptionsIBAN.back() == "1|" + pieces.back())
+            << c.name;
+    }
 }
 
 TEST_F(MainWindowCommands, SummaryUpgradesAFileOfAnEarlierVersion)
