@@ -265,7 +265,9 @@ TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
     Seen seen;
     runWindow(seen);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, "Bestand werd niet herkend als een bankbestand!");
+    EXPECT_EQ(dialogs->messages[0].text,
+              "Bestand werd niet herkend als een bankbestand!\n\nx.txt\n\n"
+              "Daarom zijn deze bestanden niet ingelezen:\ny.sta\nz.sta");
     EXPECT_EQ(seen.files.back(), "1 / 3");
     EXPECT_FALSE(seen.has(seen.statinfo, "Klaar"));
     EXPECT_TRUE(script().opened.empty());
@@ -396,3 +398,21 @@ TEST(StatusBANKDisplay, ProgressAndCounters)
 }
 
 } // namespace
+
+TEST(StatusBANKText, NotRecognisedNamesTheFileAndTheFilesNotRead)
+{
+    std::vector<platform::FolderItem> files;
+    for (int k = 0; k < 16; ++k)
+        files.emplace_back("/in/f" + std::to_string(k) + ".sta");
+    const std::string lead = "Bestand werd niet herkend als een bankbestand!\n\n";
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 15), lead + "f15.sta");
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 14),
+              lead + "f14.sta\n\nDaarom is dit bestand niet ingelezen:\nf15.sta");
+    const std::string many = StatusBANK::NotRecognisedText(files, 1);
+    EXPECT_EQ(many, lead + "f1.sta\n\nDaarom zijn deze bestanden niet ingelezen:\nf2.sta\nf3.sta\n"
+                           "f4.sta\nf5.sta\nf6.sta\nf7.sta\nf8.sta\nf9.sta\nf10.sta\nf11.sta\n"
+                           "en nog 4 bestanden");
+    // A name of any length shows only its start.
+    files[0] = platform::FolderItem("/in/" + std::string(5000, 'a') + ".sta");
+    EXPECT_LT(StatusBANK::NotRecognisedText(files, 0).size(), 2000u);
+}
