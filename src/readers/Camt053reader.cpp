@@ -513,6 +513,7 @@ void Camt053reader::startEntry()
     entry_ = Entry{};
     entry_.number = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
+    CAMTMT940::iBANKbytesRead = CurrentByteIndex();
     heldCount_ = 0;
     ResetDBtransaction();
     frame_.Checkpoint();

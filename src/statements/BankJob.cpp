@@ -148,6 +148,8 @@ void BankJob::import(CAMTMT940class &statement)
         }
 
         bBANKklaar = false;
+        iBANKbytesRead = 0;
+        iBANKbytesTotal = 0;
         sBANKstatus.Set("START");
         timerOn();
         statement.fFile = fBankFiles[i];

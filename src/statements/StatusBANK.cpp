@@ -235,13 +235,18 @@ void StatusBANK::ADFtimer_Action()
         pb_->setValue(int(progress));
     };
     const int64_t cur = iBANKcurrent, tot = iBANKtotal;
+    // Without a declared entry count the entries say nothing about how far
+    // the file is; its bytes do.
+    const int64_t bytes = iBANKbytesTotal;
+    const double progress =
+        tot <= 0 && bytes > 0 ? ProgressPercent(iBANKbytesRead, bytes) : ProgressPercent(cur, tot);
     if (reading) {
         if (platform::EqualsCI(status, "START"))
             show("Start inlezen bankbestand", "0 / 0", 0);
         else if (platform::EqualsCI(status, "TRAN"))
             show(type == kTypeCAMT || type == kTypeOFX ? "Lezen van bankmutaties"
                                                        : "Analyseren en omzetten regels",
-                 CounterText(cur, tot), ProgressPercent(cur, tot));
+                 CounterText(cur, tot), progress);
     } else {
         if (platform::EqualsCI(status, "HEAD"))
             show("Header aanmaken", "0 / 0", 0);

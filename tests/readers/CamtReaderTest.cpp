@@ -339,6 +339,24 @@ TEST(CamtReader, DeclaredEntryCountsOutOfRangeLeaveTheProgressTotalAlone)
     }
 }
 
+TEST(CamtReader, WithoutADeclaredCountTheBytesReadGiveTheProgress)
+{
+    // The summary removed: the entries alone say nothing of how far the file is.
+    std::string xml = fixture("batch.053.xml");
+    const size_t from = xml.find("<TxsSummry>"), to = xml.find("</TxsSummry>");
+    ASSERT_NE(from, std::string::npos);
+    xml.erase(from, to + std::string("</TxsSummry>").size() - from);
+    Harness h("camt-bytes");
+    const std::filesystem::path file = h.Write("nosummary.xml", xml);
+    h.Run(kRead, file);
+    EXPECT_EQ(CAMTMT940::iBANKtotal, 0);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent, 3);
+    EXPECT_EQ(CAMTMT940::iBANKbytesTotal, int64_t(xml.size()));
+    // The start of the last entry: well into the file, not past its end.
+    const int64_t lastEntry = int64_t(xml.rfind("<Ntry>"));
+    EXPECT_EQ(CAMTMT940::iBANKbytesRead, lastEntry);
+}
+
 TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)
 {
     Harness h("camt-cancel");

@@ -146,6 +146,27 @@ TEST_F(StatusBANKTest, ImportOfTwoFilesShowsItsPhasesAndCloses)
     EXPECT_EQ(CAMTMT940::sBANKstatus.Get(), "");
 }
 
+TEST_F(StatusBANKTest, WithoutADeclaredCountTheBarFollowsTheBytesRead)
+{
+    chooseFiles({input("a.xml", statementFile("10", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                     "R;NL01;2.00;CRDT;2024-01-02",
+                                                     "R;NL01;3.00;CRDT;2024-01-03",
+                                                     "R;NL01;4.00;CRDT;2024-01-04"}))});
+    script().bytesOnly = true;
+    script().pauseMs = 60;
+    Seen seen;
+    runWindow(seen);
+    std::vector<int> during;
+    for (size_t k = 0; k + 1 < seen.bar.size(); ++k)
+        if (seen.bar[k] > 0 && seen.bar[k] < 100)
+            during.push_back(seen.bar[k]);
+    ASSERT_FALSE(during.empty()) << "the bar only ever showed empty or full";
+    EXPECT_TRUE(std::is_sorted(during.begin(), during.end()));
+    for (int v : during)
+        EXPECT_TRUE(v == 25 || v == 50 || v == 75) << v;
+    EXPECT_EQ(seen.bar.back(), 100);
+}
+
 TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
 {
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
