@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -539,8 +541,23 @@ bool Hoofdscherm::IsEventImplemented(const std::string &name) const
     return platform::EqualsCI(name, "Open");
 }
 
+bool Hoofdscherm::StopUpdateCheck(int waitMs)
+{
+    platform::WorkerThread *thread = threadUpdate_.get();
+    if (!thread || !thread->Running())
+        return true;
+    thread->RequestStop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (thread->Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !thread->Running();
+}
+
 bool Hoofdscherm::_FileQuit_Action() // NOLINT(bugprone-reserved-identifier)
 {
+    // A version check still under way ends at its next look at the stop flag.
+    if (threadUpdate_)
+        threadUpdate_->RequestStop();
     QApplication::closeAllWindows();
     QApplication::exit(0);
     return true;
