@@ -65,6 +65,12 @@ struct Case
     size_t nameLength; // PartyNm holds pool names cut to this many characters; 0: not checked
 };
 
+// Readable and stable in test names and listings (not the struct's raw bytes).
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GeneratedInput : public testing::TestWithParam<Case>
 {
   protected:

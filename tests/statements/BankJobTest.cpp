@@ -223,6 +223,12 @@ struct ExportCase
     const char *written;
 };
 
+// Readable and stable in test names and listings (not the struct's raw bytes).
+void PrintTo(const ExportCase &c, std::ostream *os)
+{
+    *os << "code " << c.code;
+}
+
 class BankJobExport : public BankJobTest, public ::testing::WithParamInterface<ExportCase>
 {
 };
@@ -252,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, BankJobExport,
                          ::testing::Values(ExportCase{"10", "CAMT 3"}, ExportCase{"11", "OFX"},
                                            ExportCase{"20", "MT940 3"}, ExportCase{"95", "XLSX"},
                                            ExportCase{"96", "<html></html>"}, ExportCase{"30", ""},
-                                           ExportCase{"00", ""}));
+                                           ExportCase{"00", ""}),
+                         [](const auto &info) { return "code" + std::string(info.param.code); });
 
 TEST(BankJobHelpers, FileKeysAndCents)
 {

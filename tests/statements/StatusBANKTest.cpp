@@ -343,6 +343,11 @@ struct FailureCase
     const char *shownPart;   // must stand in the error window
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class StatusBANKFailure : public StatusBANKTest, public ::testing::WithParamInterface<FailureCase>
 {
 };
