@@ -8,8 +8,8 @@
 //   summary's wrapping and cut can be looked at.
 #include "extras/info.h"
 #include "platform/db.h"
+#include "shared/DECLenFUNCT.h"
 #include "shell/App.h"
-#include "shell/DECLenFUNCT.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/StatementSchema.h"
 

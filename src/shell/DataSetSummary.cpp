@@ -4,9 +4,9 @@
 #include <climits>
 
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 #include "shell/Hoofdscherm.h"
-#include "shell/LayoutText.h"
 #include "statements/CAMTMT940.h"
 
 namespace {
@@ -62,8 +62,8 @@ void Hoofdscherm::updateFileOpen()
         std::string iban = CAMTMT940::sGetBANKalgemeen("IBAN");
         std::string count = CAMTMT940::sGetBANKalgemeen("transactions");
         if (!iban.empty() || !count.empty())
-            label->setText(fittedSummary(label, LayoutText::Or(150, "Geopend bankbestand"), iban,
-                                         count));
+            label->setText(
+                fittedSummary(label, LayoutText::Or(150, "Geopend bankbestand"), iban, count));
         else
             label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
 

@@ -1,7 +1,7 @@
 #include "statements/MainFilter.h"
 
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 
 namespace {
@@ -59,13 +59,16 @@ MainFilter MainFilter::FromText(std::string_view text)
     MainFilter f;
     const size_t bar = text.find('|');
     std::string_view accounts = text.substr(0, bar);
-    std::string_view dates = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
-    if (accounts.size() > kAccountPrefix.size() && accounts.substr(0, kAccountPrefix.size()) == kAccountPrefix &&
-        accounts.back() == ')')
-        f.accounts = literals(accounts.substr(kAccountPrefix.size(), accounts.size() - kAccountPrefix.size() - 1));
+    std::string_view dates =
+        bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
+    if (accounts.size() > kAccountPrefix.size() &&
+        accounts.substr(0, kAccountPrefix.size()) == kAccountPrefix && accounts.back() == ')')
+        f.accounts = literals(
+            accounts.substr(kAccountPrefix.size(), accounts.size() - kAccountPrefix.size() - 1));
     if (dates.size() == kDatePrefix.size() + 10 + kDateMiddle.size() + 10 + 2 &&
         dates.substr(0, kDatePrefix.size()) == kDatePrefix &&
-        dates.substr(kDatePrefix.size() + 10, kDateMiddle.size()) == kDateMiddle && dates.substr(dates.size() - 2) == "')") {
+        dates.substr(kDatePrefix.size() + 10, kDateMiddle.size()) == kDateMiddle &&
+        dates.substr(dates.size() - 2) == "')") {
         f.hasDates = true;
         f.startDate = std::string(dates.substr(kDatePrefix.size(), 10));
         f.endDate = std::string(dates.substr(kDatePrefix.size() + 10 + kDateMiddle.size(), 10));
@@ -139,11 +142,13 @@ std::string sGetFilter(int64_t kind)
             result += (result.empty() ? " WHERE " : " AND ") + dates;
         return result;
     }
-    case 2:
-        // The prefix up to and including the first quote, and the closing "')".
-        if (!text.empty() && accounts.size() >= 16)
-            return platform::ReplaceAll(accounts.substr(14, accounts.size() - 16), "','", " | ");
+    case 2: {
+        // The accounts as stored, a quote inside one not doubled.
+        const MainFilter f = MainFilter::FromText(text);
+        if (!f.accounts.empty())
+            return platform::Join(f.accounts, " | ");
         return CAMTMT940::sGetBANKalgemeen("IBAN");
+    }
     case 3:
         return dates.empty() ? std::string() : " AND " + dates;
     default:

@@ -13,20 +13,14 @@
 
 #include "extras/LogoPlacement.h"
 #include "extras/WebAddresses.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "support/UrlRecorder.h"
 #include "support/Wait.h"
 
 namespace {
 
-struct UrlRecorder : QObject
-{
-    Q_OBJECT
-  public:
-    std::vector<QUrl> opened;
-  public slots:
-    void open(const QUrl &url) { opened.push_back(url); }
-};
+using testsupport::UrlRecorder;
 
 class InfoWindow : public ::testing::Test
 {
@@ -106,8 +100,9 @@ TEST_F(InfoWindow, OpensCentredWithVersionAndTexts)
 TEST_F(InfoWindow, EveryLabelShowsItsWholeText)
 {
     // The longest texts of the four languages are at most this long.
-    DECLenFUNCT::sTeksten[171] = "Mehr \u00fcber Mervalo und unsere anderen Programme finden Sie auf "
-                                 "unserer Website: www.mervalo.nl";
+    DECLenFUNCT::sTeksten[171] =
+        "Mehr \u00fcber Mervalo und unsere anderen Programme finden Sie auf "
+        "unserer Website: www.mervalo.nl";
     info *w = info::Instance();
     w->show();
     EXPECT_EQ(w->Label3()->text().toStdString(), "\u00a9 Mervalo, alle rechten voorbehouden");
@@ -189,5 +184,3 @@ TEST_F(InfoWindow, DoesNotBlockAndOutlivesTheMainWindow)
     testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 2000);
     EXPECT_EQ(info::Existing(), nullptr) << "OK closes and destroys it";
 }
-
-#include "InfoWindowTest.moc"

@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/files.h"
-#include "shell/LanguageTexts.h"
+#include "shared/LanguageTexts.h"
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
 #include "shell/Taalkeuze.h"
@@ -51,7 +51,8 @@ const Target kMenuTargets[] = {
 
 // Captions that stay Dutch in every language.
 const std::pair<const char *, const char *> kFixedItems[] = {
-    {"MICAMT053B01", "ING Bank (NL)"}, {"MICAMT053B02", "ABN AMRO Bank (NL)"},
+    {"MICAMT053B01", "ING Bank (NL)"},
+    {"MICAMT053B02", "ABN AMRO Bank (NL)"},
     {"MICAMT053B03", "Rabobank (NL)"},
 };
 const std::pair<const char *, const char *> kFixedRadios[] = {

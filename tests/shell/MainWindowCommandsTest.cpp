@@ -2,6 +2,8 @@
 // export and import, the bank dialect items and the about window.
 #include "MainWindowFixture.h"
 
+#include "bankjob/StatusBANK.h"
+#include "bankjob/WindowError.h"
 #include "extras/SWAPwindow.h"
 #include "extras/Updatebeschikbaar.h"
 #include "extras/WebAddresses.h"
@@ -9,14 +11,11 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatusBANK.h"
-#include "statements/WindowError.h"
 #include "support/DataFolder.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
 
 #include <QApplication>
-#include <climits>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <climits>
 
 namespace fs = std::filesystem;
 
@@ -167,8 +168,7 @@ TEST_F(MainWindowCommands, SummaryOfManyAccountsWrapsAndKeepsTheCount)
         // Only what shows is cut: the account choices keep the stored values.
         const std::vector<std::string> pieces = platform::Split(c.accounts, "|");
         ASSERT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), pieces.size()) << c.name;
-        EXPECT_TRUE(DECLenFUNCT::sFILTERoptionsIBAN.back() == "1|" + pieces.back())
-            << c.name;
+        EXPECT_TRUE(DECLenFUNCT::sFILTERoptionsIBAN.back() == "1|" + pieces.back()) << c.name;
     }
 }
 

@@ -119,7 +119,8 @@ TEST_F(ProgramLifetime, QuitCutsAVersionCheckShort)
     EXPECT_EQ(runEventLoop(), 0);
     // Far less than the server's delay and the check's own time-out.
     EXPECT_TRUE(w->StopUpdateCheck(3000));
-    EXPECT_FALSE(DECLenFUNCT::bUpdateklaar && !DECLenFUNCT::bUpdate) << "no notice of a newer version";
+    EXPECT_FALSE(DECLenFUNCT::bUpdateklaar && !DECLenFUNCT::bUpdate)
+        << "no notice of a newer version";
 }
 
 TEST_F(ProgramLifetime, AVersionCheckStuckInItsConnectIsReportedStillBusy)

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatementsTestSupport.h"
+#include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 
 namespace {
@@ -19,8 +20,22 @@ struct Case
     std::string kind1, kind2, kind3;
 };
 
-class MainFilterTest : public stmttest::DataFolderTest
+class MainFilterTest : public ::testing::Test
 {
+  protected:
+    void SetUp() override
+    {
+        static int run = 0;
+        CAMTMT940::ResetToInitialValues();
+        DECLenFUNCT::ResetToInitialValues();
+        SettingsStore::ResetConnection();
+        data_ = testsupport::UseFreshDataFolder("filter" + std::to_string(++run));
+    }
+    void TearDown() override { SettingsStore::ResetConnection(); }
+    std::filesystem::path dataFile() const { return data_ / "data.sqlite"; }
+
+  private:
+    std::filesystem::path data_;
 };
 
 TEST_F(MainFilterTest, FragmentsOfEveryFilterForm)
@@ -31,7 +46,8 @@ TEST_F(MainFilterTest, FragmentsOfEveryFilterForm)
         {"bar only", "|", "", "NL01 | NL02 | NL03", ""},
         {"dates only", "|" + kDates, " WHERE " + kDates, "NL01 | NL02 | NL03", " AND " + kDates},
         {"one account", "StmtIBAN IN ('NL01')|", " WHERE StmtIBAN IN ('NL01')", "NL01", ""},
-        {"both", kTwo + "|" + kDates, " WHERE " + kTwo + " AND " + kDates, "NL01 | NL02", " AND " + kDates},
+        {"both", kTwo + "|" + kDates, " WHERE " + kTwo + " AND " + kDates, "NL01 | NL02",
+         " AND " + kDates},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,15 +96,19 @@ TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
         const auto byText = db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" +
                                                DECLenFUNCT::sGetFilter(1));
         const SqlFragment where = MainFilter::Current().Where();
-        const auto bound = db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" + where.sql, where.values);
+        const auto bound = db.Db().ScalarText(
+            "SELECT group_concat(Amt) FROM Transactions" + where.sql, where.values);
         ASSERT_TRUE(byText && bound);
         EXPECT_EQ(*bound, *byText);
     }
     DECLenFUNCT::sMainFilter = both.ToText();
     EXPECT_EQ(DECLenFUNCT::sMainFilter,
               "StmtIBAN IN ('NL01','O''Brien')|(BookgDt BETWEEN '2024-01-01' AND '2024-03-31')");
-    EXPECT_EQ(*db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" + DECLenFUNCT::sGetFilter(1)),
+    EXPECT_EQ(*db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" +
+                                  DECLenFUNCT::sGetFilter(1)),
               "2.0,3.0");
+    // The account list names the accounts as stored.
+    EXPECT_EQ(DECLenFUNCT::sGetFilter(2), "NL01 | O'Brien");
     const SqlFragment dates = MainFilter::Current().DateCondition();
     EXPECT_EQ(dates.sql, " AND (BookgDt BETWEEN ? AND ?)");
     EXPECT_EQ(dates.values.size(), 2u);
@@ -97,10 +117,11 @@ TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
 TEST_F(MainFilterTest, BuilderSummaryMatchesTheRows)
 {
     testsupport::StatementDbBuilder db(dataFile());
-    db.Transactions({"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd", "Details", "AmtDtlsAmt", "FileName"},
-                    {{"NL02", "2024-01-05", "10.10", "CRDT", std::nullopt, std::nullopt, "a.xml"},
-                     {"NL01", "2024-01-02", "99.00", "DBIT", "true", "0.20", "a.xml"},
-                     {"NL02", "2024-02-01", "0.05", "DBIT", std::nullopt, std::nullopt, "b.xml"}})
+    db.Transactions(
+          {"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd", "Details", "AmtDtlsAmt", "FileName"},
+          {{"NL02", "2024-01-05", "10.10", "CRDT", std::nullopt, std::nullopt, "a.xml"},
+           {"NL01", "2024-01-02", "99.00", "DBIT", "true", "0.20", "a.xml"},
+           {"NL02", "2024-02-01", "0.05", "DBIT", std::nullopt, std::nullopt, "b.xml"}})
         .Summarize();
     EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("IBAN"), "NL02 | NL01");
     EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "3");

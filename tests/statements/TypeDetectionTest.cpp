@@ -1,8 +1,8 @@
-#include <cctype>
-#include <ostream>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/files.h"

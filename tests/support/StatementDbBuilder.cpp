@@ -13,13 +13,15 @@ StatementDbBuilder::StatementDbBuilder(fs::path file) : file_(std::move(file)), 
     platform::RemoveDatabaseFiles(file_);
     if (!db_.CreateDatabaseFile())
         throw std::runtime_error("cannot create " + file_.string() + ": " + db_.ErrorMessage());
-    for (std::string_view ddl : {StatementSchema::kCreateGeneriek, std::string_view(StatementSchema::CreateTransactions()),
-                                 StatementSchema::kCreateBalansen})
+    for (std::string_view ddl :
+         {StatementSchema::kCreateGeneriek, std::string_view(StatementSchema::CreateTransactions()),
+          StatementSchema::kCreateBalansen})
         if (!db_.Execute(ddl))
             throw std::runtime_error(db_.ErrorMessage());
 }
 
-void StatementDbBuilder::insert(const std::string &table, const std::vector<std::string> &columns, const Rows &rows)
+void StatementDbBuilder::insert(const std::string &table, const std::vector<std::string> &columns,
+                                const Rows &rows)
 {
     std::string names, marks;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -27,11 +29,13 @@ void StatementDbBuilder::insert(const std::string &table, const std::vector<std:
         marks += i ? ",?" : "?";
     }
     platform::Transaction tx(db_);
-    platform::Statement st = db_.Prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
+    platform::Statement st =
+        db_.Prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
     for (const auto &row : rows) {
         if (row.size() != columns.size())
             throw std::invalid_argument("a row of " + table + " has " + std::to_string(row.size()) +
-                                        " cells for " + std::to_string(columns.size()) + " columns");
+                                        " cells for " + std::to_string(columns.size()) +
+                                        " columns");
         for (size_t i = 0; i < row.size(); ++i) {
             if (row[i])
                 st.Bind(int(i + 1), std::string_view(*row[i]));
@@ -43,13 +47,15 @@ void StatementDbBuilder::insert(const std::string &table, const std::vector<std:
     tx.Commit();
 }
 
-StatementDbBuilder &StatementDbBuilder::Transactions(const std::vector<std::string> &columns, const Rows &rows)
+StatementDbBuilder &StatementDbBuilder::Transactions(const std::vector<std::string> &columns,
+                                                     const Rows &rows)
 {
     insert("Transactions", columns, rows);
     return *this;
 }
 
-StatementDbBuilder &StatementDbBuilder::Balances(const std::vector<std::string> &columns, const Rows &rows)
+StatementDbBuilder &StatementDbBuilder::Balances(const std::vector<std::string> &columns,
+                                                 const Rows &rows)
 {
     insert("Balansen", columns, rows);
     return *this;
@@ -74,14 +80,19 @@ StatementDbBuilder &StatementDbBuilder::Summarize()
     auto cents = [](const std::string &c) {
         const long long v = std::stoll(c.empty() ? "0" : c);
         const long long a = v < 0 ? -v : v;
-        std::string s = std::to_string(a / 100) + "." + (a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
+        std::string s =
+            std::to_string(a / 100) + "." + (a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
         return v < 0 ? "-" + s : s;
     };
-    auto rs = db_.Select(
-        "SELECT COUNT(*) AS n, SUM(CdtDbtInd='CRDT') AS c, SUM(CdtDbtInd<>'CRDT' OR CdtDbtInd IS NULL) AS d, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN CAST(ROUND((CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)*100) AS INTEGER) ELSE 0 END) AS cc, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE CAST(ROUND((CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)*100) AS INTEGER) END) AS dc, "
-        "MIN(BookgDt) AS lo, MAX(BookgDt) AS hi, COUNT(DISTINCT FileName) AS files FROM Transactions");
+    auto rs =
+        db_.Select("SELECT COUNT(*) AS n, SUM(CdtDbtInd='CRDT') AS c, SUM(CdtDbtInd<>'CRDT' OR "
+                   "CdtDbtInd IS NULL) AS d, "
+                   "SUM(CASE WHEN CdtDbtInd='CRDT' THEN CAST(ROUND((CASE WHEN Details='true' THEN "
+                   "AmtDtlsAmt ELSE Amt END)*100) AS INTEGER) ELSE 0 END) AS cc, "
+                   "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE CAST(ROUND((CASE WHEN "
+                   "Details='true' THEN AmtDtlsAmt ELSE Amt END)*100) AS INTEGER) END) AS dc, "
+                   "MIN(BookgDt) AS lo, MAX(BookgDt) AS hi, COUNT(DISTINCT FileName) AS files FROM "
+                   "Transactions");
     Fact("IBAN", ibans);
     Fact("transactions", rs.Field("n"));
     Fact("transactionsCdt", rs.Field("c").empty() ? "0" : rs.Field("c"));

@@ -43,7 +43,8 @@ class StatementDbBuilder
     platform::Database &Db() { return db_; }
 
   private:
-    void insert(const std::string &table, const std::vector<std::string> &columns, const Rows &rows);
+    void insert(const std::string &table, const std::vector<std::string> &columns,
+                const Rows &rows);
     std::filesystem::path file_;
     platform::Database db_;
 };

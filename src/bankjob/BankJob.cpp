@@ -1,0 +1,291 @@
+#include "bankjob/BankJob.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "bankjob/CAMTMT940class.h"
+#include "platform/db.h"
+#include "platform/text.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+
+namespace {
+
+const char *typeName(const std::string &code)
+{
+    if (code == CAMTMT940::kTypeCAMT)
+        return "CAMT";
+    if (code == CAMTMT940::kTypeOFX)
+        return "OFX";
+    if (code == CAMTMT940::kTypeMT940)
+        return "MT940";
+    if (code == CAMTMT940::kTypeCODA)
+        return "CODA";
+    return "";
+}
+
+} // namespace
+
+void BankJob::timerOn()
+{
+    if (switchTimerOn_)
+        switchTimerOn_();
+}
+
+std::string BankJob::FileKey(int64_t index)
+{
+    std::string digits = platform::IntText(index);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    return "FILE" + digits;
+}
+
+std::string BankJob::CentsText(int64_t cents)
+{
+    const bool negative = cents < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
+    std::string frac = std::to_string(magnitude % 100);
+    if (frac.size() < 2)
+        frac.insert(0, "0");
+    return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + frac;
+}
+
+void BankJob::SortByName(std::vector<platform::FolderItem> &files)
+{
+    bool exchanged = true;
+    while (exchanged && files.size() > 1) {
+        exchanged = false;
+        for (size_t j = 0; j + 1 < files.size(); ++j) {
+            if (platform::CompareCI(files[j].Name(), files[j + 1].Name()) > 0) {
+                std::swap(files[j], files[j + 1]);
+                exchanged = true;
+            }
+            CAMTMT940::Checkpoint();
+        }
+    }
+}
+
+void BankJob::Run()
+{
+    using namespace CAMTMT940;
+    cancelled_ = false;
+    building_ = false;
+    bJOBsucceeded = false;
+    // Errors of an earlier job never show up at the end of this one.
+    sERROR.Clear();
+    const std::string kind = sBANKactie.Get();
+    const bool reading = platform::EqualsCI(kind, "READ");
+    try {
+        std::unique_ptr<CAMTMT940class> statement = CAMTMT940class::Make();
+        if (reading)
+            import(*statement);
+        else if (platform::EqualsCI(kind, "WRITE"))
+            exportFile(*statement);
+    } catch (const JobCancelled &) {
+        cancelled_ = true;
+    } catch (const std::exception &e) {
+        AddError(std::string(reading ? "De import is afgebroken door een fout: "
+                                     : "De export is afgebroken door een fout: ") +
+                 e.what() + "\n");
+    } catch (...) {
+        AddError(reading ? "De import is afgebroken door een onbekende fout.\n"
+                         : "De export is afgebroken door een onbekende fout.\n");
+    }
+    // Whatever a reader left open is undone here, on the thread that opened it.
+    if (DBbf.IsOpen()) {
+        if (DBbf.InTransaction())
+            DBbf.Rollback();
+        DBbf.Close();
+    }
+    // A cancelled or failed import leaves the loaded data set as it was.
+    discardBuild();
+}
+
+void BankJob::import(CAMTMT940class &statement)
+{
+    using namespace CAMTMT940;
+    sIBANread.clear();
+    iNTRYcount = 0;
+    iDETAILcount = 0;
+    iBANKfileCount = int64_t(fBankFiles.size());
+    int64_t accounted = 0;
+
+    size_t i = 0;
+    for (; i < fBankFiles.size(); ++i) {
+        Checkpoint();
+        SortByName(fBankFiles);
+        const std::string type = sGetTypeBank(int64_t(i));
+        sBANKtype.Set(type);
+        iBANKfileCurrent = int64_t(i) + 1;
+
+        if (type != kTypeUnknown && i == 0) {
+            if (DECLenFUNCT::fappDATA.IsNil()) {
+                AddError("De gegevensmap is niet bekend. De import is afgebroken.\n");
+                return;
+            }
+            // The loaded data set stays until the new one is complete: the new
+            // database is built beside it and renamed over it at the end. A
+            // build left by a crash goes first, side files included, or rows
+            // of two imports would mix.
+            fDATAdb = BuildFile();
+            if (!platform::RemoveDatabaseFiles(fDATAdb.Path())) {
+                AddError("Het tijdelijke bestand " + fDATAdb.Name() +
+                         " kon niet worden verwijderd. De import is afgebroken.\n");
+                return;
+            }
+            building_ = true;
+            statement.fDatabase = fDATAdb;
+            if (!statement.CreateDatabase()) {
+                AddError("De import is afgebroken.\n");
+                return;
+            }
+        }
+
+        if (type == kTypeUnknown) {
+            bBANKklaar = true;
+            timerOn();
+            break;
+        }
+
+        bBANKklaar = false;
+        iBANKbytesRead = 0;
+        iBANKbytesTotal = 0;
+        sBANKstatus.Set("START");
+        timerOn();
+        statement.fFile = fBankFiles[i];
+        if (type == kTypeCAMT)
+            statement.ReadCAMT053();
+        else if (type == kTypeOFX)
+            statement.ReadOFX10();
+        else if (type == kTypeMT940)
+            statement.ReadMT940();
+        else
+            statement.ReadCODA();
+
+        const int64_t rows = iDETAILcount;
+        SetBANKalgemeen(fDATAdb, FileKey(int64_t(i)),
+                        fBankFiles[i].Name() + "|" + typeName(type) + "|" +
+                            platform::IntText(rows - accounted));
+        accounted = rows;
+        Checkpoint();
+    }
+    writeSummary(int64_t(i));
+    bJOBsucceeded = install();
+}
+
+platform::FolderItem BankJob::BuildFile()
+{
+    return DECLenFUNCT::fappDATA.Child("data.sqlite.new");
+}
+
+bool BankJob::install()
+{
+    using namespace CAMTMT940;
+    if (!building_)
+        return true;
+    const platform::FolderItem target = StatementDatabaseFile();
+    if (iDETAILcount <= 0) {
+        discardBuild();
+        return true;
+    }
+    // A journal or WAL of the old file must never be applied to the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ec;
+        std::filesystem::remove(target.Path().string() + suffix, ec);
+        std::filesystem::remove(fDATAdb.Path().string() + suffix, ec);
+    }
+    std::error_code ec;
+    std::filesystem::rename(fDATAdb.Path(), target.Path(), ec);
+    if (ec) {
+        AddError("Het bestand data.sqlite kon niet worden vervangen (" + ec.message() +
+                 "). De vorige gegevens zijn bewaard.\n");
+        discardBuild();
+        return false;
+    }
+    building_ = false;
+    fDATAdb = target;
+    return true;
+}
+
+void BankJob::discardBuild()
+{
+    if (!building_)
+        return;
+    building_ = false;
+    platform::RemoveDatabaseFiles(BuildFile().Path());
+    CAMTMT940::fDATAdb = CAMTMT940::StatementDatabaseFile();
+}
+
+void BankJob::writeSummary(int64_t filesRead)
+{
+    using namespace CAMTMT940;
+    // The keys go into the database being built, not into the loaded one.
+    const auto SetBANKalgemeen = [](const std::string &key, const std::string &value) {
+        CAMTMT940::SetBANKalgemeen(fDATAdb, key, value);
+    };
+    if (iDETAILcount <= 0)
+        return;
+    SetBANKalgemeen("FileCount", platform::IntText(filesRead));
+    std::string ibans;
+    for (size_t k = 0; k < sIBANread.size(); ++k) {
+        if (k)
+            ibans += " | ";
+        ibans += sIBANread[k];
+    }
+    SetBANKalgemeen("IBAN", ibans);
+    SetBANKalgemeen("transactions", platform::IntText(iDETAILcount));
+    SetBANKalgemeen("Type", "B");
+    SetBANKalgemeen("Progversion", DECLenFUNCT::sProgvers);
+
+    platform::FolderItem file = fDATAdb;
+    if (!file.Exists())
+        return;
+    platform::Database db(file.Path());
+    if (!db.Connect())
+        return;
+    // Sums in whole cents, so the written totals carry no binary fraction; one
+    // scan of the rows gives the counts, the sums and the date range.
+    auto rs = db.Select(
+        "SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
+        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN CAST(ROUND((CASE WHEN Details='true' THEN "
+        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) ELSE 0 END) AS CRDTcents, "
+        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE CAST(ROUND((CASE WHEN Details='true' THEN "
+        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) END) AS DBITcents, "
+        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
+    if (rs.AtEnd())
+        return;
+    SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
+    SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
+    SetBANKalgemeen("TOTamtCdt",
+                    CentsText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
+    SetBANKalgemeen("TOTamtDbt",
+                    CentsText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
+    const auto &dates = rs;
+    SetBANKalgemeen("StartDate", dates.Field("MINdate"));
+    SetBANKalgemeen("EndDate", dates.Field("MAXdate"));
+}
+
+void BankJob::exportFile(CAMTMT940class &statement)
+{
+    using namespace CAMTMT940;
+    const std::string code = sBANKtype.Get();
+    const int64_t bank = DECLenFUNCT::iBankSELECTED;
+    void (*call)(CAMTMT940class &, int64_t) = nullptr;
+    if (code == kTypeCAMT)
+        call = [](CAMTMT940class &s, int64_t b) { s.WriteCAMT053(b); };
+    else if (code == kTypeOFX)
+        call = [](CAMTMT940class &s, int64_t) { s.WriteOFX(); };
+    else if (code == kTypeMT940)
+        call = [](CAMTMT940class &s, int64_t b) { s.WriteMT940(b); };
+    else if (code == kExportXLSX)
+        call = [](CAMTMT940class &s, int64_t) { s.WriteExcel(); };
+    else if (code == kExportHTML)
+        call = [](CAMTMT940class &s, int64_t) { s.WriteHTML(); };
+    if (!call)
+        return;
+    timerOn();
+    bBANKklaar = false;
+    call(statement, bank);
+    bJOBsucceeded = sERROR.Empty() && !fBankFiles.empty() && fBankFiles[0].Exists();
+}

@@ -1,0 +1,445 @@
+// Headless tests of the job window and the error window, driven by timers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "StatementsTestSupport.h"
+#include "bankjob/StatusBANK.h"
+#include "bankjob/WindowError.h"
+#include "platform/files.h"
+#include "platform_ui/ui.h"
+#include "statements/CAMTMT940.h"
+#include "support/ScriptedDialogs.h"
+
+namespace fs = std::filesystem;
+using stmttest::script;
+using stmttest::statementFile;
+
+namespace {
+
+WindowError *visibleErrorWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<WindowError *>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// Calls step every few milliseconds until it returns true; a job that hangs
+// is cancelled after a generous limit so the test fails instead of blocking.
+class Driver : public QObject
+{
+  public:
+    explicit Driver(std::function<bool()> step) : step_(std::move(step))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (++ticks_ > 3000) {
+                timedOut = true;
+                timer_.stop();
+                if (auto *e = visibleErrorWindow())
+                    e->PBok_Action();
+                if (StatusBANK::IsOpen())
+                    StatusBANK::Instance()->PBannuleren_Action();
+                return;
+            }
+            if (step_ && step_())
+                step_ = nullptr;
+        });
+        timer_.start();
+    }
+    bool timedOut = false;
+
+  private:
+    std::function<bool()> step_;
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+struct Seen
+{
+    std::vector<std::string> statinfo, vantot, files;
+    std::vector<int> bar;
+    void add(std::vector<std::string> &list, const QString &text)
+    {
+        std::string s = text.toStdString();
+        if (list.empty() || list.back() != s)
+            list.push_back(s);
+    }
+    bool has(const std::vector<std::string> &list, const std::string &s) const
+    {
+        return std::find(list.begin(), list.end(), s) != list.end();
+    }
+};
+
+class StatusBANKTest : public stmttest::DataFolderTest
+{
+  protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        StatusBANK::SetTimings(15, 15, 15);
+    }
+    void TearDown() override
+    {
+        StatusBANK::ResetTimings();
+        DataFolderTest::TearDown();
+    }
+    void chooseFiles(const std::vector<fs::path> &files)
+    {
+        CAMTMT940::fBankFiles.clear();
+        for (const auto &f : files)
+            CAMTMT940::fBankFiles.emplace_back(f);
+        CAMTMT940::sBANKactie.Set("READ");
+        CAMTMT940::iBANKfileCurrent = 1;
+        CAMTMT940::iBANKfileCount = 1;
+    }
+    // Shows the job window modally, recording what every tick left on screen.
+    void runWindow(Seen &seen, std::function<bool()> step = {})
+    {
+        StatusBANK *w = StatusBANK::Instance();
+        QObject::connect(&w->ADFtimer(), &QTimer::timeout, w, [w, &seen] {
+            seen.add(seen.statinfo, w->LBstatinfo()->text());
+            seen.add(seen.vantot, w->LBvantot()->text());
+            seen.add(seen.files, w->LBfileStatus()->text());
+            seen.bar.push_back(w->PB()->value());
+        });
+        Driver driver(std::move(step));
+        w->ShowModal();
+        EXPECT_FALSE(driver.timedOut);
+        QApplication::processEvents(); // let the window's deferred deletion run
+    }
+};
+
+TEST_F(StatusBANKTest, ImportOfTwoFilesShowsItsPhasesAndCloses)
+{
+    chooseFiles({input("b.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                     "R;NL01;2.00;CRDT;2024-01-02"})),
+                 input("a.sta", statementFile("20", {"R;NL02;1.00;DBIT;2024-01-03"}))});
+    script().startPauseMs = 80;
+    script().pauseMs = 60;
+    Seen seen;
+    runWindow(seen);
+
+    EXPECT_TRUE(seen.has(seen.statinfo, "Start inlezen bankbestand"));
+    EXPECT_TRUE(seen.has(seen.statinfo, "Analyseren en omzetten regels"));
+    EXPECT_EQ(seen.statinfo.back(), "Klaar");
+    EXPECT_TRUE(seen.has(seen.files, "1 / 2"));
+    EXPECT_EQ(seen.files.back(), "2 / 2");
+    EXPECT_TRUE(seen.has(seen.vantot, "1 / 2")); // rows of the second file in name order
+    EXPECT_EQ(seen.vantot.back(), "2 / 2");
+    EXPECT_EQ(seen.bar.back(), 100);
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_EQ(visibleErrorWindow(), nullptr);
+    // The window closed only after the summary was written.
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("EndDate"), "2024-01-03");
+    EXPECT_EQ(CAMTMT940::sBANKstatus.Get(), "");
+}
+
+TEST_F(StatusBANKTest, WithoutADeclaredCountTheBarFollowsTheBytesRead)
+{
+    chooseFiles({input(
+        "a.xml",
+        statementFile("10", {"R;NL01;1.00;CRDT;2024-01-01", "R;NL01;2.00;CRDT;2024-01-02",
+                             "R;NL01;3.00;CRDT;2024-01-03", "R;NL01;4.00;CRDT;2024-01-04"}))});
+    script().bytesOnly = true;
+    script().pauseMs = 60;
+    Seen seen;
+    runWindow(seen);
+    std::vector<int> during;
+    for (size_t k = 0; k + 1 < seen.bar.size(); ++k)
+        if (seen.bar[k] > 0 && seen.bar[k] < 100)
+            during.push_back(seen.bar[k]);
+    ASSERT_FALSE(during.empty()) << "the bar only ever showed empty or full";
+    EXPECT_TRUE(std::is_sorted(during.begin(), during.end()));
+    for (int v : during)
+        EXPECT_TRUE(v == 25 || v == 50 || v == 75) << v;
+    EXPECT_EQ(seen.bar.back(), 100);
+}
+
+TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    const std::string message = "Er is een fout opgetreden bij regel 3 van totaal 9 regels.\n" +
+                                std::string(87, '-') + "\n";
+    script().errorText = message;
+    platform::SetClipboardText("old clipboard");
+    Seen seen;
+    bool errorWindowSeen = false, stayedOpenAfterCopy = false;
+    std::string areaText;
+    int copied = 0;
+    runWindow(seen, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return false;
+        errorWindowSeen = true;
+        EXPECT_FALSE(StatusBANK::IsOpen() && StatusBANK::Instance()->isVisible());
+        areaText = e->TFerror()->toPlainText().toStdString();
+        e->TFerror()->selectAll();
+        e->PBklembord()->click();
+        copied = 1;
+        stayedOpenAfterCopy = e->isVisible();
+        // Escape presses nothing.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(e, &esc);
+        EXPECT_TRUE(e->isVisible());
+        e->PBok()->click();
+        return true;
+    });
+    EXPECT_TRUE(errorWindowSeen);
+    EXPECT_EQ(copied, 1);
+    EXPECT_TRUE(stayedOpenAfterCopy);
+    EXPECT_EQ(platform::ClipboardText(), message);
+    EXPECT_EQ(areaText, message);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()); // emptied after the window was shown
+}
+
+TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().startPauseMs = 100000; // the reader waits until cancelled
+    Seen seen;
+    bool stillOpen = false;
+    int phase = 0;
+    runWindow(seen, [&] {
+        StatusBANK *w = StatusBANK::Instance();
+        if (phase++ < 5)
+            return false;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &esc);
+        w->close();
+        stillOpen = w->isVisible();
+        // Return presses the default button, "Annuleren".
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ret);
+        return true;
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(StatusBANK::IsOpen());
+}
+
+TEST_F(StatusBANKTest, CancelMidImportKeepsWhatWasLoadedBefore)
+{
+    auto cancelAfterFirstRow = [&] {
+        chooseFiles({input("a.sta", statementFile("20", {"R;NL07;1.00;CRDT;2024-01-01",
+                                                         "R;NL07;2.00;CRDT;2024-01-02",
+                                                         "R;NL07;3.00;CRDT;2024-01-03"}))});
+        script().reset();
+        script().pauseMs = 100000;
+        Seen seen;
+        runWindow(seen, [&] {
+            if (script().rowsWritten < 1)
+                return false;
+            StatusBANK::Instance()->PBannuleren()->click();
+            return true;
+        });
+        EXPECT_FALSE(StatusBANK::IsOpen());
+        EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+        EXPECT_EQ(visibleErrorWindow(), nullptr);
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            EXPECT_FALSE(fs::exists(dataFile().string() + ".new" + suffix)) << suffix;
+    };
+
+    // Without an earlier data set there is none afterwards either.
+    cancelAfterFirstRow();
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(dataFile().string() + suffix)) << suffix;
+
+    chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().reset();
+    {
+        Seen seen;
+        runWindow(seen);
+    }
+    const std::string before = platform::ReadFileBytes(dataFile());
+    cancelAfterFirstRow();
+    EXPECT_EQ(platform::ReadFileBytes(dataFile()), before);
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("IBAN"), "NL01");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "1");
+}
+
+TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
+{
+    // An earlier data set.
+    chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    {
+        Seen seen;
+        runWindow(seen);
+    }
+    const std::string before = platform::ReadFileBytes(dataFile());
+
+    testsupport::ScriptedDialogsGuard dialogs;
+    chooseFiles({input("x.txt", "hello"),
+                 input("y.sta", statementFile("20", {"R;NL09;1.00;CRDT;2024-01-01"})),
+                 input("z.sta", statementFile("20", {}))});
+    script().reset();
+    Seen seen;
+    runWindow(seen);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text,
+              "Bestand werd niet herkend als een bankbestand!\n\nx.txt\n\n"
+              "Daarom zijn deze bestanden niet ingelezen:\ny.sta\nz.sta");
+    EXPECT_EQ(seen.files.back(), "1 / 3");
+    EXPECT_FALSE(seen.has(seen.statinfo, "Klaar"));
+    EXPECT_TRUE(script().opened.empty());
+    EXPECT_EQ(platform::ReadFileBytes(dataFile()), before);
+}
+
+TEST_F(StatusBANKTest, ExportShowsItsPhaseAndCancelKeepsAnOldTarget)
+{
+    fs::path target = dataFolder().parent_path() / "out.htm";
+    platform::WriteFileBytes(target, "old report");
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    CAMTMT940::sBANKactie.Set("WRITE");
+    CAMTMT940::sBANKtype.Set("96");
+    script().pauseMs = 100000;
+    Seen seen;
+    runWindow(seen, [&] {
+        if (!seen.has(seen.statinfo, "Transactieregels wegschrijven"))
+            return false;
+        StatusBANK::Instance()->PBannuleren()->click();
+        return true;
+    });
+    EXPECT_EQ(platform::ReadFileBytes(target), "old report");
+    EXPECT_EQ(seen.files, (std::vector<std::string>{"0 / 0"})); // an export never writes it
+    // Nothing but the old target is left in its folder.
+    for (const auto &e : fs::directory_iterator(target.parent_path()))
+        EXPECT_TRUE(e.is_directory() || e.path() == target) << e.path();
+}
+
+TEST_F(StatusBANKTest, CentresOnTheMainWindowBoundsWhenAllArePositive)
+{
+    CAMTMT940::sBANKactie.Set("NONE"); // no job: the window ends at once
+    CAMTMT940::iBANKSCRxtop = 100;
+    CAMTMT940::iBANKSCRytop = 50;
+    CAMTMT940::iBANKSCRwidth = 741;
+    CAMTMT940::iBANKSCRheight = 516;
+    QPoint pos;
+    Seen seen;
+    runWindow(seen, [&] {
+        pos = StatusBANK::Instance()->pos();
+        return true;
+    });
+    EXPECT_EQ(pos, QPoint(100 + 134, 50 + 148)); // (741-472)/2 drops the half
+}
+
+// Jobs that go wrong still end, and what went wrong reaches the error window.
+struct FailureCase
+{
+    const char *name;
+    const char *throwOn;     // a reader throws on this file
+    const char *readerError; // a reader reports this text
+    bool secondUnrecognised; // b.txt follows and is not a statement
+    const char *shownPart;   // must stand in the error window
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StatusBANKFailure : public StatusBANKTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(StatusBANKFailure, EndsTheJobAndShowsTheText)
+{
+    const auto &c = GetParam();
+    std::vector<fs::path> files = {
+        input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))};
+    if (c.secondUnrecognised)
+        files.push_back(input("b.txt", "plain text"));
+    chooseFiles(files);
+    script().throwOn = c.throwOn;
+    script().errorText = c.readerError;
+    testsupport::ScriptedDialogsGuard dialogs;
+    std::string shown;
+    Seen seen;
+    runWindow(seen, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return false;
+        shown = e->TFerror()->toPlainText().toStdString();
+        e->PBok()->click();
+        return true;
+    });
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_NE(shown.find(c.shownPart), std::string::npos) << shown;
+    EXPECT_EQ(dialogs->messages.size(), c.secondUnrecognised ? 1u : 0u);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusBANKFailure,
+    ::testing::Values(FailureCase{"ReaderThrows", "a.sta", "", false, "kapot bestand a.sta"},
+                      FailureCase{"ErrorsBeforeUnrecognised", "", "fout in regel 2\n", true,
+                                  "fout in regel 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WindowErrorTest, CentresOnTheMainWindowWithTheErrorText)
+{
+    QWidget main;
+    main.setGeometry(10, 20, 740, 517); // an odd difference drops the half
+    platform::SetMainWindow(&main);
+    CAMTMT940::sERROR.Set("regel 1\nregel 2");
+    QPoint pos;
+    std::string text;
+    QTimer::singleShot(0, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return; // the watchdog below ends the window and the checks fail
+        pos = e->pos();
+        text = e->TFerror()->toPlainText().toStdString();
+        QWidget *closer = e;
+        closer->close(); // the title bar's close button
+    });
+    WindowError *window = WindowError::Instance();
+    QTimer::singleShot(5000, window, [window] { window->PBok_Action(); });
+    window->ShowModal();
+    platform::SetMainWindow(nullptr);
+    CAMTMT940::sERROR.Clear();
+    EXPECT_EQ(pos, QPoint(10 + 134, 20 + 109));
+    EXPECT_EQ(text, "regel 1\nregel 2");
+}
+
+TEST(StatusBANKDisplay, ProgressAndCounters)
+{
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(3, 8), 37.5);
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(12, 0), 0.0);
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(9, 8), 100.0);
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(-1, 8), 0.0);
+    EXPECT_EQ(StatusBANK::CounterText(25000, 25000), "25000 / 25000");
+    EXPECT_EQ(StatusBANK::CounterText(12, 0), "12 / 0");
+    EXPECT_EQ(StatusBANK::CounterText(-3, 7), "-3 / 7");
+}
+
+} // namespace
+
+TEST(StatusBANKText, NotRecognisedNamesTheFileAndTheFilesNotRead)
+{
+    std::vector<platform::FolderItem> files;
+    for (int k = 0; k < 16; ++k)
+        files.emplace_back("/in/f" + std::to_string(k) + ".sta");
+    const std::string lead = "Bestand werd niet herkend als een bankbestand!\n\n";
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 15), lead + "f15.sta");
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 14),
+              lead + "f14.sta\n\nDaarom is dit bestand niet ingelezen:\nf15.sta");
+    const std::string many = StatusBANK::NotRecognisedText(files, 1);
+    EXPECT_EQ(many, lead + "f1.sta\n\nDaarom zijn deze bestanden niet ingelezen:\nf2.sta\nf3.sta\n"
+                           "f4.sta\nf5.sta\nf6.sta\nf7.sta\nf8.sta\nf9.sta\nf10.sta\nf11.sta\n"
+                           "en nog 4 bestanden");
+    // A name of any length shows only its start.
+    files[0] = platform::FolderItem("/in/" + std::string(5000, 'a') + ".sta");
+    EXPECT_LT(StatusBANK::NotRecognisedText(files, 0).size(), 2000u);
+}
