@@ -1,5 +1,8 @@
 #include "readers/Camt053reader.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/text.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
@@ -624,13 +627,56 @@ void Camt053reader::insertHeld(bool spill)
         const int64_t id = insertRow(held_[i]);
         if (spill)
             entry_.rowids.push_back(id);
+        if (spill && entry_.amountlessHeld == i) {
+            entry_.amountlessHeld.reset();
+            entry_.amountlessRow = id;
+        }
     }
     heldCount_ = 0;
+}
+
+namespace {
+// Whole cents of an amount text, kept within what a sum of them can hold.
+int64_t centsOf(std::string_view amount)
+{
+    const double cents = std::round(readers::NumberValue(amount) * 100.0);
+    return cents > 1e15 ? int64_t(1e15) : cents < 0 || cents != cents ? 0 : int64_t(cents);
+}
+} // namespace
+
+void Camt053reader::shareEntryAmount()
+{
+    if (!entry_.amountlessHeld && !entry_.amountlessRow)
+        return;
+    // The rows of an entry never sum to more than the entry: the first detail
+    // without an amount takes what the others leave, every further one 0.
+    const std::string &amount = entry_.Amt.value_or("");
+    Cell share;
+    if (entry_.givenCents == 0) {
+        share.number = readers::NumberValue(amount);
+        share.state = 2;
+    } else {
+        share.text = readers::CentsText(std::max<int64_t>(0, centsOf(amount) - entry_.givenCents));
+        share.state = 1;
+    }
+    if (entry_.amountlessHeld) {
+        held_[*entry_.amountlessHeld][cAmtDtlsAmt] = share;
+        return;
+    }
+    platform::Statement st =
+        CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AmtDtlsAmt = ?1 WHERE rowid = ?2");
+    if (share.state == 2)
+        st.Bind(1, share.number);
+    else
+        st.Bind(1, std::string_view(share.text));
+    st.Bind(2, *entry_.amountlessRow);
+    st.Execute();
 }
 
 void Camt053reader::endEntry()
 {
     if (entry_.details) {
+        shareEntryAmount();
         insertHeld(false);
         return;
     }
@@ -653,11 +699,17 @@ void Camt053reader::endDetail()
     fillEntryColumns(row);
     setText(row, cDetails, "true");
     const Detail &d = detail_;
-    if (d.AmtDtlsAmt.empty()) {
-        if (!d.Amt.empty())
+    const bool amountless = d.AmtDtlsAmt.empty() && d.Amt.empty();
+    const bool firstAmountless = amountless && !entry_.amountlessHeld && !entry_.amountlessRow;
+    if (amountless) {
+        // 0 until the entry ends; then the first of these takes its share.
+        setNumber(row, cAmtDtlsAmt, 0);
+        if (firstAmountless && hold)
+            entry_.amountlessHeld = heldCount_;
+    } else {
+        if (d.AmtDtlsAmt.empty())
             setText(row, cAmtDtlsAmt, d.Amt);
-        else
-            setNumber(row, cAmtDtlsAmt, readers::NumberValue(entry_.Amt.value_or("")));
+        entry_.givenCents += centsOf(d.AmtDtlsAmt.empty() ? d.Amt : d.AmtDtlsAmt);
     }
     // The counter-party is the other side of the booking: the debtor of a
     // credit, the creditor of a debit; the only party given when there is one.
@@ -676,6 +728,8 @@ void Camt053reader::endDetail()
         ++heldCount_;
     else
         entry_.rowids.push_back(insertRow(row));
+    if (firstAmountless && !hold)
+        entry_.amountlessRow = entry_.rowids.back();
 }
 
 void Camt053reader::setAddtlNtryInf(const std::string &text)

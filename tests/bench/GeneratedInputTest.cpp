@@ -142,6 +142,13 @@ TEST_P(GeneratedInput, ImportsWholeWithBalancesThatAddUp)
          !rs.AtEnd(); rs.MoveNext())
         moved[{rs.Field("StmtIBAN"), rs.Field("StmtId")}] +=
             Cents(rs.Field("Amt"), rs.Field("CdtDbtInd"));
+    // The detail rows of a batch entry share its amount, never more: details
+    // that give no amount of their own take what the others leave.
+    for (auto rs = db.Select("SELECT NTRYcount, max(Amt) AS Amt, sum(AmtDtlsAmt) AS Parts FROM "
+                             "Transactions WHERE Details = 'true' GROUP BY NTRYcount");
+         !rs.AtEnd(); rs.MoveNext())
+        EXPECT_EQ(Cents(rs.Field("Parts"), "CRDT"), Cents(rs.Field("Amt"), "CRDT"))
+            << "entry " << rs.Field("NTRYcount");
     ASSERT_GE(opening.size(), size_t(kAccounts));
     EXPECT_EQ(opening.size(), closing.size());
     for (const auto &[key, open] : opening) {
