@@ -41,7 +41,7 @@ bool writeSample(const std::string &dataFolder)
     platform::Database db(dataFolder + "/data.sqlite");
     if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::kCreateGeneriek) ||
         !db.Execute(StatementSchema::CreateTransactions()) ||
-        !db.Execute(StatementSchema::kCreateBalansen))
+        !db.Execute(StatementSchema::CreateBalansen()))
         return false;
     const std::pair<const char *, const char *> facts[] = {
         {"IBAN", "NL91ABNA0417164300 | NL20INGB0001234567 | NL39RABO0300065264 | "

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ std::string BankJob::FileKey(int64_t index)
     if (digits.size() < 3)
         digits.insert(0, 3 - digits.size(), '0');
     return "FILE" + digits;
-}
-
-std::string BankJob::CentsText(int64_t cents)
-{
-    const bool negative = cents < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
-    std::string frac = std::to_string(magnitude % 100);
-    if (frac.size() < 2)
-        frac.insert(0, "0");
-    return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + frac;
 }
 
 void BankJob::SortByName(std::vector<platform::FolderItem> &files)
@@ -245,22 +236,23 @@ void BankJob::writeSummary(int64_t filesRead)
         return;
     // Sums in whole cents, so the written totals carry no binary fraction; one
     // scan of the rows gives the counts, the sums and the date range.
-    auto rs = db.Select(
-        "SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN CAST(ROUND((CASE WHEN Details='true' THEN "
-        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) ELSE 0 END) AS CRDTcents, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE CAST(ROUND((CASE WHEN Details='true' THEN "
-        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) END) AS DBITcents, "
-        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
+    auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN " +
+                        std::string(Money::kChosenCentsSql) +
+                        " ELSE 0 END) AS CRDTcents, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE " +
+                        std::string(Money::kChosenCentsSql) +
+                        " END) AS DBITcents, "
+                        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
     if (rs.AtEnd())
         return;
     SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
     SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
     SetBANKalgemeen("TOTamtCdt",
-                    CentsText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
+                    Money::SignedText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
     SetBANKalgemeen("TOTamtDbt",
-                    CentsText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
+                    Money::SignedText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
     const auto &dates = rs;
     SetBANKalgemeen("StartDate", dates.Field("MINdate"));
     SetBANKalgemeen("EndDate", dates.Field("MAXdate"));

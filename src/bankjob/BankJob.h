@@ -36,8 +36,6 @@ class BankJob
     static void SortByName(std::vector<platform::FolderItem> &files);
     // "FILE" and the index with at least three digits: FILE000, FILE1000.
     static std::string FileKey(int64_t index);
-    // Cents as text with two decimals and "." as separator: -123 gives -1.23.
-    static std::string CentsText(int64_t cents);
     // Where an import builds the new statement database (beside data.sqlite).
     static platform::FolderItem BuildFile();
 
