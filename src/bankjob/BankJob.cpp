@@ -1,6 +1,7 @@
 #include "bankjob/BankJob.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "bankjob/CAMTMT940class.h"
 #include "platform/db.h"
@@ -59,6 +60,7 @@ void BankJob::Run()
 {
     using namespace CAMTMT940;
     cancelled_ = false;
+    building_ = false;
     bJOBsucceeded = false;
     // Errors of an earlier job never show up at the end of this one.
     sERROR.Clear();
@@ -86,6 +88,8 @@ void BankJob::Run()
             DBbf.Rollback();
         DBbf.Close();
     }
+    // A cancelled or failed import leaves the loaded data set as it was.
+    discardBuild();
 }
 
 void BankJob::import(CAMTMT940class &statement)
@@ -110,15 +114,17 @@ void BankJob::import(CAMTMT940class &statement)
                 AddError("De gegevensmap is niet bekend. De import is afgebroken.\n");
                 return;
             }
-            fDATAdb = StatementDatabaseFile();
-            // The old data set must be gone, side files included, or rows of
-            // two data sets would mix.
+            // The loaded data set stays until the new one is complete: the new
+            // database is built beside it and renamed over it at the end. A
+            // build left by a crash goes first, side files included, or rows
+            // of two imports would mix.
+            fDATAdb = BuildFile();
             if (!platform::RemoveDatabaseFiles(fDATAdb.Path())) {
-                AddError(
-                    "Het bestaande bestand data.sqlite kon niet worden verwijderd. De import is "
-                    "afgebroken.\n");
+                AddError("Het tijdelijke bestand " + fDATAdb.Name() +
+                         " kon niet worden verwijderd. De import is afgebroken.\n");
                 return;
             }
+            building_ = true;
             statement.fDatabase = fDATAdb;
             if (!statement.CreateDatabase()) {
                 AddError("De import is afgebroken.\n");
@@ -133,6 +139,8 @@ void BankJob::import(CAMTMT940class &statement)
         }
 
         bBANKklaar = false;
+        iBANKbytesRead = 0;
+        iBANKbytesTotal = 0;
         sBANKstatus.Set("START");
         timerOn();
         statement.fFile = fBankFiles[i];
@@ -146,18 +154,66 @@ void BankJob::import(CAMTMT940class &statement)
             statement.ReadCODA();
 
         const int64_t rows = iDETAILcount;
-        SetBANKalgemeen(FileKey(int64_t(i)), fBankFiles[i].Name() + "|" + typeName(type) + "|" +
-                                                 platform::IntText(rows - accounted));
+        SetBANKalgemeen(fDATAdb, FileKey(int64_t(i)),
+                        fBankFiles[i].Name() + "|" + typeName(type) + "|" +
+                            platform::IntText(rows - accounted));
         accounted = rows;
         Checkpoint();
     }
     writeSummary(int64_t(i));
-    bJOBsucceeded = true;
+    bJOBsucceeded = install();
+}
+
+platform::FolderItem BankJob::BuildFile()
+{
+    return DECLenFUNCT::fappDATA.Child("data.sqlite.new");
+}
+
+bool BankJob::install()
+{
+    using namespace CAMTMT940;
+    if (!building_)
+        return true;
+    const platform::FolderItem target = StatementDatabaseFile();
+    if (iDETAILcount <= 0) {
+        discardBuild();
+        return true;
+    }
+    // A journal or WAL of the old file must never be applied to the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ec;
+        std::filesystem::remove(target.Path().string() + suffix, ec);
+        std::filesystem::remove(fDATAdb.Path().string() + suffix, ec);
+    }
+    std::error_code ec;
+    std::filesystem::rename(fDATAdb.Path(), target.Path(), ec);
+    if (ec) {
+        AddError("Het bestand data.sqlite kon niet worden vervangen (" + ec.message() +
+                 "). De vorige gegevens zijn bewaard.\n");
+        discardBuild();
+        return false;
+    }
+    building_ = false;
+    fDATAdb = target;
+    return true;
+}
+
+void BankJob::discardBuild()
+{
+    if (!building_)
+        return;
+    building_ = false;
+    platform::RemoveDatabaseFiles(BuildFile().Path());
+    CAMTMT940::fDATAdb = CAMTMT940::StatementDatabaseFile();
 }
 
 void BankJob::writeSummary(int64_t filesRead)
 {
     using namespace CAMTMT940;
+    // The keys go into the database being built, not into the loaded one.
+    const auto SetBANKalgemeen = [](const std::string &key, const std::string &value) {
+        CAMTMT940::SetBANKalgemeen(fDATAdb, key, value);
+    };
     if (iDETAILcount <= 0)
         return;
     SetBANKalgemeen("FileCount", platform::IntText(filesRead));
@@ -172,7 +228,7 @@ void BankJob::writeSummary(int64_t filesRead)
     SetBANKalgemeen("Type", "B");
     SetBANKalgemeen("Progversion", DECLenFUNCT::sProgvers);
 
-    platform::FolderItem file = StatementDatabaseFile();
+    platform::FolderItem file = fDATAdb;
     if (!file.Exists())
         return;
     platform::Database db(file.Path());

@@ -151,6 +151,16 @@ std::string Left(std::string_view s, int64_t count)
     return std::string(s.substr(0, byteOffsetOfChar(s, count + 1)));
 }
 
+std::string ShownText(std::string_view s, int64_t maxChars)
+{
+    if (int64_t(s.size()) <= maxChars)
+        return std::string(s);
+    std::string cut = Left(s, maxChars);
+    if (cut.size() == s.size())
+        return cut;
+    return cut + "\u2026";
+}
+
 std::string Right(std::string_view s, int64_t count)
 {
     if (count <= 0)

@@ -107,4 +107,9 @@ inline bool StartsWithCI(std::string_view s, std::string_view prefix)
     return true;
 }
 
+// What a label, title or list shows of one value from outside: at most
+// maxChars characters, a longer value cut and ended with "…". Layout of a
+// text of megabytes costs gigabytes; the stored value stays whole.
+std::string ShownText(std::string_view s, int64_t maxChars = 300);
+
 } // namespace platform

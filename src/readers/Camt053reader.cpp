@@ -1,10 +1,13 @@
 #include "readers/Camt053reader.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 
 using namespace camt;
 
@@ -307,8 +310,12 @@ void Camt053reader::startEntry()
     entry_.values.Clear();
     entry_.details = false;
     entry_.rowids.clear();
+    entry_.givenCents = 0;
+    entry_.amountlessHeld.reset();
+    entry_.amountlessRow.reset();
     entry_.number = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
+    CAMTMT940::iBANKbytesRead = CurrentByteIndex();
     heldCount_ = 0;
     ResetDBtransaction();
     frame_.Checkpoint();
@@ -354,13 +361,55 @@ void Camt053reader::insertHeld(bool spill)
         const int64_t id = frame_.InsertEntryRow(held_[i]);
         if (spill)
             entry_.rowids.push_back(id);
+        if (spill && entry_.amountlessHeld == i) {
+            entry_.amountlessHeld.reset();
+            entry_.amountlessRow = id;
+        }
     }
     heldCount_ = 0;
+}
+
+namespace {
+// Whole cents of an amount without its sign; 0 for a text that is no number.
+int64_t centsOf(std::string_view amount)
+{
+    int64_t cents = 0;
+    return Money::ParseCents(amount, cents) && cents > 0 ? cents : 0;
+}
+} // namespace
+
+void Camt053reader::shareEntryAmount()
+{
+    if (!entry_.amountlessHeld && !entry_.amountlessRow)
+        return;
+    // The rows of an entry never sum to more than the entry: the first detail
+    // without an amount takes what the others leave, every further one 0.
+    const std::string &amount = entry_.values.Text(Col::Amt);
+    const std::string rest =
+        Money::AbsoluteText(std::max<int64_t>(0, centsOf(amount) - entry_.givenCents));
+    if (entry_.amountlessHeld) {
+        StatementRow &row = held_[*entry_.amountlessHeld];
+        if (entry_.givenCents == 0)
+            row.SetNumber(Col::AmtDtlsAmt, readers::NumberValue(amount));
+        else
+            row.Set(Col::AmtDtlsAmt, rest);
+        return;
+    }
+    platform::Statement st =
+        CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AmtDtlsAmt = ?1 WHERE rowid = ?2");
+    if (entry_.givenCents == 0)
+        st.Bind(1, readers::NumberValue(amount));
+    else
+        st.Bind(1, std::string_view(rest));
+    st.Bind(2, *entry_.amountlessRow);
+    if (!st.Execute())
+        throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
 }
 
 void Camt053reader::endEntry()
 {
     if (entry_.details) {
+        shareEntryAmount();
         insertHeld(false);
         return;
     }
@@ -383,11 +432,18 @@ void Camt053reader::endDetail()
     fillEntryColumns(row);
     row.Set(Col::Details, "true");
     const StatementRow &d = detail_;
-    if (d.Text(Col::AmtDtlsAmt).empty()) {
-        if (!d.Text(Col::Amt).empty())
+    const bool amountless = d.Text(Col::AmtDtlsAmt).empty() && d.Text(Col::Amt).empty();
+    const bool firstAmountless = amountless && !entry_.amountlessHeld && !entry_.amountlessRow;
+    if (amountless) {
+        // 0 until the entry ends; then the first of these takes its share.
+        row.SetNumber(Col::AmtDtlsAmt, 0);
+        if (firstAmountless && hold)
+            entry_.amountlessHeld = heldCount_;
+    } else {
+        if (d.Text(Col::AmtDtlsAmt).empty())
             row.Set(Col::AmtDtlsAmt, d.Text(Col::Amt));
-        else
-            row.SetNumber(Col::AmtDtlsAmt, readers::NumberValue(entry_.values.Text(Col::Amt)));
+        entry_.givenCents +=
+            centsOf(d.Text(Col::AmtDtlsAmt).empty() ? d.Text(Col::Amt) : d.Text(Col::AmtDtlsAmt));
     }
     // The counter-party is the other side of the booking: the debtor of a
     // credit, the creditor of a debit; the only party given when there is one.
@@ -407,6 +463,8 @@ void Camt053reader::endDetail()
         ++heldCount_;
     else
         entry_.rowids.push_back(frame_.InsertEntryRow(row));
+    if (firstAmountless && !hold)
+        entry_.amountlessRow = entry_.rowids.back();
 }
 
 void Camt053reader::setAddtlNtryInf(const std::string &text)

@@ -57,6 +57,11 @@ class Camt053reader : public platform::XmlEventReader
         int64_t number = 0;
         bool details = false;
         std::vector<int64_t> rowids; // detail rows already written, past the held ones
+        // The details' own amounts, and the first detail that gives none: it
+        // takes what the others leave of the entry's amount (held index or rowid).
+        int64_t givenCents = 0;
+        std::optional<size_t> amountlessHeld;
+        std::optional<int64_t> amountlessRow;
     };
     struct Party
     {
@@ -94,6 +99,8 @@ class Camt053reader : public platform::XmlEventReader
     void fillEntryColumns(StatementRow &row);
     // spill: the entry goes on past kHeldRows, so the rows' ids are kept.
     void insertHeld(bool spill);
+    // Gives the entry's first detail without an amount its share of the entry.
+    void shareEntryAmount();
     void guarded(void (Camt053reader::*step)());
 
     readers::ReaderFrame &frame_;

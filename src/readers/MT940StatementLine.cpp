@@ -1,6 +1,7 @@
 #include "readers/MT940StatementLine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/text.h"
@@ -89,6 +90,7 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
     }
     // A funds code letter before the amount is passed over.
     int64_t p = 16 - s;
+    const int64_t afterMark = p;
     if (!isDigit(line.at(p)))
         ++p;
     // The amount runs up to the transaction type (N or F), or to the end of
@@ -102,5 +104,14 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
     }
     const std::string_view amount = line.mid(from, p - from);
     out.amount = sConvAmntMT940(amount);
+    out.amountText.assign(line.mid(afterMark, p - afterMark));
+    // Only a letter before the digits is a funds code: ",50" is no 50.00.
+    const std::string_view skipped = line.mid(afterMark, from - afterMark);
+    const bool fundsCode =
+        skipped.empty() ||
+        (skipped.size() == 1 && std::isalpha(static_cast<unsigned char>(skipped[0])));
+    const size_t first = amount.find_first_not_of(" \t");
+    out.amountRead = fundsCode && first != std::string_view::npos && amount[first] >= '0' &&
+                     amount[first] <= '9';
     return out;
 }

@@ -73,9 +73,15 @@ class Walker
     {
         return tagIs(text, ":62F") || tagIs(text, ":62M");
     }
+    // A new message ("{1:" and the other blocks) or a new statement (":20:"):
+    // a statement that lacks its ":62F:" and "-}" ends there.
+    static bool startsStatement(std::string_view text)
+    {
+        return text.starts_with("{") || tagIs(text, ":20:");
+    }
     static bool endsEntry(std::string_view text)
     {
-        return tagIs(text, ":61:") || closesStatement(text);
+        return tagIs(text, ":61:") || closesStatement(text) || startsStatement(text);
     }
 
     void handleLine()
@@ -119,6 +125,11 @@ class Walker
             }
             break;
         case State::Entries:
+            if (startsStatement(l)) {
+                state_ = State::Header;
+                handleLine();
+                return;
+            }
             if (tagIs(l, ":61:"))
                 entry();
             lookAhead();
@@ -170,6 +181,11 @@ class Walker
         info_.clear();
 
         const MT940StatementLine f = ParseMT940StatementLine(statementLine_);
+        // Stored as 0.00 it would pass for a booking; the file is refused whole.
+        if (!f.amountRead)
+            throw std::runtime_error("het bedrag \"" + f.amountText + "\" op regel " +
+                                     std::to_string(index_ + 1) + " is niet te lezen (" +
+                                     std::string(statementLine_) + ").");
         row_[Col::BookgDt] = f.bookingDate;
         row_[Col::ValDt] = f.valueDate;
         row_[Col::CdtDbtInd] = MT940CdtDbtInd(f.mark);
@@ -179,7 +195,7 @@ class Walker
         mark_ = f.mark;
 
         std::string_view after = next();
-        if (after.empty() || after[0] != ':') {
+        if ((after.empty() || after[0] != ':') && !startsStatement(after)) {
             ++index_;
             const std::string_view continuation = platform::TrimView(line());
             if (dialect_ == MT940Dialect::Rabobank)

@@ -140,9 +140,17 @@ class CodaReader
     {
         endPending(f);
         stmtId_ = r.Trimmed(2, 3);
-        std::string account(r.Trimmed(5, 37));
-        ccy_ = account.empty() ? "EUR" : platform::Right(account, 3);
-        iban_ = platform::Trim(platform::ReplaceAll(account, ccy_, ""));
+        if (r.Field(1, 1) == "0") {
+            // A Belgian account number: twelve digits, a blank, the currency.
+            iban_ = r.Trimmed(5, 12);
+            ccy_ = r.Trimmed(18, 3);
+            if (ccy_.empty())
+                ccy_ = "EUR";
+        } else {
+            std::string account(r.Trimmed(5, 37));
+            ccy_ = account.empty() ? "EUR" : platform::Right(account, 3);
+            iban_ = platform::Trim(platform::ReplaceAll(account, ccy_, ""));
+        }
         nm_ = r.Trimmed(64, 26);
         f.AddAccount(iban_);
         insertBalance(f, "PRCD", r, 42, 125);
@@ -173,8 +181,10 @@ class CodaReader
     }
 
     // A globalised total is followed by the movements it sums up: they carry
-    // its sequence number and a lower globalisation level. Only those
-    // details are kept, so the total does not count twice.
+    // its sequence number and a detail number of their own. Only those details
+    // are kept, so the total does not count twice. Banks mark the details
+    // with a lower globalisation code or with the total's own; a total is the
+    // sequence's record 0000, or a sub-total whose details have a lower code.
     static bool IsTotalWithDetails(const Lines &lines, size_t i)
     {
         const Record line(lines[i]);
@@ -188,8 +198,9 @@ class CodaReader
             if (!RecordIs(next, "21"))
                 continue;
             const Record detail(next);
-            return detail.Field(2, 4) == line.Field(2, 4) && detail.Field(6, 4) != "0000" &&
-                   detail.Field(124, 1) < level;
+            if (detail.Field(2, 4) != line.Field(2, 4) || detail.Field(6, 4) == "0000")
+                return false;
+            return line.Field(6, 4) == "0000" || detail.Field(124, 1) < level;
         }
         return false;
     }

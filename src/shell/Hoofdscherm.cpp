@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -191,8 +193,11 @@ void Hoofdscherm::_CreateControls0() // NOLINT(bugprone-reserved-identifier)
     box->CornerWidth = 16;
     box->CornerHeight = 16;
 
-    makeLabel(box, w, "LBcurrentFile", QRect(33, 29, 612, 20), "geen bankbestand geopend",
-              systemFont(true), Qt::AlignHCenter);
+    // Three lines of the summary fit above the filter line; a longer account
+    // list is cut there (updateFileOpen).
+    QLabel *current = makeLabel(box, w, "LBcurrentFile", QRect(33, 21, 612, 45),
+                                "geen bankbestand geopend", systemFont(true), Qt::AlignHCenter);
+    current->setWordWrap(true);
     QFont italic = smallSystemFont();
     italic.setItalic(true);
     makeLabel(box, w, "LBfilteractief", QRect(33, 61, 612, 20), QString(), italic,
@@ -534,8 +539,23 @@ bool Hoofdscherm::IsEventImplemented(const std::string &name) const
     return platform::EqualsCI(name, "Open");
 }
 
+bool Hoofdscherm::StopUpdateCheck(int waitMs)
+{
+    platform::WorkerThread *thread = threadUpdate_.get();
+    if (!thread || !thread->Running())
+        return true;
+    thread->RequestStop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (thread->Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !thread->Running();
+}
+
 bool Hoofdscherm::_FileQuit_Action() // NOLINT(bugprone-reserved-identifier)
 {
+    // A version check still under way ends at its next look at the stop flag.
+    if (threadUpdate_)
+        threadUpdate_->RequestStop();
     QApplication::closeAllWindows();
     QApplication::exit(0);
     return true;

@@ -67,7 +67,9 @@ class TestStatement : public CAMTMT940class
         for (const std::string &line : platform::Split(platform::ReadFileBytes(fFile.Path()), "\n"))
             if (platform::StartsWith(line, "R;"))
                 rows.push_back(line);
-        iBANKtotal = int64_t(rows.size());
+        iBANKtotal = script().bytesOnly ? 0 : int64_t(rows.size());
+        if (script().bytesOnly)
+            iBANKbytesTotal = int64_t(rows.size()) * 100;
         sBANKstatus.Set("TRAN");
         using Col = StatementSchema::Col;
         RowInserter out(DBbf, "Transactions");
@@ -85,6 +87,8 @@ class TestStatement : public CAMTMT940class
             out.Insert(row);
             ++iDETAILcount;
             ++iBANKcurrent;
+            if (script().bytesOnly)
+                iBANKbytesRead = iBANKcurrent * 100;
             ++script().rowsWritten;
             AddIBANread(platform::NthField(line, ";", 2));
             if (script().onRow)
@@ -122,6 +126,7 @@ void Script::reset()
     pauseMs = 0;
     startPauseMs = 0;
     errorText.clear();
+    bytesOnly = false;
     rowsWritten = 0;
     onRow = nullptr;
 }

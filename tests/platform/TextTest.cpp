@@ -59,6 +59,18 @@ TEST(Text, MidLeftRightCountCharacters)
     EXPECT_EQ(TrimView(padded), "ab c");
 }
 
+TEST(Text, ShownTextCutsALongValueAtACharacter)
+{
+    EXPECT_EQ(ShownText("NL01", 4), "NL01");
+    EXPECT_EQ(ShownText("NL01X", 4), "NL01\u2026");
+    EXPECT_EQ(ShownText("\u00fc\u00fc\u00fc", 3), "\u00fc\u00fc\u00fc"); // 6 bytes, 3 characters
+    EXPECT_EQ(ShownText("\u00fc\u00fc\u00fc\u00fc", 3), "\u00fc\u00fc\u00fc\u2026");
+    const std::string huge(64 << 20, '7');
+    const std::string shown = ShownText(huge);
+    EXPECT_EQ(Len(shown), 301);
+    EXPECT_TRUE(EndsWith(shown, "\u2026"));
+}
+
 TEST(Text, FieldsKeepEmptyAndBlankPieces)
 {
     EXPECT_EQ(CountFields("a||b| |", "|"), 5);

@@ -3,11 +3,13 @@
 #include "MainWindowFixture.h"
 
 #include "bankjob/StatusBANK.h"
+#include "bankjob/WindowError.h"
 #include "extras/SWAPwindow.h"
 #include "extras/Updatebeschikbaar.h"
 #include "extras/WebAddresses.h"
 #include "extras/info.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "statements/CAMTMT940.h"
 #include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
@@ -24,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <climits>
 
 namespace fs = std::filesystem;
 
@@ -126,6 +130,49 @@ TEST_F(MainWindowCommands, SummaryLineAccountsAndDates)
     EXPECT_EQ(line(w), "geen bankbestand geopend");
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), 2u);
     EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-01");
+}
+
+TEST_F(MainWindowCommands, SummaryOfManyAccountsWrapsAndKeepsTheCount)
+{
+    Hoofdscherm *w = start();
+    QLabel *label = w->LBcurrentFile();
+    auto fitsTheLabel = [&](const QString &text) {
+        QRect r = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), INT_MAX),
+                                                    Qt::TextWordWrap, text);
+        return r.width() <= label->width() && r.height() <= label->height();
+    };
+    const std::string five = "NL91ABNA0417164300 | NL20INGB0001234567 | NL39RABO0300065264 | "
+                             "BE68539007547034 | DE89370400440532013000";
+    const std::string nine = five + " | FR1420041010050500013M02606 | NL02TRIO0123456789 | "
+                                    "NL44KNAB0255555555 | LU280019400644750000";
+    struct Case
+    {
+        const char *name;
+        std::string accounts;
+        bool cut;
+    };
+    const Case cases[] = {{"five accounts", five, false},
+                          {"nine accounts", nine, true},
+                          {"one account of 64 MB", "NL" + std::string(64 << 20, '7'), true}};
+    for (const Case &c : cases) {
+        testsupport::MakeStatementDatabase(dataFile(),
+                                           {{"IBAN", c.accounts}, {"transactions", "128734"}});
+        w->updateFileOpen();
+        const std::string shown = line(w);
+        EXPECT_TRUE(label->wordWrap()) << c.name;
+        EXPECT_TRUE(platform::StartsWith(shown, "Geopend bankbestand IBAN: NL91") ||
+                    platform::StartsWith(shown, "Geopend bankbestand IBAN: NL77"))
+            << c.name;
+        EXPECT_TRUE(platform::EndsWith(shown, c.cut ? "\u2026 (128734)" : " (128734)"))
+            << c.name << ": " << shown;
+        if (!c.cut)
+            EXPECT_EQ(shown, "Geopend bankbestand IBAN: " + five + " (128734)");
+        EXPECT_TRUE(fitsTheLabel(label->text())) << c.name << ": " << shown;
+        // Only what shows is cut: the account choices keep the stored values.
+        const std::vector<std::string> pieces = platform::Split(c.accounts, "|");
+        ASSERT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), pieces.size()) << c.name;
+        EXPECT_TRUE(DECLenFUNCT::sFILTERoptionsIBAN.back() == "1|" + pieces.back()) << c.name;
+    }
 }
 
 TEST_F(MainWindowCommands, SummaryUpgradesAFileOfAnEarlierVersion)
@@ -371,6 +418,47 @@ TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
     DECLenFUNCT::sFILTERoptionsIBAN[0][0] = '0';
     w->PBopen()->click();
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
+}
+
+TEST_F(MainWindowCommands, AnImportThatGivesNoRowsKeepsTheLoadedDataSet)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    const fs::path good = fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml";
+    shown().openAnswers = {{good}};
+    w->PBopen()->click();
+    const std::string loaded = line(w);
+    ASSERT_EQ(loaded, "Geopend bankbestand IBAN: NL11TEST0000000011 | NL22TEST0000000022 (3)");
+    const std::string before = platform::ReadFileBytes(dataFile());
+
+    // Patched copies of the good file: cut off in the middle, and without entries.
+    const std::string xml = platform::ReadFileBytes(good);
+    const fs::path broken = outside("broken.053.xml"), empty = outside("no-entries.053.xml");
+    platform::WriteFileBytes(broken, xml.substr(0, xml.find("<Ntry>") + 40));
+    std::string withoutEntries = xml;
+    for (size_t at; (at = withoutEntries.find("<Ntry>")) != std::string::npos;)
+        withoutEntries.erase(at, withoutEntries.find("</Ntry>", at) + 7 - at);
+    platform::WriteFileBytes(empty, withoutEntries);
+
+    for (const fs::path &file : {broken, empty}) {
+        shown().openAnswers = {{file}};
+        bool errorShown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<WindowError *>(top); e && e->isVisible()) {
+                    errorShown = true;
+                    e->PBok_Action();
+                }
+        });
+        closer.start(5);
+        w->PBopen()->click();
+        EXPECT_EQ(errorShown, file == broken) << file;
+        EXPECT_EQ(line(w), loaded) << file;
+        EXPECT_EQ(platform::ReadFileBytes(dataFile()), before) << file;
+        EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-03") << file;
+    }
+    StatusBANK::ResetTimings();
 }
 
 TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
