@@ -164,8 +164,9 @@ TEST_P(GeneratedInput, ImportsWholeWithBalancesThatAddUp)
         // Cut off before its closing balance: the account's next statement
         // opens where this one ended.
         auto next = opening.upper_bound(key);
-        if (next != opening.end() && next->first.first == key.first)
+        if (next != opening.end() && next->first.first == key.first) {
             EXPECT_EQ(open + moved[key], next->second) << key.first << " " << key.second;
+        }
     }
 
     // Counter-party accounts come through as the generator wrote them.

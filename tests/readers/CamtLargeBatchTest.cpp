@@ -158,10 +158,11 @@ TEST(CamtLargeBatch, DetailsWithoutAnAmountShareTheEntryAlsoPastTheBuffer)
             ASSERT_EQ(*rows[at][0], std::to_string(number));
             const int64_t cents = std::llround(std::stod(*rows[at][1]) * 100);
             sum += cents;
-            if (i == c.firstAt)
+            if (i == c.firstAt) {
                 EXPECT_EQ(cents, c.firstShareCents) << "row " << i;
-            else if (i > c.firstAt)
+            } else if (i > c.firstAt) {
                 EXPECT_EQ(cents, 0) << "row " << i;
+            }
         }
         EXPECT_EQ(sum, std::llround(std::stod(c.amount) * 100));
     }

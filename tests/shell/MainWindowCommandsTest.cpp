@@ -165,8 +165,9 @@ TEST_F(MainWindowCommands, SummaryOfManyAccountsWrapsAndKeepsTheCount)
             << c.name;
         EXPECT_TRUE(platform::EndsWith(shown, c.cut ? "\u2026 (128734)" : " (128734)"))
             << c.name << ": " << shown;
-        if (!c.cut)
+        if (!c.cut) {
             EXPECT_EQ(shown, "Geopend bankbestand IBAN: " + five + " (128734)");
+        }
         EXPECT_TRUE(fitsTheLabel(label->text())) << c.name << ": " << shown;
         // Only what shows is cut: the account choices keep the stored values.
         const std::vector<std::string> pieces = platform::Split(c.accounts, "|");
