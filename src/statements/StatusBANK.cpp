@@ -12,12 +12,14 @@
 #include "platform/ui.h"
 #include "statements/BankJob.h"
 #include "statements/CAMTMT940.h"
+#include "statements/JobMessages.h"
 #include "statements/WindowError.h"
 
 QPointer<StatusBANK> StatusBANK::instance_;
 int StatusBANK::tickMs_ = 1500;
 int StatusBANK::endWaitMs_ = 1000;
 int StatusBANK::notRecognisedWaitMs_ = 2000;
+int StatusBANK::stillWaitingMs_ = 3000;
 
 namespace {
 
@@ -55,11 +57,13 @@ StatusBANK *StatusBANK::Instance()
     return instance_;
 }
 
-void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs)
+void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs,
+                            int stillWaitingMs)
 {
     tickMs_ = tickMs;
     endWaitMs_ = endWaitMs;
     notRecognisedWaitMs_ = notRecognisedWaitMs;
+    stillWaitingMs_ = stillWaitingMs;
 }
 
 StatusBANK::StatusBANK() : QDialog(platform::MainWindow())
@@ -272,14 +276,33 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
 
 void StatusBANK::PBannuleren_Action()
 {
-    using namespace CAMTMT940;
     if (ending_)
         return;
     ending_ = true;
     timer_.stop();
-    // The worker stops at its next checkpoint and undoes its open work.
+    // The worker stops at its next checkpoint and undoes its open work. The
+    // window never blocks on it: a worker stuck in a system call would freeze
+    // the program.
     thread_.RequestStop();
+    stopRequested_.start();
+    waitForStop();
+}
+
+void StatusBANK::waitForStop()
+{
+    if (!thread_.Finished()) {
+        if (stopRequested_.elapsed() >= stillWaitingMs_)
+            lbStatinfo_->setText(QString::fromUtf8(JobMessages::kStillWaiting));
+        QTimer::singleShot(20, this, &StatusBANK::waitForStop);
+        return;
+    }
     thread_.Join();
+    cancelled();
+}
+
+void StatusBANK::cancelled()
+{
+    using namespace CAMTMT940;
     if (platform::EqualsCI(sBANKactie.Get(), "READ")) {
         platform::RemoveDatabaseFiles(StatementDatabaseFile().Path());
     } else if (!targetExisted_ && !fBankFiles.empty() && fBankFiles[0].Exists()) {
@@ -300,8 +323,12 @@ void StatusBANK::reject() {}
 
 void StatusBANK::closeEvent(QCloseEvent *event)
 {
-    if (closingByProgram_)
+    if (closingByProgram_) {
         QDialog::closeEvent(event);
-    else
-        event->ignore();
+        return;
+    }
+    // A close asked for by the user is a cancel; the window closes once the
+    // worker has stopped.
+    event->ignore();
+    PBannuleren_Action();
 }

@@ -3,6 +3,7 @@
 // its progress from a repeating timer. It closes only when the worker has
 // finished (or on Cancel), then shows the collected errors.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
@@ -25,7 +26,10 @@ class StatusBANK : public QDialog
     int ShowModal();
 
     // Tests shorten the timer period and the waits; the logic stays the same.
-    static void SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs);
+    // stillWaitingMs: how long a cancel waits for the worker before the
+    // window says it is still waiting.
+    static void SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs,
+                           int stillWaitingMs = 3000);
     static void ResetTimings() { SetTimings(1500, 1000, 2000); }
 
     // Progress in per cent for the bar, kept within 0..100.
@@ -67,11 +71,16 @@ class StatusBANK : public QDialog
     // Closes the window after waitMs, then shows what the job left to say.
     void closeAfter(int waitMs, bool notRecognised);
     void closeByProgram();
+    // Polls the worker's finished flag from the event loop after a cancel,
+    // then undoes the import or export.
+    void waitForStop();
+    void cancelled();
 
     static QPointer<StatusBANK> instance_;
     static int tickMs_;
     static int endWaitMs_;
     static int notRecognisedWaitMs_;
+    static int stillWaitingMs_;
 
     QPushButton *pbAnnuleren_ = nullptr;
     QProgressBar *pb_ = nullptr;
@@ -87,4 +96,5 @@ class StatusBANK : public QDialog
     bool ending_ = false;
     bool closingByProgram_ = false;
     bool targetExisted_ = false;
+    QElapsedTimer stopRequested_;
 };
