@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,6 +365,37 @@ bool TextInputStream::EndOfFile()
     if (pos_ < buf_.size())
         return false;
     return !fill();
+}
+
+FileLock::~FileLock()
+{
+    Unlock();
+}
+
+FileLock::Result FileLock::Lock(const fs::path &file)
+{
+    Unlock();
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return Result::Failed;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        const bool elsewhere = errno == EWOULDBLOCK;
+        ::close(fd);
+        return elsewhere ? Result::HeldElsewhere : Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Locked;
+}
+
+void FileLock::Unlock()
+{
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 fs::path MakeTempBeside(const fs::path &target)

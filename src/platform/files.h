@@ -153,6 +153,27 @@ class AtomicFile
     bool done_ = false;
 };
 
+// An exclusive advisory lock (flock) on a lock file, held until the object
+// ends or the process does. The descriptor is not inherited by programs this
+// one starts, so no child keeps the lock after the program has gone.
+class FileLock
+{
+  public:
+    enum class Result { Locked, HeldElsewhere, Failed };
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Creates the lock file when missing and takes the lock without waiting.
+    Result Lock(const std::filesystem::path &file);
+    void Unlock();
+    bool Held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
 // A fresh temporary file path beside target ("name.tmp-XXXXXX"), created empty.
 std::filesystem::path MakeTempBeside(const std::filesystem::path &target);
 
