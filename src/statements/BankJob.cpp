@@ -1,5 +1,6 @@
 #include "statements/BankJob.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/db.h"
@@ -7,6 +8,7 @@
 #include "shell/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 #include "statements/CAMTMT940class.h"
+#include "statements/JobMessages.h"
 
 namespace {
 
@@ -21,6 +23,63 @@ const char *typeName(const std::string &code)
     if (code == CAMTMT940::kTypeCODA)
         return "CODA";
     return "";
+}
+
+using Cents = __int128;
+
+std::string wideCentsText(Cents cents)
+{
+    const bool negative = cents < 0;
+    unsigned __int128 magnitude =
+        negative ? (unsigned __int128)0 - (unsigned __int128)cents : (unsigned __int128)cents;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    digits.insert(digits.size() - 2, ".");
+    return (negative ? "-" : "") + digits;
+}
+
+// Sums of the signed-rule amounts in cents, row by row: a 17-digit amount or
+// an infinite one must not make the whole sum fail. An amount that is no
+// finite number, or one so large that 128 bits cannot hold the sum, is left
+// out and counted.
+struct AmountSums
+{
+    Cents credit = 0;
+    Cents debit = 0;
+    int64_t leftOut = 0;
+
+    void Add(bool isCredit, double amount)
+    {
+        const double cents = std::round(amount * 100.0);
+        Cents &sum = isCredit ? credit : debit;
+        Cents next;
+        if (!std::isfinite(cents) || std::fabs(cents) >= 1e36 ||
+            __builtin_add_overflow(sum, Cents(cents), &next)) {
+            ++leftOut;
+            return;
+        }
+        sum = next;
+    }
+};
+
+AmountSums sumAmounts(platform::Database &db)
+{
+    AmountSums sums;
+    platform::Statement st = db.Prepare(
+        "SELECT CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
+        "FROM Transactions");
+    for (int64_t row = 1; st.Step(); ++row) {
+        if (!st.ColumnIsNull(1))
+            sums.Add(st.ColumnInt(0) == 1, st.ColumnDouble(1));
+        if (row % 65536 == 0)
+            CAMTMT940::Checkpoint();
+    }
+    return sums;
 }
 
 } // namespace
@@ -41,12 +100,7 @@ std::string BankJob::FileKey(int64_t index)
 
 std::string BankJob::CentsText(int64_t cents)
 {
-    const bool negative = cents < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
-    std::string frac = std::to_string(magnitude % 100);
-    if (frac.size() < 2)
-        frac.insert(0, "0");
-    return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + frac;
+    return wideCentsText(cents);
 }
 
 void BankJob::SortByName(std::vector<platform::FolderItem> &files)
@@ -187,27 +241,29 @@ void BankJob::writeSummary(int64_t filesRead)
     platform::Database db(file.Path());
     if (!db.Connect())
         return;
-    // Sums in whole cents, so the written totals carry no binary fraction; one
-    // scan of the rows gives the counts, the sums and the date range.
-    auto rs = db.Select(
-        "SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN CAST(ROUND((CASE WHEN Details='true' THEN "
-        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) ELSE 0 END) AS CRDTcents, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE CAST(ROUND((CASE WHEN Details='true' THEN "
-        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) END) AS DBITcents, "
-        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
-    if (rs.AtEnd())
+    // Counts and dates cannot overflow; the sums are taken row by row below.
+    // A fact that cannot be computed is said in the job's error text.
+    auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+                        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
+    if (db.Error() || rs.AtEnd()) {
+        AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
         return;
+    }
     SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
     SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
-    SetBANKalgemeen("TOTamtCdt",
-                    CentsText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
-    SetBANKalgemeen("TOTamtDbt",
-                    CentsText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
-    const auto &dates = rs;
-    SetBANKalgemeen("StartDate", dates.Field("MINdate"));
-    SetBANKalgemeen("EndDate", dates.Field("MAXdate"));
+    try {
+        const AmountSums sums = sumAmounts(db);
+        SetBANKalgemeen("TOTamtCdt", wideCentsText(sums.credit));
+        SetBANKalgemeen("TOTamtDbt", wideCentsText(sums.debit));
+        if (sums.leftOut > 0)
+            AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(sums.leftOut) +
+                     "\n");
+    } catch (const platform::DatabaseException &e) {
+        AddError(std::string(JobMessages::kSummaryFailed) + e.what() + "\n");
+    }
+    SetBANKalgemeen("StartDate", rs.Field("MINdate"));
+    SetBANKalgemeen("EndDate", rs.Field("MAXdate"));
 }
 
 void BankJob::exportFile(CAMTMT940class &statement)
