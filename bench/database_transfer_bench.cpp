@@ -2,7 +2,7 @@
 // temporary folder, then times its export copy and its checked import
 // (copy beside, quick_check, rename) and prints the peak memory.
 #include "platform/db.h"
-#include "shell/DatabaseTransfer.h"
+#include "statements/DatabaseTransfer.h"
 #include "statements/StatementSchema.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // Fills a Dataset of N rows (default one million) of eight columns and prints
 // the time and the peak memory of the process.
-#include "shell/Dataset.h"
+#include "shared/Dataset.h"
 
 #include <chrono>
 #include <cstdio>

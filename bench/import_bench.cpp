@@ -12,11 +12,12 @@
 // asks the worker to stop after that many seconds, as Cancel does, and
 // reports how long the worker took to stop and whether data.sqlite is gone.
 // The exit code is 1 when the job ended with an error text (printed on stderr).
+#include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/jobs.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankJob.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
 
 #include <chrono>
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
     CAMTMT940::ResetToInitialValues();
     DECLenFUNCT::fappDATA = platform::FolderItem(dir);
     if (DECLenFUNCT::sProgvers.empty())
-        DECLenFUNCT::sProgvers = "1.3";
+        DECLenFUNCT::sProgvers = Version::kProgram;
     CAMTMT940::fBankFiles = files;
     CAMTMT940::sBANKactie.Set("READ");
     CAMTMT940::sERROR.Clear();

@@ -6,11 +6,12 @@
 // whether data.sqlite is gone.
 //
 //   job_window_bench [--cancel-after SECONDS] FILE...
+#include "bankjob/StatusBANK.h"
 #include "platform/db.h"
 #include "platform/files.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatusBANK.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
     const fs::path dir = tmpl;
     CAMTMT940::ResetToInitialValues();
     DECLenFUNCT::fappDATA = platform::FolderItem(dir);
-    DECLenFUNCT::sProgvers = "1.3";
+    DECLenFUNCT::sProgvers = Version::kProgram;
     CAMTMT940::fBankFiles = files;
     CAMTMT940::sBANKactie.Set("READ");
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "bankjob/CAMTMT940class.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 namespace fs = std::filesystem;
 

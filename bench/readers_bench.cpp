@@ -9,8 +9,8 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "bankjob/CAMTMT940class.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 namespace fs = std::filesystem;
 

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "bankjob/BankJob.h"
+#include "bankjob/CAMTMT940class.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankJob.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 #include "statements/RowInserter.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
     fs::remove_all(dir);
     fs::create_directories(dir);
     DECLenFUNCT::fappDATA = platform::FolderItem(dir);
-    DECLenFUNCT::sProgvers = "1.3";
+    DECLenFUNCT::sProgvers = Version::kProgram;
     platform::WriteFileBytes(dir / "big.sta", ":20:BENCH\n:25:NL01BANK0123456789\n");
     CAMTMT940::fBankFiles = {platform::FolderItem(dir / "big.sta")};
     CAMTMT940::sBANKactie.Set("READ");

@@ -1,17 +1,21 @@
-# One static library per folder. The folders call each other both ways (the
-# main window calls the job, the job reads the shared module), so programs link
-# them as one group; each library only names its outside dependencies.
-set(SALDIVO_EXTERNAL PkgConfig::SQLCIPHER PkgConfig::EXPAT pugixml::pugixml ZLIB::ZLIB
-    PkgConfig::XLSXWRITER Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Threads::Threads)
-
-set(SALDIVO_FOLDERS platform zip shell statements readers writers analysis filters chart reports extras)
-set(SALDIVO_PRESENT)
-foreach(lib IN LISTS SALDIVO_FOLDERS)
-  saldivo_library(${lib} DEPS ${SALDIVO_EXTERNAL})
-  if(TARGET ${lib})
-    list(APPEND SALDIVO_PRESENT ${lib})
-  endif()
-endforeach()
-
-string(REPLACE ";" "," _group "${SALDIVO_PRESENT}")
-set(SALDIVO_LIBS "$<LINK_GROUP:RESCAN,${_group}>" ${SALDIVO_EXTERNAL})
+# One static library per folder, from the ground up. Each names the libraries
+# below it that it uses and what it takes from outside; none names one above
+# it, so the graph runs one way and needs no link group. Only platform_ui and
+# the window code above it link Qt Gui and Widgets; below, Qt Core is at most a
+# private part of platform.
+saldivo_library(platform
+  PUBLIC Threads::Threads
+  PRIVATE PkgConfig::SQLCIPHER PkgConfig::EXPAT Qt6::Core)
+saldivo_library(platform_ui PUBLIC platform Qt6::Widgets PRIVATE Qt6::Network)
+saldivo_library(shared PUBLIC platform)
+saldivo_library(zip PUBLIC platform PRIVATE ZLIB::ZLIB)
+saldivo_library(statements PUBLIC platform shared)
+saldivo_library(readers PUBLIC statements)
+saldivo_library(writers PUBLIC statements)
+saldivo_library(bankjob PUBLIC readers writers platform_ui)
+saldivo_library(analysis PUBLIC bankjob)
+saldivo_library(filters PUBLIC bankjob)
+saldivo_library(chart PUBLIC platform_ui PRIVATE Qt6::Core)
+saldivo_library(reports PUBLIC bankjob)
+saldivo_library(extras PUBLIC statements platform_ui)
+saldivo_library(shell PUBLIC bankjob analysis filters chart reports extras platform_ui)

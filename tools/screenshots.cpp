@@ -3,8 +3,8 @@
 // home, so the user's own settings are never touched.
 //
 // Usage: saldivo-screenshots <output folder>   (writes main-window-<code>.png)
+#include "shared/DECLenFUNCT.h"
 #include "shell/App.h"
-#include "shell/DECLenFUNCT.h"
 #include "shell/Hoofdscherm.h"
 
 #include <QDir>

@@ -3,17 +3,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <algorithm>
 
 #include "extras/SwapStore.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/LayoutText.h"
-#include "shell/SettingsStore.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
+#include "shared/SettingsStore.h"
 #include "statements/CAMTMT940.h"
 
 namespace {
@@ -21,8 +20,6 @@ QString qText(int number, const char *layoutText)
 {
     return QString::fromStdString(LayoutText::Or(number, layoutText));
 }
-
-QPointer<SWAPwindow> gInstance;
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption, const QRect &geometry)
 {
@@ -53,19 +50,7 @@ std::string selectedCode(QTreeWidget *list)
 }
 } // namespace
 
-SWAPwindow *SWAPwindow::Instance()
-{
-    if (!gInstance)
-        gInstance = new SWAPwindow();
-    return gInstance;
-}
-
-SWAPwindow *SWAPwindow::Existing()
-{
-    return gInstance;
-}
-
-SWAPwindow::SWAPwindow() : QDialog(nullptr)
+SWAPwindow::SWAPwindow() : OpenOnce(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("SWAPwindow");
@@ -95,7 +80,8 @@ SWAPwindow::SWAPwindow() : QDialog(nullptr)
     connect(pbChoose_, &QPushButton::clicked, this, [this] { PBchooseSWAP_Action(); });
     connect(pbDelete_, &QPushButton::clicked, this, [this] { PBdeleteSWAP_Action(); });
     connect(pbAnnuleren_, &QPushButton::clicked, this, [this] { PBannuleren_Action(); });
-    Event_Open();
+    // Ready as it is made: its open event runs now, not at the first show.
+    OpenNow();
 }
 
 void SWAPwindow::Event_Open()

@@ -4,20 +4,19 @@
 // at a time; closing it destroys it.
 #include <QDialog>
 
+#include "platform_ui/OpenOnce.h"
+#include "platform_ui/SingleWindow.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-class SWAPwindow : public QDialog
+class SWAPwindow : public platform::OpenOnce<QDialog>, public platform::SingleWindow<SWAPwindow>
 {
     Q_OBJECT
 
   public:
-    // The open swap window, or a new one (which runs Event_Open).
-    static SWAPwindow *Instance();
-    static SWAPwindow *Existing();
-
     QTreeWidget *LBswapFiles() const { return lbSwapFiles_; }
     QPushButton *PBaddSWAP() const { return pbAdd_; }
     QPushButton *PBchooseSWAP() const { return pbChoose_; }
@@ -34,8 +33,9 @@ class SWAPwindow : public QDialog
     void UpdateLBswapFiles();
 
   private:
+    friend class platform::SingleWindow<SWAPwindow>;
     SWAPwindow();
-    void Event_Open();
+    void Event_Open() override;
     QTreeWidget *lbSwapFiles_;
     QPushButton *pbAdd_;
     QPushButton *pbChoose_;

@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/db.h"
-#include "shell/DatabaseTransfer.h"
+#include "statements/DatabaseTransfer.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "extras/WebAddresses.h"
-#include "platform/net.h"
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "platform_ui/net.h"
+#include "shared/DECLenFUNCT.h"
 
 namespace UpdateCheck {
 

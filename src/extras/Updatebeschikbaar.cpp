@@ -1,23 +1,20 @@
 #include "extras/Updatebeschikbaar.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "extras/WebAddresses.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/LayoutText.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 
 namespace {
 QString qText(int number, const char *layoutText)
 {
     return QString::fromStdString(LayoutText::Or(number, layoutText));
 }
-
-QPointer<Updatebeschikbaar> gInstance;
 
 QPushButton *plainButton(QWidget *parent, const char *caption, const QRect &geometry)
 {
@@ -29,19 +26,7 @@ QPushButton *plainButton(QWidget *parent, const char *caption, const QRect &geom
 }
 } // namespace
 
-Updatebeschikbaar *Updatebeschikbaar::Instance()
-{
-    if (!gInstance)
-        gInstance = new Updatebeschikbaar();
-    return gInstance;
-}
-
-Updatebeschikbaar *Updatebeschikbaar::Existing()
-{
-    return gInstance;
-}
-
-Updatebeschikbaar::Updatebeschikbaar() : QWidget(nullptr, Qt::Window)
+Updatebeschikbaar::Updatebeschikbaar() : OpenOnce(nullptr, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("Updatebeschikbaar");
@@ -70,7 +55,8 @@ Updatebeschikbaar::Updatebeschikbaar() : QWidget(nullptr, Qt::Window)
 
     connect(pbTowebsite_, &QPushButton::clicked, this, [this] { PBtowebsite_Action(); });
     connect(bpAnnuleren_, &QPushButton::clicked, this, [this] { BPannuleren_Action(); });
-    Event_Open();
+    // Ready as it is made: its open event runs now, not at the first show.
+    OpenNow();
 }
 
 void Updatebeschikbaar::Event_Open()

@@ -3,21 +3,20 @@
 // product page. Not modal; one instance at a time.
 #include <QWidget>
 
+#include "platform_ui/OpenOnce.h"
+#include "platform_ui/SingleWindow.h"
+
 class QLabel;
 class QPushButton;
 class QTextEdit;
 class QTimer;
 
-class Updatebeschikbaar : public QWidget
+class Updatebeschikbaar : public platform::OpenOnce<QWidget>,
+                          public platform::SingleWindow<Updatebeschikbaar>
 {
     Q_OBJECT
 
   public:
-    // The open window, or a new one (which runs Event_Open).
-    static Updatebeschikbaar *Instance();
-    // The open window or nullptr.
-    static Updatebeschikbaar *Existing();
-
     QLabel *LBnewversion() const { return lbNewversion_; }
     QPushButton *PBtowebsite() const { return pbTowebsite_; }
     QPushButton *BPannuleren() const { return bpAnnuleren_; }
@@ -30,8 +29,9 @@ class Updatebeschikbaar : public QWidget
     void BPannuleren_Action();
 
   private:
+    friend class platform::SingleWindow<Updatebeschikbaar>;
     Updatebeschikbaar();
-    void Event_Open();
+    void Event_Open() override;
     QLabel *lbNewversion_;
     QPushButton *pbTowebsite_;
     QPushButton *bpAnnuleren_;

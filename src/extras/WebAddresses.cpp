@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 
 namespace WebAddresses {
 

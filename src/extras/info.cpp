@@ -3,24 +3,21 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 #include "extras/AboutPictures.h"
 #include "extras/LogoPlacement.h"
 #include "extras/WebAddresses.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/LayoutText.h"
-#include "shell/RectangleControl.h"
+#include "platform_ui/RectangleControl.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 
 namespace {
 QString qText(int number, const char *layoutText)
 {
     return QString::fromStdString(LayoutText::Or(number, layoutText));
 }
-
-QPointer<info> gInstance;
 
 void setTextColour(QLabel *label, const QColor &colour)
 {
@@ -39,19 +36,7 @@ QWidget *canvas(QWidget *parent, const char *name, const QRect &geometry)
 }
 } // namespace
 
-info *info::Instance()
-{
-    if (!gInstance)
-        gInstance = new info();
-    return gInstance;
-}
-
-info *info::Existing()
-{
-    return gInstance;
-}
-
-info::info() : QWidget(nullptr)
+info::info() : OpenOnce(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("info");
@@ -118,7 +103,8 @@ info::info() : QWidget(nullptr)
     canvas2_->installEventFilter(this);
     label2_->installEventFilter(this);
     connect(okKnop_, &QPushButton::clicked, this, [this] { OKknop_Action(); });
-    Event_Open();
+    // Ready as it is made: its open event runs now, not at the first show.
+    OpenNow();
 }
 
 void info::Event_Open()

@@ -4,21 +4,19 @@
 // one instance at a time; closing it destroys it.
 #include <QWidget>
 
+#include "platform_ui/OpenOnce.h"
+#include "platform_ui/SingleWindow.h"
+
 class QLabel;
 class QPushButton;
 class RectangleControl;
 
 // NOLINTNEXTLINE(readability-identifier-naming): the window's class name is "info".
-class info : public QWidget
+class info : public platform::OpenOnce<QWidget>, public platform::SingleWindow<info>
 {
     Q_OBJECT
 
   public:
-    // The open about window, or a new one (which runs Event_Open).
-    static info *Instance();
-    // The open about window or nullptr.
-    static info *Existing();
-
     RectangleControl *Rectangle1() const { return rectangle1_; }
     QLabel *LBhead() const { return lbHead_; }
     QWidget *Canvas1() const { return canvas1_; }
@@ -36,8 +34,9 @@ class info : public QWidget
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    friend class platform::SingleWindow<info>;
     info();
-    void Event_Open();
+    void Event_Open() override;
     void paintLogo(QWidget *canvas, const QImage &logo);
     RectangleControl *rectangle1_;
     QLabel *lbHead_;

@@ -163,6 +163,11 @@ RecordSet Database::Select(std::string_view sql, const std::vector<SqlValue> &pa
         Statement st = Prepare(sql);
         for (size_t i = 0; i < params.size(); ++i)
             st.Bind(int(i + 1), params[i]);
+        std::vector<std::string> declTypes;
+        declTypes.reserve(size_t(st.ColumnCount()));
+        for (int c = 0; c < st.ColumnCount(); ++c)
+            declTypes.push_back(st.ColumnDeclType(c));
+        rs.setDeclaredTypes(std::move(declTypes));
         bool first = true;
         while (st.Step()) {
             int n = st.ColumnCount();
@@ -376,6 +381,12 @@ std::string Statement::ColumnName(int col) const
     return n ? n : "";
 }
 
+std::string Statement::ColumnDeclType(int col) const
+{
+    const char *t = sqlite3_column_decltype(stmt_, col);
+    return t ? t : "";
+}
+
 std::string RecordSet::ColumnName(int i) const
 {
     if (i < 1 || i > int(names_.size()))
@@ -414,6 +425,20 @@ bool RecordSet::IsNull(std::string_view name) const
     if (i < 0 || AtEnd())
         return true;
     return !rows_[row_][size_t(i)].has_value();
+}
+
+bool RecordSet::IdxIsNull(int index) const
+{
+    if (index < 1 || index > int(names_.size()) || AtEnd())
+        return true;
+    return !rows_[row_][size_t(index - 1)].has_value();
+}
+
+std::string RecordSet::DeclaredType(int index) const
+{
+    if (index < 1 || index > int(declTypes_.size()))
+        return {};
+    return declTypes_[size_t(index - 1)];
 }
 
 Transaction::Transaction(Database &db) : db_(db)

@@ -117,6 +117,9 @@ class Statement
     double ColumnDouble(int col) const;
     int ColumnCount() const;
     std::string ColumnName(int col) const;
+    // Declared type of a result column taken straight from a table column
+    // ("TEXT", "DATE", "REAL"); empty for an expression.
+    std::string ColumnDeclType(int col) const;
 
   private:
     void check(int rc, const char *what) const;
@@ -140,13 +143,19 @@ class RecordSet
     std::string Field(std::string_view name) const;
     std::string IdxField(int index) const;
     bool IsNull(std::string_view name) const;
+    bool IdxIsNull(int index) const; // 1-based; a missing field counts as NULL
+    // Declared type of a column as the table declares it (1-based); empty for
+    // an expression or when the set was not made by a query.
+    std::string DeclaredType(int index) const;
 
     void setNames(std::vector<std::string> names) { names_ = std::move(names); }
+    void setDeclaredTypes(std::vector<std::string> types) { declTypes_ = std::move(types); }
     void addRow(std::vector<std::optional<std::string>> row) { rows_.push_back(std::move(row)); }
 
   private:
     int indexOf(std::string_view name) const;
     std::vector<std::string> names_;
+    std::vector<std::string> declTypes_;
     std::vector<std::vector<std::optional<std::string>>> rows_;
     size_t row_ = 0;
 };

@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "readers/Camt053reader.h"
 #include "readers/ReaderFrame.h"
+#include "readers/Readers.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ std::string Where(const std::string &fileName, const Camt053reader &reader)
 
 } // namespace
 
-void CAMTMT940class::ReadCAMT053()
+void readers::ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database)
 {
-    readers::ReaderFrame frame(*this);
+    readers::ReaderFrame frame(file, database);
     try {
         if (!frame.Open())
             return;

@@ -9,9 +9,9 @@
 #include "platform/db.h"
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/Readers.h"
 #include "readers/RowSlot.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 namespace {
 
@@ -336,10 +336,10 @@ class CodaReader
 
 } // namespace
 
-void CAMTMT940class::ReadCODA()
+void readers::ReadCODA(const platform::FolderItem &file, const platform::FolderItem &database)
 {
     CodaReader coda;
-    readers::RunLineReader(*this, [&coda](ReaderFrame &f, const Lines &lines, size_t &i) {
+    readers::RunLineReader(file, database, [&coda](ReaderFrame &f, const Lines &lines, size_t &i) {
         coda.Handle(f, lines, i);
         if (i + 1 == lines.size())
             coda.Finish(f);

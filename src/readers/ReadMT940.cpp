@@ -4,8 +4,8 @@
 #include "readers/MT940Conversions.h"
 #include "readers/MT940Walker.h"
 #include "readers/ReaderFrame.h"
+#include "readers/Readers.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 namespace {
 
@@ -70,13 +70,14 @@ class FrameSink : public MT940Sink
 
 } // namespace
 
-void CAMTMT940class::ReadMT940()
+void readers::ReadMT940(const platform::FolderItem &file, const platform::FolderItem &database)
 {
     std::optional<FrameSink> sink;
     std::optional<MT940Walk> walk;
     bool failed = false;
     readers::RunLineReader(
-        *this, [&](readers::ReaderFrame &frame, const readers::Lines &lines, size_t &index) {
+        file, database,
+        [&](readers::ReaderFrame &frame, const readers::Lines &lines, size_t &index) {
             if (failed)
                 return;
             if (!walk) {
@@ -90,14 +91,4 @@ void CAMTMT940class::ReadMT940()
                 readers::AppendReaderError(walk->ErrorText());
             }
         });
-}
-
-std::string CAMTMT940class::sConvDatumMT940(const std::string &date, const std::string &reference)
-{
-    return MT940Conversions::sConvDatumMT940(date, reference);
-}
-
-std::string CAMTMT940class::sConvAmntMT940(const std::string &amount)
-{
-    return MT940Conversions::sConvAmntMT940(amount);
 }

@@ -10,8 +10,8 @@
 
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/Readers.h"
 #include "readers/RowSlot.h"
-#include "statements/CAMTMT940class.h"
 
 namespace {
 
@@ -345,10 +345,11 @@ class OfxReader
 
 } // namespace
 
-void CAMTMT940class::ReadOFX10()
+void readers::ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database)
 {
     OfxReader ofx;
     readers::RunLineReader(
-        *this, [&ofx](ReaderFrame &f, const Lines &lines, size_t &i) { ofx.Handle(f, lines[i]); },
+        file, database,
+        [&ofx](ReaderFrame &f, const Lines &lines, size_t &i) { ofx.Handle(f, lines[i]); },
         PrepareLines);
 }

@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 namespace readers {
 
@@ -275,9 +274,8 @@ std::string FileFailureText(const std::string &fileName, const std::string &what
 
 // --- The frame ---
 
-ReaderFrame::ReaderFrame(CAMTMT940class &reader)
-    : reader_(reader), filePath_(reader.fFile.Path()), databasePath_(reader.fDatabase.Path()),
-      fileName_(reader.fFile.Name())
+ReaderFrame::ReaderFrame(const platform::FolderItem &file, const platform::FolderItem &database)
+    : filePath_(file.Path()), databasePath_(database.Path()), fileName_(file.Name())
 {
     startEntries_ = CAMTMT940::iNTRYcount.load();
     startDetails_ = CAMTMT940::iDETAILcount.load();
@@ -428,9 +426,10 @@ void ReaderFrame::FailWithText(const std::string &text)
 
 // --- Line-based readers ---
 
-void RunLineReader(CAMTMT940class &reader, const LineHandler &handle, const LinePreparer &prepare)
+void RunLineReader(const platform::FolderItem &file, const platform::FolderItem &database,
+                   const LineHandler &handle, const LinePreparer &prepare)
 {
-    ReaderFrame frame(reader);
+    ReaderFrame frame(file, database);
     try {
         if (!frame.Open())
             return;

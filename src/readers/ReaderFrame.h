@@ -6,7 +6,8 @@
 //
 // A line-based reader hands its line handler to RunLineReader:
 //
-//   readers::RunLineReader(*this, [](readers::ReaderFrame &f, const Lines &lines, size_t &i) {
+//   readers::RunLineReader(file, database, [](readers::ReaderFrame &f, const Lines &lines, size_t
+//   &i) {
 //       if (isEntry(lines[i])) {
 //           f.StartEntry();                 // NTRYcount, FileName, Details "false"
 //           f.Entry().Set("Amt", readers::AmountText(v));
@@ -28,9 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "statements/RowInserter.h"
-
-class CAMTMT940class;
 
 namespace readers {
 
@@ -135,7 +135,8 @@ void AppendReaderError(const std::string &message);
 class ReaderFrame
 {
   public:
-    explicit ReaderFrame(CAMTMT940class &reader);
+    // file is the input, database the statement database it is read into.
+    ReaderFrame(const platform::FolderItem &file, const platform::FolderItem &database);
     // Rolls back what was not committed and sets CAMTMT940::bBANKklaar.
     ~ReaderFrame();
     ReaderFrame(const ReaderFrame &) = delete;
@@ -191,7 +192,6 @@ class ReaderFrame
 
   private:
     void rollback();
-    CAMTMT940class &reader_;
     std::filesystem::path filePath_;
     std::filesystem::path databasePath_;
     std::string fileName_;
@@ -217,7 +217,7 @@ std::string FileFailureText(const std::string &fileName, const std::string &what
 using LineHandler = std::function<void(ReaderFrame &, const Lines &, size_t &index)>;
 // A preparer receives the bytes themselves, so it can let them go once decoded.
 using LinePreparer = std::function<Lines(std::string bytes)>;
-void RunLineReader(CAMTMT940class &reader, const LineHandler &handle,
-                   const LinePreparer &prepare = {});
+void RunLineReader(const platform::FolderItem &file, const platform::FolderItem &database,
+                   const LineHandler &handle, const LinePreparer &prepare = {});
 
 } // namespace readers

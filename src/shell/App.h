@@ -3,18 +3,20 @@
 // and the one menu bar.
 #include <QApplication>
 
+#include "shared/Version.h"
+
 class MainMenuBar;
 
 class App : public QApplication
 {
     Q_OBJECT
   public:
-    static constexpr int MajorVersion = 1;
-    static constexpr int MinorVersion = 3;
-    static constexpr int BugVersion = 0;
+    static constexpr int MajorVersion = Version::kMajor;
+    static constexpr int MinorVersion = Version::kMinor;
+    static constexpr int BugVersion = Version::kBug;
     static constexpr int NonReleaseVersion = 0;
     static constexpr int StageCode = 3; // final release
-    static constexpr const char *ShortVersion = "1.3";
+    static constexpr const char *ShortVersion = Version::kProgram;
     static constexpr const char *PackageInfo = "Saldivo Analyser";
 
     App(int &argc, char **argv);

@@ -1,7 +1,7 @@
 #include "shell/DataFolderGuard.h"
 
 #include "platform/files.h"
-#include "platform/ui.h"
+#include "platform_ui/ui.h"
 #include "shell/ShellMessages.h"
 
 namespace DataFolderGuard {

@@ -2,9 +2,9 @@
 #include <QLabel>
 
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 #include "shell/Hoofdscherm.h"
-#include "shell/LayoutText.h"
 #include "statements/CAMTMT940.h"
 
 void Hoofdscherm::updateFileOpen()

@@ -2,12 +2,12 @@
 // as one "ZRV" file, and import such a file in its place.
 #include <filesystem>
 
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/DatabaseTransfer.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 #include "shell/Hoofdscherm.h"
-#include "shell/LayoutText.h"
 #include "statements/CAMTMT940.h"
+#include "statements/DatabaseTransfer.h"
 
 namespace fs = std::filesystem;
 

@@ -6,14 +6,15 @@
 #include "platform/files.h"
 #include "platform/jobs.h"
 #include "platform/text.h"
-#include "platform/ui.h"
+#include "platform_ui/RectangleControl.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
+#include "shared/SettingsStore.h"
+#include "shared/Version.h"
 #include "shell/App.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/LanguageTexts.h"
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
-#include "shell/RectangleControl.h"
-#include "shell/SettingsStore.h"
 #include "shell/Taalkeuze.h"
 
 #include <QAction>
@@ -297,7 +298,7 @@ void Hoofdscherm::Event_Open()
 {
     using namespace DECLenFUNCT;
     App::SetAutoQuit(true);
-    sProgvers = "1.3";
+    sProgvers = Version::kProgram;
     sALGkey = SettingsStore::Key();
     platform::Database db;
 

@@ -5,14 +5,14 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "bankjob/BankDialogs.h"
 #include "extras/SWAPwindow.h"
 #include "extras/info.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/DatabaseTransfer.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
 #include "shell/Hoofdscherm.h"
-#include "statements/BankDialogs.h"
 #include "statements/CAMTMT940.h"
+#include "statements/DatabaseTransfer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "shell/Pictures.h"
 
 #include "platform/files.h"
-#include "shell/LanguageTexts.h"
+#include "shared/LanguageTexts.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "shell/Taalkeuze.h"
 
 #include "platform/files.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
 #include "shell/Hoofdscherm.h"
-#include "shell/LanguageTexts.h"
 #include "shell/MainMenuBar.h"
 
 #include <QAction>

@@ -28,24 +28,6 @@ std::atomic<int64_t> iBANKSCRheight{0};
 std::atomic<bool> bJOBsucceeded{false};
 
 int64_t iXMLfase = 0;
-std::string sXMLtag;
-std::vector<std::string> sDROP;
-std::vector<int64_t> iDROP;
-bool bDeleteSpecial = false;
-
-int64_t getal = 0;
-std::vector<std::string> filterVELD;
-std::vector<std::string> filterOPERATOR;
-std::vector<std::string> filterWAARDE;
-std::vector<std::string> filterveldenAAN;
-int64_t filterTABLElistindex = 0;
-bool filterBamt2saldo = false;
-bool filterDRAAIaan = false;
-std::vector<int64_t> filterDRAAIproperties;
-std::string filterDRAAIrowField;
-std::string filterDRAAIcolField;
-std::string filterDRAAIvalueField;
-std::string filterDRAAIbewerkingField;
 
 namespace {
 std::atomic<const std::atomic<bool> *> gStopFlag{nullptr};
@@ -74,23 +56,6 @@ void ResetToInitialValues()
     iBANKSCRheight = 0;
     bJOBsucceeded = false;
     iXMLfase = 0;
-    sXMLtag.clear();
-    sDROP.clear();
-    iDROP.clear();
-    bDeleteSpecial = false;
-    getal = 0;
-    filterVELD.clear();
-    filterOPERATOR.clear();
-    filterWAARDE.clear();
-    filterveldenAAN.clear();
-    filterTABLElistindex = 0;
-    filterBamt2saldo = false;
-    filterDRAAIaan = false;
-    filterDRAAIproperties.clear();
-    filterDRAAIrowField.clear();
-    filterDRAAIcolField.clear();
-    filterDRAAIvalueField.clear();
-    filterDRAAIbewerkingField.clear();
     gStopFlag = nullptr;
 }
 

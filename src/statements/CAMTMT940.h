@@ -64,25 +64,6 @@ extern std::atomic<bool> bJOBsucceeded;
 
 // --- CAMT reader state ---
 extern int64_t iXMLfase;
-extern std::string sXMLtag;
-extern std::vector<std::string> sDROP;
-extern std::vector<int64_t> iDROP;
-extern bool bDeleteSpecial;
-
-// --- Fields of the analyses and the smart filter ---
-extern int64_t getal;
-extern std::vector<std::string> filterVELD;
-extern std::vector<std::string> filterOPERATOR;
-extern std::vector<std::string> filterWAARDE;
-extern std::vector<std::string> filterveldenAAN;
-extern int64_t filterTABLElistindex;
-extern bool filterBamt2saldo;
-extern bool filterDRAAIaan;
-extern std::vector<int64_t> filterDRAAIproperties;
-extern std::string filterDRAAIrowField;
-extern std::string filterDRAAIcolField;
-extern std::string filterDRAAIvalueField;
-extern std::string filterDRAAIbewerkingField;
 
 // Restores every property to its value at program start (tests).
 void ResetToInitialValues();
@@ -111,6 +92,9 @@ void AddError(const std::string &message);
 // --- Statement database routines (data.sqlite in DECLenFUNCT::fappDATA) ---
 
 platform::FolderItem StatementDatabaseFile();
+// Makes the statement database file with the tables it lacks. False, with the
+// reason in sERROR, when the file cannot be created.
+bool CreateDatabase(const platform::FolderItem &fDatabase);
 // Adds each of the six later columns that Transactions lacks; never raises.
 void UPDATEbankDB();
 bool bBestaatKOLOM(const std::string &table, const std::string &column);

@@ -1,10 +1,10 @@
 // Routines on data.sqlite in the data folder. Each opens its own connection
-// and closes it; none of them creates the file.
+// and closes it; none of them but CreateDatabase creates the file.
 #include "statements/CAMTMT940.h"
 #include "statements/StatementSchema.h"
 
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 
 namespace CAMTMT940 {
 
@@ -15,6 +15,41 @@ bool openExisting(platform::Database &db)
     return db.Connect();
 }
 } // namespace
+
+bool CreateDatabase(const platform::FolderItem &fDatabase)
+{
+    platform::FolderItem folder = fDatabase.Parent();
+    if (!folder.Exists())
+        folder.CreateFolder();
+
+    if (!fDatabase.Exists()) {
+        platform::Database first(fDatabase.Path());
+        if (!first.CreateDatabaseFile()) {
+            // Shown in the error window once the job has ended: this runs on the worker.
+            CAMTMT940::AddError("Fout met aanmaken database. Fout : " + first.ErrorMessage() +
+                                "\n");
+            return false;
+        }
+    }
+
+    platform::Database db(fDatabase.Path());
+    if (!db.Connect())
+        return false;
+    bool hasGeneriek = false, hasTransactions = false, hasBalansen = false;
+    for (const std::string &name : db.TableNames()) {
+        hasGeneriek = hasGeneriek || platform::EqualsCI(name, "Generiek");
+        hasTransactions = hasTransactions || platform::EqualsCI(name, "Transactions");
+        hasBalansen = hasBalansen || platform::EqualsCI(name, "Balansen");
+    }
+    db.Begin();
+    if (!hasGeneriek)
+        db.Execute(StatementSchema::kCreateGeneriek);
+    if (!hasTransactions)
+        db.Execute(StatementSchema::CreateTransactions());
+    if (!hasBalansen)
+        db.Execute(StatementSchema::kCreateBalansen);
+    return db.Commit();
+}
 
 platform::FolderItem StatementDatabaseFile()
 {

@@ -1,7 +1,7 @@
 #include "statements/MainFilter.h"
 
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 
 namespace {

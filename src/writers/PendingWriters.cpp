@@ -2,7 +2,7 @@
 // job protocol so an export ends with a clear message and writes nothing.
 #include "platform/errors.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
+#include "writers/Writers.h"
 
 namespace {
 void notAvailable(const char *format)
@@ -12,28 +12,28 @@ void notAvailable(const char *format)
 }
 } // namespace
 
-void CAMTMT940class::WriteExcel()
+void writers::WriteExcel()
 {
     notAvailable("XLSX");
 }
-void CAMTMT940class::WriteHTML()
+void writers::WriteHTML()
 {
     notAvailable("HTML");
 }
-void CAMTMT940class::WriteCAMT053(int64_t)
+void writers::WriteCAMT053(int64_t)
 {
     notAvailable("CAMT.053");
 }
-void CAMTMT940class::WriteOFX()
+void writers::WriteOFX()
 {
     notAvailable("OFX");
 }
-void CAMTMT940class::WriteMT940(int64_t)
+void writers::WriteMT940(int64_t)
 {
     notAvailable("MT940");
 }
 
-double CAMTMT940class::dGetSaldo(const std::string &, const std::string &, const std::string &)
+double writers::dGetSaldo(const std::string &, const std::string &, const std::string &)
 {
     throw platform::RuntimeException("dGetSaldo is not available yet");
 }

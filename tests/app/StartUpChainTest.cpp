@@ -1,7 +1,7 @@
 // The real program against an empty home: its start-up chain reaches the main
 // window's open event, which makes the data folder and the settings database.
 #include "platform/db.h"
-#include "shell/SettingsStore.h"
+#include "shared/SettingsStore.h"
 #include "support/TestEnv.h"
 
 #include <QProcess>

@@ -5,11 +5,12 @@
 // statement, valid counter-party IBANs, names with their non-ASCII letters).
 #include "../../bench/GenCommon.h"
 
+#include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankJob.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
 #include "support/TestEnv.h"
 
@@ -88,7 +89,7 @@ class GeneratedInput : public testing::TestWithParam<Case>
     {
         fs::create_directories(data_);
         DECLenFUNCT::fappDATA = platform::FolderItem(data_);
-        DECLenFUNCT::sProgvers = "1.3";
+        DECLenFUNCT::sProgvers = Version::kProgram;
         CAMTMT940::ResetToInitialValues();
         CAMTMT940::fBankFiles = {platform::FolderItem(file)};
         CAMTMT940::sBANKactie.Set("READ");

@@ -3,11 +3,12 @@
 // moment, the next start must find either no statement database or one that
 // passes integrity_check, and whose summary claims no file or row that is not
 // there.
+#include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankJob.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
 #include "support/TestEnv.h"
 
@@ -69,7 +70,7 @@ std::string camtStatement(const std::string &iban, int n, int seed)
 void runImport(const fs::path &dataDir, const std::vector<fs::path> &files)
 {
     DECLenFUNCT::fappDATA = platform::FolderItem(dataDir);
-    DECLenFUNCT::sProgvers = "1.3";
+    DECLenFUNCT::sProgvers = Version::kProgram;
     CAMTMT940::ResetToInitialValues();
     CAMTMT940::fBankFiles.clear();
     for (const auto &f : files)

@@ -13,20 +13,14 @@
 
 #include "extras/LogoPlacement.h"
 #include "extras/WebAddresses.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "support/UrlRecorder.h"
 #include "support/Wait.h"
 
 namespace {
 
-struct UrlRecorder : QObject
-{
-    Q_OBJECT
-  public:
-    std::vector<QUrl> opened;
-  public slots:
-    void open(const QUrl &url) { opened.push_back(url); }
-};
+using testsupport::UrlRecorder;
 
 class InfoWindow : public ::testing::Test
 {
@@ -171,5 +165,3 @@ TEST_F(InfoWindow, DoesNotBlockAndOutlivesTheMainWindow)
     testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 2000);
     EXPECT_EQ(info::Existing(), nullptr) << "OK closes and destroys it";
 }
-
-#include "InfoWindowTest.moc"

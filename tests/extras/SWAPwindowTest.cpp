@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/SettingsStore.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
 #include "support/DataFolder.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Wait.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +66,7 @@ class SwapWindow : public ::testing::Test
         testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }, 2000);
     }
     fs::path folder, data;
-    platform::ScriptedDialogsGuard dialogs;
+    testsupport::ScriptedDialogsGuard dialogs;
 };
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "support/DataFolder.h"
@@ -169,4 +172,14 @@ TEST_F(SwapStoreTest, DeleteRemovesFileAndRow)
     fs::remove(dir / "AA0002.swap");
     EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, "AA0002")) << "a gone file: row only";
     EXPECT_EQ(codes(), std::vector<std::string>{"AA0001"});
+}
+
+TEST(SwapStoreDay, TodayIsTheLocalDate)
+{
+    const std::string before = platform::LocalTimeText("%Y-%m-%d");
+    const std::string day = SwapStore::Today();
+    const std::string after = platform::LocalTimeText("%Y-%m-%d");
+    ASSERT_TRUE(std::regex_match(day, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) << day;
+    // A run across midnight allows either day.
+    EXPECT_TRUE(day == before || day == after) << day;
 }

@@ -15,10 +15,11 @@
 
 #include "extras/Updatebeschikbaar.h"
 #include "extras/WebAddresses.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/SettingsStore.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestEnv.h"
+#include "support/UrlRecorder.h"
 #include "support/Wait.h"
 
 using testsupport::LocalHttpServer;
@@ -71,14 +72,7 @@ TEST(UpdateCheck, JudgesTheVersionFile)
 
 namespace {
 
-struct UrlRecorder : QObject
-{
-    Q_OBJECT
-  public:
-    std::vector<QUrl> opened;
-  public slots:
-    void open(const QUrl &url) { opened.push_back(url); }
-};
+using testsupport::UrlRecorder;
 
 // Runs one whole check: the thread publishes, a fast timer polls.
 class UpdateRun : public ::testing::Test
@@ -278,5 +272,3 @@ TEST(WebAddresses, EnvironmentThenSettingThenBuiltInDefault)
     DECLenFUNCT::ResetToInitialValues();
     SettingsStore::ResetConnection();
 }
-
-#include "UpdateCheckTest.moc"

@@ -1,10 +1,11 @@
 // Hostile statement files through the import's code path: each case runs in a
 // child process that reports its peak memory growth, so a case that allocates
 // from a size in the file, or crashes, is caught without taking the tests down.
+#include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
-#include "shell/DECLenFUNCT.h"
-#include "statements/BankJob.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/Version.h"
 #include "statements/CAMTMT940.h"
 #include "support/TestEnv.h"
 #include "zip/ZipArchive.h"
@@ -53,7 +54,7 @@ Outcome importInChild(const fs::path &file)
         close(fds[0]);
         const long before = peakKB();
         DECLenFUNCT::fappDATA = platform::FolderItem(dir);
-        DECLenFUNCT::sProgvers = "1.3";
+        DECLenFUNCT::sProgvers = Version::kProgram;
         CAMTMT940::ResetToInitialValues();
         CAMTMT940::fBankFiles = {platform::FolderItem(file)};
         CAMTMT940::sBANKactie.Set("READ");

@@ -6,12 +6,10 @@
 #include <regex>
 #include <string>
 
-#include "extras/SwapStore.h"
-
 TEST(Clock, StampAndDateAreTheLocalTime)
 {
     std::string before = platform::LocalTimeStamp();
-    std::string day = SwapStore::Today();
+    std::string day = platform::LocalTimeText("%Y-%m-%d");
     std::string after = platform::LocalTimeStamp();
     ASSERT_TRUE(std::regex_match(before, std::regex("[0-9]{14}"))) << before;
     ASSERT_TRUE(std::regex_match(day, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) << day;

@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "readers/ExternalTool.h"
 #include "readers/ReaderFrame.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 namespace fs = std::filesystem;
 using readertest::Cents;
@@ -26,7 +26,7 @@ TEST(CamtCrossCheck, AqBankingFindsTheSameEntriesAndAmounts)
         SCOPED_TRACE(name);
         Harness h(std::string("camt-aq-") + name);
         const fs::path file = Harness::Fixture(std::string("camt/") + name);
-        h.Run(&CAMTMT940class::ReadCAMT053, file);
+        h.Run(&readers::ReadCAMT053, file);
         ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
 
         // One amount per entry: the entry's own, signed by its indicator.

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "readers/Camt053reader.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Harness;
 
 namespace {
 
-const auto kRead = &CAMTMT940class::ReadCAMT053;
+const auto kRead = &readers::ReadCAMT053;
 constexpr int kHeld = int(Camt053reader::kHeldRows);
 
 std::string detail(int i)

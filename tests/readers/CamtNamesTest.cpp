@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Harness;
 
 namespace {
 
-const auto kRead = &CAMTMT940class::ReadCAMT053;
+const auto kRead = &readers::ReadCAMT053;
 
 // Every element name of the document rewritten by change.
 template <class Change> std::string renamed(const std::string &xml, Change change)

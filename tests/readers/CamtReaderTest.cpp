@@ -4,8 +4,8 @@
 #include <regex>
 
 #include "platform/files.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Expect;
@@ -13,7 +13,7 @@ using readertest::Harness;
 
 namespace {
 
-const auto kRead = &CAMTMT940class::ReadCAMT053;
+const auto kRead = &readers::ReadCAMT053;
 const Cell kNull = std::nullopt;
 
 const char *const kCharacterError =

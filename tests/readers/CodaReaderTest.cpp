@@ -4,15 +4,15 @@
 #include <map>
 
 #include "platform/files.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Harness;
 
 namespace {
 
-const auto kRead = &CAMTMT940class::ReadCODA;
+const auto kRead = &readers::ReadCODA;
 const Cell kNull = std::nullopt;
 
 // A record of 128 characters with fields at 1-based positions.

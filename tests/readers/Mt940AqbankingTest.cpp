@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "readers/ExternalTool.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 namespace fs = std::filesystem;
 using readertest::Harness;
@@ -32,7 +32,7 @@ TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
         SCOPED_TRACE(file);
         Harness h(std::string("aqbanking-") + file);
         const fs::path fixture = Harness::Fixture(std::string("mt940/") + file);
-        h.Run(&CAMTMT940class::ReadMT940, fixture);
+        h.Run(&readers::ReadMT940, fixture);
         ASSERT_EQ(CAMTMT940::sERROR.Get(), "");
         std::vector<int64_t> ours;
         for (const auto &row : h.Rows("Transactions", {"Amt", "CdtDbtInd"}))

@@ -4,8 +4,8 @@
 // whose entry date lies in the next year, and a debit with a funds code.
 #include <gtest/gtest.h>
 
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Harness;
@@ -28,7 +28,7 @@ struct DialectFile
 Harness readAndCheckCommon(const DialectFile &f)
 {
     Harness h(std::string("mt940-") + f.file);
-    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture(std::string("mt940/") + f.file));
+    h.Run(&readers::ReadMT940, Harness::Fixture(std::string("mt940/") + f.file));
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "") << f.file;
     EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
     EXPECT_EQ(CAMTMT940::sIBANread, std::vector<std::string>{f.account});

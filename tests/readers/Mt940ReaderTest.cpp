@@ -2,8 +2,8 @@
 // files of one import.
 #include <gtest/gtest.h>
 
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Harness;
@@ -25,7 +25,7 @@ std::string failureText(int line, int lines, const std::string &date, const std:
 TEST(Mt940Reader, FileEndingInsideAnEntryKeepsTheEntriesBeforeIt)
 {
     Harness h("mt940-ends-in-entry");
-    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_ends_in_entry.sta"));
+    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_ends_in_entry.sta"));
     EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
     EXPECT_EQ(CAMTMT940::sERROR.Get(),
               failureText(9, 9, "2023-01-31", "12.50", "broken_ends_in_entry.sta") +
@@ -41,8 +41,8 @@ TEST(Mt940Reader, HeaderOnlyAndOneLineFilesReportWithoutAnEntry)
 {
     Harness h("mt940-header-only");
     const auto oneLine = h.Write("one.sta", "ABNANL2A\n");
-    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_header_only.sta"));
-    h.Run(&CAMTMT940class::ReadMT940, oneLine);
+    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_header_only.sta"));
+    h.Run(&readers::ReadMT940, oneLine);
     EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
     // Both messages, the second set off by the rule; no entry, so no date or amount.
     EXPECT_EQ(CAMTMT940::sERROR.Get(), failureText(4, 4, "", "", "broken_header_only.sta") +
@@ -55,7 +55,7 @@ TEST(Mt940Reader, HeaderOnlyAndOneLineFilesReportWithoutAnEntry)
 TEST(Mt940Reader, UnconvertibleFieldsAndCharactersDoNotStopTheFile)
 {
     Harness h("mt940-unconvertible");
-    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_unconvertible.sta"));
+    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_unconvertible.sta"));
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
     EXPECT_EQ(h.Rows("Transactions", {"BookgDt", "ValDt", "CdtDbtInd", "Amt", "AddtlNtryInf"}),
               (std::vector<std::vector<Cell>>{
@@ -70,10 +70,10 @@ TEST(Mt940Reader, SeveralFilesOfOneImportNumberOnAndCollectEveryMessage)
     const auto good = Harness::Fixture("mt940/dialect1_abnamro.sta");
     const auto again = h.Write("again.sta", ":20:X\n:25:123456789\n:28:9\n:60F:C230101EUR1,00\n"
                                             ":61:2301010101C1,00NTRF\n:62F:C230101EUR2,00\n");
-    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_ends_in_entry.sta"));
-    h.Run(&CAMTMT940class::ReadMT940, good);
-    h.Run(&CAMTMT940class::ReadMT940, Harness::Fixture("mt940/broken_header_only.sta"));
-    h.Run(&CAMTMT940class::ReadMT940, again);
+    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_ends_in_entry.sta"));
+    h.Run(&readers::ReadMT940, good);
+    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_header_only.sta"));
+    h.Run(&readers::ReadMT940, again);
 
     const std::string errors = CAMTMT940::sERROR.Get();
     EXPECT_EQ(errors.find(failureText(9, 9, "2023-01-31", "12.50", "broken_ends_in_entry.sta")),
@@ -107,7 +107,7 @@ TEST(Mt940Reader, AnEntryKeepsNoColumnOfTheEntryBeforeIt)
                                            ":86:plain text\n"
                                            ":61:2401020102D3,00NTRF\n"
                                            ":62F:C240102EUR96,00\n");
-    h.Run(&CAMTMT940class::ReadMT940, file);
+    h.Run(&readers::ReadMT940, file);
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
     const std::vector<std::string> columns = {"NTRYcount",   "PartyNm", "PartyIBAN",
                                               "PartyType",   "Ustrd",   "RefsEndToEndId",

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Harness;
 
 namespace {
-const auto kRead = &CAMTMT940class::ReadOFX10;
+const auto kRead = &readers::ReadOFX10;
 const Cell kNull = std::nullopt;
 } // namespace
 

@@ -6,8 +6,8 @@
 
 #include "platform/files.h"
 #include "readers/ReaderFrame.h"
-#include "readers/ReaderHarness.h"
 #include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
 
 using readertest::Cell;
 using readertest::Harness;
@@ -168,18 +168,11 @@ void TestLines(readers::ReaderFrame &f, const readers::Lines &lines, size_t &i)
     }
 }
 
-struct TestReader : CAMTMT940class
-{
-    void ReadCODA() override { readers::RunLineReader(*this, TestLines); }
-};
-
 void RunTest(Harness &h, const std::filesystem::path &file)
 {
-    TestReader job;
-    job.fDatabase = platform::FolderItem(h.Database());
-    job.fFile = platform::FolderItem(file);
     CAMTMT940::bBANKklaar = false;
-    job.ReadCODA();
+    readers::RunLineReader(platform::FolderItem(file), platform::FolderItem(h.Database()),
+                           TestLines);
 }
 
 } // namespace
@@ -244,11 +237,10 @@ TEST(ReaderFrame, MissingFileOrDatabaseIsReportedAndEnds)
     EXPECT_NE(CAMTMT940::sERROR.Get().find("\"absent.txt\""), std::string::npos);
 
     CAMTMT940::sERROR.Clear();
-    TestReader job;
-    job.fDatabase = platform::FolderItem(h.Folder() / "no" / "such" / "data.sqlite");
-    job.fFile = platform::FolderItem(h.Write("in.txt", "E 1\n"));
     CAMTMT940::bBANKklaar = false;
-    job.ReadCODA();
+    readers::RunLineReader(platform::FolderItem(h.Write("in.txt", "E 1\n")),
+                           platform::FolderItem(h.Folder() / "no" / "such" / "data.sqlite"),
+                           TestLines);
     EXPECT_TRUE(CAMTMT940::bBANKklaar);
     EXPECT_NE(CAMTMT940::sERROR.Get().find("\"in.txt\""), std::string::npos);
     EXPECT_EQ(CAMTMT940::iDETAILcount, 0);

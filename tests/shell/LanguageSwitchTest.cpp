@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/files.h"
-#include "shell/LanguageTexts.h"
+#include "shared/LanguageTexts.h"
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
 #include "shell/Taalkeuze.h"

@@ -2,13 +2,13 @@
 // export and import, the bank dialect items and the about window.
 #include "MainWindowFixture.h"
 
+#include "bankjob/StatusBANK.h"
 #include "extras/SWAPwindow.h"
 #include "extras/Updatebeschikbaar.h"
 #include "extras/WebAddresses.h"
 #include "extras/info.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatusBANK.h"
 #include "support/DataFolder.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"

@@ -2,10 +2,11 @@
 // A clean start for main-window tests: no main window, the shared module at
 // its initial values, an empty data folder and scripted message boxes.
 #include "platform/db.h"
-#include "platform/ui.h"
-#include "shell/DECLenFUNCT.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
 #include "shell/Hoofdscherm.h"
-#include "shell/SettingsStore.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class MainWindowFixture : public ::testing::Test
     void SetUp() override
     {
         closeWindow();
-        dialogs = std::make_unique<platform::ScriptedDialogsGuard>();
+        dialogs = std::make_unique<testsupport::ScriptedDialogsGuard>();
         std::filesystem::remove_all(dataFolder());
         if (const char *r = std::getenv("SALDIVO_RESOURCES"))
             resources = r;
@@ -95,8 +96,8 @@ class MainWindowFixture : public ::testing::Test
 
     static QString caption(QAction *a) { return a ? a->text() : QString("<missing>"); }
 
-    platform::ScriptedDialogs &shown() { return **dialogs; }
+    testsupport::ScriptedDialogs &shown() { return **dialogs; }
 
-    std::unique_ptr<platform::ScriptedDialogsGuard> dialogs;
+    std::unique_ptr<testsupport::ScriptedDialogsGuard> dialogs;
     std::optional<std::string> resources;
 };

@@ -3,8 +3,8 @@
 // registered under the menu item names.
 #include "MainWindowFixture.h"
 
+#include "platform_ui/RectangleControl.h"
 #include "shell/MainMenuBar.h"
-#include "shell/RectangleControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/DECLenFUNCT.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatementsTestSupport.h"
+#include "shared/SettingsStore.h"
+#include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 
 namespace {
@@ -19,8 +20,22 @@ struct Case
     std::string kind1, kind2, kind3;
 };
 
-class MainFilterTest : public stmttest::DataFolderTest
+class MainFilterTest : public ::testing::Test
 {
+  protected:
+    void SetUp() override
+    {
+        static int run = 0;
+        CAMTMT940::ResetToInitialValues();
+        DECLenFUNCT::ResetToInitialValues();
+        SettingsStore::ResetConnection();
+        data_ = testsupport::UseFreshDataFolder("filter" + std::to_string(++run));
+    }
+    void TearDown() override { SettingsStore::ResetConnection(); }
+    std::filesystem::path dataFile() const { return data_ / "data.sqlite"; }
+
+  private:
+    std::filesystem::path data_;
 };
 
 TEST_F(MainFilterTest, FragmentsOfEveryFilterForm)

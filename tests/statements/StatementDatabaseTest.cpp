@@ -6,7 +6,7 @@
 
 #include "platform/db.h"
 #include "platform/errors.h"
-#include "statements/CAMTMT940class.h"
+#include "statements/CAMTMT940.h"
 #include "statements/RowInserter.h"
 #include "support/TestEnv.h"
 
@@ -37,11 +37,10 @@ std::vector<ColumnInfo> columns(platform::Database &db, const std::string &table
 
 TEST(CreateDatabase, MakesTheThreeTablesWithTheirColumnsInOrder)
 {
-    CAMTMT940class job;
-    job.fDatabase = platform::FolderItem(freshFolder("create") / "sub" / "data.sqlite");
-    ASSERT_TRUE(job.CreateDatabase()); // also creates the missing folder
+    const platform::FolderItem file(freshFolder("create") / "sub" / "data.sqlite");
+    ASSERT_TRUE(CAMTMT940::CreateDatabase(file)); // also creates the missing folder
 
-    platform::Database db(job.fDatabase.Path());
+    platform::Database db(file.Path());
     ASSERT_TRUE(db.Connect());
     auto tx = columns(db, "Transactions");
     const std::vector<std::string> expected = {"MsgId",        "CreDtTm",          "Nm",
@@ -95,9 +94,7 @@ TEST(CreateDatabase, AddsOnlyTheMissingTables)
         ASSERT_TRUE(db.Execute("CREATE TABLE GENERIEK (veld TEXT, info TEXT, extra TEXT)"));
         ASSERT_TRUE(db.Execute("INSERT INTO GENERIEK VALUES ('k', 'v', 'x')"));
     }
-    CAMTMT940class job;
-    job.fDatabase = platform::FolderItem(file);
-    ASSERT_TRUE(job.CreateDatabase());
+    ASSERT_TRUE(CAMTMT940::CreateDatabase(platform::FolderItem(file)));
     platform::Database db(file);
     ASSERT_TRUE(db.Connect());
     EXPECT_EQ(db.ScalarText("SELECT count(*) FROM sqlite_master WHERE type='table'"), "3");
@@ -110,9 +107,7 @@ TEST(CreateDatabase, ReportsAFileThatCannotBeCreated)
     fs::path blocker = freshFolder("blocked");
     fs::create_directories(blocker.parent_path());
     platform::WriteFileBytes(blocker, "a file where the folder should be");
-    CAMTMT940class job;
-    job.fDatabase = platform::FolderItem(blocker / "data.sqlite");
-    EXPECT_FALSE(job.CreateDatabase());
+    EXPECT_FALSE(CAMTMT940::CreateDatabase(platform::FolderItem(blocker / "data.sqlite")));
 }
 
 class RowInserterTest : public ::testing::Test
@@ -120,10 +115,9 @@ class RowInserterTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        CAMTMT940class job;
-        job.fDatabase = platform::FolderItem(freshFolder("rows") / "data.sqlite");
-        ASSERT_TRUE(job.CreateDatabase());
-        db = platform::Database(job.fDatabase.Path());
+        const platform::FolderItem file(freshFolder("rows") / "data.sqlite");
+        ASSERT_TRUE(CAMTMT940::CreateDatabase(file));
+        db = platform::Database(file.Path());
         ASSERT_TRUE(db.Connect());
     }
     platform::Database db;

@@ -4,25 +4,31 @@
 #include <string>
 #include <vector>
 
-#include "StatementsTestSupport.h"
 #include "platform/db.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 #include "statements/StatementSchema.h"
+#include "support/DataFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class StatementKeys : public stmttest::DataFolderTest
+class StatementKeys : public ::testing::Test
 {
   protected:
-    void createFresh()
+    void SetUp() override
     {
-        CAMTMT940class c;
-        c.fDatabase = platform::FolderItem(dataFile());
-        ASSERT_TRUE(c.CreateDatabase());
+        static int run = 0;
+        CAMTMT940::ResetToInitialValues();
+        DECLenFUNCT::ResetToInitialValues();
+        SettingsStore::ResetConnection();
+        data_ = testsupport::UseFreshDataFolder("keys" + std::to_string(++run));
     }
+    void TearDown() override { SettingsStore::ResetConnection(); }
+    fs::path dataFile() const { return data_ / "data.sqlite"; }
+    void createFresh() { ASSERT_TRUE(CAMTMT940::CreateDatabase(platform::FolderItem(dataFile()))); }
     // A Transactions table of an earlier version: the first 39 columns and
     // FileName, optionally with some of the later ones.
     void createOld(const std::vector<std::string> &extra)
@@ -45,6 +51,9 @@ class StatementKeys : public stmttest::DataFolderTest
         EXPECT_TRUE(db.Connect());
         return db.ColumnNames("Transactions");
     }
+
+  private:
+    fs::path data_;
 };
 
 TEST_F(StatementKeys, UpgradeAddsTheLaterColumnsAtTheEnd)

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "platform/db.h"
-#include "shell/DECLenFUNCT.h"
-#include "shell/SettingsStore.h"
+#include "shared/DECLenFUNCT.h"
+#include "shared/SettingsStore.h"
 #include "statements/StatementSchema.h"
 #include "support/TestEnv.h"
 

@@ -6,20 +6,13 @@
 #include "zip/ZipSeqOutputStream.h"
 
 #include "platform/errors.h"
+#include "support/FailingStream.h"
 
 #include <gtest/gtest.h>
 
 using namespace zip;
 
-namespace {
-// A byte stream whose reads fail, to drive the reader's error path.
-class FailingStream : public MemoryBinaryStream
-{
-  public:
-    using MemoryBinaryStream::MemoryBinaryStream;
-    std::string Read(int64_t) override { throw platform::IOException("disk gone"); }
-};
-} // namespace
+using testsupport::FailingStream;
 
 TEST(ZipBinaryStreamReaderTest, ServesPrefixBodySuffixInOrder)
 {

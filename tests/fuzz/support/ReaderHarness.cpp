@@ -3,9 +3,9 @@
 
 #include "platform/db.h"
 #include "platform/files.h"
-#include "shell/DECLenFUNCT.h"
+#include "readers/Readers.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
-#include "statements/CAMTMT940class.h"
 
 #include <cerrno>
 #include <csignal>
@@ -83,14 +83,13 @@ void RunReader(Reader reader, const uint8_t *data, size_t size)
         std::abort();
 
     CAMTMT940::ResetToInitialValues();
-    auto job = CAMTMT940class::Make();
-    job->fFile = platform::FolderItem(p.input);
-    job->fDatabase = platform::FolderItem(p.database);
+    const platform::FolderItem file(p.input);
+    const platform::FolderItem database(p.database);
     // The harness's own connection: made with the database, kept open, and
     // used to empty the tables between runs.
     static platform::Database db(p.database);
     if (!db.IsOpen()) {
-        if (!job->CreateDatabase() || !db.Connect())
+        if (!CAMTMT940::CreateDatabase(database) || !db.Connect())
             std::abort(); // the harness itself is broken, not the reader
         // The harness's choice for its scratch file, kept in the file: a commit
         // appends to the log instead of making, syncing and deleting a journal.
@@ -98,21 +97,21 @@ void RunReader(Reader reader, const uint8_t *data, size_t size)
             std::abort();
     }
     const int64_t sqliteBefore = SqliteBytesInUse();
-    CAMTMT940::fBankFiles = {job->fFile};
+    CAMTMT940::fBankFiles = {file};
     CAMTMT940::bBANKklaar = false;
     CAMTMT940::sBANKstatus.Set("START");
     switch (reader) {
     case Reader::CAMT053:
-        job->ReadCAMT053();
+        readers::ReadCAMT053(file, database);
         break;
     case Reader::CODA:
-        job->ReadCODA();
+        readers::ReadCODA(file, database);
         break;
     case Reader::OFX10:
-        job->ReadOFX10();
+        readers::ReadOFX10(file, database);
         break;
     case Reader::MT940:
-        job->ReadMT940();
+        readers::ReadMT940(file, database);
         break;
     }
     // Every reader ends with its done flag set and its connection released.

@@ -1,0 +1,291 @@
+#include "bankjob/BankJob.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "bankjob/CAMTMT940class.h"
+#include "bankjob/JobMessages.h"
+#include "platform/db.h"
+#include "platform/text.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+
+namespace {
+
+const char *typeName(const std::string &code)
+{
+    if (code == CAMTMT940::kTypeCAMT)
+        return "CAMT";
+    if (code == CAMTMT940::kTypeOFX)
+        return "OFX";
+    if (code == CAMTMT940::kTypeMT940)
+        return "MT940";
+    if (code == CAMTMT940::kTypeCODA)
+        return "CODA";
+    return "";
+}
+
+using Cents = __int128;
+
+std::string wideCentsText(Cents cents)
+{
+    const bool negative = cents < 0;
+    unsigned __int128 magnitude =
+        negative ? (unsigned __int128)0 - (unsigned __int128)cents : (unsigned __int128)cents;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    digits.insert(digits.size() - 2, ".");
+    return (negative ? "-" : "") + digits;
+}
+
+// Sums of the signed-rule amounts in cents, row by row: a 17-digit amount or
+// an infinite one must not make the whole sum fail. An amount that is no
+// finite number, or one so large that 128 bits cannot hold the sum, is left
+// out and counted.
+struct AmountSums
+{
+    Cents credit = 0;
+    Cents debit = 0;
+    int64_t leftOut = 0;
+
+    void Add(bool isCredit, double amount)
+    {
+        const double cents = std::round(amount * 100.0);
+        Cents &sum = isCredit ? credit : debit;
+        Cents next;
+        if (!std::isfinite(cents) || std::fabs(cents) >= 1e36 ||
+            __builtin_add_overflow(sum, Cents(cents), &next)) {
+            ++leftOut;
+            return;
+        }
+        sum = next;
+    }
+};
+
+AmountSums sumAmounts(platform::Database &db)
+{
+    AmountSums sums;
+    platform::Statement st = db.Prepare(
+        "SELECT CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
+        "FROM Transactions");
+    for (int64_t row = 1; st.Step(); ++row) {
+        if (!st.ColumnIsNull(1))
+            sums.Add(st.ColumnInt(0) == 1, st.ColumnDouble(1));
+        if (row % 65536 == 0)
+            CAMTMT940::Checkpoint();
+    }
+    return sums;
+}
+
+} // namespace
+
+void BankJob::timerOn()
+{
+    if (switchTimerOn_)
+        switchTimerOn_();
+}
+
+std::string BankJob::FileKey(int64_t index)
+{
+    std::string digits = platform::IntText(index);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    return "FILE" + digits;
+}
+
+std::string BankJob::CentsText(int64_t cents)
+{
+    return wideCentsText(cents);
+}
+
+void BankJob::SortByName(std::vector<platform::FolderItem> &files)
+{
+    bool exchanged = true;
+    while (exchanged && files.size() > 1) {
+        exchanged = false;
+        for (size_t j = 0; j + 1 < files.size(); ++j) {
+            if (platform::CompareCI(files[j].Name(), files[j + 1].Name()) > 0) {
+                std::swap(files[j], files[j + 1]);
+                exchanged = true;
+            }
+            CAMTMT940::Checkpoint();
+        }
+    }
+}
+
+void BankJob::Run()
+{
+    using namespace CAMTMT940;
+    cancelled_ = false;
+    bJOBsucceeded = false;
+    // Errors of an earlier job never show up at the end of this one.
+    sERROR.Clear();
+    const std::string kind = sBANKactie.Get();
+    const bool reading = platform::EqualsCI(kind, "READ");
+    try {
+        std::unique_ptr<CAMTMT940class> statement = CAMTMT940class::Make();
+        if (reading)
+            import(*statement);
+        else if (platform::EqualsCI(kind, "WRITE"))
+            exportFile(*statement);
+    } catch (const JobCancelled &) {
+        cancelled_ = true;
+    } catch (const std::exception &e) {
+        AddError(std::string(reading ? "De import is afgebroken door een fout: "
+                                     : "De export is afgebroken door een fout: ") +
+                 e.what() + "\n");
+    } catch (...) {
+        AddError(reading ? "De import is afgebroken door een onbekende fout.\n"
+                         : "De export is afgebroken door een onbekende fout.\n");
+    }
+    // Whatever a reader left open is undone here, on the thread that opened it.
+    if (DBbf.IsOpen()) {
+        if (DBbf.InTransaction())
+            DBbf.Rollback();
+        DBbf.Close();
+    }
+}
+
+void BankJob::import(CAMTMT940class &statement)
+{
+    using namespace CAMTMT940;
+    sIBANread.clear();
+    iNTRYcount = 0;
+    iDETAILcount = 0;
+    iBANKfileCount = int64_t(fBankFiles.size());
+    int64_t accounted = 0;
+
+    size_t i = 0;
+    for (; i < fBankFiles.size(); ++i) {
+        Checkpoint();
+        SortByName(fBankFiles);
+        const std::string type = sGetTypeBank(int64_t(i));
+        sBANKtype.Set(type);
+        iBANKfileCurrent = int64_t(i) + 1;
+
+        if (type != kTypeUnknown && i == 0) {
+            if (DECLenFUNCT::fappDATA.IsNil()) {
+                AddError("De gegevensmap is niet bekend. De import is afgebroken.\n");
+                return;
+            }
+            fDATAdb = StatementDatabaseFile();
+            // The old data set must be gone, side files included, or rows of
+            // two data sets would mix.
+            if (!platform::RemoveDatabaseFiles(fDATAdb.Path())) {
+                AddError(
+                    "Het bestaande bestand data.sqlite kon niet worden verwijderd. De import is "
+                    "afgebroken.\n");
+                return;
+            }
+            statement.fDatabase = fDATAdb;
+            if (!statement.CreateDatabase()) {
+                AddError("De import is afgebroken.\n");
+                return;
+            }
+        }
+
+        if (type == kTypeUnknown) {
+            bBANKklaar = true;
+            timerOn();
+            break;
+        }
+
+        bBANKklaar = false;
+        sBANKstatus.Set("START");
+        timerOn();
+        statement.fFile = fBankFiles[i];
+        if (type == kTypeCAMT)
+            statement.ReadCAMT053();
+        else if (type == kTypeOFX)
+            statement.ReadOFX10();
+        else if (type == kTypeMT940)
+            statement.ReadMT940();
+        else
+            statement.ReadCODA();
+
+        const int64_t rows = iDETAILcount;
+        SetBANKalgemeen(FileKey(int64_t(i)), fBankFiles[i].Name() + "|" + typeName(type) + "|" +
+                                                 platform::IntText(rows - accounted));
+        accounted = rows;
+        Checkpoint();
+    }
+    writeSummary(int64_t(i));
+    bJOBsucceeded = true;
+}
+
+void BankJob::writeSummary(int64_t filesRead)
+{
+    using namespace CAMTMT940;
+    if (iDETAILcount <= 0)
+        return;
+    SetBANKalgemeen("FileCount", platform::IntText(filesRead));
+    std::string ibans;
+    for (size_t k = 0; k < sIBANread.size(); ++k) {
+        if (k)
+            ibans += " | ";
+        ibans += sIBANread[k];
+    }
+    SetBANKalgemeen("IBAN", ibans);
+    SetBANKalgemeen("transactions", platform::IntText(iDETAILcount));
+    SetBANKalgemeen("Type", "B");
+    SetBANKalgemeen("Progversion", DECLenFUNCT::sProgvers);
+
+    platform::FolderItem file = StatementDatabaseFile();
+    if (!file.Exists())
+        return;
+    platform::Database db(file.Path());
+    if (!db.Connect())
+        return;
+    // Counts and dates cannot overflow; the sums are taken row by row below.
+    // A fact that cannot be computed is said in the job's error text.
+    auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+                        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
+    if (db.Error() || rs.AtEnd()) {
+        AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
+        return;
+    }
+    SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
+    SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
+    try {
+        const AmountSums sums = sumAmounts(db);
+        SetBANKalgemeen("TOTamtCdt", wideCentsText(sums.credit));
+        SetBANKalgemeen("TOTamtDbt", wideCentsText(sums.debit));
+        if (sums.leftOut > 0)
+            AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(sums.leftOut) +
+                     "\n");
+    } catch (const platform::DatabaseException &e) {
+        AddError(std::string(JobMessages::kSummaryFailed) + e.what() + "\n");
+    }
+    SetBANKalgemeen("StartDate", rs.Field("MINdate"));
+    SetBANKalgemeen("EndDate", rs.Field("MAXdate"));
+}
+
+void BankJob::exportFile(CAMTMT940class &statement)
+{
+    using namespace CAMTMT940;
+    const std::string code = sBANKtype.Get();
+    const int64_t bank = DECLenFUNCT::iBankSELECTED;
+    void (*call)(CAMTMT940class &, int64_t) = nullptr;
+    if (code == kTypeCAMT)
+        call = [](CAMTMT940class &s, int64_t b) { s.WriteCAMT053(b); };
+    else if (code == kTypeOFX)
+        call = [](CAMTMT940class &s, int64_t) { s.WriteOFX(); };
+    else if (code == kTypeMT940)
+        call = [](CAMTMT940class &s, int64_t b) { s.WriteMT940(b); };
+    else if (code == kExportXLSX)
+        call = [](CAMTMT940class &s, int64_t) { s.WriteExcel(); };
+    else if (code == kExportHTML)
+        call = [](CAMTMT940class &s, int64_t) { s.WriteHTML(); };
+    if (!call)
+        return;
+    timerOn();
+    bBANKklaar = false;
+    call(statement, bank);
+    bJOBsucceeded = sERROR.Empty() && !fBankFiles.empty() && fBankFiles[0].Exists();
+}

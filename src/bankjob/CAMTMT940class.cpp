@@ -1,0 +1,75 @@
+#include "bankjob/CAMTMT940class.h"
+
+#include "readers/Readers.h"
+#include "statements/CAMTMT940.h"
+#include "writers/Writers.h"
+
+namespace {
+CAMTMT940class::Factory &factory()
+{
+    static CAMTMT940class::Factory f;
+    return f;
+}
+} // namespace
+
+std::unique_ptr<CAMTMT940class> CAMTMT940class::Make()
+{
+    if (factory())
+        return factory()();
+    return std::make_unique<CAMTMT940class>();
+}
+
+CAMTMT940class::Factory CAMTMT940class::SetFactory(Factory f)
+{
+    Factory previous = std::move(factory());
+    factory() = std::move(f);
+    return previous;
+}
+
+bool CAMTMT940class::CreateDatabase()
+{
+    return CAMTMT940::CreateDatabase(fDatabase);
+}
+
+void CAMTMT940class::ReadCAMT053()
+{
+    readers::ReadCAMT053(fFile, fDatabase);
+}
+void CAMTMT940class::ReadMT940()
+{
+    readers::ReadMT940(fFile, fDatabase);
+}
+void CAMTMT940class::ReadCODA()
+{
+    readers::ReadCODA(fFile, fDatabase);
+}
+void CAMTMT940class::ReadOFX10()
+{
+    readers::ReadOFX10(fFile, fDatabase);
+}
+
+void CAMTMT940class::WriteExcel()
+{
+    writers::WriteExcel();
+}
+void CAMTMT940class::WriteHTML()
+{
+    writers::WriteHTML();
+}
+void CAMTMT940class::WriteCAMT053(int64_t bank)
+{
+    writers::WriteCAMT053(bank);
+}
+void CAMTMT940class::WriteOFX()
+{
+    writers::WriteOFX();
+}
+void CAMTMT940class::WriteMT940(int64_t bank)
+{
+    writers::WriteMT940(bank);
+}
+double CAMTMT940class::dGetSaldo(const std::string &account, const std::string &sequence,
+                                 const std::string &date)
+{
+    return writers::dGetSaldo(account, sequence, date);
+}

@@ -1,0 +1,316 @@
+#include "bankjob/StatusBANK.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+#include "bankjob/BankJob.h"
+#include "bankjob/JobMessages.h"
+#include "bankjob/WindowError.h"
+#include "platform/db.h"
+#include "platform/text.h"
+#include "platform_ui/ui.h"
+#include "statements/CAMTMT940.h"
+
+int StatusBANK::tickMs_ = 1500;
+int StatusBANK::endWaitMs_ = 1000;
+int StatusBANK::notRecognisedWaitMs_ = 2000;
+int StatusBANK::stillWaitingMs_ = 3000;
+
+namespace {
+
+bool isImportType(const std::string &t)
+{
+    using namespace CAMTMT940;
+    return t == kTypeCAMT || t == kTypeOFX || t == kTypeMT940 || t == kTypeCODA;
+}
+
+bool isExportCode(const std::string &t)
+{
+    using namespace CAMTMT940;
+    return t == kTypeCAMT || t == kTypeOFX || t == kTypeMT940 || t == kExportXLSX ||
+           t == kExportHTML;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *text, int x, int y, int w, int h, bool bold,
+                  Qt::Alignment align)
+{
+    auto *l = new QLabel(QString::fromUtf8(text), parent);
+    l->setGeometry(x, y, w, h);
+    QFont f = l->font();
+    f.setBold(bold);
+    l->setFont(f);
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs,
+                            int stillWaitingMs)
+{
+    tickMs_ = tickMs;
+    endWaitMs_ = endWaitMs;
+    notRecognisedWaitMs_ = notRecognisedWaitMs;
+    stillWaitingMs_ = stillWaitingMs;
+}
+
+StatusBANK::StatusBANK() : OpenOnce(platform::MainWindow())
+{
+    Layout();
+    CreateControls();
+}
+
+StatusBANK::~StatusBANK()
+{
+    thread_.RequestStop();
+    thread_.Join();
+}
+
+int StatusBANK::ShowModal()
+{
+    int r = exec();
+    Forget(this);
+    deleteLater();
+    return r;
+}
+
+void StatusBANK::Layout()
+{
+    setWindowTitle(QStringLiteral("Status Bankbestand"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(472, 220);
+    setModal(true);
+}
+
+void StatusBANK::CreateControls()
+{
+    CreateControls0();
+}
+
+void StatusBANK::CreateControls0()
+{
+    pbAnnuleren_ = new QPushButton(QStringLiteral("Annuleren"), this);
+    pbAnnuleren_->setGeometry(381, 179, 80, 22);
+    pbAnnuleren_->setDefault(true); // Return cancels as well
+    pb_ = new QProgressBar(this);
+    pb_->setGeometry(20, 131, 432, 29);
+    pb_->setRange(0, 100);
+    pb_->setValue(0);
+    pb_->setTextVisible(false);
+    lbStatus_ = makeLabel(this, "Huidige proces", 20, 8, 100, 20, true, Qt::AlignLeft);
+    lbStatinfo_ = makeLabel(this, " ", 20, 40, 432, 20, false, Qt::AlignLeft);
+    lbVantot_ = makeLabel(this, "0 / 0", 140, 99, 193, 20, true, Qt::AlignHCenter);
+    timer_.setInterval(tickMs_);
+    timer_.setSingleShot(false);
+    lbBestand_ = makeLabel(this, "Bestand", 28, 180, 100, 20, true, Qt::AlignLeft);
+    lbFileStatus_ = makeLabel(this, "0 / 0", 186, 180, 100, 20, true, Qt::AlignHCenter);
+
+    connect(pbAnnuleren_, &QPushButton::clicked, this, &StatusBANK::PBannuleren_Action);
+    connect(&timer_, &QTimer::timeout, this, &StatusBANK::ADFtimer_Action);
+}
+
+void StatusBANK::Event_Open()
+{
+    using namespace CAMTMT940;
+    const int64_t x = iBANKSCRxtop, y = iBANKSCRytop, w = iBANKSCRwidth, h = iBANKSCRheight;
+    if (x > 0 && y > 0 && w > 0 && h > 0)
+        move(platform::CentredCoordinate(int(x), int(w), width()),
+             platform::CentredCoordinate(int(y), int(h), height()));
+    targetExisted_ = !fBankFiles.empty() && fBankFiles[0].Exists();
+    thread_.Start([this] { ThreadADF_Run(); });
+}
+
+void StatusBANK::ThreadADF_Run()
+{
+    CAMTMT940::SetStopFlag(&thread_.StopFlag());
+    BankJob job([this] { switchTimerOn(); });
+    job.Run();
+    CAMTMT940::SetStopFlag(nullptr);
+    // Even a job that called no reader or writer gets its end seen.
+    switchTimerOn();
+}
+
+void StatusBANK::switchTimerOn()
+{
+    // From the worker: the timer belongs to the main thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!ending_ && !timer_.isActive())
+                timer_.start();
+        },
+        Qt::QueuedConnection);
+}
+
+double StatusBANK::ProgressPercent(int64_t current, int64_t total)
+{
+    if (total <= 0)
+        return 0.0;
+    double p = double(current) / double(total) * 100.0;
+    return std::clamp(p, 0.0, 100.0);
+}
+
+std::string StatusBANK::CounterText(int64_t a, int64_t b)
+{
+    return platform::IntText(a) + " / " + platform::IntText(b);
+}
+
+void StatusBANK::ADFtimer_Action()
+{
+    using namespace CAMTMT940;
+    if (ending_)
+        return;
+    // The job has ended only when the worker's run is over; a reader's done
+    // flag also reads true between two files and during the summary.
+    const bool finished = thread_.Finished();
+    const std::string status = sBANKstatus.Get();
+    const std::string kind = sBANKactie.Get();
+    const std::string type = sBANKtype.Get();
+    const bool reading = platform::EqualsCI(kind, "READ");
+    const bool writing = platform::EqualsCI(kind, "WRITE");
+    if (reading)
+        lbFileStatus_->setText(
+            QString::fromStdString(CounterText(iBANKfileCurrent, iBANKfileCount)));
+    // An unrecognised file is reported even when the "Klaar" of the file
+    // before it has already set "FINISH".
+    if (reading && type == kTypeUnknown) {
+        if (finished)
+            notRecognisedSequence();
+        return;
+    }
+    if (platform::EqualsCI(status, "FINISH") && finished) {
+        endSequence();
+        return;
+    }
+    const bool valid = reading ? isImportType(type) : writing && isExportCode(type);
+    if ((valid && bBANKklaar) || finished) {
+        doneDisplay();
+        return;
+    }
+    if (!valid)
+        return;
+
+    auto show = [this](const char *text, const std::string &counter, double progress) {
+        lbStatinfo_->setText(QString::fromUtf8(text));
+        lbVantot_->setText(QString::fromStdString(counter));
+        pb_->setValue(int(progress));
+    };
+    const int64_t cur = iBANKcurrent, tot = iBANKtotal;
+    if (reading) {
+        if (platform::EqualsCI(status, "START"))
+            show("Start inlezen bankbestand", "0 / 0", 0);
+        else if (platform::EqualsCI(status, "TRAN"))
+            show(type == kTypeCAMT || type == kTypeOFX ? "Lezen van bankmutaties"
+                                                       : "Analyseren en omzetten regels",
+                 CounterText(cur, tot), ProgressPercent(cur, tot));
+    } else {
+        if (platform::EqualsCI(status, "HEAD"))
+            show("Header aanmaken", "0 / 0", 0);
+        else if (platform::EqualsCI(status, "SQL"))
+            show("Gegevens voorbereiden database", "0 / 0", 0);
+        else if (platform::EqualsCI(status, "TRAN"))
+            show("Transactieregels wegschrijven", CounterText(cur, tot), ProgressPercent(cur, tot));
+    }
+}
+
+void StatusBANK::doneDisplay()
+{
+    lbStatinfo_->setText(QStringLiteral("Klaar"));
+    pb_->setValue(100);
+    pb_->repaint();
+    const int64_t tot = CAMTMT940::iBANKtotal;
+    lbVantot_->setText(QString::fromStdString(CounterText(tot, tot)));
+    CAMTMT940::sBANKstatus.Set("FINISH");
+}
+
+void StatusBANK::endSequence()
+{
+    closeAfter(endWaitMs_, false);
+}
+
+void StatusBANK::notRecognisedSequence()
+{
+    closeAfter(notRecognisedWaitMs_, true);
+}
+
+void StatusBANK::closeAfter(int waitMs, bool notRecognised)
+{
+    ending_ = true;
+    CAMTMT940::sBANKstatus.Clear();
+    timer_.stop();
+    // The wait runs on the event loop, so the window keeps painting.
+    QTimer::singleShot(waitMs, this, [this, notRecognised] {
+        closeByProgram();
+        if (notRecognised)
+            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
+                                        "Bestand werd niet herkend als een bankbestand!");
+        // Errors of the files before an unrecognised one are not lost.
+        if (!CAMTMT940::sERROR.Empty()) {
+            WindowError::Instance()->ShowModal();
+            CAMTMT940::sERROR.Clear();
+        }
+    });
+}
+
+void StatusBANK::PBannuleren_Action()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    timer_.stop();
+    // The worker stops at its next checkpoint and undoes its open work. The
+    // window never blocks on it: a worker stuck in a system call would freeze
+    // the program.
+    thread_.RequestStop();
+    stopRequested_.start();
+    waitForStop();
+}
+
+void StatusBANK::waitForStop()
+{
+    if (!thread_.Finished()) {
+        if (stopRequested_.elapsed() >= stillWaitingMs_)
+            lbStatinfo_->setText(QString::fromUtf8(JobMessages::kStillWaiting));
+        QTimer::singleShot(20, this, &StatusBANK::waitForStop);
+        return;
+    }
+    thread_.Join();
+    cancelled();
+}
+
+void StatusBANK::cancelled()
+{
+    using namespace CAMTMT940;
+    if (platform::EqualsCI(sBANKactie.Get(), "READ")) {
+        platform::RemoveDatabaseFiles(StatementDatabaseFile().Path());
+    } else if (!targetExisted_ && !fBankFiles.empty() && fBankFiles[0].Exists()) {
+        // A target that this export created is partial; an older one stays.
+        fBankFiles[0].Delete();
+    }
+    closeByProgram();
+}
+
+void StatusBANK::closeByProgram()
+{
+    closingByProgram_ = true;
+    timer_.stop();
+    done(QDialog::Accepted);
+}
+
+void StatusBANK::reject() {}
+
+void StatusBANK::closeEvent(QCloseEvent *event)
+{
+    if (closingByProgram_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // A close asked for by the user is a cancel; the window closes once the
+    // worker has stopped.
+    event->ignore();
+    PBannuleren_Action();
+}

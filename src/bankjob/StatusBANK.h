@@ -1,0 +1,97 @@
+#pragma once
+// The job window: runs one import or export on its worker thread and shows
+// its progress from a repeating timer. It closes only when the worker has
+// finished (or on Cancel), then shows the collected errors.
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+#include "platform/jobs.h"
+#include "platform_ui/OpenOnce.h"
+#include "platform_ui/SingleWindow.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// Instance() is the one job window, created when none is open.
+class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWindow<StatusBANK>
+{
+    Q_OBJECT
+  public:
+    // Shows the window modally; the instance ends when it closes.
+    int ShowModal();
+
+    // Tests shorten the timer period and the waits; the logic stays the same.
+    // stillWaitingMs: how long a cancel waits for the worker before the
+    // window says it is still waiting.
+    static void SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs,
+                           int stillWaitingMs = 3000);
+    static void ResetTimings() { SetTimings(1500, 1000, 2000); }
+
+    // Progress in per cent for the bar, kept within 0..100.
+    static double ProgressPercent(int64_t current, int64_t total);
+    static std::string CounterText(int64_t a, int64_t b);
+
+    QPushButton *PBannuleren() const { return pbAnnuleren_; }
+    QProgressBar *PB() const { return pb_; }
+    QLabel *LBstatus() const { return lbStatus_; }
+    QLabel *LBstatinfo() const { return lbStatinfo_; }
+    QLabel *LBvantot() const { return lbVantot_; }
+    platform::WorkerThread &ThreadADF() { return thread_; }
+    QTimer &ADFtimer() { return timer_; }
+    QLabel *LBbestand() const { return lbBestand_; }
+    QLabel *LBfileStatus() const { return lbFileStatus_; }
+
+    void PBannuleren_Action();
+    void ThreadADF_Run();
+    void ADFtimer_Action();
+    void Event_Open() override;
+
+    void reject() override; // Escape does not close the job window
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    friend class platform::SingleWindow<StatusBANK>;
+    StatusBANK();
+    ~StatusBANK() override;
+    void Layout();
+    void CreateControls();
+    void CreateControls0();
+
+    void switchTimerOn();
+    void doneDisplay();
+    void endSequence();
+    void notRecognisedSequence();
+    // Closes the window after waitMs, then shows what the job left to say.
+    void closeAfter(int waitMs, bool notRecognised);
+    void closeByProgram();
+    // Polls the worker's finished flag from the event loop after a cancel,
+    // then undoes the import or export.
+    void waitForStop();
+    void cancelled();
+
+    static int tickMs_;
+    static int endWaitMs_;
+    static int notRecognisedWaitMs_;
+    static int stillWaitingMs_;
+
+    QPushButton *pbAnnuleren_ = nullptr;
+    QProgressBar *pb_ = nullptr;
+    QLabel *lbStatus_ = nullptr;
+    QLabel *lbStatinfo_ = nullptr;
+    QLabel *lbVantot_ = nullptr;
+    QLabel *lbBestand_ = nullptr;
+    QLabel *lbFileStatus_ = nullptr;
+    QTimer timer_;
+    platform::WorkerThread thread_;
+
+    bool ending_ = false;
+    bool closingByProgram_ = false;
+    bool targetExisted_ = false;
+    QElapsedTimer stopRequested_;
+};

@@ -1,0 +1,317 @@
+#pragma once
+// The chart control without its window: every member of the chart in
+// declaration order, its life cycle (open handling, Init, Type), the set-up
+// of series and decorations, date texts, and the exchange of chart data with
+// CSV text, tables, record sets and JSON. ChartView puts it on screen; the
+// window-side effects (repaint, timers, events to the owner) are virtual
+// hooks here, so the logic runs and is tested without a display.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart/ChartAxis.h"
+#include "chart/ChartColor.h"
+#include "chart/ChartDataPoint.h"
+#include "chart/ChartHelpTag.h"
+#include "chart/ChartLabel.h"
+#include "chart/ChartMarkLine.h"
+#include "chart/ChartPlot.h"
+#include "chart/ChartSerie.h"
+#include "chart/ChartTimer.h"
+#include "platform/ChartValue.h"
+#include "platform/date.h"
+#include "platform/locale.h"
+#include "platform/picture.h"
+
+class ChartRecordSource;
+class ChartTableSource;
+class ChartTableLoader;
+
+class ChartCore
+{
+  public:
+    // Where the legend goes.
+    enum Position : int64_t {
+        PositionNone = 0,   // no legend, no room reserved
+        PositionTop = 1,    // above the plot
+        PositionLeft = 2,   // left of the plot
+        PositionRight = 3,  // right of the plot
+        PositionBottom = 4, // below the plot (above it for cartesian charts)
+        PositionOther = 5,  // drawn apart, no room reserved
+    };
+
+    ChartCore();
+    virtual ~ChartCore();
+    ChartCore(const ChartCore &) = delete;
+    ChartCore &operator=(const ChartCore &) = delete;
+
+    // ---- Members, in declaration order ----
+    // Axes[0] the category axis, Axes[1] the value axis, Axes[2] a secondary
+    // axis the recalculation may add (possibly Axes[1] itself).
+    std::vector<std::shared_ptr<ChartAxis>> Axes;
+    // The plot rectangle; nothing is painted while there is none.
+    std::shared_ptr<ChartPlot> Plot;
+
+  protected:
+    std::shared_ptr<platform::Picture> Buffer;
+    int64_t mType = 0;
+    bool FullRefresh = false;
+    int64_t LastSize = 0;
+
+  public:
+    // The data series in drawing order; never an empty slot.
+    std::vector<std::shared_ptr<ChartSerie>> Series;
+
+  protected:
+    double maxValue = 0;
+    double minValue = 0;
+
+  public:
+    // A continuous category axis: points are placed by Axes[0]->LabelIndex.
+    bool Continuous = false;
+
+  protected:
+    std::vector<std::string> Labels;
+
+  public:
+    // The message of the last rejected load; empty after an accepted one.
+    std::string LastError;
+    // The palette new series take their colours from.
+    std::vector<ChartColor> DefaultColors;
+    std::string Title;
+    Position LegendPosition = PositionNone;
+    // Day names by day of week (1 = Sunday) and month names (1 = January).
+    std::vector<std::string> DayNames = std::vector<std::string>(8);
+    std::vector<std::string> MonthNames = std::vector<std::string>(13);
+    // A one-pixel frame in BorderColor around the control.
+    bool Border = true;
+
+  protected:
+    bool ShowRangeSelector = false;
+    int64_t RangeSelectorHeight = 0;
+    std::shared_ptr<platform::Picture> RangeBuffer;
+
+  public:
+    // Lines at fixed values drawn over the plot.
+    std::vector<std::shared_ptr<ChartMarkLine>> Marks;
+
+  protected:
+    double BarOverLapRatio = 0;
+
+  public:
+    // Style and format of the value labels; none: no value labels.
+    std::shared_ptr<ChartLabel> DataLabel;
+
+  protected:
+    double minValueSecondary = 0;
+    double maxValueSecondary = 0;
+
+  public:
+    // While set the control does not paint; Redisplay only marks the repaint.
+    bool Freeze = false;
+
+  protected:
+    bool LabelTwoLevel = false;
+    int64_t BarGapPixel = 0;
+
+  public:
+    // Category labels and points sit between the tick marks.
+    bool CrossesBetweenTickMarks = false;
+    // A refill animates: InitSeries keeps the old series, loaders start the animation.
+    bool Animate = false;
+    // Length of an animation in milliseconds.
+    int64_t AnimationTime = 800;
+
+  protected:
+    bool AnimationInProgress = false;
+    int64_t AnimationPercent = 0;
+    std::vector<std::shared_ptr<ChartSerie>> oldSeries;
+    int64_t BaseDrawY = 0;
+
+  public:
+    ChartColor BorderColor = 0x828790;
+    // Colours and kind of the control's background.
+    std::vector<ChartColor> BackgroundColor;
+    int64_t BackgroundType = 0;
+    // Text style of the legend (also the help tag's).
+    std::shared_ptr<ChartLabel> Legend;
+    // Read by no routine; kept for owners that set it.
+    bool LiveRefresh = false;
+
+  protected:
+    std::shared_ptr<platform::Picture> BackgroundBuffer;
+    bool HelpTagVisible = false;
+    std::shared_ptr<ChartTimer> HelpTagTimer;
+    std::shared_ptr<ChartHelpTag> HelpTag2;
+
+  public:
+    // The animation grows along x.
+    bool AnimationHorizontal = false;
+    // The chart type code: family Type / 100, variant Type % 100.
+    int64_t Type() const { return mType; }
+    // Stores the code unchecked and drops the cached background.
+    void SetType(int64_t type);
+
+  protected:
+    int64_t AnimationType = 0;
+
+  public:
+    // Mouse handling: follow the pointer, snap to x values, show help tags.
+    bool FollowMouse = false;
+
+  protected:
+    std::vector<std::shared_ptr<ChartDataPoint>> HighlightPoints;
+
+  public:
+    bool FollowValues = false;
+    bool ShowHelpTag = false;
+    bool DisplaySelectionBar = false;
+
+  protected:
+    std::shared_ptr<ChartDataPoint> LastDataPoint;
+
+  public:
+    bool FollowAllSeries = false;
+    // Divisor of point indexes in painting and mouse handling.
+    int64_t Precision = 0;
+    // Outer margin of the plot rectangle in pixels.
+    int64_t Margin = 20;
+    // A secondary value axis is shown.
+    bool DoubleYAxe = false;
+    double DoughnutRadius = 0;
+    // Clicks select pie slices (SelectedSlice).
+    bool EnableSelection = false;
+    std::vector<bool> SelectedSlice;
+    double PieRadarAngle = 0;
+    // Derived series (trend lines, moving averages) drawn over the chart.
+    std::vector<std::shared_ptr<ChartSerie>> MarkSeries;
+    // Frame timer of the animation, made by StartAnimation.
+    std::shared_ptr<ChartTimer> mAnimationTimer;
+
+  protected:
+    bool AnimInit = false;
+    std::vector<double> AnimTimes;
+    std::vector<int64_t> AnimPercent;
+    int64_t AnimMaxFrame = 0;
+    double AnimStartTime = 0;
+    int64_t AnimIdx = 0;
+
+  public:
+    // ---- Life cycle ----
+    // The open handling, run once: timers, help tag, Init, the defaults that
+    // overrule the layout (Precision 1, legend above, Type at least 100), the
+    // legend style, palette 0 and the locale's names; then the Open event.
+    void Open();
+    bool IsOpened() const { return mOpened; }
+    // New plot and two new axes, no highlighted points; the flags also clear
+    // the category labels, the mark lines and the value-label style.
+    virtual void Init(bool clearLabels, bool clearMarks, bool clearDataLabel);
+
+    // The locale whose names and date texts the chart uses (the user's by
+    // default); set it before the control opens.
+    void SetLocale(std::shared_ptr<platform::Locale> locale) { mLocale = std::move(locale); }
+    const platform::Locale &GetLocale() const { return *mLocale; }
+
+    // ---- Repaint and animation ----
+    // A full repaint; while frozen only marked as due.
+    virtual void Redisplay();
+    // Starts the grow-in animation (not while a repeating frame timer runs);
+    // an easing of 0 or more becomes AnimationType; reset drops oldSeries.
+    virtual void StartAnimation(bool reset, int64_t easing);
+
+    // ---- Series and decorations ----
+    // Appends a serie; one without a colour (1) takes one from the palette.
+    virtual void AddSerie(const std::shared_ptr<ChartSerie> &serie);
+    virtual void AddMarkLine(double value, const std::string &label, ChartColor colour,
+                             int64_t width, ChartColor labelColour);
+    // A mark line whose label takes the line's colour.
+    virtual void AddMark(double value, const std::string &label, ChartColor colour, int64_t width);
+    // Removes the mark lines and the derived series (trend lines, averages).
+    virtual void DeleteAllMarkLines();
+    virtual void setDataLabel(const std::string &font, float size, ChartColor textColour,
+                              bool shadow, ChartColor shadowColour, const std::string &format,
+                              bool hasBackColor, ChartColor backColor);
+    virtual void setDataLabelFormat(const std::string &format);
+    virtual void setTransparency(int64_t transparency);
+    // Loads built-in palette 0 to 5 and recolours every serie; another
+    // number raises OutOfBoundsException and changes nothing.
+    virtual void setDefaultColors(int64_t palette);
+    // The colours of a built-in palette (empty for an unknown number).
+    static const std::vector<ChartColor> &Palette(int64_t palette);
+
+    // ---- Data exchange ----
+    // Loads delimited text; bad text is reported in LastError, the chart
+    // left as it was.
+    virtual void LoadFromCSV(const std::string &CSVData, bool ResetAxes,
+                             const std::string &Separator, bool NumericLabels, bool NoHeaderLine);
+    virtual void LoadFromListbox(const ChartTableSource &List, bool ResetAxes, bool NumericLabels);
+    // Loads from the current record to the end; the source is left there.
+    virtual void LoadFromDB(ChartRecordSource &Records, bool ResetAxes);
+    // The chart's data as delimited text; empty without series.
+    virtual std::string ToCSV(const std::string &separator);
+    // The chart's title and one serie per group of a two-level hierarchy;
+    // text that is no JSON raises platform::JsonException before any change.
+    virtual void LoadFromJSON(const std::string &json, bool flag);
+
+    // ---- Events and window side ----
+  protected:
+    // The Open event to the owner, the last step of the open handling.
+    virtual void RaiseOpen() {}
+    // The plots and the legend marker ask the owner for a fill picture.
+    virtual void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
+                                     const std::shared_ptr<ChartSerie> &serie, int64_t index,
+                                     const std::string &text, int64_t width, int64_t height)
+    {
+        (void)picture, (void)serie, (void)index, (void)text, (void)width, (void)height;
+    }
+    virtual void RaiseAnimationFinished() {}
+    virtual void RaiseMouseMove(int64_t x, int64_t y, int64_t value)
+    {
+        (void)x, (void)y, (void)value;
+    }
+    virtual void RaiseClosestDataPointChanged(const std::shared_ptr<ChartDataPoint> &point)
+    {
+        (void)point;
+    }
+    // Repaint later (the whole control), without erasing when erase is false.
+    virtual void InvalidateControl(bool erase) { (void)erase; }
+    // Repaint now.
+    virtual void RefreshControl() {}
+    // A timer that calls its Action on this thread; the base keeps state only.
+    virtual std::shared_ptr<ChartTimer> MakeTimer() { return std::make_shared<ChartTimer>(); }
+    // The control settings of the open handling's first step.
+    virtual void ApplyControlSettings(bool eraseBackground, bool doubleBuffer, bool acceptFocus)
+    {
+        (void)eraseBackground, (void)doubleBuffer, (void)acceptFocus;
+    }
+
+    // ---- Operations of the control that its own code calls ----
+    // Handler of HelpTagTimer: shows the bubble after 500 ms, hides it 5000 ms later.
+    virtual void HelptagAction(ChartTimer &timer);
+    // Handler of mAnimationTimer: period 0 and a repaint, which draws the next frame.
+    virtual void mAnimationTimerAction(ChartTimer &timer);
+    // Makes the series list hold series 0 to n, each emptied; new ones take
+    // palette colours. With Animate the old series are kept as copies.
+    virtual void InitSeries(int64_t n);
+
+    // A date written by a format of letter tokens or a named format.
+    std::string mParseDate(const std::optional<platform::Date> &date, const std::string &format,
+                           const std::string &fallbackFormat, bool yearFlag) const;
+    // Day and month names from the locale's long date texts.
+    void SetupLocaleInfo();
+    // The date a text names, or nothing.
+    std::optional<platform::Date> mTestDate(const std::string &text) const;
+    int64_t GetLocaleInfo(int64_t, std::vector<uint8_t> &, std::string &) const { return 0; }
+    // The chart's data as text; lenient reads a missing value or label as
+    // empty instead of raising (for LoadFromListbox's before/after test).
+    std::string ToCSV_Internal(const std::string &separator, bool lenient = false) const;
+
+    std::shared_ptr<platform::Locale> mLocale;
+
+  private:
+    friend class ChartTableLoader;
+    bool mOpened = false;
+};

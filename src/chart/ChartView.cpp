@@ -1,0 +1,100 @@
+#include "chart/ChartView.h"
+
+#include <QShowEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A chart timer that runs: a QTimer on the UI thread that follows the
+// chart timer's mode, period and enabled flag.
+class QtChartTimer : public ChartTimer
+{
+  public:
+    explicit QtChartTimer(std::shared_ptr<double> scale) : scale_(std::move(scale))
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Fire(); });
+    }
+
+  protected:
+    void changed() override
+    {
+        if (!Running()) {
+            timer_.stop();
+            return;
+        }
+        timer_.setSingleShot(GetMode() == Mode::Single);
+        const double ms = std::max<double>(0.0, double(Period()) * *scale_);
+        timer_.start(int(std::lround(std::min(ms, 2e9))));
+    }
+
+  private:
+    std::shared_ptr<double> scale_;
+    QTimer timer_;
+};
+
+} // namespace
+
+ChartView::ChartView(QWidget *parent) : QWidget(parent) {}
+
+ChartView::~ChartView() = default;
+
+void ChartView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Open();
+}
+
+void ChartView::RaiseOpen()
+{
+    emit Opened();
+}
+
+void ChartView::RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
+                                    const std::shared_ptr<ChartSerie> &serie, int64_t index,
+                                    const std::string &text, int64_t width, int64_t height)
+{
+    emit GetFillPicture(&picture, serie, index, QString::fromStdString(text), width, height);
+}
+
+void ChartView::RaiseAnimationFinished()
+{
+    emit AnimationFinished();
+}
+
+void ChartView::RaiseMouseMove(int64_t x, int64_t y, int64_t value)
+{
+    emit MouseMove(x, y, value);
+}
+
+void ChartView::RaiseClosestDataPointChanged(const std::shared_ptr<ChartDataPoint> &point)
+{
+    emit ClosestDataPointChanged(point);
+}
+
+void ChartView::InvalidateControl(bool erase)
+{
+    // The paint routine draws every pixel, so nothing needs erasing.
+    (void)erase;
+    update();
+}
+
+void ChartView::RefreshControl()
+{
+    repaint();
+}
+
+std::shared_ptr<ChartTimer> ChartView::MakeTimer()
+{
+    return std::make_shared<QtChartTimer>(timerScale_);
+}
+
+void ChartView::ApplyControlSettings(bool eraseBackground, bool doubleBuffer, bool acceptFocus)
+{
+    // Qt double-buffers every widget, so that setting has nothing to change.
+    (void)doubleBuffer;
+    setAttribute(Qt::WA_OpaquePaintEvent, !eraseBackground);
+    setFocusPolicy(acceptFocus ? Qt::StrongFocus : Qt::NoFocus);
+}

@@ -1,0 +1,76 @@
+#include "shared/DECLenFUNCT.h"
+
+#include "shared/SettingsStore.h"
+
+namespace DECLenFUNCT {
+
+std::string sProgvers;
+std::string sALGkey;
+platform::FolderItem fappDATA;
+platform::FolderItem DBfolderALG;
+platform::FolderItem fSWAPfolder;
+
+std::string sTaal;
+std::vector<std::string> sTeksten(301);
+
+std::string sMainFilter;
+std::vector<std::string> sFILTERoptionsIBAN;
+std::string sStartDATE;
+std::string sEndDATE;
+
+std::atomic<int64_t> iBankSELECTED{99};
+
+std::atomic<bool> bUpdate{false};
+std::atomic<bool> bUpdateklaar{false};
+std::string sUpdate;
+
+void ResetToInitialValues()
+{
+    sProgvers.clear();
+    sALGkey.clear();
+    fappDATA = {};
+    DBfolderALG = {};
+    fSWAPfolder = {};
+    sTaal.clear();
+    sTeksten.assign(301, std::string());
+    sMainFilter.clear();
+    sFILTERoptionsIBAN.clear();
+    sStartDATE.clear();
+    sEndDATE.clear();
+    iBankSELECTED.store(99);
+    bUpdate.store(false);
+    bUpdateklaar.store(false);
+    sUpdate.clear();
+}
+
+const std::string &Tekst(int64_t i)
+{
+    static const std::string empty;
+    if (i < 0 || i >= int64_t(sTeksten.size()))
+        return empty;
+    return sTeksten[size_t(i)];
+}
+
+std::string sGetALGEMEEN(const std::string &tag)
+{
+    platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey);
+    if (!db)
+        return {};
+    platform::RecordSet rs = db->Select("SELECT Info FROM Algemeen WHERE Tag = ?", {tag});
+    // Only a tag held by exactly one row has a value.
+    if (rs.RecordCount() != 1)
+        return {};
+    return rs.IdxField(1);
+}
+
+void SetALGEMEEN(const std::string &tag, const std::string &value)
+{
+    platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey);
+    if (!db)
+        return;
+    if (!db->Execute("DELETE FROM Algemeen WHERE Tag = ?", {tag}))
+        return;
+    db->Execute("INSERT INTO Algemeen (Tag, Info) VALUES (?, ?)", {tag, value});
+}
+
+} // namespace DECLenFUNCT

@@ -1,0 +1,50 @@
+#pragma once
+// The shared module: process-wide hand-over values, paths, language texts,
+// main-filter state, export settings and the update flags. Values start from
+// their initial values at program start; nothing here is stored on disk.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace DECLenFUNCT {
+
+// Program identity and paths (set once by the main window's start-up).
+extern std::string sProgvers;
+extern std::string sALGkey;
+extern platform::FolderItem fappDATA;    // the data folder "Saldivo Analyser"
+extern platform::FolderItem DBfolderALG; // main.sqlite
+extern platform::FolderItem fSWAPfolder; // folder of the swap copies
+
+// Language.
+extern std::string sTaal;
+extern std::vector<std::string> sTeksten; // 301 texts, 0..300
+
+// Main filter state.
+extern std::string sMainFilter;
+extern std::vector<std::string> sFILTERoptionsIBAN;
+extern std::string sStartDATE;
+extern std::string sEndDATE;
+
+// Export settings.
+extern std::atomic<int64_t> iBankSELECTED;
+
+// Update check: bUpdateklaar publishes bUpdate and sUpdate (release/acquire).
+extern std::atomic<bool> bUpdate;
+extern std::atomic<bool> bUpdateklaar;
+extern std::string sUpdate;
+
+// Restores every value to its initial value (program start; tests).
+void ResetToInitialValues();
+
+// Text number i of the current language; empty text when out of range.
+const std::string &Tekst(int64_t i);
+
+// Settings store (table Algemeen of main.sqlite); an absent tag, a tag held by
+// two rows and a database that does not open read as empty text.
+std::string sGetALGEMEEN(const std::string &tag);
+void SetALGEMEEN(const std::string &tag, const std::string &value);
+
+} // namespace DECLenFUNCT

@@ -1,0 +1,105 @@
+#include "statements/DatabaseTransfer.h"
+
+#include <fstream>
+
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace DatabaseTransfer {
+
+namespace {
+
+// Streams source into the temporary file of out (large databases never sit
+// in memory whole) and closes it; throws on any failure.
+void copyInto(const fs::path &source, platform::AtomicFile &out)
+{
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        throw platform::IOException("Cannot open " + source.string());
+    std::string buf(1 << 20, '\0');
+    platform::BinaryOutputStream &stream = out.Stream();
+    while (in) {
+        in.read(buf.data(), std::streamsize(buf.size()));
+        std::streamsize n = in.gcount();
+        if (n > 0)
+            stream.Write(std::string_view(buf.data(), size_t(n)));
+    }
+    if (in.bad())
+        throw platform::IOException("Cannot read " + source.string());
+    stream.Close();
+}
+
+bool isFile(const fs::path &p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+} // namespace
+
+const std::vector<std::string> &StatementTables()
+{
+    static const std::vector<std::string> tables = {"Generiek", "Transactions", "Balansen"};
+    return tables;
+}
+
+Result CopyOut(const fs::path &dataFile, const fs::path &target)
+{
+    Result r;
+    if (!isFile(dataFile)) {
+        r.status = Result::NoDatabase;
+        r.error = "there is no statement database";
+        return r;
+    }
+    try {
+        platform::AtomicFile out(target);
+        copyInto(dataFile, out);
+        out.Commit();
+    } catch (const std::exception &e) {
+        r.status = Result::CopyFailed;
+        r.error = e.what();
+    }
+    return r;
+}
+
+Result ReplaceWith(const fs::path &source, const fs::path &dataFile)
+{
+    Result r;
+    if (!isFile(source)) {
+        r.status = Result::CopyFailed;
+        r.error = "the file does not exist: " + source.string();
+        return r;
+    }
+    try {
+        platform::AtomicFile copy(dataFile);
+        copyInto(source, copy);
+        std::string reason;
+        if (!platform::CheckDatabaseFile(copy.TempPath(), StatementTables(), &reason)) {
+            platform::RemoveDatabaseFiles(copy.TempPath());
+            r.status = Result::NotAStatementDatabase;
+            r.error = reason;
+            return r;
+        }
+        // A journal or WAL of the old file must never be applied to the new one.
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            std::error_code ec;
+            fs::remove(copy.TempPath().string() + suffix, ec);
+            fs::remove(dataFile.string() + suffix, ec);
+        }
+        copy.Commit();
+    } catch (const std::exception &e) {
+        r.status = Result::CopyFailed;
+        r.error = e.what();
+    }
+    return r;
+}
+
+bool Remove(const fs::path &dataFile)
+{
+    return platform::RemoveDatabaseFiles(dataFile);
+}
+
+} // namespace DatabaseTransfer

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StatementsTestSupport.h"
+#include "bankjob/BankJob.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+
+namespace fs = std::filesystem;
+using stmttest::script;
+using stmttest::statementFile;
+
+namespace {
+
+class BankJobTest : public stmttest::DataFolderTest
+{
+  protected:
+    void chooseFiles(const std::vector<fs::path> &files)
+    {
+        CAMTMT940::fBankFiles.clear();
+        for (const auto &f : files)
+            CAMTMT940::fBankFiles.emplace_back(f);
+        CAMTMT940::sBANKactie.Set("READ");
+    }
+    std::string key(const std::string &k) { return CAMTMT940::sGetBANKalgemeen(k); }
+    std::string fileBytes(const fs::path &p) { return platform::ReadFileBytes(p); }
+};
+
+TEST_F(BankJobTest, ReadsFilesInNameOrderAndKeysEach)
+{
+    chooseFiles({input("b.xml", statementFile("10", {"R;NL02;5.00;DBIT;2024-03-02"})),
+                 input("A.xml", statementFile("10", {"R;NL01;10.00;CRDT;2024-03-05",
+                                                     "R;NL02;1.25;CRDT;2024-01-31"})),
+                 input("c.sta", statementFile("20", {"R;NL01;2.50;DBIT;2024-02-10"}))});
+    int timerSwitches = 0;
+    BankJob job([&] { ++timerSwitches; });
+    job.Run();
+
+    EXPECT_EQ(script().opened, (std::vector<std::string>{"A.xml", "b.xml", "c.sta"}));
+    ASSERT_EQ(CAMTMT940::fBankFiles.size(), 3u);
+    EXPECT_EQ(CAMTMT940::fBankFiles[0].Name(), "A.xml"); // the list is left sorted
+    EXPECT_EQ(key("FILE000"), "A.xml|CAMT|2");
+    EXPECT_EQ(key("FILE001"), "b.xml|CAMT|1");
+    EXPECT_EQ(key("FILE002"), "c.sta|MT940|1");
+    EXPECT_EQ(key("FileCount"), "3");
+    EXPECT_EQ(key("IBAN"), "NL01 | NL02");
+    EXPECT_EQ(key("transactions"), "4");
+    EXPECT_EQ(key("Type"), "B");
+    EXPECT_EQ(key("Progversion"), "1.3");
+    EXPECT_EQ(key("transactionsCdt"), "2");
+    EXPECT_EQ(key("transactionsDbt"), "2");
+    EXPECT_EQ(key("TOTamtCdt"), "11.25");
+    EXPECT_EQ(key("TOTamtDbt"), "7.50");
+    EXPECT_EQ(key("StartDate"), "2024-01-31");
+    EXPECT_EQ(key("EndDate"), "2024-03-05");
+    EXPECT_EQ(CAMTMT940::iBANKfileCount, 3);
+    EXPECT_EQ(CAMTMT940::iBANKfileCurrent, 3);
+    EXPECT_EQ(CAMTMT940::iNTRYcount, 4); // entry numbers run on across files
+    EXPECT_EQ(timerSwitches, 3);
+    EXPECT_TRUE(CAMTMT940::bJOBsucceeded);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+TEST_F(BankJobTest, TotalsUseAPointUnderADecimalCommaLocale)
+{
+    const char *locale = nullptr;
+    for (const char *name :
+         {"nl_NL.UTF-8", "de_DE.UTF-8", "nl_NL.utf8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if ((locale = std::setlocale(LC_ALL, name)))
+            break;
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1234.45;CRDT;2024-01-01",
+                                                     "R;NL01;0.05;CRDT;2024-01-01",
+                                                     "R;NL01;0.10;DBIT;2024-01-02"}))});
+    BankJob().Run();
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(key("TOTamtCdt"), "1234.50");
+    EXPECT_EQ(key("TOTamtDbt"), "0.10");
+    if (!locale)
+        GTEST_SKIP() << "no decimal-comma locale installed; checked under C only";
+}
+
+TEST_F(BankJobTest, SecondFileUnrecognisedEndsTheImportThere)
+{
+    chooseFiles({input("1.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"})),
+                 input("2.txt", "not a statement"),
+                 input("3.sta", statementFile("20", {"R;NL09;1.00;CRDT;2024-01-01"}))});
+    BankJob().Run();
+    EXPECT_EQ(script().opened, (std::vector<std::string>{"1.sta"}));
+    EXPECT_EQ(CAMTMT940::sBANKtype.Get(), "00");
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+    EXPECT_EQ(CAMTMT940::iBANKfileCurrent, 2);
+    EXPECT_EQ(key("FILE000"), "1.sta|MT940|1");
+    EXPECT_EQ(key("FILE001"), "");
+    EXPECT_EQ(key("FileCount"), "1");
+    EXPECT_EQ(key("IBAN"), "NL01");
+}
+
+TEST_F(BankJobTest, FirstFileUnrecognisedLeavesTheOldDatabaseAsItWas)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    BankJob().Run();
+    const std::string before = fileBytes(dataFile());
+
+    chooseFiles({input("a.bin", std::string("\x00\x01\x02", 3)),
+                 input("b.sta", statementFile("20", {"R;NL07;1.00;CRDT;2024-01-01"}))});
+    script().reset();
+    int timerSwitches = 0;
+    BankJob([&] { ++timerSwitches; }).Run();
+    EXPECT_TRUE(script().opened.empty());
+    EXPECT_EQ(fileBytes(dataFile()), before);
+    EXPECT_EQ(timerSwitches, 1);
+    EXPECT_TRUE(CAMTMT940::bBANKklaar);
+}
+
+TEST_F(BankJobTest, FilesWithoutRowsGetKeysButNoSummary)
+{
+    chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    BankJob().Run();
+    ASSERT_EQ(key("FileCount"), "1");
+    chooseFiles({input("x.sta", statementFile("20", {})), input("y.xml", statementFile("10", {}))});
+    BankJob().Run();
+    EXPECT_EQ(key("FILE000"), "x.sta|MT940|0");
+    EXPECT_EQ(key("FILE001"), "y.xml|CAMT|0");
+    for (const char *k : {"FileCount", "IBAN", "transactions", "StartDate", "TOTamtCdt"})
+        EXPECT_EQ(key(k), "") << k; // the previous data set's keys are gone too
+}
+
+// Amounts an integer SUM of cents cannot hold (two 17-digit amounts add up
+// past 64 bits) and one that is infinite: the summary still gives every fact,
+// the totals exact, and names what it left out.
+TEST_F(BankJobTest, SummaryOfHugeAndInfiniteAmountsKeepsEveryFact)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;90000000000000000.00;CRDT;2024-02-01",
+                                                     "R;NL01;10000000000000000.00;CRDT;2024-03-09",
+                                                     "R;NL01;1e999;DBIT;2024-01-05",
+                                                     "R;NL01;2.50;DBIT;2024-02-02"}))});
+    BankJob().Run();
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions WHERE Amt > 1e308"), "1");
+    }
+    EXPECT_EQ(key("transactionsCdt"), "2");
+    EXPECT_EQ(key("transactionsDbt"), "2");
+    EXPECT_EQ(key("TOTamtCdt"), "100000000000000000.00");
+    EXPECT_EQ(key("TOTamtDbt"), "2.50");
+    EXPECT_EQ(key("StartDate"), "2024-01-05");
+    EXPECT_EQ(key("EndDate"), "2024-03-09");
+    const std::string err = CAMTMT940::sERROR.Get();
+    EXPECT_NE(err.find("niet in de totalen opgenomen. Aantal: 1"), std::string::npos) << err;
+}
+
+// A summary query that fails is said in the job's error text, not dropped.
+TEST_F(BankJobTest, AFailingSummaryQueryIsAnErrorOfTheJob)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().onRow = [] {
+        // A table without its date column makes the summary query fail.
+        if (!CAMTMT940::DBbf.Execute("ALTER TABLE Transactions RENAME TO Moved; CREATE TABLE "
+                                     "Transactions (Amt REAL, CdtDbtInd TEXT, Details TEXT)"))
+            ADD_FAILURE() << CAMTMT940::DBbf.ErrorMessage();
+    };
+    BankJob().Run();
+    EXPECT_EQ(key("transactions"), "1");
+    EXPECT_EQ(key("transactionsCdt"), "");
+    const std::string err = CAMTMT940::sERROR.Get();
+    EXPECT_NE(err.find("De samenvatting van de gegevensset kon niet worden gemaakt: "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("BookgDt"), std::string::npos) << err;
+}
+
+TEST_F(BankJobTest, AReaderThatThrowsEndsTheJobWithItsMessage)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"})),
+                 input("b.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"})),
+                 input("c.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().throwOn = "b.sta";
+    CAMTMT940::sERROR.Set("left from an earlier job\n");
+    BankJob().Run();
+    EXPECT_EQ(script().opened, (std::vector<std::string>{"a.sta", "b.sta"}));
+    const std::string err = CAMTMT940::sERROR.Get();
+    EXPECT_NE(err.find("kapot bestand b.sta"), std::string::npos) << err;
+    EXPECT_EQ(err.find("earlier job"), std::string::npos) << err;
+    EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
+    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+}
+
+TEST_F(BankJobTest, CancelRollsBackAndClosesTheConnection)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                     "R;NL01;2.00;CRDT;2024-01-02"}))});
+    std::atomic<bool> stop{false};
+    CAMTMT940::SetStopFlag(&stop);
+    script().onRow = [&] { stop = true; };
+    BankJob job;
+    job.Run();
+    CAMTMT940::SetStopFlag(nullptr);
+    EXPECT_TRUE(job.Cancelled());
+    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+    EXPECT_FALSE(fs::exists(dataFile().string() + "-journal"));
+    platform::Database db(dataFile());
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions"), "0"); // the row was rolled back
+}
+
+TEST_F(BankJobTest, OldDatabaseThatCannotBeDeletedStopsTheImport)
+{
+    // A folder in the place of data.sqlite cannot be removed as a file.
+    fs::create_directories(dataFile() / "blocker");
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    BankJob().Run();
+    EXPECT_TRUE(script().opened.empty());
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("data.sqlite"), std::string::npos);
+    EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
+}
+
+TEST_F(BankJobTest, StaleSideFilesAreRemovedWithTheOldDatabase)
+{
+    platform::WriteFileBytes(dataFile().string() + "-journal", "stale");
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    BankJob().Run();
+    EXPECT_FALSE(fs::exists(dataFile().string() + "-journal"));
+    EXPECT_EQ(key("transactions"), "1");
+}
+
+struct ExportCase
+{
+    const char *code;
+    const char *written;
+};
+
+class BankJobExport : public BankJobTest, public ::testing::WithParamInterface<ExportCase>
+{
+};
+
+TEST_P(BankJobExport, CallsTheWriterOfTheCode)
+{
+    fs::path target = dataFolder().parent_path() / "out.dat";
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    CAMTMT940::sBANKactie.Set("WRITE");
+    CAMTMT940::sBANKtype.Set(GetParam().code);
+    DECLenFUNCT::iBankSELECTED = 3;
+    int timerSwitches = 0;
+    BankJob([&] { ++timerSwitches; }).Run();
+    if (*GetParam().written) {
+        EXPECT_EQ(fileBytes(target), GetParam().written);
+        EXPECT_EQ(timerSwitches, 1);
+        EXPECT_TRUE(CAMTMT940::bJOBsucceeded);
+    } else {
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(timerSwitches, 0);
+        EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
+    }
+    EXPECT_EQ(CAMTMT940::sBANKtype.Get(), GetParam().code); // left for LASTEXPORT
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, BankJobExport,
+                         ::testing::Values(ExportCase{"10", "CAMT 3"}, ExportCase{"11", "OFX"},
+                                           ExportCase{"20", "MT940 3"}, ExportCase{"95", "XLSX"},
+                                           ExportCase{"96", "<html></html>"}, ExportCase{"30", ""},
+                                           ExportCase{"00", ""}));
+
+TEST(BankJobHelpers, FileKeysAndCents)
+{
+    EXPECT_EQ(BankJob::FileKey(0), "FILE000");
+    EXPECT_EQ(BankJob::FileKey(7), "FILE007");
+    EXPECT_EQ(BankJob::FileKey(999), "FILE999");
+    EXPECT_EQ(BankJob::FileKey(1000), "FILE1000");
+    EXPECT_EQ(BankJob::CentsText(123450), "1234.50");
+    EXPECT_EQ(BankJob::CentsText(5), "0.05");
+    EXPECT_EQ(BankJob::CentsText(0), "0.00");
+    EXPECT_EQ(BankJob::CentsText(-123), "-1.23");
+}
+
+TEST(BankJobHelpers, SortIgnoresCaseAndKeepsEqualNamesInOrder)
+{
+    std::vector<platform::FolderItem> files = {
+        platform::FolderItem("/x/b.xml"), platform::FolderItem("/y/A.xml"),
+        platform::FolderItem("/x/c.sta"), platform::FolderItem("/z/a.XML"),
+        platform::FolderItem("/y/a.xml")};
+    BankJob::SortByName(files);
+    std::vector<std::string> got;
+    for (auto &f : files)
+        got.push_back(f.NativePath());
+    EXPECT_EQ(got, (std::vector<std::string>{"/y/A.xml", "/z/a.XML", "/y/a.xml", "/x/b.xml",
+                                             "/x/c.sta"}));
+}
+
+} // namespace
+
+namespace {
+
+// The real CAMT reader through the job: the protocol the job relies on holds.
+TEST_F(BankJobTest, RealCamtReaderFollowsTheJobProtocol)
+{
+    CAMTMT940class::SetFactory({});
+    chooseFiles({fs::path(SALDIVO_FIXTURES) / "statements" / "two_entries.camt053.xml"});
+    BankJob().Run();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(key("FILE000"), "two_entries.camt053.xml|CAMT|2");
+    EXPECT_EQ(key("IBAN"), "NL91ABNA0417164300");
+    EXPECT_EQ(key("transactions"), "2");
+    EXPECT_EQ(key("TOTamtCdt"), "1234.50");
+    EXPECT_EQ(key("TOTamtDbt"), "0.05");
+    EXPECT_EQ(key("StartDate"), "2024-01-31");
+    EXPECT_EQ(key("EndDate"), "2024-02-01");
+    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BankJobTest, AWriterThatThrowsEndsTheExportAndKeepsTheOldTarget)
+{
+    fs::path target = dataFolder().parent_path() / "out.xml";
+    platform::WriteFileBytes(target, "previous export");
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    CAMTMT940::sBANKactie.Set("WRITE");
+    CAMTMT940::sBANKtype.Set("10");
+    script().throwOn = "out.xml";
+    BankJob().Run();
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("schijf vol bij out.xml"), std::string::npos);
+    EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
+    EXPECT_EQ(fileBytes(target), "previous export");
+    size_t files = 0;
+    for (const auto &e : fs::directory_iterator(target.parent_path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u); // no temporary file left beside it
+}
+
+} // namespace

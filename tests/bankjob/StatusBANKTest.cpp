@@ -1,0 +1,462 @@
+// Headless tests of the job window and the error window, driven by timers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <sys/stat.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "StatementsTestSupport.h"
+#include "bankjob/JobMessages.h"
+#include "bankjob/StatusBANK.h"
+#include "bankjob/WindowError.h"
+#include "platform/files.h"
+#include "platform_ui/ui.h"
+#include "statements/CAMTMT940.h"
+#include "support/ScriptedDialogs.h"
+
+namespace fs = std::filesystem;
+using stmttest::script;
+using stmttest::statementFile;
+
+namespace {
+
+WindowError *visibleErrorWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<WindowError *>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+// Calls step every few milliseconds until it returns true; a job that hangs
+// is cancelled after a generous limit so the test fails instead of blocking.
+class Driver : public QObject
+{
+  public:
+    explicit Driver(std::function<bool()> step) : step_(std::move(step))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (++ticks_ > 3000) {
+                timedOut = true;
+                timer_.stop();
+                if (auto *e = visibleErrorWindow())
+                    e->PBok_Action();
+                if (StatusBANK::IsOpen())
+                    StatusBANK::Instance()->PBannuleren_Action();
+                return;
+            }
+            if (step_ && step_())
+                step_ = nullptr;
+        });
+        timer_.start();
+    }
+    bool timedOut = false;
+
+  private:
+    std::function<bool()> step_;
+    QTimer timer_;
+    int ticks_ = 0;
+};
+
+struct Seen
+{
+    std::vector<std::string> statinfo, vantot, files;
+    std::vector<int> bar;
+    void add(std::vector<std::string> &list, const QString &text)
+    {
+        std::string s = text.toStdString();
+        if (list.empty() || list.back() != s)
+            list.push_back(s);
+    }
+    bool has(const std::vector<std::string> &list, const std::string &s) const
+    {
+        return std::find(list.begin(), list.end(), s) != list.end();
+    }
+};
+
+class StatusBANKTest : public stmttest::DataFolderTest
+{
+  protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        StatusBANK::SetTimings(15, 15, 15);
+    }
+    void TearDown() override
+    {
+        StatusBANK::ResetTimings();
+        DataFolderTest::TearDown();
+    }
+    void chooseFiles(const std::vector<fs::path> &files)
+    {
+        CAMTMT940::fBankFiles.clear();
+        for (const auto &f : files)
+            CAMTMT940::fBankFiles.emplace_back(f);
+        CAMTMT940::sBANKactie.Set("READ");
+        CAMTMT940::iBANKfileCurrent = 1;
+        CAMTMT940::iBANKfileCount = 1;
+    }
+    // Shows the job window modally, recording what every tick left on screen.
+    void runWindow(Seen &seen, std::function<bool()> step = {})
+    {
+        StatusBANK *w = StatusBANK::Instance();
+        QObject::connect(&w->ADFtimer(), &QTimer::timeout, w, [w, &seen] {
+            seen.add(seen.statinfo, w->LBstatinfo()->text());
+            seen.add(seen.vantot, w->LBvantot()->text());
+            seen.add(seen.files, w->LBfileStatus()->text());
+            seen.bar.push_back(w->PB()->value());
+        });
+        Driver driver(std::move(step));
+        w->ShowModal();
+        EXPECT_FALSE(driver.timedOut);
+        QApplication::processEvents(); // let the window's deferred deletion run
+    }
+};
+
+TEST_F(StatusBANKTest, ImportOfTwoFilesShowsItsPhasesAndCloses)
+{
+    chooseFiles({input("b.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                     "R;NL01;2.00;CRDT;2024-01-02"})),
+                 input("a.sta", statementFile("20", {"R;NL02;1.00;DBIT;2024-01-03"}))});
+    script().startPauseMs = 80;
+    script().pauseMs = 60;
+    Seen seen;
+    runWindow(seen);
+
+    EXPECT_TRUE(seen.has(seen.statinfo, "Start inlezen bankbestand"));
+    EXPECT_TRUE(seen.has(seen.statinfo, "Analyseren en omzetten regels"));
+    EXPECT_EQ(seen.statinfo.back(), "Klaar");
+    EXPECT_TRUE(seen.has(seen.files, "1 / 2"));
+    EXPECT_EQ(seen.files.back(), "2 / 2");
+    EXPECT_TRUE(seen.has(seen.vantot, "1 / 2")); // rows of the second file in name order
+    EXPECT_EQ(seen.vantot.back(), "2 / 2");
+    EXPECT_EQ(seen.bar.back(), 100);
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_EQ(visibleErrorWindow(), nullptr);
+    // The window closed only after the summary was written.
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("EndDate"), "2024-01-03");
+    EXPECT_EQ(CAMTMT940::sBANKstatus.Get(), "");
+}
+
+TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    const std::string message = "Er is een fout opgetreden bij regel 3 van totaal 9 regels.\n" +
+                                std::string(87, '-') + "\n";
+    script().errorText = message;
+    platform::SetClipboardText("old clipboard");
+    Seen seen;
+    bool errorWindowSeen = false, stayedOpenAfterCopy = false;
+    std::string areaText;
+    int copied = 0;
+    runWindow(seen, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return false;
+        errorWindowSeen = true;
+        EXPECT_FALSE(StatusBANK::IsOpen() && StatusBANK::Instance()->isVisible());
+        areaText = e->TFerror()->toPlainText().toStdString();
+        e->TFerror()->selectAll();
+        e->PBklembord()->click();
+        copied = 1;
+        stayedOpenAfterCopy = e->isVisible();
+        // Escape presses nothing.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(e, &esc);
+        EXPECT_TRUE(e->isVisible());
+        e->PBok()->click();
+        return true;
+    });
+    EXPECT_TRUE(errorWindowSeen);
+    EXPECT_EQ(copied, 1);
+    EXPECT_TRUE(stayedOpenAfterCopy);
+    EXPECT_EQ(platform::ClipboardText(), message);
+    EXPECT_EQ(areaText, message);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()); // emptied after the window was shown
+}
+
+TEST_F(StatusBANKTest, EscapeDoesNotCloseTheJobWindowReturnCancels)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().startPauseMs = 100000; // the reader waits until cancelled
+    Seen seen;
+    bool stillOpen = false;
+    int phase = 0;
+    runWindow(seen, [&] {
+        StatusBANK *w = StatusBANK::Instance();
+        if (phase++ < 5)
+            return false;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &esc);
+        QApplication::processEvents();
+        stillOpen = w->isVisible() && script().rowsWritten == 0 && fs::exists(dataFile());
+        // Return presses the default button, "Annuleren".
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ret);
+        return true;
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_FALSE(fs::exists(dataFile()));
+}
+
+// A worker that does not reach a checkpoint (stuck in a system call) must not
+// freeze the window: Cancel and a close request return at once, the event
+// loop runs on, the window says it is still waiting, and it closes and
+// cleans up only once the worker has finished.
+class StatusBANKStuckWorker : public StatusBANKTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StatusBANKStuckWorker, CancelReturnsAndTheWindowWaitsForTheWorker)
+{
+    const bool byClose = GetParam();
+    StatusBANK::SetTimings(15, 15, 15, 150);
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                     "R;NL01;2.00;CRDT;2024-01-02"}))});
+    std::atomic<bool> release{false};
+    script().onRow = [&release] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Seen seen;
+    int64_t cancelMs = -1;
+    bool openWhileWaiting = false, saidWaiting = false;
+    QElapsedTimer clock;
+    runWindow(seen, [&] {
+        StatusBANK *w = StatusBANK::Instance();
+        if (cancelMs < 0) {
+            if (script().rowsWritten < 1)
+                return false;
+            clock.start();
+            if (byClose)
+                w->close();
+            else
+                w->PBannuleren()->click();
+            cancelMs = clock.elapsed();
+            return false;
+        }
+        openWhileWaiting = w->isVisible() && fs::exists(dataFile());
+        if (w->LBstatinfo()->text().toStdString() != JobMessages::kStillWaiting)
+            return false;
+        saidWaiting = clock.elapsed() >= 150;
+        release = true;
+        return true;
+    });
+    EXPECT_GE(cancelMs, 0);
+    EXPECT_LT(cancelMs, 100);
+    EXPECT_TRUE(openWhileWaiting);
+    EXPECT_TRUE(saidWaiting);
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_FALSE(fs::exists(dataFile()));
+    EXPECT_EQ(script().rowsWritten, 1); // stopped at its next checkpoint
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatusBANKStuckWorker, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Close" : "Cancel"; });
+
+// A FIFO among the chosen files is not a statement: its open must not wait
+// for a writer, and the job ends as "not recognised" at once.
+TEST_F(StatusBANKTest, FifoAmongTheFilesIsNotRecognisedAtOnce)
+{
+    const fs::path first = input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}));
+    const fs::path fifo = first.parent_path() / "b.sta";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    chooseFiles({fifo, first, input("c.sta", statementFile("20", {}))});
+    testsupport::ScriptedDialogsGuard dialogs;
+    QElapsedTimer clock;
+    clock.start();
+    Seen seen;
+    runWindow(seen);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, "Bestand werd niet herkend als een bankbestand!");
+    EXPECT_EQ(seen.files.back(), "2 / 3");
+    EXPECT_EQ(script().opened, (std::vector<std::string>{"a.sta"}));
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("FileCount"), "1");
+}
+
+TEST_F(StatusBANKTest, CancelMidImportLeavesNoDatabase)
+{
+    chooseFiles({input(
+        "a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01", "R;NL01;2.00;CRDT;2024-01-02",
+                                      "R;NL01;3.00;CRDT;2024-01-03"}))});
+    script().pauseMs = 100000;
+    Seen seen;
+    runWindow(seen, [&] {
+        if (script().rowsWritten < 1)
+            return false;
+        StatusBANK::Instance()->PBannuleren()->click();
+        return true;
+    });
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(dataFile().string() + suffix)) << suffix;
+    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+    EXPECT_EQ(visibleErrorWindow(), nullptr);
+}
+
+TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
+{
+    // An earlier data set.
+    chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    {
+        Seen seen;
+        runWindow(seen);
+    }
+    const std::string before = platform::ReadFileBytes(dataFile());
+
+    testsupport::ScriptedDialogsGuard dialogs;
+    chooseFiles({input("x.txt", "hello"),
+                 input("y.sta", statementFile("20", {"R;NL09;1.00;CRDT;2024-01-01"})),
+                 input("z.sta", statementFile("20", {}))});
+    script().reset();
+    Seen seen;
+    runWindow(seen);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, "Bestand werd niet herkend als een bankbestand!");
+    EXPECT_EQ(seen.files.back(), "1 / 3");
+    EXPECT_FALSE(seen.has(seen.statinfo, "Klaar"));
+    EXPECT_TRUE(script().opened.empty());
+    EXPECT_EQ(platform::ReadFileBytes(dataFile()), before);
+}
+
+TEST_F(StatusBANKTest, ExportShowsItsPhaseAndCancelKeepsAnOldTarget)
+{
+    fs::path target = dataFolder().parent_path() / "out.htm";
+    platform::WriteFileBytes(target, "old report");
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    CAMTMT940::sBANKactie.Set("WRITE");
+    CAMTMT940::sBANKtype.Set("96");
+    script().pauseMs = 100000;
+    Seen seen;
+    runWindow(seen, [&] {
+        if (!seen.has(seen.statinfo, "Transactieregels wegschrijven"))
+            return false;
+        StatusBANK::Instance()->PBannuleren()->click();
+        return true;
+    });
+    EXPECT_EQ(platform::ReadFileBytes(target), "old report");
+    EXPECT_EQ(seen.files, (std::vector<std::string>{"0 / 0"})); // an export never writes it
+    // Nothing but the old target is left in its folder.
+    for (const auto &e : fs::directory_iterator(target.parent_path()))
+        EXPECT_TRUE(e.is_directory() || e.path() == target) << e.path();
+}
+
+TEST_F(StatusBANKTest, CentresOnTheMainWindowBoundsWhenAllArePositive)
+{
+    CAMTMT940::sBANKactie.Set("NONE"); // no job: the window ends at once
+    CAMTMT940::iBANKSCRxtop = 100;
+    CAMTMT940::iBANKSCRytop = 50;
+    CAMTMT940::iBANKSCRwidth = 741;
+    CAMTMT940::iBANKSCRheight = 516;
+    QPoint pos;
+    Seen seen;
+    runWindow(seen, [&] {
+        pos = StatusBANK::Instance()->pos();
+        return true;
+    });
+    EXPECT_EQ(pos, QPoint(100 + 134, 50 + 148)); // (741-472)/2 drops the half
+}
+
+// Jobs that go wrong still end, and what went wrong reaches the error window.
+struct FailureCase
+{
+    const char *name;
+    const char *throwOn;     // a reader throws on this file
+    const char *readerError; // a reader reports this text
+    bool secondUnrecognised; // b.txt follows and is not a statement
+    const char *shownPart;   // must stand in the error window
+};
+
+class StatusBANKFailure : public StatusBANKTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(StatusBANKFailure, EndsTheJobAndShowsTheText)
+{
+    const auto &c = GetParam();
+    std::vector<fs::path> files = {
+        input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))};
+    if (c.secondUnrecognised)
+        files.push_back(input("b.txt", "plain text"));
+    chooseFiles(files);
+    script().throwOn = c.throwOn;
+    script().errorText = c.readerError;
+    testsupport::ScriptedDialogsGuard dialogs;
+    std::string shown;
+    Seen seen;
+    runWindow(seen, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return false;
+        shown = e->TFerror()->toPlainText().toStdString();
+        e->PBok()->click();
+        return true;
+    });
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_NE(shown.find(c.shownPart), std::string::npos) << shown;
+    EXPECT_EQ(dialogs->messages.size(), c.secondUnrecognised ? 1u : 0u);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusBANKFailure,
+    ::testing::Values(FailureCase{"ReaderThrows", "a.sta", "", false, "kapot bestand a.sta"},
+                      FailureCase{"ErrorsBeforeUnrecognised", "", "fout in regel 2\n", true,
+                                  "fout in regel 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WindowErrorTest, CentresOnTheMainWindowWithTheErrorText)
+{
+    QWidget main;
+    main.setGeometry(10, 20, 740, 517); // an odd difference drops the half
+    platform::SetMainWindow(&main);
+    CAMTMT940::sERROR.Set("regel 1\nregel 2");
+    QPoint pos;
+    std::string text;
+    QTimer::singleShot(0, [&] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return; // the watchdog below ends the window and the checks fail
+        pos = e->pos();
+        text = e->TFerror()->toPlainText().toStdString();
+        QWidget *closer = e;
+        closer->close(); // the title bar's close button
+    });
+    WindowError *window = WindowError::Instance();
+    QTimer::singleShot(5000, window, [window] { window->PBok_Action(); });
+    window->ShowModal();
+    platform::SetMainWindow(nullptr);
+    CAMTMT940::sERROR.Clear();
+    EXPECT_EQ(pos, QPoint(10 + 134, 20 + 109));
+    EXPECT_EQ(text, "regel 1\nregel 2");
+}
+
+TEST(StatusBANKDisplay, ProgressAndCounters)
+{
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(3, 8), 37.5);
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(12, 0), 0.0);
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(9, 8), 100.0);
+    EXPECT_DOUBLE_EQ(StatusBANK::ProgressPercent(-1, 8), 0.0);
+    EXPECT_EQ(StatusBANK::CounterText(25000, 25000), "25000 / 25000");
+    EXPECT_EQ(StatusBANK::CounterText(12, 0), "12 / 0");
+    EXPECT_EQ(StatusBANK::CounterText(-3, 7), "-3 / 7");
+}
+
+} // namespace

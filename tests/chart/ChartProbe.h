@@ -1,0 +1,76 @@
+#pragma once
+// A chart without a window whose protected members and hooks the tests can
+// see: it counts repaints and animations and records the events it raises.
+#include <memory>
+#include <string>
+
+#include "chart/ChartCore.h"
+
+class ChartProbe : public ChartCore
+{
+  public:
+    using ChartCore::AnimationInProgress;
+    using ChartCore::AnimationType;
+    using ChartCore::AnimIdx;
+    using ChartCore::AnimInit;
+    using ChartCore::BackgroundBuffer;
+    using ChartCore::FullRefresh;
+    using ChartCore::GetLocaleInfo;
+    using ChartCore::HelpTag2;
+    using ChartCore::HelptagAction;
+    using ChartCore::HelpTagTimer;
+    using ChartCore::HelpTagVisible;
+    using ChartCore::HighlightPoints;
+    using ChartCore::InitSeries;
+    using ChartCore::Labels;
+    using ChartCore::mParseDate;
+    using ChartCore::mTestDate;
+    using ChartCore::oldSeries;
+    using ChartCore::RangeSelectorHeight;
+    using ChartCore::SetupLocaleInfo;
+    using ChartCore::ShowRangeSelector;
+    using ChartCore::ToCSV_Internal;
+
+    int opens = 0;
+    int invalidations = 0;
+    int refreshes = 0;
+    int animations = 0;
+    bool eraseBackground = false, doubleBuffer = true, acceptFocus = true;
+
+    // The chart type and legend a host layout would apply before opening.
+    static std::unique_ptr<ChartProbe> Opened(const std::string &locale = "en_US")
+    {
+        auto p = std::make_unique<ChartProbe>();
+        p->SetLocale(std::make_shared<platform::Locale>(locale));
+        p->Open();
+        return p;
+    }
+
+    void StartAnimation(bool reset, int64_t easing) override
+    {
+        ++animations;
+        ChartCore::StartAnimation(reset, easing);
+    }
+
+  protected:
+    void RaiseOpen() override { ++opens; }
+    void InvalidateControl(bool) override { ++invalidations; }
+    void RefreshControl() override { ++refreshes; }
+    void ApplyControlSettings(bool erase, bool buffer, bool focus) override
+    {
+        eraseBackground = erase;
+        doubleBuffer = buffer;
+        acceptFocus = focus;
+    }
+};
+
+// A serie holding the given numbers.
+inline std::shared_ptr<ChartSerie> SerieOf(std::initializer_list<double> values,
+                                           const std::string &title = {})
+{
+    auto s = std::make_shared<ChartSerie>();
+    s->Title = title;
+    for (double v : values)
+        s->Values.emplace_back(v);
+    return s;
+}

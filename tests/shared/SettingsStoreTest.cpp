@@ -1,0 +1,141 @@
+#include "shared/SettingsStore.h"
+#include "shared/DECLenFUNCT.h"
+
+#include "platform/db.h"
+#include "platform/files.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+class SettingsStoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir = testsupport::home() / "settings";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "main.sqlite";
+        DECLenFUNCT::ResetToInitialValues();
+        DECLenFUNCT::sALGkey = SettingsStore::Key();
+        DECLenFUNCT::DBfolderALG = platform::FolderItem(file);
+        SettingsStore::ResetConnection();
+    }
+    void TearDown() override { SettingsStore::ResetConnection(); }
+    int rowsFor(const std::string &tag)
+    {
+        platform::Database db(file, DECLenFUNCT::sALGkey);
+        EXPECT_TRUE(db.Connect());
+        return std::stoi(
+            db.ScalarText("SELECT count(*) FROM Algemeen WHERE Tag = ?", {tag}).value_or("-1"));
+    }
+    fs::path dir, file;
+};
+} // namespace
+
+TEST_F(SettingsStoreTest, CreatesAnEncryptedDatabaseWithBothTables)
+{
+    auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+    ASSERT_EQ(r.status, SettingsStore::OpenResult::Created) << r.error;
+    EXPECT_NE(platform::ReadFileHead(file, 15), "SQLite format 3");
+    platform::Database db(file, DECLenFUNCT::sALGkey);
+    ASSERT_TRUE(db.Connect());
+    auto sql = [&](const char *t) {
+        return db.ScalarText("SELECT sql FROM sqlite_master WHERE name = ?", {std::string(t)})
+            .value_or("");
+    };
+    EXPECT_EQ(sql("Algemeen"), "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+    EXPECT_EQ(sql("Swap"), "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)");
+    EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+              SettingsStore::OpenResult::Opened);
+}
+
+TEST_F(SettingsStoreTest, ReadsAndWritesByTag)
+{
+    ASSERT_NE(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+              SettingsStore::OpenResult::CreateFailed);
+    using DECLenFUNCT::SetALGEMEEN;
+    using DECLenFUNCT::sGetALGEMEEN;
+    EXPECT_EQ(sGetALGEMEEN("Taal"), "");
+    SetALGEMEEN("Taal", "EN");
+    SetALGEMEEN("Taal", "DE");
+    EXPECT_EQ(sGetALGEMEEN("Taal"), "DE");
+    EXPECT_EQ(rowsFor("Taal"), 1);
+    SetALGEMEEN("OpenFolder", "/home/jan/it's here");
+    EXPECT_EQ(sGetALGEMEEN("OpenFolder"), "/home/jan/it's here");
+    SetALGEMEEN("x' OR '1'='1", "injected");
+    EXPECT_EQ(sGetALGEMEEN("Taal"), "DE");
+    SetALGEMEEN("LASTEXPORT", "");
+    EXPECT_EQ(sGetALGEMEEN("LASTEXPORT"), "");
+    EXPECT_EQ(rowsFor("LASTEXPORT"), 1);
+
+    // Two rows for one tag read as empty; the next write leaves one.
+    {
+        platform::Database db(file, DECLenFUNCT::sALGkey);
+        ASSERT_TRUE(db.Connect());
+        db.Execute(
+            "INSERT INTO Algemeen (Tag, Info) VALUES ('SaveFolder', 'a'), ('SaveFolder', 'b')");
+    }
+    EXPECT_EQ(sGetALGEMEEN("SaveFolder"), "");
+    SetALGEMEEN("SaveFolder", "c");
+    EXPECT_EQ(rowsFor("SaveFolder"), 1);
+    EXPECT_EQ(sGetALGEMEEN("SaveFolder"), "c");
+}
+
+TEST_F(SettingsStoreTest, WithoutADatabaseReadsAreEmptyAndWritesDropped)
+{
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("Taal"), "");
+    DECLenFUNCT::SetALGEMEEN("Taal", "FR");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableDatabaseIsMovedAsideAndRecreated)
+{
+    {
+        platform::Database other(file, "some-other-key!!");
+        ASSERT_TRUE(other.CreateDatabaseFile());
+        other.Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+    }
+    auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+    ASSERT_EQ(r.status, SettingsStore::OpenResult::MovedAside) << r.error;
+    EXPECT_TRUE(fs::exists(r.movedTo));
+    EXPECT_EQ(r.movedTo.filename().string().rfind("main.sqlite.unreadable-", 0), 0u);
+    EXPECT_NE(SettingsStore::MovedAsideMessage(r).find(r.movedTo.filename().string()),
+              std::string::npos);
+    DECLenFUNCT::SetALGEMEEN("Taal", "FR");
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("Taal"), "FR");
+
+    // A foreign file is treated the same way.
+    SettingsStore::ResetConnection();
+    fs::remove(file);
+    platform::WriteFileBytes(file, "not a database at all");
+    EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+              SettingsStore::OpenResult::MovedAside);
+}
+
+TEST_F(SettingsStoreTest, TheStoreSeesAFileReplacedBehindItsBack)
+{
+    ASSERT_NE(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+              SettingsStore::OpenResult::CreateFailed);
+    DECLenFUNCT::SetALGEMEEN("Taal", "EN");
+    fs::remove(file);
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("Taal"), "");
+    ASSERT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+              SettingsStore::OpenResult::Created);
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("Taal"), "");
+}
+
+TEST(SettingsKey, EnvironmentOverridesTheDefault)
+{
+    unsetenv("SALDIVO_SETTINGS_KEY");
+    EXPECT_EQ(SettingsStore::Key(), "wqzrt5261%8bbnMP");
+    setenv("SALDIVO_SETTINGS_KEY", "another16charKey", 1);
+    EXPECT_EQ(SettingsStore::Key(), "another16charKey");
+    unsetenv("SALDIVO_SETTINGS_KEY");
+}

@@ -1,0 +1,145 @@
+#include "statements/DatabaseTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/db.h"
+#include "platform/files.h"
+#include "support/DataFolder.h"
+#include "support/TestEnv.h"
+
+namespace fs = std::filesystem;
+using DatabaseTransfer::Result;
+
+namespace {
+
+class DatabaseTransferTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir = testsupport::home() / "transfer";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        data = dir / "data.sqlite";
+    }
+    void write(const fs::path &p, const std::string &bytes) { platform::WriteFileBytes(p, bytes); }
+    std::string read(const fs::path &p) { return platform::ReadFileBytes(p); }
+    // Names in dir other than the expected ones (left-over temporary files).
+    std::vector<std::string> strays(const std::vector<std::string> &expected)
+    {
+        std::vector<std::string> out;
+        for (const auto &e : fs::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), n) == expected.end())
+                out.push_back(n);
+        }
+        return out;
+    }
+    fs::path dir, data;
+};
+
+} // namespace
+
+TEST_F(DatabaseTransferTest, CopyOutIsAByteCopyAndReportsFailure)
+{
+    fs::path target = dir / "export.ZRV";
+    Result r = DatabaseTransfer::CopyOut(data, target);
+    EXPECT_EQ(r.status, Result::NoDatabase);
+    EXPECT_FALSE(fs::exists(target));
+
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01"}}, 3);
+    write(target, "old export");
+    r = DatabaseTransfer::CopyOut(data, target);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(read(target), read(data));
+
+    r = DatabaseTransfer::CopyOut(data, dir / "missing-folder" / "x.ZRV");
+    EXPECT_EQ(r.status, Result::CopyFailed);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(strays({"data.sqlite", "export.ZRV"}), std::vector<std::string>{});
+}
+
+TEST_F(DatabaseTransferTest, ReplaceWithRefusesWhatIsNotAStatementDatabase)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01OLD"}}, 2);
+    const std::string before = read(data);
+
+    fs::path plain = dir / "plain.sqlite";
+    {
+        platform::Database db(plain);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        db.Execute("CREATE TABLE Other (a TEXT)");
+    }
+    fs::path trigger = dir / "trigger.sqlite";
+    testsupport::MakeStatementDatabase(trigger, {{"IBAN", "NL02"}});
+    {
+        platform::Database db(trigger);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("CREATE TRIGGER t AFTER INSERT ON Generiek BEGIN DELETE FROM "
+                               "Transactions; END"));
+    }
+    fs::path keyed = dir / "keyed.sqlite";
+    {
+        platform::Database db(keyed, "secret");
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        db.Execute("CREATE TABLE Generiek (veld TEXT, info TEXT)");
+    }
+    fs::path cut = dir / "cut.sqlite";
+    testsupport::MakeStatementDatabase(cut, {{"IBAN", "NL03"}}, 200);
+    std::string cutBytes = read(cut);
+    write(cut, cutBytes.substr(0, cutBytes.size() / 3));
+    fs::path text = dir / "notes.ZRV";
+    write(text, "Dit is gewoon een tekstbestand.\n");
+    fs::path empty = dir / "empty.ZRV";
+    write(empty, "");
+
+    const std::pair<const char *, fs::path> cases[] = {
+        {"text file", text},           {"empty file", empty}, {"other tables", plain},
+        {"with a trigger", trigger},   {"encrypted", keyed},  {"cut short", cut},
+        {"missing", dir / "nope.ZRV"}, {"a folder", dir},
+    };
+    for (const auto &[name, source] : cases) {
+        Result r = DatabaseTransfer::ReplaceWith(source, data);
+        EXPECT_FALSE(r.Ok()) << name;
+        EXPECT_FALSE(r.error.empty()) << name;
+        EXPECT_EQ(read(data), before) << name << ": the loaded data set must stay";
+    }
+    EXPECT_EQ(strays({"data.sqlite", "plain.sqlite", "trigger.sqlite", "keyed.sqlite", "cut.sqlite",
+                      "notes.ZRV", "empty.ZRV"}),
+              std::vector<std::string>{});
+}
+
+TEST_F(DatabaseTransferTest, ReplaceWithInstallsACheckedCopyAndDropsOldSideFiles)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01OLD"}});
+    write(dir / "data.sqlite-journal", "stale journal of the old file");
+    write(dir / "data.sqlite-wal", "stale wal");
+    fs::path source = dir / "import.ZRV";
+    testsupport::MakeStatementDatabase(source, {{"IBAN", "NL02NEW"}}, 5);
+
+    Result r = DatabaseTransfer::ReplaceWith(source, data);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(read(data), read(source));
+    EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "NL02NEW");
+    EXPECT_TRUE(fs::exists(source)) << "the chosen file stays where it was";
+    EXPECT_EQ(strays({"data.sqlite", "import.ZRV"}), std::vector<std::string>{});
+
+    // With no loaded data set the copy simply arrives.
+    fs::remove(data);
+    r = DatabaseTransfer::ReplaceWith(source, data);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "NL02NEW");
+}
+
+TEST_F(DatabaseTransferTest, RemoveTakesTheSideFilesAlong)
+{
+    testsupport::MakeStatementDatabase(data, {});
+    for (const char *side : {"-journal", "-wal", "-shm"})
+        write(dir / (std::string("data.sqlite") + side), "x");
+    write(dir / "keep.swap", "other file");
+    EXPECT_TRUE(DatabaseTransfer::Remove(data));
+    EXPECT_EQ(strays({"keep.swap"}), std::vector<std::string>{});
+    EXPECT_TRUE(DatabaseTransfer::Remove(data)) << "nothing to remove is no failure";
+}
