@@ -16,6 +16,19 @@ bool isPartyWrapper(uint8_t tag)
 }
 
 // The date part of a Dt or DtTm text.
+// A leaf's text goes to its field without a copy: a long value is held once.
+// A text field hands its old memory back, so the next leaf reuses it.
+void store(std::string &field, std::string &text)
+{
+    field.swap(text);
+}
+void store(std::optional<std::string> &field, std::string &text)
+{
+    if (!field)
+        field.emplace();
+    field->swap(text);
+}
+
 std::string datePart(const std::string &text)
 {
     std::string t = platform::Trim(text);
@@ -220,18 +233,18 @@ void Camt053reader::EndElement(std::string_view)
     if (tags_.empty())
         return;
     const size_t depth = tags_.size() - 1;
-    const std::string &text = text_;
+    std::string &text = text_;
     if (!cancelled_ && !writeFailed_ && inMessage_)
         try {
             if (depth == kMessage) {
                 inMessage_ = false;
             } else if (depth > kStatement && tags_[kStatement] == tGrpHdr) {
                 if (at(kStatement, {tMsgId}))
-                    group_.MsgId = text;
+                    store(group_.MsgId, text);
                 else if (at(kStatement, {tCreDtTm}))
-                    group_.CreDtTm = text;
+                    store(group_.CreDtTm, text);
                 else if (tags_.back() == tNm)
-                    group_.Nm = text;
+                    store(group_.Nm, text);
             } else if (depth == kStatement) {
                 inStatement_ = false;
             } else if (inStatement_ && inDetail_ && depth > kDetail) {
@@ -263,21 +276,21 @@ void Camt053reader::EndElement(std::string_view)
     text_.clear();
 }
 
-void Camt053reader::endEntryLeaf(const std::string &text)
+void Camt053reader::endEntryLeaf(std::string &text)
 {
     const uint8_t leaf = tags_.back();
     switch (leaf) {
     case tNtryRef:
         if (at(kEntry, {tNtryRef}))
-            entry_.NtryRef = text;
+            store(entry_.NtryRef, text);
         break;
     case tAmt:
         if (at(kEntry, {tAmt}))
-            entry_.Amt = text;
+            store(entry_.Amt, text);
         break;
     case tCdtDbtInd:
         if (at(kEntry, {tCdtDbtInd}))
-            entry_.CdtDbtInd = text;
+            store(entry_.CdtDbtInd, text);
         break;
     case tAddtlNtryInf:
         if (at(kEntry, {tAddtlNtryInf}))
@@ -292,40 +305,40 @@ void Camt053reader::endEntryLeaf(const std::string &text)
         break;
     case tCd:
         if (at(kEntry, {tBkTxCd, tDomn, tCd}))
-            entry_.DomnCd = text;
+            store(entry_.DomnCd, text);
         else if (at(kEntry, {tBkTxCd, tDomn, tFmly, tCd}))
-            entry_.FmlyCd = text;
+            store(entry_.FmlyCd, text);
         else if (at(kEntry, {tBkTxCd, tPrtry, tCd}))
-            entry_.PrtryCd = text;
+            store(entry_.PrtryCd, text);
         break;
     case tSubFmlyCd:
         if (at(kEntry, {tBkTxCd, tDomn, tFmly, tSubFmlyCd}))
-            entry_.SubFmlyCd = text;
+            store(entry_.SubFmlyCd, text);
         break;
     case tIssr:
         if (at(kEntry, {tBkTxCd, tPrtry, tIssr}))
-            entry_.PrtryIssr = text;
+            store(entry_.PrtryIssr, text);
         break;
     default:
         break;
     }
 }
 
-void Camt053reader::endBalanceLeaf(const std::string &text)
+void Camt053reader::endBalanceLeaf(std::string &text)
 {
     const uint8_t leaf = tags_.back();
     switch (leaf) {
     case tCd:
         if (at(kEntry, {tTp, tCdOrPrtry, tCd}))
-            bal_.Tp = text;
+            store(bal_.Tp, text);
         break;
     case tAmt:
         if (at(kEntry, {tAmt}))
-            bal_.Amt = text;
+            store(bal_.Amt, text);
         break;
     case tCdtDbtInd:
         if (at(kEntry, {tCdtDbtInd}))
-            bal_.CdtDbtInd = text;
+            store(bal_.CdtDbtInd, text);
         break;
     case tDt:
     case tDtTm:
@@ -337,35 +350,35 @@ void Camt053reader::endBalanceLeaf(const std::string &text)
     }
 }
 
-void Camt053reader::endStatementLeaf(const std::string &text)
+void Camt053reader::endStatementLeaf(std::string &text)
 {
     const uint8_t leaf = tags_.back();
     switch (leaf) {
     case tId:
         if (at(kStatement, {tId}))
-            stmt_.Id = text;
+            store(stmt_.Id, text);
         else if (at(kStatement, {tAcct, tId, tOthr, tId})) {
-            stmt_.IBAN = text;
             frame_.AddAccount(text);
+            store(stmt_.IBAN, text);
         }
         break;
     case tElctrncSeqNb:
         if (at(kStatement, {tElctrncSeqNb}))
-            stmt_.ElctrncSeqNb = text;
+            store(stmt_.ElctrncSeqNb, text);
         break;
     case tCreDtTm:
         if (at(kStatement, {tCreDtTm}))
-            stmt_.CreDtTm = text;
+            store(stmt_.CreDtTm, text);
         break;
     case tIBAN:
         if (at(kStatement, {tAcct, tId, tIBAN})) {
-            stmt_.IBAN = text;
             frame_.AddAccount(text);
+            store(stmt_.IBAN, text);
         }
         break;
     case tCcy:
         if (at(kStatement, {tAcct, tCcy}))
-            stmt_.Ccy = text;
+            store(stmt_.Ccy, text);
         break;
     case tNbOfNtries:
         if (at(kStatement, {tTxsSummry, tTtlNtries, tNbOfNtries})) {
@@ -380,7 +393,7 @@ void Camt053reader::endStatementLeaf(const std::string &text)
     case tBICFI: {
         const uint8_t below = tags_[kEntry];
         if (below != tAcct && below != tBal && below != tTxsSummry && below != tNtry)
-            stmt_.BIC = text;
+            store(stmt_.BIC, text);
         break;
     }
     default:
@@ -388,46 +401,46 @@ void Camt053reader::endStatementLeaf(const std::string &text)
     }
 }
 
-void Camt053reader::endDetailLeaf(const std::string &text)
+void Camt053reader::endDetailLeaf(std::string &text)
 {
     Detail &d = detail_;
     const uint8_t leaf = tags_.back();
     switch (leaf) {
     case tMsgId:
         if (at(kDetail, {tRefs, tMsgId}))
-            d.RefsMsgId = text;
+            store(d.RefsMsgId, text);
         break;
     case tAcctSvcrRef:
         if (at(kDetail, {tRefs, tAcctSvcrRef}))
-            d.RefsAcctSvcrRef = text;
+            store(d.RefsAcctSvcrRef, text);
         break;
     case tEndToEndId:
         if (at(kDetail, {tRefs, tEndToEndId}))
-            d.RefsEndToEndId = text;
+            store(d.RefsEndToEndId, text);
         break;
     case tMndtId:
         if (at(kDetail, {tRefs, tMndtId}))
-            d.RefsMndtId = text;
+            store(d.RefsMndtId, text);
         break;
     case tAmt:
         if (at(kDetail, {tAmt}))
-            d.Amt = text;
+            store(d.Amt, text);
         else if (at(kDetail, {tAmtDtls, tTxAmt, tAmt}) ||
                  at(kDetail, {tAmtDtls, tCntrValAmt, tAmt}) ||
                  at(kDetail, {tAmtDtls, tAnncdPstngAmt, tAmt}))
-            d.AmtDtlsAmt = text;
+            store(d.AmtDtlsAmt, text);
         else if (at(kDetail, {tAmtDtls, tInstdAmt, tAmt}))
-            d.InstdAmt = text;
+            store(d.InstdAmt, text);
         break;
     case tCdtDbtInd:
         if (at(kDetail, {tCdtDbtInd}))
-            d.CdtDbtInd = text;
+            store(d.CdtDbtInd, text);
         break;
     case tTp:
         if (at(kDetail, {tAmtDtls, tPrtryAmt, tTp}))
-            d.PrtryAmtTp = text;
+            store(d.PrtryAmtTp, text);
         else if (at(kDetail, {tRltdPties, tPrtry, tTp}))
-            d.PrtryTp = text;
+            store(d.PrtryTp, text);
         break;
     case tSrcCcy:
     case tTrgtCcy:
@@ -437,27 +450,28 @@ void Camt053reader::endDetailLeaf(const std::string &text)
             (tags_[kDetail + 2] == tTxAmt || tags_[kDetail + 2] == tCntrValAmt ||
              tags_[kDetail + 2] == tAnncdPstngAmt) &&
             tags_[kDetail + 3] == tCcyXchg)
-            (leaf == tSrcCcy    ? d.SrcCcy
-             : leaf == tTrgtCcy ? d.TrgtCcy
-             : leaf == tUnitCcy ? d.UnitCcy
-                                : d.XchgRate) = text;
+            store(leaf == tSrcCcy    ? d.SrcCcy
+                  : leaf == tTrgtCcy ? d.TrgtCcy
+                  : leaf == tUnitCcy ? d.UnitCcy
+                                     : d.XchgRate,
+                  text);
         break;
     case tUstrd:
         if (at(kDetail, {tRmtInf, tUstrd}))
-            d.Ustrd = text;
+            store(d.Ustrd, text);
         break;
     case tNm:
         if (at(kDetail, {tRltdPties, tUltmtDbtr, tNm}))
-            d.PartyUltmtNm = text;
+            store(d.PartyUltmtNm, text);
         else if (at(kDetail, {tRltdPties, tInitgPty, tNm}))
-            d.InitgPtyNm = text;
+            store(d.InitgPtyNm, text);
         else
             endPartyLeaf(text);
         break;
     case tId:
         if (tags_.size() > kDetail + 4 && tags_[kDetail + 1] == tRltdPties &&
             tags_[kDetail + 2] == tPrtry && tags_[tags_.size() - 2] == tOthr)
-            d.PrvtId = text;
+            store(d.PrvtId, text);
         else
             endPartyLeaf(text);
         break;
@@ -475,7 +489,7 @@ void Camt053reader::endDetailLeaf(const std::string &text)
     }
 }
 
-void Camt053reader::endPartyLeaf(const std::string &text)
+void Camt053reader::endPartyLeaf(std::string &text)
 {
     for (int side = 0; side < 2; ++side) {
         Party &p = side == 0 ? detail_.Dbtr : detail_.Cdtr;
@@ -483,22 +497,22 @@ void Camt053reader::endPartyLeaf(const std::string &text)
         const uint8_t acct = side == 0 ? tDbtrAcct : tCdtrAcct;
         const uint8_t agent = side == 0 ? tDbtrAgt : tCdtrAgt;
         if (at(kDetail, {tRltdPties, party, tNm}))
-            p.Nm = text;
+            store(p.Nm, text);
         else if (at(kDetail, {tRltdPties, party, tPstlAdr, tCtry}))
-            p.Ctry = text;
+            store(p.Ctry, text);
         else if (at(kDetail, {tRltdPties, party, tPstlAdr, tAdrLine})) {
             if (!p.Adress.empty())
                 p.Adress += '|';
             p.Adress += text;
         } else if (at(kDetail, {tRltdPties, party, tId, tOrgId, tBICOrBEI}) ||
                    at(kDetail, {tRltdPties, party, tId, tOrgId, tAnyBIC}))
-            p.OwnBIC = text;
+            store(p.OwnBIC, text);
         else if (at(kDetail, {tRltdPties, acct, tId, tIBAN}) ||
                  at(kDetail, {tRltdPties, acct, tId, tOthr, tId}))
-            p.IBAN = text;
+            store(p.IBAN, text);
         else if (at(kDetail, {tRltdAgts, agent, tFinInstnId, tBIC}) ||
                  at(kDetail, {tRltdAgts, agent, tFinInstnId, tBICFI}))
-            p.AgentBIC = text;
+            store(p.AgentBIC, text);
         else
             continue;
         p.present = true;
@@ -529,6 +543,25 @@ void setText(Row &row, Column column, std::string_view value)
     cell.state = 1;
 }
 
+// A value that outlives the row's insert: the entry's, the statement's and the
+// message's values are only pointed at.
+void setView(Row &row, Column column, std::string_view value)
+{
+    auto &cell = row[column];
+    // Never a null pointer: that would go in as NULL, not as empty text.
+    cell.view = value.data() ? value : std::string_view("", 0);
+    cell.state = 3;
+}
+
+// A detail's value moves into the row; the detail is filled anew for the next one.
+void takeText(Row &row, Column column, std::string &value)
+{
+    auto &cell = row[column];
+    cell.text.clear();
+    cell.text.swap(value);
+    cell.state = 1;
+}
+
 void setNumber(Row &row, Column column, double value)
 {
     auto &cell = row[column];
@@ -539,7 +572,7 @@ void setNumber(Row &row, Column column, double value)
 void put(Row &row, Column column, const std::optional<std::string> &value)
 {
     if (value)
-        setText(row, column, *value);
+        setView(row, column, *value);
 }
 
 } // namespace
@@ -548,6 +581,34 @@ void Camt053reader::fillEntryColumns(Row &row)
 {
     for (Cell &cell : row)
         cell.state = 0;
+    fillEntryValues(row);
+    setText(row, cNTRYcount, readers::DecimalText(entry_.number));
+    setView(row, cFileName, frame_.FileName());
+
+    Detail &d = detail_;
+    takeText(row, cRefsMsgId, d.RefsMsgId);
+    takeText(row, cRefsAcctSvcrRef, d.RefsAcctSvcrRef);
+    takeText(row, cRefsEndToEndId, d.RefsEndToEndId);
+    takeText(row, cRefsMndtId, d.RefsMndtId);
+    setText(row, cAmtDtlsAmt, d.AmtDtlsAmt);
+    takeText(row, cUstrd, d.Ustrd);
+    takeText(row, cInitgPtyNm, d.InitgPtyNm);
+    takeText(row, cPrtryTp, d.PrtryTp);
+    takeText(row, cPrvtId, d.PrvtId);
+    setAddtlNtryInfView(row);
+    takeText(row, cInstdAmt, d.InstdAmt);
+    takeText(row, cSrcCcy, d.SrcCcy);
+    takeText(row, cTrgtCcy, d.TrgtCcy);
+    takeText(row, cUnitCcy, d.UnitCcy);
+    takeText(row, cXchgRate, d.XchgRate);
+    takeText(row, cPrtryAmtTp, d.PrtryAmtTp);
+    takeText(row, cPartyUltmtNm, d.PartyUltmtNm);
+    for (Column c : {cPartyType, cPartyNm, cPartyIBAN, cPartyBIC, cPartyCtry, cPartyAdress})
+        setText(row, c, {});
+}
+
+void Camt053reader::fillEntryValues(Row &row)
+{
     put(row, cMsgId, group_.MsgId);
     put(row, cCreDtTm, group_.CreDtTm);
     put(row, cNm, group_.Nm);
@@ -557,7 +618,6 @@ void Camt053reader::fillEntryColumns(Row &row)
     put(row, cStmtIBAN, stmt_.IBAN);
     put(row, cStmtCcy, stmt_.Ccy);
     put(row, cStmtBIC, stmt_.BIC);
-    setText(row, cNTRYcount, readers::DecimalText(entry_.number));
     put(row, cNtryRef, entry_.NtryRef);
     put(row, cAmt, entry_.Amt);
     put(row, cCdtDbtInd, entry_.CdtDbtInd);
@@ -568,28 +628,12 @@ void Camt053reader::fillEntryColumns(Row &row)
     put(row, cSubFmlyCd, entry_.SubFmlyCd);
     put(row, cPrtryCd, entry_.PrtryCd);
     put(row, cPrtryIssr, entry_.PrtryIssr);
-    setText(row, cFileName, frame_.FileName());
+}
 
-    const Detail &d = detail_;
-    setText(row, cRefsMsgId, d.RefsMsgId);
-    setText(row, cRefsAcctSvcrRef, d.RefsAcctSvcrRef);
-    setText(row, cRefsEndToEndId, d.RefsEndToEndId);
-    setText(row, cRefsMndtId, d.RefsMndtId);
-    setText(row, cAmtDtlsAmt, d.AmtDtlsAmt);
-    setText(row, cUstrd, d.Ustrd);
-    setText(row, cInitgPtyNm, d.InitgPtyNm);
-    setText(row, cPrtryTp, d.PrtryTp);
-    setText(row, cPrvtId, d.PrvtId);
-    setText(row, cAddtlNtryInf, entry_.AddtlNtryInf ? *entry_.AddtlNtryInf : std::string());
-    setText(row, cInstdAmt, d.InstdAmt);
-    setText(row, cSrcCcy, d.SrcCcy);
-    setText(row, cTrgtCcy, d.TrgtCcy);
-    setText(row, cUnitCcy, d.UnitCcy);
-    setText(row, cXchgRate, d.XchgRate);
-    setText(row, cPrtryAmtTp, d.PrtryAmtTp);
-    setText(row, cPartyUltmtNm, d.PartyUltmtNm);
-    for (Column c : {cPartyType, cPartyNm, cPartyIBAN, cPartyBIC, cPartyCtry, cPartyAdress})
-        setText(row, c, {});
+void Camt053reader::setAddtlNtryInfView(Row &row)
+{
+    setView(row, cAddtlNtryInf,
+            entry_.AddtlNtryInf ? std::string_view(*entry_.AddtlNtryInf) : std::string_view());
 }
 
 int64_t Camt053reader::insertRow(const Row &row)
@@ -604,10 +648,13 @@ int64_t Camt053reader::insertRow(const Row &row)
         positions_ = std::move(positions);
     }
     out.Clear();
+    // The row's texts and the values it points at outlive the insert.
     for (size_t c = 0; c < kColumns; ++c) {
         const Cell &cell = row[c];
         if (cell.state == 1)
-            out.SetAt(positions_[c], cell.text);
+            out.SetViewAt(positions_[c], cell.text);
+        else if (cell.state == 3)
+            out.SetViewAt(positions_[c], cell.view);
         else if (cell.state == 2)
             out.SetAt(positions_[c], cell.number);
     }
@@ -616,10 +663,12 @@ int64_t Camt053reader::insertRow(const Row &row)
 
 void Camt053reader::insertHeld(bool spill)
 {
-    // The entry's last AddtlNtryInf, as the update of rows already written gives them.
-    const std::string_view info = entry_.AddtlNtryInf ? *entry_.AddtlNtryInf : std::string_view();
+    // A held row takes the entry's values as they stand at its insert (what
+    // it pointed at may have moved since), with the entry's last
+    // AddtlNtryInf, as the update of rows already written gives them.
     for (size_t i = 0; i < heldCount_; ++i) {
-        setText(held_[i], cAddtlNtryInf, info);
+        fillEntryValues(held_[i]);
+        setAddtlNtryInfView(held_[i]);
         const int64_t id = insertRow(held_[i]);
         if (spill)
             entry_.rowids.push_back(id);
@@ -651,7 +700,7 @@ void Camt053reader::endDetail()
     Row &row = hold ? held_[heldCount_] : row_;
     fillEntryColumns(row);
     setText(row, cDetails, "true");
-    const Detail &d = detail_;
+    Detail &d = detail_;
     if (d.AmtDtlsAmt.empty()) {
         if (!d.Amt.empty())
             setText(row, cAmtDtlsAmt, d.Amt);
@@ -664,22 +713,22 @@ void Camt053reader::endDetail()
     bool debtorSide = platform::EqualsCI(platform::Trim(ind), "CRDT");
     if (debtorSide ? !d.Dbtr.present && d.Cdtr.present : !d.Cdtr.present && d.Dbtr.present)
         debtorSide = !debtorSide;
-    const Party &p = debtorSide ? d.Dbtr : d.Cdtr;
+    Party &p = debtorSide ? d.Dbtr : d.Cdtr;
     setText(row, cPartyType, debtorSide ? "Dbtr" : "Cdtr");
-    setText(row, cPartyNm, p.Nm);
-    setText(row, cPartyIBAN, p.IBAN);
-    setText(row, cPartyBIC, p.AgentBIC.empty() ? p.OwnBIC : p.AgentBIC);
-    setText(row, cPartyCtry, p.Ctry);
-    setText(row, cPartyAdress, p.Adress);
+    takeText(row, cPartyNm, p.Nm);
+    takeText(row, cPartyIBAN, p.IBAN);
+    takeText(row, cPartyBIC, p.AgentBIC.empty() ? p.OwnBIC : p.AgentBIC);
+    takeText(row, cPartyCtry, p.Ctry);
+    takeText(row, cPartyAdress, p.Adress);
     if (hold)
         ++heldCount_;
     else
         entry_.rowids.push_back(insertRow(row));
 }
 
-void Camt053reader::setAddtlNtryInf(const std::string &text)
+void Camt053reader::setAddtlNtryInf(std::string &text)
 {
-    entry_.AddtlNtryInf = text;
+    store(entry_.AddtlNtryInf, text);
     // Held rows take it when they go in; rows already written are updated by rowid.
     if (entry_.rowids.empty())
         return;
@@ -687,7 +736,7 @@ void Camt053reader::setAddtlNtryInf(const std::string &text)
         update_.emplace(
             CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AddtlNtryInf = ?1 WHERE rowid = ?2"));
     for (int64_t id : entry_.rowids) {
-        update_->Bind(1, std::string_view(text));
+        update_->Bind(1, std::string_view(*entry_.AddtlNtryInf));
         update_->Bind(2, id);
         update_->Execute();
     }

@@ -46,8 +46,9 @@ class Camt053reader : public platform::XmlEventReader
     struct Cell
     {
         std::string text;
+        std::string_view view; // a value of the entry, statement or message
         double number = 0;
-        uint8_t state = 0; // 0 unset, 1 text, 2 number
+        uint8_t state = 0; // 0 unset, 1 text, 2 number, 3 view
     };
     static constexpr size_t kColumns = 45;
     using Row = std::array<Cell, kColumns>;
@@ -122,13 +123,18 @@ class Camt053reader : public platform::XmlEventReader
     void endEntry();
     void endDetail();
     void endBalance();
-    void setAddtlNtryInf(const std::string &text);
-    void endDetailLeaf(const std::string &text);
-    void endPartyLeaf(const std::string &text);
-    void endEntryLeaf(const std::string &text);
-    void endBalanceLeaf(const std::string &text);
-    void endStatementLeaf(const std::string &text);
+    void setAddtlNtryInf(std::string &text);
+    void endDetailLeaf(std::string &text);
+    void endPartyLeaf(std::string &text);
+    void endEntryLeaf(std::string &text);
+    void endBalanceLeaf(std::string &text);
+    void endStatementLeaf(std::string &text);
+    // Fills a row of the current entry and detail; the detail's values move
+    // into it.
     void fillEntryColumns(Row &row);
+    // The entry's, statement's and message's columns, as views.
+    void fillEntryValues(Row &row);
+    void setAddtlNtryInfView(Row &row);
     int64_t insertRow(const Row &row);
     // spill: the entry goes on past kHeldRows, so the rows' ids are kept.
     void insertHeld(bool spill);

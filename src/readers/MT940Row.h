@@ -87,6 +87,7 @@ class MT940Row
     std::string &operator[](MT940Col c)
     {
         set_[size_t(c)] = true;
+        shares_[size_t(c)] = 0;
         return values_[size_t(c)];
     }
     std::string &operator[](std::string_view name) { return (*this)[MT940ColumnOf(name)]; }
@@ -94,7 +95,19 @@ class MT940Row
     void Set(MT940Col c, std::string_view value) { (*this)[c].assign(value); }
     bool IsSet(MT940Col c) const { return set_[size_t(c)]; }
     // The value, "" when never set.
-    const std::string &Text(MT940Col c) const { return values_[size_t(c)]; }
+    const std::string &Text(MT940Col c) const
+    {
+        const uint8_t from = shares_[size_t(c)];
+        return from ? values_[from - 1u] : values_[size_t(c)];
+    }
+    // Column c holds the same text as column from, kept once: a long text in
+    // two columns costs its size once.
+    void Share(MT940Col c, MT940Col from)
+    {
+        std::string().swap(values_[size_t(c)]); // its memory goes, not only its text
+        set_[size_t(c)] = true;
+        shares_[size_t(c)] = uint8_t(size_t(from) + 1);
+    }
 
     // The value of a set column; throws std::out_of_range when it is not set.
     const std::string &at(std::string_view name) const
@@ -112,6 +125,7 @@ class MT940Row
         for (size_t i = 0; i < kMT940Columns; ++i) {
             if (set_[i]) {
                 set_[i] = false;
+                shares_[i] = 0;
                 values_[i].clear();
             }
         }
@@ -120,7 +134,8 @@ class MT940Row
     bool operator==(const MT940Row &other) const
     {
         for (size_t i = 0; i < kMT940Columns; ++i)
-            if (set_[i] != other.set_[i] || (set_[i] && values_[i] != other.values_[i]))
+            if (set_[i] != other.set_[i] ||
+                (set_[i] && Text(MT940Col(i)) != other.Text(MT940Col(i))))
                 return false;
         return true;
     }
@@ -132,7 +147,8 @@ class MT940Row
         for (size_t i = 0; i < kMT940Columns; ++i) {
             if (!row.set_[i])
                 continue;
-            out << sep << '"' << MT940ColumnName(MT940Col(i)) << "\": \"" << row.values_[i] << '"';
+            out << sep << '"' << MT940ColumnName(MT940Col(i)) << "\": \"" << row.Text(MT940Col(i))
+                << '"';
             sep = ", ";
         }
         return out << '}';
@@ -141,6 +157,7 @@ class MT940Row
   private:
     std::array<std::string, kMT940Columns> values_;
     std::array<bool, kMT940Columns> set_{};
+    std::array<uint8_t, kMT940Columns> shares_{}; // 1 + the column shared, 0 for none
 };
 
 // The value of a column, "" when it was never set.
