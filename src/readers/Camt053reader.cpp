@@ -1,5 +1,6 @@
 #include "readers/Camt053reader.h"
 
+#include "platform/errors.h"
 #include "platform/text.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
@@ -738,7 +739,8 @@ void Camt053reader::setAddtlNtryInf(std::string &text)
     for (int64_t id : entry_.rowids) {
         update_->Bind(1, std::string_view(*entry_.AddtlNtryInf));
         update_->Bind(2, id);
-        update_->Execute();
+        if (!update_->Execute())
+            throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());
     }
 }
 

@@ -297,7 +297,8 @@ class CodaReader
                     CAMTMT940::DBbf.Prepare("UPDATE Transactions SET Ustrd = ?1 WHERE rowid = ?2"));
             update_->Bind(1, std::string_view(lastUstrd_));
             update_->Bind(2, *lastRow_);
-            update_->Execute();
+            if (!update_->Execute())
+                throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());
         }
     }
 

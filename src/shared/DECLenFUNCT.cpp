@@ -13,12 +13,25 @@ platform::FolderItem fSWAPfolder;
 std::string sTaal;
 std::vector<std::string> sTeksten(301);
 
+DatasetRef Dshare;
+DatasetRef DsInput;
+std::string sInstruct;
+std::string sWindowName;
+std::string sExtraInfo;
+std::string sSHARE;
+std::string sVALUE;
+platform::FolderItem Fshare;
+bool bODS = false;
+int64_t iTaskprogressBar = 0;
+
 std::string sMainFilter;
 std::vector<std::string> sFILTERoptionsIBAN;
+std::string sFilteroptionDATE = "false||";
 std::string sStartDATE;
 std::string sEndDATE;
 
 std::atomic<int64_t> iBankSELECTED{99};
+int64_t ISplitSET = 500000;
 
 std::atomic<bool> bUpdate{false};
 std::atomic<bool> bUpdateklaar{false};
@@ -33,11 +46,23 @@ void ResetToInitialValues()
     fSWAPfolder = {};
     sTaal.clear();
     sTeksten.assign(301, std::string());
+    Dshare.reset();
+    DsInput.reset();
+    sInstruct.clear();
+    sWindowName.clear();
+    sExtraInfo.clear();
+    sSHARE.clear();
+    sVALUE.clear();
+    Fshare = {};
+    bODS = false;
+    iTaskprogressBar = 0;
     sMainFilter.clear();
     sFILTERoptionsIBAN.clear();
+    sFilteroptionDATE = "false||";
     sStartDATE.clear();
     sEndDATE.clear();
     iBankSELECTED.store(99);
+    ISplitSET = 500000;
     bUpdate.store(false);
     bUpdateklaar.store(false);
     sUpdate.clear();
@@ -71,6 +96,15 @@ void SetALGEMEEN(const std::string &tag, const std::string &value)
     if (!db->Execute("DELETE FROM Algemeen WHERE Tag = ?", {tag}))
         return;
     db->Execute("INSERT INTO Algemeen (Tag, Info) VALUES (?, ?)", {tag, value});
+}
+
+std::string NonASCIIReplace(const std::string &text)
+{
+    std::string out = text;
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) >= 128)
+            c = ' ';
+    return out;
 }
 
 } // namespace DECLenFUNCT

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "shared/Dataset.h"
 
 namespace DECLenFUNCT {
 
@@ -22,14 +23,28 @@ extern platform::FolderItem fSWAPfolder; // folder of the swap copies
 extern std::string sTaal;
 extern std::vector<std::string> sTeksten; // 301 texts, 0..300
 
+// Hand-over between windows.
+extern DatasetRef Dshare;
+extern DatasetRef DsInput;
+extern std::string sInstruct;
+extern std::string sWindowName;
+extern std::string sExtraInfo;
+extern std::string sSHARE;
+extern std::string sVALUE;
+extern platform::FolderItem Fshare;
+extern bool bODS;
+extern int64_t iTaskprogressBar;
+
 // Main filter state.
 extern std::string sMainFilter;
 extern std::vector<std::string> sFILTERoptionsIBAN;
+extern std::string sFilteroptionDATE;
 extern std::string sStartDATE;
 extern std::string sEndDATE;
 
 // Export settings.
 extern std::atomic<int64_t> iBankSELECTED;
+extern int64_t ISplitSET;
 
 // Update check: bUpdateklaar publishes bUpdate and sUpdate (release/acquire).
 extern std::atomic<bool> bUpdate;
@@ -46,5 +61,9 @@ const std::string &Tekst(int64_t i);
 // two rows and a database that does not open read as empty text.
 std::string sGetALGEMEEN(const std::string &tag);
 void SetALGEMEEN(const std::string &tag, const std::string &value);
+
+// Every byte of 128 or more replaced by a blank: pure 7-bit text of the same
+// byte length, for clipboard copies.
+std::string NonASCIIReplace(const std::string &text);
 
 } // namespace DECLenFUNCT

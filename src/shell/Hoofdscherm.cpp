@@ -300,7 +300,6 @@ void Hoofdscherm::Event_Open()
     App::SetAutoQuit(true);
     sProgvers = Version::kProgram;
     sALGkey = SettingsStore::Key();
-    platform::Database db;
 
     platform::FolderItem dataFolder =
         platform::SpecialFolder::ApplicationData().Child("Saldivo Analyser");
@@ -320,25 +319,25 @@ void Hoofdscherm::Event_Open()
         return;
     }
 
-    db.SetFile(DBfolderALG.Path());
-    db.SetKey(sALGkey);
-    if (db.Connect()) {
+    // The store's connection of this thread: each keyed connect costs a key
+    // derivation, about a quarter of a second with SQLCipher 4.
+    if (platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey)) {
         std::string codes;
-        for (const std::string &table : db.TableNames()) {
+        for (const std::string &table : db->TableNames()) {
             if (platform::EqualsCI(table, "Algemeen"))
                 codes += "A";
             if (platform::EqualsCI(table, "Swap"))
                 codes += "B";
         }
-        db.Execute("BEGIN TRANSACTION");
+        db->Execute("BEGIN TRANSACTION");
         if (codes.find('A') == std::string::npos)
-            db.Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+            db->Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
         if (codes.find('B') == std::string::npos)
-            db.Execute("CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)");
-        db.Execute("COMMIT");
+            db->Execute("CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)");
+        db->Execute("COMMIT");
 
         std::string lastLog, storedVersion;
-        platform::RecordSet rows = db.Select("SELECT * FROM Algemeen");
+        platform::RecordSet rows = db->Select("SELECT * FROM Algemeen");
         for (; !rows.AtEnd(); rows.MoveNext()) {
             std::string tag = rows.Field("Tag");
             if (platform::EqualsCI(tag, "Lastlog"))
@@ -351,9 +350,9 @@ void Hoofdscherm::Event_Open()
 
         std::string stamp = platform::LocalTimeStamp();
         if (lastLog.empty())
-            db.Execute("INSERT INTO Algemeen (Tag,Info) VALUES ('Lastlog', ?)", {stamp});
+            db->Execute("INSERT INTO Algemeen (Tag,Info) VALUES ('Lastlog', ?)", {stamp});
         else if (stamp > lastLog)
-            db.Execute("UPDATE Algemeen SET Info = ? WHERE Tag = 'Lastlog'", {stamp});
+            db->Execute("UPDATE Algemeen SET Info = ? WHERE Tag = 'Lastlog'", {stamp});
 
         if (!platform::EqualsCI(storedVersion, sProgvers))
             SetALGEMEEN("Progversion", sProgvers);
@@ -381,8 +380,6 @@ void Hoofdscherm::Event_Open()
         MICAMT053B01()->setChecked(dialect == 1);
         MICAMT053B02()->setChecked(dialect == 2);
         MICAMT053B03()->setChecked(dialect == 3);
-
-        db.Close();
     }
 
     bUpdate.store(false);

@@ -5,6 +5,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <functional>
+
+#include "analysis/Fendrix.h"
+#include "analysis/FendrixShow.h"
 #include "bankjob/BankDialogs.h"
 #include "extras/SWAPwindow.h"
 #include "extras/info.h"
@@ -23,6 +27,16 @@ void chooseBankDialect(Hoofdscherm *w, int n)
     w->MICAMT053B03()->setChecked(n == 3);
     DECLenFUNCT::iBankSELECTED.store(n);
     DECLenFUNCT::SetALGEMEEN("CAMT053EXPORT", std::to_string(n));
+}
+
+// An analysis menu command: its result in a new result window under UI text
+// number, or the database's message when the query failed.
+void showAnalysis(const std::function<DatasetRef(std::string *)> &analysis, int64_t textNumber)
+{
+    DECLenFUNCT::Dshare = std::make_shared<Dataset>();
+    std::string error;
+    DatasetRef ds = analysis(&error);
+    Fendrix::ShowResult(ds, DECLenFUNCT::Tekst(textNumber), error);
 }
 
 } // namespace
@@ -69,8 +83,8 @@ void Hoofdscherm::PBswap_Action(QPushButton *)
     updateFileOpen();
 }
 
-// The main filter, analysis, smart-filter and chart windows open here once
-// they exist; until then these commands do nothing visible.
+// The main filter, smart-filter and chart windows open here once they exist;
+// until then these commands do nothing visible.
 void Hoofdscherm::BevelBfilter_Action(QToolButton *) {}
 
 // NOLINTBEGIN(bugprone-reserved-identifier)
@@ -84,22 +98,27 @@ bool Hoofdscherm::_MIinfoshow_Action()
 }
 bool Hoofdscherm::_MItoonTransactiesDetails_Action()
 {
+    showAnalysis([](std::string *e) { return Fendrix::DSanalyse(1, {}, e); }, 52);
     return true;
 }
 bool Hoofdscherm::_MItransPerPartyIBAN_Action()
 {
+    showAnalysis([](std::string *e) { return Fendrix::DSanalyse(2, {}, e); }, 53);
     return true;
 }
 bool Hoofdscherm::_MIsaldoRek_Action()
 {
+    showAnalysis([](std::string *e) { return Fendrix::DSSaldoOverzicht(e); }, 54);
     return true;
 }
 bool Hoofdscherm::_MIinfoBANKfile_Action()
 {
+    Fendrix::ShowInfo();
     return true;
 }
 bool Hoofdscherm::_MIdayofweek_Action()
 {
+    showAnalysis([](std::string *e) { return Fendrix::DSdayoftheweek(e); }, 56);
     return true;
 }
 bool Hoofdscherm::_MIGrapverloop_Action()
@@ -108,6 +127,7 @@ bool Hoofdscherm::_MIGrapverloop_Action()
 }
 bool Hoofdscherm::_MIbenfordLaw_Action()
 {
+    showAnalysis([](std::string *e) { return Fendrix::DSbenfordLaw(false, false, e); }, 55);
     return true;
 }
 bool Hoofdscherm::_MIsmartfilter_Action()
@@ -116,6 +136,7 @@ bool Hoofdscherm::_MIsmartfilter_Action()
 }
 bool Hoofdscherm::_MIdoubleUseIBAN_Action()
 {
+    showAnalysis([](std::string *e) { return Fendrix::DSanalyse(4, {}, e); }, 57);
     return true;
 }
 bool Hoofdscherm::_MIGrapBijAf_Action()

@@ -26,6 +26,7 @@ std::atomic<int64_t> iBANKSCRytop{0};
 std::atomic<int64_t> iBANKSCRwidth{0};
 std::atomic<int64_t> iBANKSCRheight{0};
 std::atomic<bool> bJOBsucceeded{false};
+int64_t getal = 0;
 
 int64_t iXMLfase = 0;
 
@@ -55,6 +56,7 @@ void ResetToInitialValues()
     iBANKSCRwidth = 0;
     iBANKSCRheight = 0;
     bJOBsucceeded = false;
+    getal = 0;
     iXMLfase = 0;
     gStopFlag = nullptr;
 }

@@ -62,6 +62,9 @@ extern std::atomic<int64_t> iBANKSCRheight;
 // without an error and without a cancel.
 extern std::atomic<bool> bJOBsucceeded;
 
+// The leading digit the digit-frequency drill-down was asked for.
+extern int64_t getal;
+
 // --- CAMT reader state ---
 extern int64_t iXMLfase;
 

@@ -142,11 +142,13 @@ std::string sGetFilter(int64_t kind)
             result += (result.empty() ? " WHERE " : " AND ") + dates;
         return result;
     }
-    case 2:
-        // The prefix up to and including the first quote, and the closing "')".
-        if (!text.empty() && accounts.size() >= 16)
-            return platform::ReplaceAll(accounts.substr(14, accounts.size() - 16), "','", " | ");
+    case 2: {
+        // The accounts as stored, a quote inside one not doubled.
+        const MainFilter f = MainFilter::FromText(text);
+        if (!f.accounts.empty())
+            return platform::Join(f.accounts, " | ");
         return CAMTMT940::sGetBANKalgemeen("IBAN");
+    }
     case 3:
         return dates.empty() ? std::string() : " AND " + dates;
     default:

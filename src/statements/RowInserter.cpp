@@ -179,7 +179,8 @@ void RowInserter::Insert()
             bound_[i] = 0;
         }
     }
-    stmt_.Execute();
+    if (!stmt_.Execute())
+        throw platform::DatabaseException(stmt_.ErrorMessage(), stmt_.ErrorCode());
 }
 
 void RowInserter::Clear()

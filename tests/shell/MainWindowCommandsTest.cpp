@@ -9,6 +9,7 @@
 #include "extras/info.h"
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
+#include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
@@ -228,6 +229,35 @@ TEST_F(MainWindowCommands, ImportRefusesAFileThatIsNoStatementDatabase)
     w->MimportDatabase()->trigger();
     EXPECT_TRUE(shown().messages.empty());
     EXPECT_EQ(stored("OpenFolder"), folder);
+}
+
+TEST_F(MainWindowCommands, CraftedImportsAreRefusedAndTheNextStartShowsTheOldSet)
+{
+    Hoofdscherm *w = start();
+    loadTwoAccounts();
+    w->updateFileOpen();
+    const std::string summary = line(w);
+    const std::string before = platform::ReadFileBytes(dataFile());
+    for (const auto &c : testsupport::CraftedDatabases()) {
+        if (!c.refused)
+            continue;
+        fs::path file = outside("crafted.ZRV");
+        fs::remove(file);
+        c.make(file);
+        shown().messages.clear();
+        shown().openAnswers = {{file}};
+        w->MimportDatabase()->trigger();
+        ASSERT_EQ(shown().messages.size(), 1u) << c.name;
+        EXPECT_NE(shown().messages[0].text.find("De geladen gegevens blijven behouden"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(line(w), summary) << c.name;
+        EXPECT_TRUE(platform::ReadFileBytes(dataFile()) == before) << c.name;
+        // The next start reads the same data set.
+        w = start();
+        EXPECT_EQ(line(w), summary) << c.name;
+        EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "1234") << c.name;
+    }
 }
 
 TEST_F(MainWindowCommands, ExportWithoutADataSetSaysSo)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/DECLenFUNCT.h"
-#include "statements/CAMTMT940.h"
 #include "shared/SettingsStore.h"
+#include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 
@@ -107,6 +107,8 @@ TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
     EXPECT_EQ(*db.Db().ScalarText("SELECT group_concat(Amt) FROM Transactions" +
                                   DECLenFUNCT::sGetFilter(1)),
               "2.0,3.0");
+    // The account list names the accounts as stored.
+    EXPECT_EQ(DECLenFUNCT::sGetFilter(2), "NL01 | O'Brien");
     const SqlFragment dates = MainFilter::Current().DateCondition();
     EXPECT_EQ(dates.sql, " AND (BookgDt BETWEEN ? AND ?)");
     EXPECT_EQ(dates.values.size(), 2u);

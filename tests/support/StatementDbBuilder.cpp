@@ -42,7 +42,8 @@ void StatementDbBuilder::insert(const std::string &table, const std::vector<std:
             else
                 st.BindNull(int(i + 1));
         }
-        st.Execute();
+        if (!st.Execute())
+            throw std::runtime_error(st.ErrorMessage());
     }
     tx.Commit();
 }

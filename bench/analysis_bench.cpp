@@ -1,0 +1,168 @@
+// Times the transaction list and the Benford test against bare sqlite3
+// stepping the same rows, on a statement database given with --db FILE or,
+// by default, one of 1,000,000 made-up entries. Best of three runs each.
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+#include <stdexcept>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "GenCommon.h"
+#include "analysis/Chisquare.h"
+#include "analysis/Fendrix.h"
+#include "platform/db.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/StatementSchema.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double bestOfThree(const std::function<void()> &run)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+void makeEntries(const fs::path &file, int64_t n)
+{
+    platform::Database db(file);
+    if (!db.CreateDatabaseFile())
+        throw std::runtime_error("cannot create " + file.string());
+    db.Execute(StatementSchema::kCreateGeneriek);
+    db.Execute(StatementSchema::kCreateBalansen);
+    db.Execute(StatementSchema::CreateTransactions());
+    gen::Rng rng(20240101);
+    db.Begin();
+    platform::Statement st = db.Prepare("INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, "
+                                        "CdtDbtInd, Details, AmtDtlsAmt, Ustrd, PartyNm, "
+                                        "PartyIBAN, AddtlNtryInf) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+    const char *accounts[] = {"NL91ABNA0417164300", "NL20INGB0001234567", "BE68539007547034"};
+    for (int64_t i = 0; i < n; ++i) {
+        char date[11];
+        std::snprintf(date, sizeof date, "2024-%02d-%02d", int(rng.Below(12)) + 1,
+                      int(rng.Below(28)) + 1);
+        // Amounts spread over several decades, so leading digits vary.
+        const double amount =
+            std::round(std::pow(10.0, double(rng.Below(600000)) / 100000.0) * 100) / 100;
+        const bool detail = rng.Chance(5);
+        st.Bind(1, std::string_view(accounts[rng.Below(3)]));
+        st.Bind(2, std::string_view(date));
+        st.Bind(3, std::string_view(date));
+        st.Bind(4, detail ? amount * 3 : amount);
+        st.Bind(5, std::string_view(rng.Chance(40) ? "CRDT" : "DBIT"));
+        st.Bind(6, std::string_view(detail ? "true" : "false"));
+        st.Bind(7, amount);
+        const std::string text = "Factuur " + std::to_string(i) + " betaling termijn";
+        const std::string name = "Tegenpartij " + std::to_string(rng.Below(5000));
+        const std::string party = "NL" + std::to_string(10 + rng.Below(89)) + "BANK0" +
+                                  std::to_string(100000000 + rng.Below(5000));
+        st.Bind(8, std::string_view(text));
+        st.Bind(9, std::string_view(name));
+        st.Bind(10, std::string_view(party));
+        st.Bind(11, std::string_view("Overboeking"));
+        if (!st.Execute())
+            throw std::runtime_error(st.ErrorMessage());
+    }
+    db.Commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    fs::path given;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--db") == 0)
+            given = argv[i + 1];
+    const fs::path folder =
+        fs::temp_directory_path() / ("analysis_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path data = folder / "data.sqlite";
+    if (given.empty()) {
+        makeEntries(data, 1000000);
+    } else {
+        fs::create_symlink(fs::absolute(given), data);
+    }
+    DECLenFUNCT::fappDATA = platform::FolderItem(folder);
+
+    // The transaction list.
+    DatasetRef list;
+    const double listTime = bestOfThree([&] { list = Fendrix::DSanalyse(1); });
+    const std::string listSql = "SELECT StmtIBAN, BookgDt , ValDt,  " +
+                                std::string(Fendrix::kSignedAmount) +
+                                " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf FROM "
+                                "Transactions ORDER BY BookgDt ASC";
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(data.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+    size_t bytes = 0;
+    const double listFloor = bestOfThree([&] {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, listSql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 8; ++c) {
+                sqlite3_column_text(st, c);
+                bytes += size_t(sqlite3_column_bytes(st, c));
+            }
+        sqlite3_finalize(st);
+    });
+    std::printf("transaction list: rows=%lld time=%.3f floor=%.3f ratio=%.2f\n",
+                static_cast<long long>(list->rowcount), listTime, listFloor, listTime / listFloor);
+    list.reset();
+
+    // The Benford test.
+    DatasetRef benford;
+    const double benfordTime = bestOfThree([&] { benford = Fendrix::DSbenfordLaw(false, false); });
+    const std::string a(Fendrix::kAmount);
+    const std::string digitSql = "SELECT substr(cast(abs(" + a +
+                                 " * 100) as text),1,1) FROM Transactions WHERE " + a + " <> 0";
+    std::array<int64_t, 256> floorCounts{};
+    const double benfordFloor = bestOfThree([&] {
+        floorCounts.fill(0);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, digitSql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (const unsigned char *t = sqlite3_column_text(st, 0))
+                ++floorCounts[t[0]];
+        sqlite3_finalize(st);
+    });
+    sqlite3_close(db);
+    int64_t n = 0;
+    std::string counts;
+    for (int d = 1; d <= 9; ++d) {
+        const int64_t o = std::stoll(benford->GetCell(d, 2));
+        n += o;
+        counts += (d > 1 ? "," : "") + std::to_string(o);
+        if (o != floorCounts[size_t('0' + d)])
+            std::fprintf(stderr, "digit %d: %lld against %lld stepping\n", d,
+                         static_cast<long long>(o),
+                         static_cast<long long>(floorCounts[size_t('0' + d)]));
+    }
+    double chi2 = 0;
+    for (int d = 1; d <= 9; ++d) {
+        const double e = double(n) * std::log(1.0 + 1.0 / d) / std::log(10.0);
+        const double o = double(std::stoll(benford->GetCell(d, 2)));
+        chi2 += n > 0 ? (o - e) * (o - e) / e : 0;
+    }
+    std::printf("benford: N=%lld counts=%s chi2=%.6f p=%.17g time=%.3f floor=%.3f ratio=%.2f\n",
+                static_cast<long long>(n), counts.c_str(), chi2, Chisquare::Pvalue(8, chi2),
+                benfordTime, benfordFloor, benfordTime / benfordFloor);
+    fs::remove_all(folder);
+    return bytes > 0 ? 0 : 1;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The result window: one Dataset as a list, loaded in blocks of 30000 rows
+// as the user scrolls, with a counter, an optional explanatory text, a close
+// button and a save button. Callers hand it over through the shared module
+// (Dshare, sInstruct "1", sWindowName, optionally sExtraInfo), create a new
+// window and show it modally; result windows nest.
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/Dataset.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimer;
+class ResultListModel;
+
+class ADFWindowDetails : public QDialog
+{
+    Q_OBJECT
+  public:
+    // Runs the opening step, which takes the hand-over values.
+    explicit ADFWindowDetails(QWidget *parent = nullptr);
+    ~ADFWindowDetails() override;
+
+    DatasetRef DataSetAdd;
+    int64_t iRowClick = 0;
+    int64_t iColClick = 0;
+    std::vector<int64_t> iHead;
+    int64_t iRowBasicADD = 30000;
+    int64_t iLastdata = 0;
+    int64_t iRowShowCount = 0;
+    int64_t iLastScrollpos = 0;
+
+    // Controls.
+    QTableView *LBdetails() const { return list_; }
+    QPushButton *PBok() const { return ok_; }
+    QPushButton *PBopslaanODS() const { return save_; }
+    QWidget *RoundRectangleShow() const { return showRect_; }
+    QLabel *LBshowed() const { return showed_; }
+    QLabel *LBnrShows() const { return nrShows_; }
+    QWidget *RoundRecEXTRA() const { return extraRect_; }
+    QLabel *LBextra() const { return extra_; }
+
+    // Handlers.
+    void LBdetails_ConstructContextualMenu(QMenu *menu);
+    void LBdetails_ContextualMenuAction(const QString &itemText);
+    void LBdetails_DoubleClick(int row, int column);
+    void LBdetails_CellClick(int row, int column);
+    void PBok_Action();
+    void PBopslaanODS_Action();
+    void Event_Open();
+    void Event_Resized();
+    void Event_Close();
+
+    void Showdata();
+    void addrows(int64_t n);
+    void showTotalRow();
+    void sumCols();
+    void SearchINdataSet(const std::string &term);
+    void QuickFilterdataSet(const std::string &value, int64_t column);
+
+    // The list's column widths as set up, such as "250,90,100".
+    const std::string &ColumnWidths() const { return widths_; }
+    // The display text of a loaded cell and a column heading (from 0).
+    QString CellText(int64_t row, int64_t column) const;
+    QString Heading(int64_t column) const;
+    // The list's top visible row.
+    int64_t ScrollPosition() const;
+    // How long a resize must rest before the size is stored (tests shorten it).
+    static void SetResizeSettleMs(int ms);
+
+  protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+  private:
+    void placeControls();
+    void scrolled();
+    void storeSize();
+    void copyAllRows();
+    void copyRow();
+    void copyCell();
+
+    static int resizeSettleMs_;
+
+    QTableView *list_ = nullptr;
+    ResultListModel *model_ = nullptr;
+    QPushButton *ok_ = nullptr;
+    QPushButton *save_ = nullptr;
+    QWidget *showRect_ = nullptr;
+    QLabel *showed_ = nullptr;
+    QLabel *nrShows_ = nullptr;
+    QWidget *extraRect_ = nullptr;
+    QLabel *extra_ = nullptr;
+    QTimer *resizeTimer_ = nullptr;
+    bool hasExtra_ = true;
+    bool opened_ = false;
+    std::string widths_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The analyses of the loaded data set: each reads the statement database
+// (data.sqlite in the data folder) under the main filter and returns a new
+// Dataset for a result window. Every value enters the SQL as a bound
+// parameter. A missing statement database gives an empty Dataset; a
+// statement that fails on an open database also fills *error with the
+// database's message, so the caller can show it instead of an empty list.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "shared/Dataset.h"
+#include "statements/MainFilter.h"
+
+namespace Fendrix {
+
+// The signed amount of a row: the detail amount of a batch detail, else Amt,
+// negative unless CdtDbtInd is "CRDT".
+inline constexpr std::string_view kSignedAmount =
+    "((CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * (CASE WHEN Details='true' THEN AmtDtlsAmt "
+    "ELSE Amt END))";
+// The unsigned amount of a row.
+inline constexpr std::string_view kAmount =
+    "(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)";
+
+// Mode 1 the transaction list (with the extra condition), 2 sums per
+// counter-party account, 4 counter-party accounts under several names,
+// 8 the amounts beginning with digit CAMTMT940::getal. Other modes give an
+// empty Dataset.
+DatasetRef DSanalyse(int64_t mode, const SqlFragment &extra = {}, std::string *error = nullptr);
+// Transactions per weekday of the booking and of the value date: seven rows.
+DatasetRef DSdayoftheweek(std::string *error = nullptr);
+// Opening and closing balance of every imported statement, one row each.
+DatasetRef DSSaldoOverzicht(std::string *error = nullptr);
+// Leading digits of the amounts against Benford's law; leaves the verdict in
+// DECLenFUNCT::sExtraInfo.
+DatasetRef DSbenfordLaw(bool perJournal, bool fromInput, std::string *error = nullptr);
+
+// The summary of the loaded data set from Generiek: nine fixed rows and one
+// row per file read.
+DatasetRef InfoDataset();
+
+// Drill-down conditions for mode 1.
+SqlFragment IBANCondition(const std::string &account);
+// nullopt for a field other than BookgDt or ValDt.
+std::optional<SqlFragment> WeekdayCondition(const std::string &digit, const std::string &field);
+SqlFragment AmountCondition(double amount);
+// Name of weekday digit d ("0" Zondag .. "6" Zaterdag), "" for another value.
+std::string WeekdayName(const std::string &digit);
+// An amount as shown by the result window ("1.234,50") back to "1234.50";
+// a text without "," is returned unchanged.
+std::string AmountFromDisplay(const std::string &shown);
+
+} // namespace Fendrix

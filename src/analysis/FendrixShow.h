@@ -1,0 +1,24 @@
+#pragma once
+// The analyses that show their result at once in a new result window: the
+// data-set information and the drill-downs of a result window's double-click.
+// A query that fails on an open database is shown as a message instead.
+#include <cstdint>
+#include <string>
+
+#include "shared/Dataset.h"
+
+namespace Fendrix {
+
+// The hand-off: Dshare, sInstruct "1" and sWindowName set, then a new result
+// window shown modally on top of the active one; returns when it is closed.
+void OpenResult(DatasetRef ds, const std::string &windowName);
+// OpenResult, or the database's message when error is not empty.
+void ShowResult(DatasetRef ds, const std::string &windowName, const std::string &error);
+
+void ShowInfo();
+void ShowIBAN(const std::string &account);
+void Showweekdaytransactions(const std::string &digit, const std::string &field);
+void ShowAMNT(const std::string &amount);
+void ShowGetalfreqentie(int64_t digit, bool fromInput);
+
+} // namespace Fendrix

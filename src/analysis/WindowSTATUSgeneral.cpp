@@ -1,0 +1,222 @@
+#include "analysis/WindowSTATUSgeneral.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <map>
+
+#include "platform/text.h"
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "writers/ODSwrite.h"
+
+QPointer<WindowSTATUSgeneral> WindowSTATUSgeneral::instance_;
+int WindowSTATUSgeneral::tickMs_ = 500;
+
+namespace {
+
+std::map<int64_t, WindowSTATUSgeneral::Task> &tasks()
+{
+    static std::map<int64_t, WindowSTATUSgeneral::Task> t;
+    return t;
+}
+
+// Task 2: the result table to a spreadsheet file.
+void exportTask(WindowSTATUSgeneral &w, const platform::FolderItem &file, bool ods)
+{
+    w.ods->datasetIN = w.ExportData();
+    w.ods->fODSfileOUT = file;
+    w.BeginCount(w.ExportData() ? w.ExportData()->rowcount : 0);
+    if (ods)
+        w.ods->maakODSbestand();
+    else
+        w.ods->XLSXcreate();
+    w.Finish();
+}
+
+} // namespace
+
+WindowSTATUSgeneral *WindowSTATUSgeneral::Instance()
+{
+    if (!instance_)
+        instance_ = new WindowSTATUSgeneral();
+    return instance_;
+}
+
+WindowSTATUSgeneral *WindowSTATUSgeneral::Existing()
+{
+    return instance_;
+}
+
+void WindowSTATUSgeneral::SetTask(int64_t code, Task task)
+{
+    if (task)
+        tasks()[code] = std::move(task);
+    else
+        tasks().erase(code);
+}
+
+void WindowSTATUSgeneral::SetTickMs(int ms)
+{
+    tickMs_ = ms;
+}
+
+WindowSTATUSgeneral::WindowSTATUSgeneral() : QDialog(platform::MainWindow())
+{
+    setObjectName("WindowSTATUSgeneral");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle("Status");
+    setFixedSize(600, 252);
+    setModal(true);
+
+    lbStatus_ = new QLabel(" /", this);
+    lbStatus_->setObjectName("LBstatus");
+    lbStatus_->setGeometry(178, 50, 241, 20);
+    lbStatus_->setAlignment(Qt::AlignCenter);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName("ProgressBaruitv");
+    bar_->setGeometry(20, 106, 560, 40);
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    cancel_ = new QPushButton("Annuleren", this);
+    cancel_->setObjectName("PushButton1");
+    cancel_->setGeometry(444, 193, 113, 20);
+    cancel_->setAutoDefault(false);
+    cancel_->setDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    timer_ = new QTimer(this);
+    timer_->setObjectName("TimerUitvoer");
+    timer_->setInterval(tickMs_);
+    connect(timer_, &QTimer::timeout, this, [this] { TimerUitvoer_Action(); });
+    lbTask_ = new QLabel(this);
+    lbTask_->setObjectName("LBtaskDESC");
+    lbTask_->setGeometry(20, 10, 515, 20);
+    lbTask_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    Event_Open();
+}
+
+WindowSTATUSgeneral::~WindowSTATUSgeneral()
+{
+    thread_.RequestStop();
+    thread_.Join();
+}
+
+void WindowSTATUSgeneral::Event_Open()
+{
+    cancel_->setText(QString::fromStdString(DECLenFUNCT::Tekst(207)));
+    setWindowTitle(QString::fromStdString(DECLenFUNCT::Tekst(30)));
+    task_ = DECLenFUNCT::iTaskprogressBar;
+    if (task_ == 1)
+        lbTask_->setText("Bezig met ophalen data uit database");
+    else if (task_ == 2)
+        lbTask_->setText("Bezig met exporteren naar ODS/Excel");
+    iUITVfase.store(1, std::memory_order_release);
+
+    // The hand-over values are read here, on the main thread, so the worker
+    // never reads the shared module.
+    auto registered = tasks().find(task_);
+    if (registered != tasks().end()) {
+        body_ = registered->second;
+    } else if (task_ == 2) {
+        exportData_ = DECLenFUNCT::Dshare;
+        exportFile_ = DECLenFUNCT::Fshare;
+        exportODS_ = DECLenFUNCT::bODS;
+        body_ = [file = exportFile_, odsKind = exportODS_](WindowSTATUSgeneral &w) {
+            exportTask(w, file, odsKind);
+        };
+    }
+    ods = std::make_unique<ODSwrite>();
+    ods->SetStopFlag(&thread_.StopFlag());
+    timer_->start();
+    thread_.Start([this] { THREADuitvoer_Run(); });
+}
+
+void WindowSTATUSgeneral::THREADuitvoer_Run()
+{
+    if (body_)
+        body_(*this);
+}
+
+void WindowSTATUSgeneral::BeginCount(int64_t total)
+{
+    iUITVcount.store(0, std::memory_order_relaxed);
+    iUITVtotaal.store(total, std::memory_order_relaxed);
+    iUITVfase.store(2, std::memory_order_release);
+}
+
+void WindowSTATUSgeneral::Publish(DatasetRef result)
+{
+    std::lock_guard<std::mutex> g(resultMutex_);
+    result_ = std::move(result);
+    hasResult_ = true;
+}
+
+void WindowSTATUSgeneral::TimerUitvoer_Action()
+{
+    const int64_t phase = iUITVfase.load(std::memory_order_acquire);
+    if (phase == 3 || thread_.Finished()) {
+        finishWindow(true);
+        return;
+    }
+    if (phase != 2)
+        return;
+    const int64_t total = iUITVtotaal.load(std::memory_order_relaxed);
+    const int64_t done = task_ == 2 && ods ? ods->iRowCount.load(std::memory_order_acquire)
+                                           : iUITVcount.load(std::memory_order_acquire);
+    lbStatus_->setText(
+        QString::fromStdString(platform::IntText(done) + " / " + platform::IntText(total)));
+    bar_->setValue(total > 0 ? int(double(done) / double(total) * 100) : 0);
+}
+
+void WindowSTATUSgeneral::PushButton1_Action()
+{
+    timer_->stop();
+    thread_.RequestStop();
+    finishWindow(false);
+}
+
+// Ends the window: waits for the worker, hands over the result of a task
+// that ran to its end, shows a failure of the worker, and closes.
+void WindowSTATUSgeneral::finishWindow(bool publish)
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    timer_->stop();
+    thread_.Join();
+    const std::string failure = thread_.FailureText();
+    {
+        std::lock_guard<std::mutex> g(resultMutex_);
+        if (publish && failure.empty() && hasResult_)
+            DECLenFUNCT::Dshare = result_;
+    }
+    close();
+    if (publish && !failure.empty())
+        platform::dialogs().Message(platform::MessageKind::Warning, "", failure);
+}
+
+void WindowSTATUSgeneral::keyPressEvent(QKeyEvent *e)
+{
+    // Return and Escape press no button here.
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void WindowSTATUSgeneral::closeEvent(QCloseEvent *e)
+{
+    // The window has no close box: it closes when its task ends or by Cancel.
+    if (!closing_) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}

@@ -1,0 +1,82 @@
+#include "analysis/ResultCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/AnalysisFixture.h"
+#include "shared/DECLenFUNCT.h"
+
+using namespace analysistest;
+
+namespace {
+
+DatasetRef table(std::vector<std::pair<std::string, int64_t>> heads, std::vector<std::string> cells)
+{
+    auto ds = std::make_shared<Dataset>();
+    for (const auto &[h, t] : heads)
+        ds->AddHead(h, t);
+    ds->sData = std::move(cells);
+    ds->rowcount = int64_t(ds->sData.size()) / ds->colcount;
+    return ds;
+}
+
+TEST(ResultCommandsTest, QuickFilterComparesWholeTrimmedCellsIgnoringCase)
+{
+    DatasetRef ds = table({{"Ind", 1}, {"Amt", 2}},
+                          {"CRDT", "1", " CRDT ", "2", "DBIT", "3", "xCRDT", "4", "crdt", "5"});
+    struct Case
+    {
+        std::string value;
+        int64_t column;
+        Table rows;
+    };
+    const Case cases[] = {
+        {"crdt", 0, {{"CRDT", "1"}, {" CRDT ", "2"}, {"crdt", "5"}}},
+        {"  crdt\t", 0, {{"CRDT", "1"}, {" CRDT ", "2"}, {"crdt", "5"}}},
+        {"RDT", 0, {}},
+        {"5", 1, {{"crdt", "5"}}}, // the last row through the last column
+        {"1", 7, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        DatasetRef out = ResultCommands::QuickFilter(*ds, c.value, c.column);
+        EXPECT_EQ(out->sHead, ds->sHead);
+        EXPECT_EQ(out->stype, ds->stype);
+        EXPECT_EQ(rowsOf(*out), c.rows);
+        EXPECT_EQ(out->rowcount, int64_t(c.rows.size()));
+    }
+}
+
+TEST(ResultCommandsTest, SearchTakesEachMatchingRowOnce)
+{
+    DatasetRef ds = table({{"A", 1}, {"B", 1}},
+                          {"abc", "q", "ABC", "zz", "no", "xabcx", "abc", "abc", "p", "lastABC"});
+    EXPECT_EQ(
+        rowsOf(*ResultCommands::Search(*ds, "ABC")),
+        (Table{{"abc", "q"}, {"ABC", "zz"}, {"no", "xabcx"}, {"abc", "abc"}, {"p", "lastABC"}}));
+    EXPECT_EQ(rowsOf(*ResultCommands::Search(*ds, "zz")), (Table{{"ABC", "zz"}}));
+    EXPECT_TRUE(rowsOf(*ResultCommands::Search(*ds, "nothing")).empty());
+}
+
+TEST(ResultCommandsTest, SumsOfAmountAndCountColumns)
+{
+    DatasetRef ds = table({{"Tekst", 1}, {"Bedrag", 2}, {"Aantal", 5}},
+                          {"a", "1.25", "3", "b", "2.5", "x", "c", "-0.1", "1e3"});
+    DatasetRef sums = ResultCommands::SumColumns(*ds, ds->stype);
+    EXPECT_EQ(sums->sHead, (std::vector<std::string>{"Veld", "Som"}));
+    EXPECT_EQ(sums->stype, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(rowsOf(*sums), (Table{{"Bedrag", "3.65"}, {"Aantal", "1003"}}));
+    DatasetRef text = table({{"T", 1}}, {"1.5"});
+    EXPECT_EQ(ResultCommands::SumColumns(*text, text->stype)->rowcount, 0);
+    DatasetRef sum = table({{"A", 2}, {"T", 1}}, {"1.25", "x", "2.5", "y"});
+    EXPECT_EQ(rowsOf(*ResultCommands::SumColumns(*sum, sum->stype)), (Table{{"A", "3.75"}}));
+}
+
+TEST(ResultCommandsTest, NonASCIIReplaceKeepsTheByteLength)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"abc", "abc"}, {"Café", "Caf  "}, {"5 €", "5    "}, {"\t\r\n", "\t\r\n"}};
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(DECLenFUNCT::NonASCIIReplace(in), out) << in;
+}
+
+} // namespace

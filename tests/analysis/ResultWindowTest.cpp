@@ -1,0 +1,498 @@
+#include "analysis/ADFWindowDetails.h"
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <memory>
+
+#include "analysis/ADFtextInputWindow.h"
+#include "analysis/AnalysisFixture.h"
+#include "analysis/Fendrix.h"
+#include "analysis/FendrixShow.h"
+#include "analysis/ModalDriver.h"
+#include "analysis/WindowSTATUSgeneral.h"
+#include "platform_ui/ui.h"
+#include "support/Wait.h"
+#include "writers/ODSwrite.h"
+
+using namespace analysistest;
+
+namespace {
+
+// What a result window opened on top showed.
+struct Seen
+{
+    std::string title;
+    Table rows;
+    std::vector<std::string> heads;
+};
+
+Seen seenIn(ADFWindowDetails *w)
+{
+    Seen s{w->windowTitle().toStdString(), {}, {}};
+    if (w->DataSetAdd) {
+        s.rows = rowsOf(*w->DataSetAdd);
+        s.heads = w->DataSetAdd->sHead;
+    }
+    return s;
+}
+
+class ResultWindowTest : public AnalysisTest
+{
+  protected:
+    void SetUp() override
+    {
+        AnalysisTest::SetUp();
+        DECLenFUNCT::sTeksten.assign(301, "");
+        DECLenFUNCT::sTeksten[170] = "Opslaan als Excel";
+        DECLenFUNCT::sTeksten[172] = "Getoonde records:";
+        DECLenFUNCT::sTeksten[208] = "OK";
+        QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+        WindowSTATUSgeneral::SetTickMs(20);
+    }
+    void TearDown() override
+    {
+        windows_.clear();
+        platform::SetMainWindow(nullptr);
+        mainWindow_.reset();
+        QLocale::setDefault(QLocale::system());
+        WindowSTATUSgeneral::SetTickMs(500);
+        ADFWindowDetails::SetResizeSettleMs(300);
+        AnalysisTest::TearDown();
+    }
+
+    // The hand-off without the modal call: the window is shown so the list scrolls.
+    ADFWindowDetails *open(DatasetRef ds, const std::string &name = "Transacties",
+                           const std::string &mode = "1")
+    {
+        DECLenFUNCT::Dshare = std::move(ds);
+        DECLenFUNCT::sInstruct = mode;
+        DECLenFUNCT::sWindowName = name;
+        windows_.push_back(std::make_unique<ADFWindowDetails>());
+        windows_.back()->show();
+        testsupport::PumpEvents(20);
+        return windows_.back().get();
+    }
+
+    // A main window with the filter label, for the title rule.
+    void mainWindowWithLabel(const std::string &text)
+    {
+        mainWindow_ = std::make_unique<QWidget>();
+        auto *label = new QLabel(QString::fromStdString(text), mainWindow_.get());
+        label->setObjectName("LBfilteractief");
+        platform::SetMainWindow(mainWindow_.get());
+    }
+
+    static DatasetRef rows(int64_t n)
+    {
+        auto ds = std::make_shared<Dataset>();
+        ds->AddHead("Nr", 5);
+        ds->AddHead("Tekst", 1);
+        ds->sData.reserve(size_t(n) * 2);
+        for (int64_t r = 1; r <= n; ++r) {
+            ds->sData.push_back(std::to_string(r));
+            ds->sData.push_back(r % 2 ? "oneven" : "even");
+        }
+        ds->rowcount = n;
+        return ds;
+    }
+
+    static std::string counter(ADFWindowDetails *w) { return w->LBnrShows()->text().toStdString(); }
+    static void scrollTo(ADFWindowDetails *w, int top)
+    {
+        w->LBdetails()->verticalScrollBar()->setValue(top);
+        testsupport::PumpEvents(5);
+    }
+
+    // Runs a context-menu command and returns what the window opened on top showed.
+    Seen command(ADFWindowDetails *w, const QString &item, const std::string &typed = "")
+    {
+        Seen seen;
+        if (!typed.empty())
+            WhenModal<ADFtextInputWindow>([typed](ADFtextInputWindow *d) {
+                d->TFinput()->setText(QString::fromStdString(typed));
+                d->PBok()->click();
+            });
+        WhenModal<ADFWindowDetails>(
+            [&seen](ADFWindowDetails *top) {
+                seen = seenIn(top);
+                top->PBok()->click();
+            },
+            w);
+        w->LBdetails_ContextualMenuAction(item);
+        return seen;
+    }
+    Seen doubleClick(ADFWindowDetails *w, int row, int column)
+    {
+        Seen seen{"<none>", {}, {}};
+        QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>(
+            [&seen](ADFWindowDetails *top) {
+                seen = seenIn(top);
+                top->PBok()->click();
+            },
+            w, 2000);
+        w->LBdetails_DoubleClick(row, column);
+        delete watcher.data();
+        return seen;
+    }
+
+    std::vector<std::unique_ptr<ADFWindowDetails>> windows_;
+    std::unique_ptr<QWidget> mainWindow_;
+    testsupport::ScriptedDialogsGuard dialogs_;
+};
+
+TEST_F(ResultWindowTest, BlocksLoadAsTheTopRowPassesTheLastLoadBy20000)
+{
+    ADFWindowDetails *exact = open(rows(30000));
+    EXPECT_EQ(counter(exact), "30000 / 30000");
+    scrollTo(exact, 25000);
+    EXPECT_EQ(counter(exact), "30000 / 30000");
+
+    ADFWindowDetails *onemore = open(rows(30001));
+    EXPECT_EQ(counter(onemore), "30000 / 30001");
+    scrollTo(onemore, 20000); // not more than 20000 yet
+    EXPECT_EQ(counter(onemore), "30000 / 30001");
+    scrollTo(onemore, 20001);
+    EXPECT_EQ(counter(onemore), "30001 / 30001");
+    EXPECT_EQ(onemore->CellText(30000, 0), "30.001");
+
+    ADFWindowDetails *big = open(rows(100000));
+    const std::pair<int, std::string> steps[] = {
+        {20001, "60000 / 100000"}, {30000, "60000 / 100000"}, {40002, "90000 / 100000"},
+        {0, "90000 / 100000"},     {60002, "90000 / 100000"}, {60003, "100000 / 100000"}};
+    for (const auto &[top, expected] : steps) {
+        scrollTo(big, top);
+        EXPECT_EQ(counter(big), expected) << "top row " << top;
+        EXPECT_EQ(big->iRowShowCount, big->LBdetails()->model()->rowCount());
+    }
+    EXPECT_EQ(big->iLastdata, 200000);
+
+    auto empty = std::make_shared<Dataset>();
+    empty->AddHead("A", 1);
+    ADFWindowDetails *none = open(empty);
+    EXPECT_EQ(counter(none), " 0 / 0");
+    EXPECT_FALSE(none->LBdetails()->horizontalHeader()->isHidden());
+}
+
+TEST_F(ResultWindowTest, CellsFormatByTypeAndLocale)
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->AddHead("Bedrag", 2);
+    ds->AddHead("Aantal", 5);
+    ds->AddHead("Datum", 3);
+    ds->AddHead("Tekst", 1);
+    ds->sData = {"-1234.5", "1234567", "2024-01-02", "Café", "", "abc", "", " x "};
+    ds->rowcount = 2;
+    struct Case
+    {
+        QLocale locale;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Dutch, QLocale::Netherlands),
+         {"-1.234,50", "1.234.567", "2024-01-02", "Café", "0,00", "0", "", " x "}},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {"-1,234.50", "1,234,567", "2024-01-02", "Café", "0.00", "0", "", " x "}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        ADFWindowDetails *w = open(ds);
+        std::vector<std::string> shown;
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 4; ++col)
+                shown.push_back(w->CellText(r, col).toStdString());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(w->ColumnWidths(), "100,100,90,250");
+        QAbstractItemModel *m = w->LBdetails()->model();
+        for (int col = 0; col < 4; ++col) {
+            const auto align =
+                Qt::Alignment(m->data(m->index(0, col), Qt::TextAlignmentRole).toInt());
+            EXPECT_EQ(bool(align & Qt::AlignRight), col < 2) << col;
+            EXPECT_EQ(w->LBdetails()->columnWidth(col), col < 2 ? 100 : col == 2 ? 90 : 250);
+        }
+    }
+    auto three = std::make_shared<Dataset>();
+    three->AddHead("T", 1);
+    three->AddHead("D", 3);
+    three->AddHead("A", 2);
+    EXPECT_EQ(open(three)->ColumnWidths(), "250,90,100");
+}
+
+TEST_F(ResultWindowTest, TitleRuleAndModes)
+{
+    struct Case
+    {
+        std::string name, label, title;
+    };
+    const Case cases[] = {
+        {"Transacties", "Filter: NL01", "Details - Transacties - Filter: NL01"},
+        {"Transacties", "", "Details - Transacties"},
+        {"DRAAITABEL OP tabel: Transactions", "Filter: NL01",
+         "Details - DRAAITABEL OP tabel: Transactions"},
+        {"Quickfilter op kolom A met waarde b", "Filter: NL01",
+         "Details - Quickfilter op kolom A met waarde b"},
+        {"Som velden", "Filter: NL01", "Details - Som velden - Filter: NL01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + " / " + c.label);
+        mainWindowWithLabel(c.label);
+        EXPECT_EQ(open(rows(1), c.name)->windowTitle().toStdString(), c.title);
+    }
+    for (const std::string mode : {"2", "3", ""}) {
+        SCOPED_TRACE(mode);
+        ADFWindowDetails *w = open(rows(3), "Transacties", mode);
+        if (mode == "2") {
+            EXPECT_EQ(counter(w), "3 / 3");
+            continue;
+        }
+        EXPECT_EQ(w->windowTitle(), "Details");
+        EXPECT_EQ(w->LBdetails()->model()->columnCount(), 1);
+        EXPECT_EQ(w->LBdetails()->model()->rowCount(), 0);
+        EXPECT_TRUE(w->LBdetails()->horizontalHeader()->isHidden());
+        EXPECT_EQ(counter(w), " 0 / 0");
+        EXPECT_FALSE(w->PBopslaanODS()->isEnabled());
+        w->PBopslaanODS_Action(); // ignored
+        EXPECT_TRUE(dialogs_->saveSuggestions.empty());
+    }
+}
+
+TEST_F(ResultWindowTest, ExtraTextIsShownByOneWindowOnly)
+{
+    DECLenFUNCT::sExtraInfo = "Chi-kwadraat: uitleg";
+    ADFWindowDetails *first = open(rows(2));
+    EXPECT_EQ(DECLenFUNCT::sExtraInfo, "");
+    EXPECT_FALSE(first->LBextra()->isHidden());
+    EXPECT_FALSE(first->RoundRecEXTRA()->isHidden());
+    EXPECT_EQ(first->LBextra()->text(), "Chi-kwadraat: uitleg");
+    EXPECT_EQ(first->LBdetails()->height(), 225);
+    ADFWindowDetails *second = open(rows(2));
+    EXPECT_TRUE(second->LBextra()->isHidden());
+    EXPECT_TRUE(second->RoundRecEXTRA()->isHidden());
+    EXPECT_EQ(second->LBdetails()->height(), 306);
+    EXPECT_EQ(first->PBok()->text(), "OK");
+    EXPECT_EQ(first->LBshowed()->text(), "Getoonde records:");
+}
+
+TEST_F(ResultWindowTest, SizeIsRestoredAndStoredOnceAResizeSettles)
+{
+    struct Case
+    {
+        const char *w, *h;
+        QSize size;
+    };
+    const Case cases[] = {{"900", "0", {754, 400}},
+                          {"", "", {754, 400}},
+                          {"abc", "500", {754, 400}},
+                          {"900.7", "500", {900, 500}},
+                          {"1000", "600", {1000, 600}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.w) + "x" + c.h);
+        DECLenFUNCT::SetALGEMEEN("WDETwidth", c.w);
+        DECLenFUNCT::SetALGEMEEN("WDETheight", c.h);
+        ADFWindowDetails *w = open(rows(1));
+        EXPECT_EQ(w->size(), c.size);
+        // Anchors: the list fills the width, the save button keeps its right margin.
+        EXPECT_EQ(w->LBdetails()->width(), c.size.width());
+        EXPECT_EQ(w->width() - w->PBopslaanODS()->geometry().right() - 1, 754 - 546 - 168);
+        EXPECT_EQ(w->height() - w->PBok()->geometry().bottom() - 1, 400 - 337 - 32);
+        w->close();
+    }
+    ADFWindowDetails::SetResizeSettleMs(30);
+    DECLenFUNCT::SetALGEMEEN("WDETwidth", "");
+    ADFWindowDetails *w = open(rows(1));
+    for (int width : {800, 850, 960})
+        w->resize(width, 480);
+    testsupport::PumpEvents(5);
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETwidth"), ""); // still moving
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [] { return DECLenFUNCT::sGetALGEMEEN("WDETwidth") == "960"; }, 2000));
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETheight"), "480");
+    w->resize(1100, 700);
+    w->close(); // a pending size is stored on close
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETwidth"), "1100");
+    EXPECT_EQ(w->DataSetAdd, nullptr);
+}
+
+TEST_F(ResultWindowTest, TintsMarkTheDrillDownColumns)
+{
+    auto tinted = [](ADFWindowDetails *w, int col) {
+        QAbstractItemModel *m = w->LBdetails()->model();
+        return m->data(m->index(0, col), Qt::BackgroundRole).value<QColor>() ==
+               QColor(240, 251, 254);
+    };
+    ADFWindowDetails *days = open(Fendrix::DSdayoftheweek());
+    EXPECT_FALSE(tinted(days, 0));
+    EXPECT_TRUE(tinted(days, 1));
+    EXPECT_TRUE(tinted(days, 2));
+    ADFWindowDetails *list = open(Fendrix::DSanalyse(1));
+    for (int col = 0; col < 8; ++col)
+        EXPECT_EQ(tinted(list, col), col == 6) << col; // PartyIBAN only
+}
+
+TEST_F(ResultWindowTest, SaveEndsWithTheNotYetAvailableMessageAndStoresTheFolder)
+{
+    const std::filesystem::path target = folder_ / "exports" / "ExportDetails.xlsx";
+    std::filesystem::create_directories(target.parent_path());
+    ADFWindowDetails *w = open(rows(1200));
+    dialogs_->saveAnswers.push_back(std::nullopt); // cancelled: nothing stored
+    w->PBopslaanODS()->click();
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("SaveFolder"), "");
+    EXPECT_TRUE(dialogs_->messages.empty());
+    dialogs_->saveAnswers.push_back(target);
+    w->PBopslaanODS()->click();
+    ASSERT_EQ(dialogs_->saveSuggestions.size(), 2u);
+    EXPECT_EQ(dialogs_->saveSuggestions[1], "ExportDetails.xlsx");
+    EXPECT_EQ(dialogs_->startFolders[1], platform::SpecialFolder::Documents().Path());
+    ASSERT_EQ(dialogs_->fileTypes[1].size(), 1u);
+    EXPECT_EQ(dialogs_->fileTypes[1][0].name, "XLSX/Excel");
+    EXPECT_EQ(dialogs_->fileTypes[1][0].extensions, std::vector<std::string>{"xlsx"});
+    ASSERT_EQ(dialogs_->messages.size(), 1u);
+    EXPECT_EQ(dialogs_->messages[0].text, ODSwrite::kNotAvailable);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("SaveFolder"), target.parent_path().string());
+    EXPECT_EQ(DECLenFUNCT::Dshare, w->DataSetAdd);
+    EXPECT_EQ(DECLenFUNCT::iTaskprogressBar, 2);
+    EXPECT_EQ(WindowSTATUSgeneral::Existing(), nullptr);
+    // The next save dialog starts in the stored folder.
+    dialogs_->saveAnswers.push_back(std::nullopt);
+    w->PBopslaanODS()->click();
+    EXPECT_EQ(dialogs_->startFolders[2], target.parent_path());
+}
+
+TEST_F(ResultWindowTest, ClipboardCopies)
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->AddHead("A", 1);
+    ds->AddHead("Café", 1);
+    ds->sData = {"1", "x", "2", "Café", "5 €", "y"};
+    ds->rowcount = 3;
+    ADFWindowDetails *w = open(ds);
+    w->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+    EXPECT_EQ(platform::ClipboardText(), "A\tCafé\r\n1\tx\r\n2\tCaf  \r\n5    \ty\r\n");
+    w->LBdetails_CellClick(1, 1);
+    w->LBdetails_ContextualMenuAction("Regel naar klembord");
+    EXPECT_EQ(platform::ClipboardText(), "2\tCaf  \t");
+    w->LBdetails_ContextualMenuAction("Cel naar klembord");
+    EXPECT_EQ(platform::ClipboardText(), "Café");
+    w->LBdetails_ContextualMenuAction("Onbekend");
+    EXPECT_EQ(platform::ClipboardText(), "Café");
+
+    auto heads = std::make_shared<Dataset>();
+    heads->AddHead("A", 1);
+    ADFWindowDetails *empty = open(heads);
+    for (const char *item :
+         {"Alle regels naar klembord", "Regel naar klembord", "Cel naar klembord"}) {
+        empty->LBdetails_ContextualMenuAction(item);
+        EXPECT_EQ(platform::ClipboardText(), "Café") << item;
+    }
+    QMenu menu;
+    w->LBdetails_ConstructContextualMenu(&menu);
+    std::vector<std::string> items;
+    for (QAction *a : menu.actions())
+        items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Alle regels naar klembord", "Regel naar klembord",
+                                               "Cel naar klembord", "-", "QuickFilter", "Zoek",
+                                               "Som kolommen"}));
+}
+
+TEST_F(ResultWindowTest, QuickFilterSearchAndSumsReadTheWholeDataSet)
+{
+    DatasetRef big = rows(30005);
+    big->sData[size_t(30004) * 2 + 1] = " xABCx "; // last cell of the last row, not loaded
+    big->sData[size_t(30002) * 2 + 1] = "CRDT";
+    ADFWindowDetails *w = open(big);
+    ASSERT_EQ(w->iRowShowCount, 30000);
+
+    w->LBdetails_CellClick(0, 1);
+    Seen quick = command(w, "QuickFilter", " crdt");
+    EXPECT_EQ(quick.title, "Details - Quickfilter op kolom Tekst met waarde  crdt");
+    EXPECT_EQ(quick.rows, (Table{{"30003", "CRDT"}}));
+
+    Seen search = command(w, "Zoek", "abc");
+    EXPECT_EQ(search.title, "Details - Zoek op abc");
+    EXPECT_EQ(search.rows, (Table{{"30005", " xABCx "}}));
+
+    Seen none = command(w, "Zoek", "nergens");
+    EXPECT_EQ(none.heads, (std::vector<std::string>{"Nr", "Tekst"}));
+    EXPECT_TRUE(none.rows.empty());
+
+    Seen sums = command(w, "Som kolommen");
+    EXPECT_EQ(sums.title, "Details - Som velden");
+    EXPECT_EQ(sums.rows, (Table{{"Nr", std::to_string(30005LL * 30006 / 2)}}));
+
+    // A cancelled question opens nothing.
+    WhenModal<ADFtextInputWindow>([](ADFtextInputWindow *d) { d->PBannuleren()->click(); });
+    bool opened = false;
+    QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>(
+        [&opened](ADFWindowDetails *top) {
+            opened = true;
+            top->close();
+        },
+        w, 300);
+    w->LBdetails_ContextualMenuAction("Zoek");
+    testsupport::PumpEvents(350);
+    delete watcher.data();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(ResultWindowTest, DrillDownsOpenTheirWindowsByHeading)
+{
+    ADFWindowDetails *list = open(Fendrix::DSanalyse(1));
+    Seen party = doubleClick(list, 0, 6);
+    EXPECT_EQ(party.title, "Details - Transacties IBAN #" + kParty);
+    EXPECT_EQ(party.rows.size(), 3u);
+    EXPECT_EQ(doubleClick(list, 2, 6).title, "<none>"); // empty PartyIBAN
+    EXPECT_EQ(doubleClick(list, 0, 1).title, "<none>"); // BookgDt outside a weekday result
+    EXPECT_EQ(doubleClick(list, 0, 0).title, "<none>");
+
+    ADFWindowDetails *days = open(Fendrix::DSdayoftheweek());
+    Seen wednesday = doubleClick(days, 3, 2);
+    EXPECT_EQ(wednesday.title, "Details - Banktransacties op Woensdag van ValDt");
+    EXPECT_TRUE(wednesday.rows.empty());
+    Seen saturday = doubleClick(days, 6, 1);
+    EXPECT_EQ(saturday.title, "Details - Banktransacties op Zaterdag van BookgDt");
+    EXPECT_EQ(saturday.rows.size(), 3u);
+
+    ADFWindowDetails *benford = open(Fendrix::DSbenfordLaw(false, false));
+    DECLenFUNCT::sExtraInfo.clear();
+    Seen one = doubleClick(benford, 0, 0);
+    EXPECT_EQ(one.title, "Details - Getalfrequentie begingetal 1");
+    EXPECT_EQ(one.rows.size(), 4u);
+    EXPECT_EQ(CAMTMT940::getal, 1);
+    EXPECT_EQ(doubleClick(benford, 0, 1).title, "<none>");
+
+    ADFWindowDetails *amounts = open(Fendrix::DSanalyse(8));
+    Seen amount = doubleClick(amounts, 0, 0);
+    EXPECT_EQ(amount.title, "Details - Boekingen met bedrag: 12.5");
+    EXPECT_EQ(amount.rows.size(), 3u);
+
+    // With a main filter the drill-down stays inside it.
+    DECLenFUNCT::sMainFilter = kFilterA;
+    Seen inside = doubleClick(list, 0, 6);
+    EXPECT_EQ(inside.rows.size(), 2u);
+}
+
+TEST_F(ResultWindowTest, AShownAmountConvertsBack)
+{
+    // Dutch display text back to the stored number, and the window name keeps the text.
+    Seen seen;
+    WhenModal<ADFWindowDetails>([&seen](ADFWindowDetails *top) {
+        seen = seenIn(top);
+        top->PBok()->click();
+    });
+    Fendrix::ShowAMNT("1.234,50");
+    EXPECT_EQ(seen.title, "Details - Boekingen met bedrag: 1234.50");
+    EXPECT_EQ(seen.rows.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "analysis/WindowSTATUSgeneral.h"
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
+#include "support/TestEnv.h"
+#include "support/Wait.h"
+#include "writers/ODSwrite.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class WindowSTATUSgeneralTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        DECLenFUNCT::ResetToInitialValues();
+        DECLenFUNCT::sTeksten.assign(301, "");
+        DECLenFUNCT::sTeksten[30] = "Status";
+        DECLenFUNCT::sTeksten[207] = "Annuleren";
+    }
+    void TearDown() override
+    {
+        if (WindowSTATUSgeneral *w = WindowSTATUSgeneral::Existing())
+            w->PushButton1_Action();
+        testsupport::WaitUntil([] { return !WindowSTATUSgeneral::Existing(); }, 2000);
+        WindowSTATUSgeneral::SetTask(1, {});
+        WindowSTATUSgeneral::SetTickMs(500);
+        DECLenFUNCT::ResetToInitialValues();
+    }
+    static bool closed() { return WindowSTATUSgeneral::Existing() == nullptr; }
+    testsupport::ScriptedDialogsGuard dialogs;
+};
+
+TEST_F(WindowSTATUSgeneralTest, CountsUpAndClosesByTheTickAfterTheEnd)
+{
+    std::atomic<bool> release{false};
+    std::atomic<Clock::rep> endedAt{0};
+    auto result = std::make_shared<Dataset>();
+    WindowSTATUSgeneral::SetTask(1, [&](WindowSTATUSgeneral &w) {
+        w.BeginCount(2000);
+        for (int i = 0; i < 800; ++i)
+            w.CountOne();
+        while (!release && !w.StopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 800; i < 2000; ++i)
+            w.CountOne();
+        w.Publish(result);
+        endedAt = Clock::now().time_since_epoch().count();
+        w.Finish();
+    });
+    DECLenFUNCT::iTaskprogressBar = 1;
+    WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
+    EXPECT_EQ(w->windowTitle(), "Status");
+    EXPECT_EQ(w->PushButton1()->text(), "Annuleren");
+    EXPECT_EQ(w->LBtaskDESC()->text(), "Bezig met ophalen data uit database");
+    EXPECT_EQ(w->size(), QSize(600, 252));
+    w->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->LBstatus()->text() == "800 / 2000"; }, 3000))
+        << w->LBstatus()->text().toStdString();
+    EXPECT_EQ(w->ProgressBaruitv()->value(), 40);
+    EXPECT_TRUE(w->isVisible());
+    release = true;
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 3000));
+    const auto closedAt = Clock::now();
+    const auto ended = Clock::time_point(Clock::duration(endedAt.load()));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(closedAt - ended).count(), 750);
+    EXPECT_EQ(DECLenFUNCT::Dshare, result);
+    EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(WindowSTATUSgeneralTest, ATaskDoneBeforeTheFirstTickShowsNothingAndClosesAtIt)
+{
+    WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &w) {
+        w.BeginCount(5);
+        w.Finish();
+    });
+    DECLenFUNCT::iTaskprogressBar = 1;
+    WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
+    w->show();
+    testsupport::PumpEvents(200);
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(w->LBstatus()->text(), " /");
+    EXPECT_EQ(w->ProgressBaruitv()->value(), 0);
+    EXPECT_TRUE(testsupport::WaitUntil(closed, 1500));
+}
+
+TEST_F(WindowSTATUSgeneralTest, CancelStopsTheWorkerWaitsAndPublishesNothing)
+{
+    WindowSTATUSgeneral::SetTickMs(20);
+    auto before = std::make_shared<Dataset>();
+    DECLenFUNCT::Dshare = before;
+    std::atomic<bool> sawStop{false};
+    WindowSTATUSgeneral::SetTask(1, [&](WindowSTATUSgeneral &w) {
+        w.BeginCount(1000000);
+        while (!w.StopRequested()) {
+            w.CountOne();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        sawStop = true;
+        w.Publish(std::make_shared<Dataset>()); // too late: cancelled
+        w.Finish();
+    });
+    DECLenFUNCT::iTaskprogressBar = 1;
+    WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
+    w->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->LBstatus()->text() != " /"; }));
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) { // they press nothing
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+    testsupport::PumpEvents(50);
+    ASSERT_FALSE(closed());
+    w->PushButton1()->click();
+    EXPECT_TRUE(sawStop); // Cancel returned only after the worker stopped
+    EXPECT_TRUE(testsupport::WaitUntil(closed, 1000));
+    EXPECT_EQ(DECLenFUNCT::Dshare, before);
+    EXPECT_TRUE(dialogs->messages.empty());
+
+    // The next request starts from fresh fields.
+    WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &) {});
+    WindowSTATUSgeneral *next = WindowSTATUSgeneral::Instance();
+    EXPECT_EQ(next->iUITVcount.load(), 0);
+    EXPECT_EQ(next->iUITVtotaal.load(), 0);
+    EXPECT_EQ(next->ods->iRowCount.load(), 0);
+    next->show();
+    EXPECT_TRUE(testsupport::WaitUntil(closed, 1000));
+}
+
+TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
+{
+    WindowSTATUSgeneral::SetTickMs(20);
+    const std::filesystem::path target =
+        testsupport::home() / "status-export" / "ExportDetails.xlsx";
+    std::filesystem::create_directories(target.parent_path());
+    auto ds = std::make_shared<Dataset>();
+    ds->AddHead("A", 1);
+    ds->AddCell("x", 1200, 1);
+    DECLenFUNCT::Dshare = ds;
+    DECLenFUNCT::Fshare = platform::FolderItem(target);
+    DECLenFUNCT::iTaskprogressBar = 2;
+    WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
+    EXPECT_EQ(w->LBtaskDESC()->text(), "Bezig met exporteren naar ODS/Excel");
+    w->show();
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 2000));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, ODSwrite::kNotAvailable);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_empty(target.parent_path()));
+
+    // Any task's failure ends the window the same way.
+    WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &w) {
+        w.BeginCount(3);
+        throw std::runtime_error("kapot");
+    });
+    DECLenFUNCT::iTaskprogressBar = 1;
+    WindowSTATUSgeneral::Instance()->show();
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 2000));
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[1].text, "kapot");
+}
+
+} // namespace
