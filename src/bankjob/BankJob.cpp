@@ -70,9 +70,9 @@ struct AmountSums
 AmountSums sumAmounts(platform::Database &db)
 {
     AmountSums sums;
-    platform::Statement st = db.Prepare(
-        "SELECT CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
-        "FROM Transactions");
+    platform::Statement st =
+        db.Prepare("SELECT CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
+                   "FROM Transactions");
     for (int64_t row = 1; st.Step(); ++row) {
         if (!st.ColumnIsNull(1))
             sums.Add(st.ColumnInt(0) == 1, st.ColumnDouble(1));

@@ -49,8 +49,7 @@ QLabel *makeLabel(QWidget *parent, const char *text, int x, int y, int w, int h,
 
 } // namespace
 
-void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs,
-                            int stillWaitingMs)
+void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs, int stillWaitingMs)
 {
     tickMs_ = tickMs;
     endWaitMs_ = endWaitMs;

@@ -2,21 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
-#include <QElapsedTimer>
-#include <sys/stat.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "StatementsTestSupport.h"

@@ -210,8 +210,8 @@ TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
          std::string(kCamtHead) + "<Ntry><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
                                   "<BookgDt><Dt>2026-12-01</Dt></BookgDt><NtryDtls><TxDtls>"
                                   "<RmtInf><Ustrd>",
-         "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n",
-         false, 1},
+         "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n", false,
+         1},
     };
     const size_t field = 100u << 20;
     for (const auto &c : cases)

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
-#include <sys/stat.h>
 
 using namespace platform;
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // One program instance per data folder: a lock held by another process makes
 // the claim say the data set is in use.
-#include "platform/files.h"
 #include "shell/DataFolderGuard.h"
+#include "platform/files.h"
 #include "shell/ShellMessages.h"
 #include "support/LockHolder.h"
 #include "support/ScriptedDialogs.h"
