@@ -8,9 +8,12 @@
 // Element names are looked up once, at their start, and kept as small tags;
 // the handlers compare tags, not texts. The detail rows of an entry are held
 // until the entry ends, so that its AddtlNtryInf, which follows them in the
-// document, goes in with them; an entry with more than kHeldRows details
-// writes them as they come and updates them afterwards, so memory stays
-// bounded whatever the file holds.
+// document, goes in with them (with the entry's other values as they stand
+// then); an entry with more than kHeldRows details writes them as they come
+// and updates them afterwards, so memory stays bounded whatever the file
+// holds. A value is held once: a leaf's text moves into its field, a detail's
+// fields move into its row, and a row points at the entry's and statement's
+// values instead of copying them.
 #include <array>
 #include <cstdint>
 #include <optional>
