@@ -242,6 +242,28 @@ TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
         }
 }
 
+// The detail rows of a batch entry wait for the entry's end; they must not each
+// carry a copy of the entry's values: 500 details under a 1 MB NtryRef once
+// held 500 MB.
+TEST(HostileInput, HeldDetailRowsDoNotCopyALongEntryValue)
+{
+    fs::path f = writeCase("batch.xml", [](platform::BinaryOutputStream &o) {
+        o.Write(std::string(kCamtHead) + "<Ntry><NtryRef>" + std::string(1 << 20, 'r') +
+                "</NtryRef><Amt Ccy=\"EUR\">500.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                "<BookgDt><Dt>2026-12-01</Dt></BookgDt><NtryDtls>");
+        for (int i = 0; i < 500; ++i)
+            o.Write("<TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">1.00</Amt></TxAmt></AmtDtls>"
+                    "<RmtInf><Ustrd>detail " +
+                    std::to_string(i) + "</Ustrd></RmtInf></TxDtls>");
+        o.Write("</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n");
+    });
+    Outcome o = importInChild(f);
+    ASSERT_TRUE(o.exited);
+    EXPECT_EQ(o.rows, 500) << o.error.substr(0, 300);
+    EXPECT_LT(o.growthMB, 64);
+    fs::remove(f);
+}
+
 namespace {
 void le16(std::string &s, uint16_t v)
 {
