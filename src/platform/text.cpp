@@ -605,18 +605,31 @@ const uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 } // namespace
 
+namespace {
+uint32_t cp1252(unsigned char c)
+{
+    return c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
+}
+} // namespace
+
 std::string Windows1252ToUTF8(std::string_view s)
 {
+    // The exact size first: a text that grows by doubling would, for a long
+    // one, hold its old and its new memory at once beside the bytes.
+    size_t size = s.size();
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80)
+            size += cp1252(c) < 0x800 ? 1 : 2;
+    }
     std::string out;
-    out.reserve(s.size() + s.size() / 8);
+    out.reserve(size);
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         if (c < 0x80)
             out.push_back(ch);
-        else if (c < 0xA0 && kCp1252High[c - 0x80])
-            AppendUTF8(out, kCp1252High[c - 0x80]);
         else
-            AppendUTF8(out, c);
+            AppendUTF8(out, cp1252(c));
     }
     return out;
 }

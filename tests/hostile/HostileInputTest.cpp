@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -202,6 +203,19 @@ TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
          "\r\n</STMTTRN></BANKTRANLIST><LEDGERBAL><BALAMT>1010.00<DTASOF>20261201</LEDGERBAL>"
          "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n",
          true, 1},
+        // CODA's records are of fixed width: a 100 MB movement record keeps
+        // only its communication's columns, so only the file's block counts.
+        {"field.cod",
+         "0000001032430005        FILEREF001JANSSENS BVBA             GEBABEBB   00123456789 "
+         "00000                                       2\r\n"
+         "12001BE68539007000001                  EUR0000000000001250290224JANSSENS BVBA          "
+         "   Zichtrekening                      001\r\n"
+         "2100010000BANKREF00010000      0000000000001250010324001500000",
+         "\r\n8001BE68539007000001                  EUR0000000000001250010324                   "
+         "                                             0\r\n"
+         "9               000004000000000000000000000000000000                                    "
+         "                       1\r\n",
+         true, -1},
         {"addtl.xml",
          std::string(kCamtHead) + "<Ntry><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
                                   "<BookgDt><Dt>2026-12-01</Dt></BookgDt><AddtlNtryInf>",
@@ -235,7 +249,10 @@ TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
             EXPECT_EQ(o.rows, 1) << label << ": " << o.error.substr(0, 300);
             const long value = byte == 'x' ? 100 : 300; // MB of the stored UTF-8 text
             const long block = c.wholeFileHeld ? value : 5;
-            const long bound = block + value * (1 + c.columns) + 24;
+            // Decoding holds the file's bytes beside their text for a moment.
+            const long decoding = c.wholeFileHeld && byte != 'x' ? 100 + value : 0;
+            // (columns -1: the field itself is not stored, only the block is held)
+            const long bound = std::max(decoding, block + value * (1 + c.columns)) + 24;
             std::cout << label << ": " << o.growthMB << " MB (bound " << bound << ")\n";
             EXPECT_LE(o.growthMB, bound) << label;
             fs::remove(f);
