@@ -45,7 +45,7 @@ void makeEntries(const fs::path &file, int64_t n)
     if (!db.CreateDatabaseFile())
         throw std::runtime_error("cannot create " + file.string());
     db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::kCreateBalansen);
+    db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     gen::Rng rng(20240101);
     db.Begin();

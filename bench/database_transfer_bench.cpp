@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         if (!db.CreateDatabaseFile())
             return 2;
         db.Execute(StatementSchema::kCreateGeneriek);
-        db.Execute(StatementSchema::kCreateBalansen);
+        db.Execute(StatementSchema::CreateBalansen());
         db.Execute(StatementSchema::CreateTransactions());
         db.Begin();
         platform::Statement ins =

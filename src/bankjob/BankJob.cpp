@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ const char *typeName(const std::string &code)
 }
 
 using Cents = __int128;
-
-std::string wideCentsText(Cents cents)
-{
-    const bool negative = cents < 0;
-    unsigned __int128 magnitude =
-        negative ? (unsigned __int128)0 - (unsigned __int128)cents : (unsigned __int128)cents;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
-        magnitude /= 10;
-    } while (magnitude > 0);
-    if (digits.size() < 3)
-        digits.insert(0, 3 - digits.size(), '0');
-    digits.insert(digits.size() - 2, ".");
-    return (negative ? "-" : "") + digits;
-}
 
 // Sums of the signed-rule amounts in cents, row by row: a 17-digit amount or
 // an infinite one must not make the whole sum fail. An amount that is no
@@ -96,11 +81,6 @@ std::string BankJob::FileKey(int64_t index)
     if (digits.size() < 3)
         digits.insert(0, 3 - digits.size(), '0');
     return "FILE" + digits;
-}
-
-std::string BankJob::CentsText(int64_t cents)
-{
-    return wideCentsText(cents);
 }
 
 void BankJob::SortByName(std::vector<platform::FolderItem> &files)
@@ -254,8 +234,8 @@ void BankJob::writeSummary(int64_t filesRead)
     SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
     try {
         const AmountSums sums = sumAmounts(db);
-        SetBANKalgemeen("TOTamtCdt", wideCentsText(sums.credit));
-        SetBANKalgemeen("TOTamtDbt", wideCentsText(sums.debit));
+        SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(sums.credit));
+        SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(sums.debit));
         if (sums.leftOut > 0)
             AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(sums.leftOut) +
                      "\n");

@@ -34,8 +34,6 @@ class BankJob
     static void SortByName(std::vector<platform::FolderItem> &files);
     // "FILE" and the index with at least three digits: FILE000, FILE1000.
     static std::string FileKey(int64_t index);
-    // Cents as text with two decimals and "." as separator: -123 gives -1.23.
-    static std::string CentsText(int64_t cents);
 
   private:
     void import(CAMTMT940class &statement);

@@ -17,92 +17,35 @@ bool isPartyWrapper(uint8_t tag)
 }
 
 // The date part of a Dt or DtTm text.
-// A leaf's text goes to its field without a copy: a long value is held once.
-// A text field hands its old memory back, so the next leaf reuses it.
-void store(std::string &field, std::string &text)
-{
-    field.swap(text);
-}
-void store(std::optional<std::string> &field, std::string &text)
-{
-    if (!field)
-        field.emplace();
-    field->swap(text);
-}
-
 std::string datePart(const std::string &text)
 {
     std::string t = platform::Trim(text);
     return t.size() > 10 && t[10] == 'T' ? t.substr(0, 10) : t;
 }
 
-// The reader's columns of Transactions, in the order a row is filled.
-enum Column : uint8_t {
-    cMsgId,
-    cCreDtTm,
-    cNm,
-    cStmtId,
-    cStmtElctrncSeqNb,
-    cStmtCreDtTm,
-    cStmtIBAN,
-    cStmtCcy,
-    cStmtBIC,
-    cNTRYcount,
-    cNtryRef,
-    cAmt,
-    cCdtDbtInd,
-    cBookgDt,
-    cValDt,
-    cDomnCd,
-    cFmlyCd,
-    cSubFmlyCd,
-    cPrtryCd,
-    cPrtryIssr,
-    cFileName,
-    cRefsMsgId,
-    cRefsAcctSvcrRef,
-    cRefsEndToEndId,
-    cRefsMndtId,
-    cAmtDtlsAmt,
-    cUstrd,
-    cInitgPtyNm,
-    cPrtryTp,
-    cPrvtId,
-    cAddtlNtryInf,
-    cInstdAmt,
-    cSrcCcy,
-    cTrgtCcy,
-    cUnitCcy,
-    cXchgRate,
-    cPrtryAmtTp,
-    cPartyUltmtNm,
-    cPartyType,
-    cPartyNm,
-    cPartyIBAN,
-    cPartyBIC,
-    cPartyCtry,
-    cPartyAdress,
-    cDetails,
-    cColumnCount
-};
+using Col = StatementSchema::Col;
 
-constexpr const char *kColumnNames[cColumnCount] = {
-    "MsgId",        "CreDtTm",      "Nm",        "StmtId",     "StmtElctrncSeqNb", "StmtCreDtTm",
-    "StmtIBAN",     "StmtCcy",      "StmtBIC",   "NTRYcount",  "NtryRef",          "Amt",
-    "CdtDbtInd",    "BookgDt",      "ValDt",     "DomnCd",     "FmlyCd",           "SubFmlyCd",
-    "PrtryCd",      "PrtryIssr",    "FileName",  "RefsMsgId",  "RefsAcctSvcrRef",  "RefsEndToEndId",
-    "RefsMndtId",   "AmtDtlsAmt",   "Ustrd",     "InitgPtyNm", "PrtryTp",          "PrvtId",
-    "AddtlNtryInf", "InstdAmt",     "SrcCcy",    "TrgtCcy",    "UnitCcy",          "XchgRate",
-    "PrtryAmtTp",   "PartyUltmtNm", "PartyType", "PartyNm",    "PartyIBAN",        "PartyBIC",
-    "PartyCtry",    "PartyAdress",  "Details",
-};
-
-// Sets a column only when the file gave its value; the others stay NULL.
-void put(RowInserter &row, std::string_view column, const std::optional<std::string> &value)
+// Sets a column only when the value was given; the others stay NULL.
+void copySet(StatementRow &to, const StatementRow &from, Col c)
 {
-    if (value)
-        row.Set(column, *value);
+    if (from.IsSet(c))
+        to.Set(c, from.Text(c));
 }
+
+// The values the group header and a statement give.
+constexpr Col kGroupColumns[] = {Col::MsgId, Col::CreDtTm, Col::Nm};
+constexpr Col kStatementColumns[] = {Col::StmtId,   Col::StmtElctrncSeqNb, Col::StmtCreDtTm,
+                                     Col::StmtIBAN, Col::StmtCcy,          Col::StmtBIC};
+// The entry's own columns of its rows.
+constexpr Col kEntryColumns[] = {Col::NtryRef, Col::Amt,      Col::CdtDbtInd, Col::BookgDt,
+                                 Col::ValDt,   Col::DomnCd,   Col::FmlyCd,    Col::SubFmlyCd,
+                                 Col::PrtryCd, Col::PrtryIssr};
+// The detail's columns of its row; empty text where the detail has none.
+constexpr Col kDetailColumns[] = {
+    Col::RefsMsgId,  Col::RefsAcctSvcrRef, Col::RefsEndToEndId, Col::RefsMndtId,
+    Col::AmtDtlsAmt, Col::Ustrd,           Col::InitgPtyNm,     Col::PrtryTp,
+    Col::PrvtId,     Col::InstdAmt,        Col::SrcCcy,         Col::TrgtCcy,
+    Col::UnitCcy,    Col::XchgRate,        Col::PrtryAmtTp,     Col::PartyUltmtNm};
 
 constexpr size_t kMessage = 1;   // Document/BkToCstmrStmt
 constexpr size_t kStatement = 2; // .../Stmt, Rpt or Ntfctn
@@ -111,8 +54,6 @@ constexpr size_t kDetail = 5;    // .../Ntry/NtryDtls/TxDtls
 
 } // namespace
 
-static_assert(size_t(cColumnCount) == Camt053reader::kColumns);
-
 Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &encoding)
     : platform::XmlEventReader(encoding), frame_(frame)
 {
@@ -120,26 +61,87 @@ Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &enc
     tags_.reserve(32);
 }
 
-bool Camt053reader::at(size_t base, std::initializer_list<uint8_t> path) const
+bool Camt053reader::at(size_t base, const uint8_t *path, size_t length) const
 {
     // The element itself first: it rules out nearly every path at once.
-    if (tags_.size() <= base + 1 || path.size() == 0 || tags_.back() != *(path.end() - 1))
+    if (tags_.size() <= base + 1 || length == 0 || tags_.back() != path[length - 1])
         return false;
-    auto want = path.begin();
+    if (path[0] == tAnyDepth)
+        return true;
+    const uint8_t *want = path, *end = path + length;
     for (size_t i = base + 1; i < tags_.size(); ++i) {
         // Newer versions wrap a party's fields in Pty; read them alike.
         if (tags_[i] == tPty && isPartyWrapper(tags_[i - 1]) && i > base + 1)
             continue;
-        if (want == path.end() || tags_[i] != *want)
+        const uint8_t tag = tags_[i];
+        const bool amount = tag == tTxAmt || tag == tCntrValAmt || tag == tAnncdPstngAmt;
+        if (want == end || (tag != *want && !(*want == tAnyAmount && amount)))
             return false;
         ++want;
     }
-    return want == path.end();
+    return want == end;
+}
+
+bool Camt053reader::take(Scope scope, size_t base, std::string &text)
+{
+    for (const PathRule *rule : RulesOf(scope, tags_.back()))
+        if (at(base, rule->path.data(), rule->length)) {
+            put(*rule, text);
+            return true;
+        }
+    return false;
+}
+
+void Camt053reader::put(const PathRule &rule, std::string &text)
+{
+    if (rule.scope == Scope::Debtor || rule.scope == Scope::Creditor) {
+        Party &p = rule.scope == Scope::Debtor ? debtor_ : creditor_;
+        std::string &field = p.fields[rule.target];
+        if (rule.form == Form::List && !field.empty())
+            field += '|';
+        if (rule.form == Form::List)
+            field += text;
+        else
+            field.swap(text);
+        p.present = true;
+        return;
+    }
+    const Col c = Col(rule.target);
+    StatementRow &values = rule.scope == Scope::Entry     ? entry_.values
+                           : rule.scope == Scope::Balance ? frame_.Balance()
+                           : rule.scope == Scope::Detail  ? detail_
+                                                          : head_;
+    switch (rule.form) {
+    case Form::Text:
+    case Form::List:
+        values[c].swap(text); // a leaf's text is held once
+        break;
+    case Form::Date:
+        values.Set(c, datePart(text));
+        break;
+    case Form::Account:
+        frame_.AddAccount(text);
+        values[c].swap(text);
+        break;
+    case Form::EntryCount: {
+        // Only a count the progress bar can show: a negative or absurd
+        // number from the file must not wrap the total.
+        const double count = readers::NumberValue(text);
+        if (count >= 0 && count <= 1e12)
+            frame_.AddToTotal(int64_t(count));
+        break;
+    }
+    case Form::EntryInfo:
+        setAddtlNtryInf(text);
+        break;
+    }
 }
 
 void Camt053reader::ResetDBtransaction()
 {
     detail_.Clear();
+    debtor_.Clear();
+    creditor_.Clear();
 }
 
 void Camt053reader::guarded(void (Camt053reader::*step)())
@@ -167,7 +169,8 @@ void Camt053reader::StartElement(std::string_view name)
         inMessage_ = tags_[0] == tDocument && (tag == tBkToCstmrStmt || tag == tBkToCstmrAcctRpt ||
                                                tag == tBkToCstmrDbtCdtNtfctn);
         if (inMessage_)
-            group_ = Group{};
+            for (Col c : kGroupColumns)
+                head_.Unset(c);
         return;
     }
     if (!inMessage_)
@@ -177,7 +180,8 @@ void Camt053reader::StartElement(std::string_view name)
             frame_.SetStatus("TRAN");
         } else if (tag == tStmt || tag == tRpt || tag == tNtfctn) {
             inStatement_ = true;
-            stmt_ = Statement{};
+            for (Col c : kStatementColumns)
+                head_.Unset(c);
         }
         return;
     }
@@ -188,7 +192,7 @@ void Camt053reader::StartElement(std::string_view name)
             guarded(&Camt053reader::startEntry);
         else if (tag == tBal) {
             inBalance_ = true;
-            bal_ = Balance{};
+            frame_.Balance().Clear();
         }
         return;
     }
@@ -204,20 +208,20 @@ void Camt053reader::StartElement(std::string_view name)
     case tDbtr:
     case tDbtrAcct:
         if (at(kDetail, {tRltdPties, tag}))
-            detail_.Dbtr.present = true;
+            debtor_.present = true;
         break;
     case tDbtrAgt:
         if (at(kDetail, {tRltdAgts, tDbtrAgt}))
-            detail_.Dbtr.present = true;
+            debtor_.present = true;
         break;
     case tCdtr:
     case tCdtrAcct:
         if (at(kDetail, {tRltdPties, tag}))
-            detail_.Cdtr.present = true;
+            creditor_.present = true;
         break;
     case tCdtrAgt:
         if (at(kDetail, {tRltdAgts, tCdtrAgt}))
-            detail_.Cdtr.present = true;
+            creditor_.present = true;
         break;
     default:
         break;
@@ -240,12 +244,7 @@ void Camt053reader::EndElement(std::string_view)
             if (depth == kMessage) {
                 inMessage_ = false;
             } else if (depth > kStatement && tags_[kStatement] == tGrpHdr) {
-                if (at(kStatement, {tMsgId}))
-                    store(group_.MsgId, text);
-                else if (at(kStatement, {tCreDtTm}))
-                    store(group_.CreDtTm, text);
-                else if (tags_.back() == tNm)
-                    store(group_.Nm, text);
+                take(Scope::Group, kStatement, text);
             } else if (depth == kStatement) {
                 inStatement_ = false;
             } else if (inStatement_ && inDetail_ && depth > kDetail) {
@@ -254,12 +253,12 @@ void Camt053reader::EndElement(std::string_view)
                 inDetail_ = false;
                 endDetail();
             } else if (inStatement_ && inEntry_ && depth > kEntry) {
-                endEntryLeaf(text);
+                take(Scope::Entry, kEntry, text);
             } else if (inStatement_ && inEntry_ && depth == kEntry) {
                 inEntry_ = false;
                 endEntry();
             } else if (inStatement_ && inBalance_ && depth > kEntry) {
-                endBalanceLeaf(text);
+                take(Scope::Balance, kEntry, text);
             } else if (inStatement_ && inBalance_ && depth == kEntry) {
                 inBalance_ = false;
                 endBalance();
@@ -277,255 +276,37 @@ void Camt053reader::EndElement(std::string_view)
     text_.clear();
 }
 
-void Camt053reader::endEntryLeaf(std::string &text)
-{
-    const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tNtryRef:
-        if (at(kEntry, {tNtryRef}))
-            store(entry_.NtryRef, text);
-        break;
-    case tAmt:
-        if (at(kEntry, {tAmt}))
-            store(entry_.Amt, text);
-        break;
-    case tCdtDbtInd:
-        if (at(kEntry, {tCdtDbtInd}))
-            store(entry_.CdtDbtInd, text);
-        break;
-    case tAddtlNtryInf:
-        if (at(kEntry, {tAddtlNtryInf}))
-            setAddtlNtryInf(text);
-        break;
-    case tDt:
-    case tDtTm:
-        if (at(kEntry, {tBookgDt, leaf}))
-            entry_.BookgDt = datePart(text);
-        else if (at(kEntry, {tValDt, leaf}))
-            entry_.ValDt = datePart(text);
-        break;
-    case tCd:
-        if (at(kEntry, {tBkTxCd, tDomn, tCd}))
-            store(entry_.DomnCd, text);
-        else if (at(kEntry, {tBkTxCd, tDomn, tFmly, tCd}))
-            store(entry_.FmlyCd, text);
-        else if (at(kEntry, {tBkTxCd, tPrtry, tCd}))
-            store(entry_.PrtryCd, text);
-        break;
-    case tSubFmlyCd:
-        if (at(kEntry, {tBkTxCd, tDomn, tFmly, tSubFmlyCd}))
-            store(entry_.SubFmlyCd, text);
-        break;
-    case tIssr:
-        if (at(kEntry, {tBkTxCd, tPrtry, tIssr}))
-            store(entry_.PrtryIssr, text);
-        break;
-    default:
-        break;
-    }
-}
-
-void Camt053reader::endBalanceLeaf(std::string &text)
-{
-    const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tCd:
-        if (at(kEntry, {tTp, tCdOrPrtry, tCd}))
-            store(bal_.Tp, text);
-        break;
-    case tAmt:
-        if (at(kEntry, {tAmt}))
-            store(bal_.Amt, text);
-        break;
-    case tCdtDbtInd:
-        if (at(kEntry, {tCdtDbtInd}))
-            store(bal_.CdtDbtInd, text);
-        break;
-    case tDt:
-    case tDtTm:
-        if (at(kEntry, {tDt, leaf}))
-            bal_.Dt = datePart(text);
-        break;
-    default:
-        break;
-    }
-}
-
 void Camt053reader::endStatementLeaf(std::string &text)
 {
     const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tId:
-        if (at(kStatement, {tId}))
-            store(stmt_.Id, text);
-        else if (at(kStatement, {tAcct, tId, tOthr, tId})) {
-            frame_.AddAccount(text);
-            store(stmt_.IBAN, text);
-        }
-        break;
-    case tElctrncSeqNb:
-        if (at(kStatement, {tElctrncSeqNb}))
-            store(stmt_.ElctrncSeqNb, text);
-        break;
-    case tCreDtTm:
-        if (at(kStatement, {tCreDtTm}))
-            store(stmt_.CreDtTm, text);
-        break;
-    case tIBAN:
-        if (at(kStatement, {tAcct, tId, tIBAN})) {
-            frame_.AddAccount(text);
-            store(stmt_.IBAN, text);
-        }
-        break;
-    case tCcy:
-        if (at(kStatement, {tAcct, tCcy}))
-            store(stmt_.Ccy, text);
-        break;
-    case tNbOfNtries:
-        if (at(kStatement, {tTxsSummry, tTtlNtries, tNbOfNtries})) {
-            // Only a count the progress bar can show: a negative or absurd
-            // number from the file must not wrap the total.
-            const double count = readers::NumberValue(text);
-            if (count >= 0 && count <= 1e12)
-                frame_.AddToTotal(int64_t(count));
-        }
-        break;
-    case tBIC:
-    case tBICFI: {
+    if (leaf == tBIC || leaf == tBICFI) {
+        // The bank's BIC wherever the statement gives one outside its parts.
         const uint8_t below = tags_[kEntry];
         if (below != tAcct && below != tBal && below != tTxsSummry && below != tNtry)
-            store(stmt_.BIC, text);
-        break;
+            head_[Col::StmtBIC].swap(text);
+        return;
     }
-    default:
-        break;
-    }
+    take(Scope::Statement, kStatement, text);
 }
 
 void Camt053reader::endDetailLeaf(std::string &text)
 {
-    Detail &d = detail_;
-    const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tMsgId:
-        if (at(kDetail, {tRefs, tMsgId}))
-            store(d.RefsMsgId, text);
-        break;
-    case tAcctSvcrRef:
-        if (at(kDetail, {tRefs, tAcctSvcrRef}))
-            store(d.RefsAcctSvcrRef, text);
-        break;
-    case tEndToEndId:
-        if (at(kDetail, {tRefs, tEndToEndId}))
-            store(d.RefsEndToEndId, text);
-        break;
-    case tMndtId:
-        if (at(kDetail, {tRefs, tMndtId}))
-            store(d.RefsMndtId, text);
-        break;
-    case tAmt:
-        if (at(kDetail, {tAmt}))
-            store(d.Amt, text);
-        else if (at(kDetail, {tAmtDtls, tTxAmt, tAmt}) ||
-                 at(kDetail, {tAmtDtls, tCntrValAmt, tAmt}) ||
-                 at(kDetail, {tAmtDtls, tAnncdPstngAmt, tAmt}))
-            store(d.AmtDtlsAmt, text);
-        else if (at(kDetail, {tAmtDtls, tInstdAmt, tAmt}))
-            store(d.InstdAmt, text);
-        break;
-    case tCdtDbtInd:
-        if (at(kDetail, {tCdtDbtInd}))
-            store(d.CdtDbtInd, text);
-        break;
-    case tTp:
-        if (at(kDetail, {tAmtDtls, tPrtryAmt, tTp}))
-            store(d.PrtryAmtTp, text);
-        else if (at(kDetail, {tRltdPties, tPrtry, tTp}))
-            store(d.PrtryTp, text);
-        break;
-    case tSrcCcy:
-    case tTrgtCcy:
-    case tUnitCcy:
-    case tXchgRate:
-        if (tags_.size() == kDetail + 5 && tags_[kDetail + 1] == tAmtDtls &&
-            (tags_[kDetail + 2] == tTxAmt || tags_[kDetail + 2] == tCntrValAmt ||
-             tags_[kDetail + 2] == tAnncdPstngAmt) &&
-            tags_[kDetail + 3] == tCcyXchg)
-            store(leaf == tSrcCcy    ? d.SrcCcy
-                  : leaf == tTrgtCcy ? d.TrgtCcy
-                  : leaf == tUnitCcy ? d.UnitCcy
-                                     : d.XchgRate,
-                  text);
-        break;
-    case tUstrd:
-        if (at(kDetail, {tRmtInf, tUstrd}))
-            store(d.Ustrd, text);
-        break;
-    case tNm:
-        if (at(kDetail, {tRltdPties, tUltmtDbtr, tNm}))
-            store(d.PartyUltmtNm, text);
-        else if (at(kDetail, {tRltdPties, tInitgPty, tNm}))
-            store(d.InitgPtyNm, text);
-        else
-            endPartyLeaf(text);
-        break;
-    case tId:
-        if (tags_.size() > kDetail + 4 && tags_[kDetail + 1] == tRltdPties &&
-            tags_[kDetail + 2] == tPrtry && tags_[tags_.size() - 2] == tOthr)
-            store(d.PrvtId, text);
-        else
-            endPartyLeaf(text);
-        break;
-    case tCtry:
-    case tAdrLine:
-    case tBICOrBEI:
-    case tAnyBIC:
-    case tIBAN:
-    case tBIC:
-    case tBICFI:
-        endPartyLeaf(text);
-        break;
-    default:
-        break;
+    // A private id of a proprietary party, however deep below it.
+    if (tags_.back() == tId && tags_.size() > kDetail + 4 && tags_[kDetail + 1] == tRltdPties &&
+        tags_[kDetail + 2] == tPrtry && tags_[tags_.size() - 2] == tOthr) {
+        detail_[Col::PrvtId].swap(text);
+        return;
     }
-}
-
-void Camt053reader::endPartyLeaf(std::string &text)
-{
-    for (int side = 0; side < 2; ++side) {
-        Party &p = side == 0 ? detail_.Dbtr : detail_.Cdtr;
-        const uint8_t party = side == 0 ? tDbtr : tCdtr;
-        const uint8_t acct = side == 0 ? tDbtrAcct : tCdtrAcct;
-        const uint8_t agent = side == 0 ? tDbtrAgt : tCdtrAgt;
-        if (at(kDetail, {tRltdPties, party, tNm}))
-            store(p.Nm, text);
-        else if (at(kDetail, {tRltdPties, party, tPstlAdr, tCtry}))
-            store(p.Ctry, text);
-        else if (at(kDetail, {tRltdPties, party, tPstlAdr, tAdrLine})) {
-            if (!p.Adress.empty())
-                p.Adress += '|';
-            p.Adress += text;
-        } else if (at(kDetail, {tRltdPties, party, tId, tOrgId, tBICOrBEI}) ||
-                   at(kDetail, {tRltdPties, party, tId, tOrgId, tAnyBIC}))
-            store(p.OwnBIC, text);
-        else if (at(kDetail, {tRltdPties, acct, tId, tIBAN}) ||
-                 at(kDetail, {tRltdPties, acct, tId, tOthr, tId}))
-            store(p.IBAN, text);
-        else if (at(kDetail, {tRltdAgts, agent, tFinInstnId, tBIC}) ||
-                 at(kDetail, {tRltdAgts, agent, tFinInstnId, tBICFI}))
-            store(p.AgentBIC, text);
-        else
-            continue;
-        p.present = true;
-        break;
-    }
+    take(Scope::Detail, kDetail, text);
 }
 
 void Camt053reader::startEntry()
 {
     inEntry_ = true;
     inDetail_ = false;
-    entry_ = Entry{};
+    entry_.values.Clear();
+    entry_.details = false;
+    entry_.rowids.clear();
     entry_.number = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
     heldCount_ = 0;
@@ -533,144 +314,90 @@ void Camt053reader::startEntry()
     frame_.Checkpoint();
 }
 
-namespace {
-
-using Row = Camt053reader::Row;
-
-void setText(Row &row, Column column, std::string_view value)
+void Camt053reader::putSeqNb(StatementRow &row) const
 {
-    auto &cell = row[column];
-    cell.text.assign(value);
-    cell.state = 1;
+    const Col seqNb =
+        head_.IsSet(Col::StmtElctrncSeqNb) && !head_.Text(Col::StmtElctrncSeqNb).empty()
+            ? Col::StmtElctrncSeqNb
+            : Col::StmtId;
+    if (head_.IsSet(seqNb))
+        row.Set(Col::StmtElctrncSeqNb, head_.Text(seqNb));
 }
 
-// A value that outlives the row's insert: the entry's, the statement's and the
-// message's values are only pointed at.
-void setView(Row &row, Column column, std::string_view value)
+void Camt053reader::fillEntryColumns(StatementRow &row)
 {
-    auto &cell = row[column];
-    // Never a null pointer: that would go in as NULL, not as empty text.
-    cell.view = value.data() ? value : std::string_view("", 0);
-    cell.state = 3;
-}
-
-// A detail's value moves into the row; the detail is filled anew for the next one.
-void takeText(Row &row, Column column, std::string &value)
-{
-    auto &cell = row[column];
-    cell.text.clear();
-    cell.text.swap(value);
-    cell.state = 1;
-}
-
-void setNumber(Row &row, Column column, double value)
-{
-    auto &cell = row[column];
-    cell.number = value;
-    cell.state = 2;
-}
-
-void put(Row &row, Column column, const std::optional<std::string> &value)
-{
-    if (value)
-        setView(row, column, *value);
-}
-
-} // namespace
-
-void Camt053reader::fillEntryColumns(Row &row)
-{
-    for (Cell &cell : row)
-        cell.state = 0;
-    fillEntryValues(row);
-    setText(row, cNTRYcount, readers::DecimalText(entry_.number));
-    setView(row, cFileName, frame_.FileName());
-
-    Detail &d = detail_;
-    takeText(row, cRefsMsgId, d.RefsMsgId);
-    takeText(row, cRefsAcctSvcrRef, d.RefsAcctSvcrRef);
-    takeText(row, cRefsEndToEndId, d.RefsEndToEndId);
-    takeText(row, cRefsMndtId, d.RefsMndtId);
-    setText(row, cAmtDtlsAmt, d.AmtDtlsAmt);
-    takeText(row, cUstrd, d.Ustrd);
-    takeText(row, cInitgPtyNm, d.InitgPtyNm);
-    takeText(row, cPrtryTp, d.PrtryTp);
-    takeText(row, cPrvtId, d.PrvtId);
-    setAddtlNtryInfView(row);
-    takeText(row, cInstdAmt, d.InstdAmt);
-    takeText(row, cSrcCcy, d.SrcCcy);
-    takeText(row, cTrgtCcy, d.TrgtCcy);
-    takeText(row, cUnitCcy, d.UnitCcy);
-    takeText(row, cXchgRate, d.XchgRate);
-    takeText(row, cPrtryAmtTp, d.PrtryAmtTp);
-    takeText(row, cPartyUltmtNm, d.PartyUltmtNm);
-    for (Column c : {cPartyType, cPartyNm, cPartyIBAN, cPartyBIC, cPartyCtry, cPartyAdress})
-        setText(row, c, {});
-}
-
-void Camt053reader::fillEntryValues(Row &row)
-{
-    put(row, cMsgId, group_.MsgId);
-    put(row, cCreDtTm, group_.CreDtTm);
-    put(row, cNm, group_.Nm);
-    put(row, cStmtId, stmt_.Id);
-    put(row, cStmtElctrncSeqNb, stmt_.SeqNb());
-    put(row, cStmtCreDtTm, stmt_.CreDtTm);
-    put(row, cStmtIBAN, stmt_.IBAN);
-    put(row, cStmtCcy, stmt_.Ccy);
-    put(row, cStmtBIC, stmt_.BIC);
-    put(row, cNtryRef, entry_.NtryRef);
-    put(row, cAmt, entry_.Amt);
-    put(row, cCdtDbtInd, entry_.CdtDbtInd);
-    put(row, cBookgDt, entry_.BookgDt);
-    put(row, cValDt, entry_.ValDt);
-    put(row, cDomnCd, entry_.DomnCd);
-    put(row, cFmlyCd, entry_.FmlyCd);
-    put(row, cSubFmlyCd, entry_.SubFmlyCd);
-    put(row, cPrtryCd, entry_.PrtryCd);
-    put(row, cPrtryIssr, entry_.PrtryIssr);
-}
-
-void Camt053reader::setAddtlNtryInfView(Row &row)
-{
-    setView(row, cAddtlNtryInf,
-            entry_.AddtlNtryInf ? std::string_view(*entry_.AddtlNtryInf) : std::string_view());
-}
-
-int64_t Camt053reader::insertRow(const Row &row)
-{
-    RowInserter &out = frame_.Entry();
-    // A table without one of the columns fails at the first row, as a
-    // failed insert does.
-    if (positions_.empty()) {
-        std::vector<int> positions;
-        for (const char *name : kColumnNames)
-            positions.push_back(out.Column(name));
-        positions_ = std::move(positions);
+    // The detail's values move into the row (the detail is filled anew for
+    // the next one); the message's, statement's and entry's values are lent
+    // to it at its insert (insertLent).
+    row.Clear();
+    row.Set(Col::NTRYcount, readers::DecimalText(entry_.number));
+    row.Set(Col::FileName, frame_.FileName());
+    for (Col c : kDetailColumns) {
+        if (c != Col::AmtDtlsAmt && detail_.StateOf(c) == StatementRow::State::Text)
+            row[c].swap(detail_[c]);
+        else
+            row.Set(c, detail_.Text(c));
     }
-    out.Clear();
-    // The row's texts and the values it points at outlive the insert.
-    for (size_t c = 0; c < kColumns; ++c) {
-        const Cell &cell = row[c];
-        if (cell.state == 1)
-            out.SetViewAt(positions_[c], cell.text);
-        else if (cell.state == 3)
-            out.SetViewAt(positions_[c], cell.view);
-        else if (cell.state == 2)
-            out.SetAt(positions_[c], cell.number);
+    for (Col c : {Col::PartyType, Col::PartyNm, Col::PartyIBAN, Col::PartyBIC, Col::PartyCtry,
+                  Col::PartyAdress})
+        row.Set(c, {});
+}
+
+int64_t Camt053reader::insertLent(StatementRow &row)
+{
+    // Each value moves over for the insert and back after it: a long one is
+    // never copied, and a held row keeps nothing of it.
+    std::array<std::pair<StatementRow *, Col>, 20> lent;
+    size_t n = 0;
+    auto lend = [&](StatementRow &from, Col c) {
+        if (from.StateOf(c) != StatementRow::State::Text) {
+            row.Unset(c);
+            return;
+        }
+        row[c].swap(from[c]);
+        lent[n++] = {&from, c};
+    };
+    for (Col c : kGroupColumns)
+        lend(head_, c);
+    for (Col c : kStatementColumns)
+        if (c != Col::StmtElctrncSeqNb)
+            lend(head_, c);
+    // The sequence number of the statement: its ElctrncSeqNb, its Id where it has none.
+    if (head_.StateOf(Col::StmtElctrncSeqNb) == StatementRow::State::Text &&
+        !head_.Text(Col::StmtElctrncSeqNb).empty())
+        lend(head_, Col::StmtElctrncSeqNb);
+    else if (row.IsSet(Col::StmtId))
+        row.Share(Col::StmtElctrncSeqNb, Col::StmtId);
+    else
+        row.Unset(Col::StmtElctrncSeqNb);
+    for (Col c : kEntryColumns)
+        lend(entry_.values, c);
+    // The entry's AddtlNtryInf as it stands, empty text where it has none.
+    if (entry_.values.StateOf(Col::AddtlNtryInf) == StatementRow::State::Text)
+        lend(entry_.values, Col::AddtlNtryInf);
+    else
+        row.Set(Col::AddtlNtryInf, {});
+    auto giveBack = [&] {
+        for (size_t i = 0; i < n; ++i)
+            (*lent[i].first)[lent[i].second].swap(row[lent[i].second]);
+    };
+    int64_t id = 0;
+    try {
+        id = frame_.InsertEntryRow(row);
+    } catch (...) {
+        giveBack();
+        throw;
     }
-    return frame_.InsertEntryRow();
+    giveBack();
+    return id;
 }
 
 void Camt053reader::insertHeld(bool spill)
 {
-    // A held row takes the entry's values as they stand at its insert (what
-    // it pointed at may have moved since), with the entry's last
-    // AddtlNtryInf, as the update of rows already written gives them.
+    // With the entry's last AddtlNtryInf, as the update of rows already
+    // written gives them, and its other values as they stand now.
     for (size_t i = 0; i < heldCount_; ++i) {
-        fillEntryValues(held_[i]);
-        setAddtlNtryInfView(held_[i]);
-        const int64_t id = insertRow(held_[i]);
+        const int64_t id = insertLent(held_[i]);
         if (spill)
             entry_.rowids.push_back(id);
     }
@@ -683,10 +410,10 @@ void Camt053reader::endEntry()
         insertHeld(false);
         return;
     }
-    detail_.Clear();
+    ResetDBtransaction();
     fillEntryColumns(row_);
-    setText(row_, cDetails, "false");
-    insertRow(row_);
+    row_.Set(Col::Details, "false");
+    insertLent(row_);
 }
 
 void Camt053reader::endDetail()
@@ -698,38 +425,39 @@ void Camt053reader::endDetail()
         insertHeld(true);
     if (hold && heldCount_ == held_.size())
         held_.emplace_back();
-    Row &row = hold ? held_[heldCount_] : row_;
+    StatementRow &row = hold ? held_[heldCount_] : row_;
     fillEntryColumns(row);
-    setText(row, cDetails, "true");
-    Detail &d = detail_;
-    if (d.AmtDtlsAmt.empty()) {
-        if (!d.Amt.empty())
-            setText(row, cAmtDtlsAmt, d.Amt);
+    row.Set(Col::Details, "true");
+    StatementRow &d = detail_;
+    if (d.Text(Col::AmtDtlsAmt).empty()) {
+        if (!d.Text(Col::Amt).empty())
+            row.Set(Col::AmtDtlsAmt, d.Text(Col::Amt));
         else
-            setNumber(row, cAmtDtlsAmt, readers::NumberValue(entry_.Amt.value_or("")));
+            row.SetNumber(Col::AmtDtlsAmt, readers::NumberValue(entry_.values.Text(Col::Amt)));
     }
     // The counter-party is the other side of the booking: the debtor of a
     // credit, the creditor of a debit; the only party given when there is one.
-    const std::string &ind = d.CdtDbtInd.empty() ? entry_.CdtDbtInd.value_or("") : d.CdtDbtInd;
-    bool debtorSide = platform::EqualsCI(platform::Trim(ind), "CRDT");
-    if (debtorSide ? !d.Dbtr.present && d.Cdtr.present : !d.Cdtr.present && d.Dbtr.present)
+    const std::string &ind = d.Text(Col::CdtDbtInd).empty() ? entry_.values.Text(Col::CdtDbtInd)
+                                                            : d.Text(Col::CdtDbtInd);
+    bool debtorSide = platform::EqualsCI(platform::TrimView(ind), "CRDT");
+    if (debtorSide ? !debtor_.present && creditor_.present : !creditor_.present && debtor_.present)
         debtorSide = !debtorSide;
-    Party &p = debtorSide ? d.Dbtr : d.Cdtr;
-    setText(row, cPartyType, debtorSide ? "Dbtr" : "Cdtr");
-    takeText(row, cPartyNm, p.Nm);
-    takeText(row, cPartyIBAN, p.IBAN);
-    takeText(row, cPartyBIC, p.AgentBIC.empty() ? p.OwnBIC : p.AgentBIC);
-    takeText(row, cPartyCtry, p.Ctry);
-    takeText(row, cPartyAdress, p.Adress);
+    Party &p = debtorSide ? debtor_ : creditor_;
+    row.Set(Col::PartyType, debtorSide ? "Dbtr" : "Cdtr");
+    row[Col::PartyNm].swap(p.fields[pNm]);
+    row[Col::PartyIBAN].swap(p.fields[pIBAN]);
+    row[Col::PartyBIC].swap(p.fields[pAgentBIC].empty() ? p.fields[pOwnBIC] : p.fields[pAgentBIC]);
+    row[Col::PartyCtry].swap(p.fields[pCtry]);
+    row[Col::PartyAdress].swap(p.fields[pAdress]);
     if (hold)
         ++heldCount_;
     else
-        entry_.rowids.push_back(insertRow(row));
+        entry_.rowids.push_back(insertLent(row));
 }
 
 void Camt053reader::setAddtlNtryInf(std::string &text)
 {
-    store(entry_.AddtlNtryInf, text);
+    entry_.values[Col::AddtlNtryInf].swap(text);
     // Held rows take it when they go in; rows already written are updated by rowid.
     if (entry_.rowids.empty())
         return;
@@ -737,7 +465,7 @@ void Camt053reader::setAddtlNtryInf(std::string &text)
         update_.emplace(
             CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AddtlNtryInf = ?1 WHERE rowid = ?2"));
     for (int64_t id : entry_.rowids) {
-        update_->Bind(1, std::string_view(*entry_.AddtlNtryInf));
+        update_->Bind(1, std::string_view(entry_.values.Text(Col::AddtlNtryInf)));
         update_->Bind(2, id);
         if (!update_->Execute())
             throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());
@@ -746,15 +474,11 @@ void Camt053reader::setAddtlNtryInf(std::string &text)
 
 void Camt053reader::endBalance()
 {
-    RowInserter &row = frame_.Balance();
-    row.Clear();
-    put(row, "StmtIBAN", stmt_.IBAN);
-    put(row, "Tp", bal_.Tp);
-    put(row, "Amt", bal_.Amt);
-    put(row, "CdtDbtInd", bal_.CdtDbtInd);
-    put(row, "Dt", bal_.Dt);
-    put(row, "StmtId", stmt_.Id);
-    put(row, "StmtElctrncSeqNb", stmt_.SeqNb());
-    row.Set("FileName", frame_.FileName());
+    // Tp, Amt, CdtDbtInd and Dt came as the balance's elements ended.
+    StatementRow &row = frame_.Balance();
+    copySet(row, head_, Col::StmtIBAN);
+    copySet(row, head_, Col::StmtId);
+    putSeqNb(row);
+    row.Set(Col::FileName, frame_.FileName());
     frame_.InsertBalance();
 }

@@ -47,7 +47,7 @@ bool CreateDatabase(const platform::FolderItem &fDatabase)
     if (!hasTransactions)
         db.Execute(StatementSchema::CreateTransactions());
     if (!hasBalansen)
-        db.Execute(StatementSchema::kCreateBalansen);
+        db.Execute(StatementSchema::CreateBalansen());
     return db.Commit();
 }
 

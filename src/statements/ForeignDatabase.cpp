@@ -243,7 +243,7 @@ const std::vector<OwnTable> &ownTables()
         std::vector<OwnTable> out;
         for (std::string_view sql : {StatementSchema::kCreateGeneriek,
                                      std::string_view(StatementSchema::CreateTransactions()),
-                                     StatementSchema::kCreateBalansen}) {
+                                     std::string_view(StatementSchema::CreateBalansen())}) {
             OwnTable own{*parseCreateTable(sql), {}};
             for (const Column &c : own.table.columns) {
                 bool later = false;
@@ -420,7 +420,7 @@ bool CopyRows(const fs::path &source, const fs::path &target, std::string *reaso
             own.table.name == "Transactions"
                 ? StatementSchema::CreateTransactions()
                 : std::string(own.table.name == "Generiek" ? StatementSchema::kCreateGeneriek
-                                                           : StatementSchema::kCreateBalansen);
+                                                           : StatementSchema::CreateBalansen());
         if (!db.Execute(create))
             return fail(db.ErrorMessage());
         // The names are the program's own spelling of the columns the file has.

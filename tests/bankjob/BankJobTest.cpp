@@ -269,16 +269,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, BankJobExport,
                                            ExportCase{"96", "<html></html>"}, ExportCase{"30", ""},
                                            ExportCase{"00", ""}));
 
-TEST(BankJobHelpers, FileKeysAndCents)
+TEST(BankJobHelpers, FileKeys)
 {
     EXPECT_EQ(BankJob::FileKey(0), "FILE000");
     EXPECT_EQ(BankJob::FileKey(7), "FILE007");
     EXPECT_EQ(BankJob::FileKey(999), "FILE999");
     EXPECT_EQ(BankJob::FileKey(1000), "FILE1000");
-    EXPECT_EQ(BankJob::CentsText(123450), "1234.50");
-    EXPECT_EQ(BankJob::CentsText(5), "0.05");
-    EXPECT_EQ(BankJob::CentsText(0), "0.00");
-    EXPECT_EQ(BankJob::CentsText(-123), "-1.23");
 }
 
 TEST(BankJobHelpers, SortIgnoresCaseAndKeepsEqualNamesInOrder)

@@ -9,11 +9,13 @@ import sys
 
 top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 header = open(os.path.join(top, "src/statements/StatementSchema.h")).read()
-source = open(os.path.join(top, "src/statements/StatementSchema.cpp")).read()
 generiek = re.search(r'kCreateGeneriek = "([^"]*)"', header).group(1)
-balansen = "".join(re.search(r'kCreateBalansen =\s*((?:"[^"]*"\s*)+);', header).group(1).split('"')[1::2])
-block = re.search(r"kTransactions = \{\{(.*?)\}\};", source, re.S).group(1)
-columns = re.findall(r'\{"(\w+)", "(\w+)"\}', block)
+types = dict(re.findall(r"X\((\w+), (\w+)\)", header))
+names = re.findall(r"X\((\w+), \w+\)", header)
+columns = [(n, types[n]) for n in names[: names.index("FileName") + 1]]
+block = re.search(r"kBalansen = \{(.*?)\};", header, re.S).group(1)
+balansen = ("CREATE TABLE Balansen ("
+            + ", ".join(n + " " + types[n] for n in re.findall(r"Col::(\w+)", block)) + ")")
 transactions = "CREATE TABLE Transactions (" + ", ".join(n + " " + t for n, t in columns) + ")"
 
 out = sys.argv[1]

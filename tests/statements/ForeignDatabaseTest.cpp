@@ -68,7 +68,7 @@ TEST_F(ForeignDatabaseTest, CraftedFilesAreRefusedAndTheLoadedSetStays)
 TEST_F(ForeignDatabaseTest, OnlyTheRowsOfAnAcceptedFileAreTaken)
 {
     // By name: Balansen, Generiek, Transactions.
-    const std::string ownSchema = std::string(StatementSchema::kCreateBalansen) + "|" +
+    const std::string ownSchema = StatementSchema::CreateBalansen() + "|" +
                                   std::string(StatementSchema::kCreateGeneriek) + "|" +
                                   StatementSchema::CreateTransactions();
     for (const auto &c : testsupport::CraftedDatabases()) {

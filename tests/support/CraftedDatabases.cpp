@@ -46,7 +46,7 @@ void withTransactions(const fs::path &file, const std::string &createTransaction
 {
     fs::remove(file);
     run(file, std::string(StatementSchema::kCreateGeneriek) + "; " +
-                  std::string(StatementSchema::kCreateBalansen) + "; " + createTransactions +
+                  StatementSchema::CreateBalansen() + "; " + createTransactions +
                   "; INSERT INTO Generiek VALUES ('IBAN', 'NL66EVIL0000000001')");
 }
 
