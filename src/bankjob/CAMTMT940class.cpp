@@ -3,6 +3,7 @@
 #include "readers/Readers.h"
 #include "statements/CAMTMT940.h"
 #include "writers/Writers.h"
+#include "writers/XLSXWriteExcel.h"
 
 namespace {
 CAMTMT940class::Factory &factory()
@@ -50,7 +51,11 @@ void CAMTMT940class::ReadOFX10()
 
 void CAMTMT940class::WriteExcel()
 {
-    writers::WriteExcel();
+    // The opening balances come from this object, as the statement writers' do.
+    writers::WriteExcelWith(
+        [this](const std::string &account, const std::string &sequence, const std::string &date) {
+            return dGetSaldo(account, sequence, date);
+        });
 }
 void CAMTMT940class::WriteHTML()
 {

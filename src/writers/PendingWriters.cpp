@@ -12,10 +12,6 @@ void notAvailable(const char *format)
 }
 } // namespace
 
-void writers::WriteExcel()
-{
-    notAvailable("XLSX");
-}
 void writers::WriteHTML()
 {
     notAvailable("HTML");

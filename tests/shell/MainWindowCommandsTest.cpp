@@ -12,7 +12,9 @@
 #include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
 #include "support/LocalHttpServer.h"
+#include "support/StatementDbBuilder.h"
 #include "support/Wait.h"
+#include "writers/XLSXWriteExcel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -384,6 +386,32 @@ TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
         ASSERT_FALSE(shown().fileTypes[0].empty()) << extension;
         EXPECT_EQ(shown().fileTypes[0][0].extensions, std::vector<std::string>{extension});
     }
+}
+
+TEST_F(MainWindowCommands, ExportWithExcelCheckedWritesTheWorkbook)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    writers::iExcelQueryPauseMs = 0;
+    fs::create_directories(dataFolder());
+    // Rows without an account and statement number need no opening balance.
+    testsupport::StatementDbBuilder db(dataFile());
+    db.Transactions({"BookgDt", "Amt", "CdtDbtInd", "NtryRef"},
+                    {{"2024-01-02", "10.00", "CRDT", "r1"}, {"2024-01-03", "4.50", "DBIT", "r2"}});
+    db.Summarize();
+    Hoofdscherm *w = start();
+    w->RBexportExcel()->setChecked(true);
+    const fs::path target = dataFolder().parent_path() / "export-excel" / "mutaties.xlsx";
+    fs::create_directories(target.parent_path());
+    shown().saveAnswers.push_back(target);
+    w->PBexport()->click();
+    StatusBANK::ResetTimings();
+    writers::iExcelQueryPauseMs = 1000;
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(platform::ReadFileHead(target, 2), "PK");
+    EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+              1);
 }
 
 TEST_F(MainWindowCommands, LanguageSwitchRewordsTheSummary)
