@@ -69,6 +69,7 @@ int main(int argc, char **argv)
     std::string lastShown;
     int changes = 0;
     double longestStill = 0, cancelSeconds = -1;
+    Clock::time_point cancelClick{};
     auto lastChange = Clock::now();
     bool cancelled = false;
 
@@ -90,15 +91,16 @@ int main(int argc, char **argv)
         }
         if (cancelAfter >= 0 && !cancelled && since(t0) >= cancelAfter) {
             cancelled = true;
-            const auto tc = Clock::now();
+            cancelClick = Clock::now();
             w->PBannuleren()->click();
-            cancelSeconds = since(tc);
+            cancelSeconds = since(cancelClick);
         }
     });
     sampler.start();
     StatusBANK::Instance()->ShowModal();
     sampler.stop();
     const double seconds = since(t0);
+    const double closedSeconds = cancelled ? since(cancelClick) : 0.0;
     const bool dataLeft = CAMTMT940::StatementDatabaseFile().Exists();
 
     std::printf("window: %.3f s, %d changes of what the labels show (last: %s), longest unchanged "
@@ -106,8 +108,9 @@ int main(int argc, char **argv)
                 seconds, changes, lastShown.c_str(), longestStill,
                 (long long)CAMTMT940::iDETAILcount.load());
     if (cancelled)
-        std::printf("cancel: the click returned after %.3f s; data.sqlite %s\n", cancelSeconds,
-                    dataLeft ? "still there" : "removed");
+        std::printf("cancel: the click returned after %.3f s, the window closed after %.3f s; "
+                    "data.sqlite %s\n",
+                    cancelSeconds, closedSeconds, dataLeft ? "still there" : "removed");
     std::error_code ec;
     fs::remove_all(dir, ec);
     return cancelled && dataLeft ? 1 : 0;

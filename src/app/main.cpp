@@ -1,6 +1,7 @@
 // Program entry of Saldivo Analyser: the application object with its menu
 // bar, then the main window, whose open event does the start-up work.
 #include "shell/App.h"
+#include "shell/DataFolderGuard.h"
 #include "shell/Hoofdscherm.h"
 
 #include <cstdio>
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
 {
     try {
         App app(argc, argv);
+        // Held until the process ends: a second instance opens nothing.
+        if (!DataFolderGuard::Claim(DataFolderGuard::DataFolder()))
+            return 1;
         app.MenuBar();
         Hoofdscherm::Instance()->show();
         int rc = app.exec();

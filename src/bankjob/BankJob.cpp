@@ -1,9 +1,11 @@
 #include "bankjob/BankJob.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "bankjob/CAMTMT940class.h"
+#include "bankjob/JobMessages.h"
 #include "platform/db.h"
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
@@ -23,6 +25,47 @@ const char *typeName(const std::string &code)
     if (code == CAMTMT940::kTypeCODA)
         return "CODA";
     return "";
+}
+
+using Cents = __int128;
+
+// Sums of the signed-rule amounts in cents, row by row: a 17-digit amount or
+// an infinite one must not make the whole sum fail. An amount that is no
+// finite number, or one so large that 128 bits cannot hold the sum, is left
+// out and counted.
+struct AmountSums
+{
+    Cents credit = 0;
+    Cents debit = 0;
+    int64_t leftOut = 0;
+
+    void Add(bool isCredit, double amount)
+    {
+        const double cents = std::round(amount * 100.0);
+        Cents &sum = isCredit ? credit : debit;
+        Cents next;
+        if (!std::isfinite(cents) || std::fabs(cents) >= 1e36 ||
+            __builtin_add_overflow(sum, Cents(cents), &next)) {
+            ++leftOut;
+            return;
+        }
+        sum = next;
+    }
+};
+
+AmountSums sumAmounts(platform::Database &db)
+{
+    AmountSums sums;
+    platform::Statement st =
+        db.Prepare("SELECT CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
+                   "FROM Transactions");
+    for (int64_t row = 1; st.Step(); ++row) {
+        if (!st.ColumnIsNull(1))
+            sums.Add(st.ColumnInt(0) == 1, st.ColumnDouble(1));
+        if (row % 65536 == 0)
+            CAMTMT940::Checkpoint();
+    }
+    return sums;
 }
 
 } // namespace
@@ -234,28 +277,29 @@ void BankJob::writeSummary(int64_t filesRead)
     platform::Database db(file.Path());
     if (!db.Connect())
         return;
-    // Sums in whole cents, so the written totals carry no binary fraction; one
-    // scan of the rows gives the counts, the sums and the date range.
+    // Counts and dates cannot overflow; the sums are taken row by row below.
+    // A fact that cannot be computed is said in the job's error text.
     auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
                         "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
-                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN " +
-                        std::string(Money::kChosenCentsSql) +
-                        " ELSE 0 END) AS CRDTcents, "
-                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE " +
-                        std::string(Money::kChosenCentsSql) +
-                        " END) AS DBITcents, "
                         "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
-    if (rs.AtEnd())
+    if (db.Error() || rs.AtEnd()) {
+        AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
         return;
+    }
     SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
     SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
-    SetBANKalgemeen("TOTamtCdt",
-                    Money::SignedText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
-    SetBANKalgemeen("TOTamtDbt",
-                    Money::SignedText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
-    const auto &dates = rs;
-    SetBANKalgemeen("StartDate", dates.Field("MINdate"));
-    SetBANKalgemeen("EndDate", dates.Field("MAXdate"));
+    try {
+        const AmountSums sums = sumAmounts(db);
+        SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(sums.credit));
+        SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(sums.debit));
+        if (sums.leftOut > 0)
+            AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(sums.leftOut) +
+                     "\n");
+    } catch (const platform::DatabaseException &e) {
+        AddError(std::string(JobMessages::kSummaryFailed) + e.what() + "\n");
+    }
+    SetBANKalgemeen("StartDate", rs.Field("MINdate"));
+    SetBANKalgemeen("EndDate", rs.Field("MAXdate"));
 }
 
 void BankJob::exportFile(CAMTMT940class &statement)

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "bankjob/BankJob.h"
+#include "bankjob/JobMessages.h"
 #include "bankjob/WindowError.h"
 #include "platform/db.h"
 #include "platform/text.h"
@@ -17,6 +18,7 @@
 int StatusBANK::tickMs_ = 1500;
 int StatusBANK::endWaitMs_ = 1000;
 int StatusBANK::notRecognisedWaitMs_ = 2000;
+int StatusBANK::stillWaitingMs_ = 3000;
 
 namespace {
 
@@ -47,11 +49,12 @@ QLabel *makeLabel(QWidget *parent, const char *text, int x, int y, int w, int h,
 
 } // namespace
 
-void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs)
+void StatusBANK::SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs, int stillWaitingMs)
 {
     tickMs_ = tickMs;
     endWaitMs_ = endWaitMs;
     notRecognisedWaitMs_ = notRecognisedWaitMs;
+    stillWaitingMs_ = stillWaitingMs;
 }
 
 StatusBANK::StatusBANK() : OpenOnce(platform::MainWindow())
@@ -281,14 +284,33 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
 
 void StatusBANK::PBannuleren_Action()
 {
-    using namespace CAMTMT940;
     if (ending_)
         return;
     ending_ = true;
     timer_.stop();
-    // The worker stops at its next checkpoint and undoes its open work.
+    // The worker stops at its next checkpoint and undoes its open work. The
+    // window never blocks on it: a worker stuck in a system call would freeze
+    // the program.
     thread_.RequestStop();
+    stopRequested_.start();
+    waitForStop();
+}
+
+void StatusBANK::waitForStop()
+{
+    if (!thread_.Finished()) {
+        if (stopRequested_.elapsed() >= stillWaitingMs_)
+            lbStatinfo_->setText(QString::fromUtf8(JobMessages::kStillWaiting));
+        QTimer::singleShot(20, this, &StatusBANK::waitForStop);
+        return;
+    }
     thread_.Join();
+    cancelled();
+}
+
+void StatusBANK::cancelled()
+{
+    using namespace CAMTMT940;
     // A cancelled import has removed the database it was building; the
     // loaded data set stays.
     if (!platform::EqualsCI(sBANKactie.Get(), "READ") && !targetExisted_ && !fBankFiles.empty() &&
@@ -310,8 +332,12 @@ void StatusBANK::reject() {}
 
 void StatusBANK::closeEvent(QCloseEvent *event)
 {
-    if (closingByProgram_)
+    if (closingByProgram_) {
         QDialog::closeEvent(event);
-    else
-        event->ignore();
+        return;
+    }
+    // A close asked for by the user is a cancel; the window closes once the
+    // worker has stopped.
+    event->ignore();
+    PBannuleren_Action();
 }

@@ -3,6 +3,7 @@
 // its progress from a repeating timer. It closes only when the worker has
 // finished (or on Cancel), then shows the collected errors.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdint>
 #include <string>
@@ -26,7 +27,10 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     int ShowModal();
 
     // Tests shorten the timer period and the waits; the logic stays the same.
-    static void SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs);
+    // stillWaitingMs: how long a cancel waits for the worker before the
+    // window says it is still waiting.
+    static void SetTimings(int tickMs, int endWaitMs, int notRecognisedWaitMs,
+                           int stillWaitingMs = 3000);
     static void ResetTimings() { SetTimings(1500, 1000, 2000); }
 
     // Progress in per cent for the bar, kept within 0..100.
@@ -72,10 +76,15 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     // Closes the window after waitMs, then shows what the job left to say.
     void closeAfter(int waitMs, bool notRecognised);
     void closeByProgram();
+    // Polls the worker's finished flag from the event loop after a cancel,
+    // then undoes the import or export.
+    void waitForStop();
+    void cancelled();
 
     static int tickMs_;
     static int endWaitMs_;
     static int notRecognisedWaitMs_;
+    static int stillWaitingMs_;
 
     QPushButton *pbAnnuleren_ = nullptr;
     QProgressBar *pb_ = nullptr;
@@ -90,4 +99,5 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     bool ending_ = false;
     bool closingByProgram_ = false;
     bool targetExisted_ = false;
+    QElapsedTimer stopRequested_;
 };

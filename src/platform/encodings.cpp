@@ -103,8 +103,16 @@ const std::array<uint16_t, 128> kWindows1252High = windows1252High();
 
 std::string Windows1252ToUTF8(std::string_view s)
 {
+    // The exact size first: a text that grows by doubling would, for a long
+    // one, hold its old and its new memory at once beside the bytes.
+    size_t size = s.size();
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80)
+            size += kWindows1252High[c - 0x80] < 0x800 ? 1 : 2;
+    }
     std::string out;
-    out.reserve(s.size() + s.size() / 8);
+    out.reserve(size);
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         if (c < 0x80)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,41 +155,68 @@ FolderItem Resources()
 }
 } // namespace SpecialFolder
 
-std::string ReadFileHead(const fs::path &p, size_t n)
+InputFile::InputFile(const fs::path &p) : path_(p.string())
 {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw IOException(errnoText("Cannot open", p.string()), errno);
+    fd_ = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        throw IOException(errnoText("Cannot open", path_), errno);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw IOException("Not a regular file: " + path_);
+    }
+    size_ = uint64_t(st.st_size);
+    // Reads of a regular file wait for the disk as usual.
+    int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+size_t InputFile::Read(char *into, size_t n)
+{
+    while (true) {
+        ssize_t r = ::read(fd_, into, n);
+        if (r >= 0)
+            return size_t(r);
+        if (errno != EINTR)
+            throw IOException(errnoText("Cannot read", path_), errno);
+    }
+}
+
+namespace {
+std::string readUpTo(InputFile &in, size_t n)
+{
     std::string out;
     out.resize(n);
     size_t got = 0;
     while (got < n) {
-        ssize_t r = ::read(fd, out.data() + got, n - got);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            int e = errno;
-            ::close(fd);
-            errno = e;
-            throw IOException(errnoText("Cannot read", p.string()), e);
-        }
+        size_t r = in.Read(out.data() + got, n - got);
         if (r == 0)
             break;
-        got += size_t(r);
+        got += r;
     }
-    ::close(fd);
     out.resize(got);
     return out;
+}
+} // namespace
+
+std::string ReadFileHead(const fs::path &p, size_t n)
+{
+    InputFile in(p);
+    return readUpTo(in, n);
 }
 
 std::string ReadFileBytes(const fs::path &p)
 {
-    std::error_code ec;
-    auto size = fs::file_size(p, ec);
-    if (ec)
-        throw IOException("Cannot open " + p.string() + ": " + ec.message());
-    std::string out = ReadFileHead(p, size_t(size));
-    return out;
+    InputFile in(p);
+    return readUpTo(in, size_t(in.Size()));
 }
 
 void WriteFileBytes(const fs::path &p, std::string_view bytes)
@@ -274,18 +302,9 @@ void BinaryOutputStream::Close()
         throw IOException(errnoText("Cannot close", path_), errno);
 }
 
-TextInputStream::TextInputStream(const fs::path &p)
-{
-    fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw IOException(errnoText("Cannot open", p.string()), errno);
-}
+TextInputStream::TextInputStream(const fs::path &p) : file_(p) {}
 
-TextInputStream::~TextInputStream()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+TextInputStream::~TextInputStream() = default;
 
 bool TextInputStream::fill()
 {
@@ -297,15 +316,14 @@ bool TextInputStream::fill()
     }
     size_t old = buf_.size();
     buf_.resize(old + (1 << 16));
-    ssize_t r;
-    do {
-        r = ::read(fd_, buf_.data() + old, 1 << 16);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
+    size_t r;
+    try {
+        r = file_.Read(buf_.data() + old, 1 << 16);
+    } catch (...) {
         buf_.resize(old);
-        throw IOException(std::string("Cannot read: ") + std::strerror(errno), errno);
+        throw;
     }
-    buf_.resize(old + size_t(r));
+    buf_.resize(old + r);
     if (r == 0)
         eof_ = true;
     return r > 0;
@@ -347,6 +365,37 @@ bool TextInputStream::EndOfFile()
     if (pos_ < buf_.size())
         return false;
     return !fill();
+}
+
+FileLock::~FileLock()
+{
+    Unlock();
+}
+
+FileLock::Result FileLock::Lock(const fs::path &file)
+{
+    Unlock();
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return Result::Failed;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        const bool elsewhere = errno == EWOULDBLOCK;
+        ::close(fd);
+        return elsewhere ? Result::HeldElsewhere : Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Locked;
+}
+
+void FileLock::Unlock()
+{
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 fs::path MakeTempBeside(const fs::path &target)

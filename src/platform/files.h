@@ -54,7 +54,30 @@ FolderItem Resources(); // $SALDIVO_RESOURCES, else "resources" beside the progr
 FolderItem Home();
 } // namespace SpecialFolder
 
-// Whole-file helpers; they throw IOException on failure.
+// A file opened for reading that is surely a regular file: the open does not
+// wait (a FIFO without a writer would block it for ever) and anything but a
+// regular file - FIFO, device, socket, folder - is refused with IOException.
+class InputFile
+{
+  public:
+    explicit InputFile(const std::filesystem::path &p);
+    ~InputFile();
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    // Reads up to n bytes; 0 at the end; throws IOException on a failed read.
+    size_t Read(char *into, size_t n);
+    // Size when opened.
+    uint64_t Size() const { return size_; }
+
+  private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::string path_;
+};
+
+// Whole-file helpers; they throw IOException on failure (and on anything that
+// is not a regular file).
 std::string ReadFileBytes(const std::filesystem::path &p);
 // Reads at most n bytes from the start of a file.
 std::string ReadFileHead(const std::filesystem::path &p, size_t n);
@@ -98,7 +121,7 @@ class TextInputStream
 
   private:
     bool fill();
-    int fd_ = -1;
+    InputFile file_;
     std::string buf_;
     size_t pos_ = 0;
     bool eof_ = false;
@@ -128,6 +151,27 @@ class AtomicFile
     std::filesystem::path temp_;
     std::unique_ptr<BinaryOutputStream> stream_;
     bool done_ = false;
+};
+
+// An exclusive advisory lock (flock) on a lock file, held until the object
+// ends or the process does. The descriptor is not inherited by programs this
+// one starts, so no child keeps the lock after the program has gone.
+class FileLock
+{
+  public:
+    enum class Result { Locked, HeldElsewhere, Failed };
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Creates the lock file when missing and takes the lock without waiting.
+    Result Lock(const std::filesystem::path &file);
+    void Unlock();
+    bool Held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
 };
 
 // A fresh temporary file path beside target ("name.tmp-XXXXXX"), created empty.

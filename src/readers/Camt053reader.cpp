@@ -85,7 +85,7 @@ bool Camt053reader::at(size_t base, const uint8_t *path, size_t length) const
     return want == end;
 }
 
-bool Camt053reader::take(Scope scope, size_t base, const std::string &text)
+bool Camt053reader::take(Scope scope, size_t base, std::string &text)
 {
     for (const PathRule *rule : RulesOf(scope, tags_.back()))
         if (at(base, rule->path.data(), rule->length)) {
@@ -95,7 +95,7 @@ bool Camt053reader::take(Scope scope, size_t base, const std::string &text)
     return false;
 }
 
-void Camt053reader::put(const PathRule &rule, const std::string &text)
+void Camt053reader::put(const PathRule &rule, std::string &text)
 {
     if (rule.scope == Scope::Debtor || rule.scope == Scope::Creditor) {
         Party &p = rule.scope == Scope::Debtor ? debtor_ : creditor_;
@@ -105,7 +105,7 @@ void Camt053reader::put(const PathRule &rule, const std::string &text)
         if (rule.form == Form::List)
             field += text;
         else
-            field = text;
+            field.swap(text);
         p.present = true;
         return;
     }
@@ -117,14 +117,14 @@ void Camt053reader::put(const PathRule &rule, const std::string &text)
     switch (rule.form) {
     case Form::Text:
     case Form::List:
-        values.Set(c, text);
+        values[c].swap(text); // a leaf's text is held once
         break;
     case Form::Date:
         values.Set(c, datePart(text));
         break;
     case Form::Account:
-        values.Set(c, text);
         frame_.AddAccount(text);
+        values[c].swap(text);
         break;
     case Form::EntryCount: {
         // Only a count the progress bar can show: a negative or absurd
@@ -241,7 +241,7 @@ void Camt053reader::EndElement(std::string_view)
     if (tags_.empty())
         return;
     const size_t depth = tags_.size() - 1;
-    const std::string &text = text_;
+    std::string &text = text_;
     if (!cancelled_ && !writeFailed_ && inMessage_)
         try {
             if (depth == kMessage) {
@@ -279,25 +279,25 @@ void Camt053reader::EndElement(std::string_view)
     text_.clear();
 }
 
-void Camt053reader::endStatementLeaf(const std::string &text)
+void Camt053reader::endStatementLeaf(std::string &text)
 {
     const uint8_t leaf = tags_.back();
     if (leaf == tBIC || leaf == tBICFI) {
         // The bank's BIC wherever the statement gives one outside its parts.
         const uint8_t below = tags_[kEntry];
         if (below != tAcct && below != tBal && below != tTxsSummry && below != tNtry)
-            head_.Set(Col::StmtBIC, text);
+            head_[Col::StmtBIC].swap(text);
         return;
     }
     take(Scope::Statement, kStatement, text);
 }
 
-void Camt053reader::endDetailLeaf(const std::string &text)
+void Camt053reader::endDetailLeaf(std::string &text)
 {
     // A private id of a proprietary party, however deep below it.
     if (tags_.back() == tId && tags_.size() > kDetail + 4 && tags_[kDetail + 1] == tRltdPties &&
         tags_[kDetail + 2] == tPrtry && tags_[tags_.size() - 2] == tOthr) {
-        detail_.Set(Col::PrvtId, text);
+        detail_[Col::PrvtId].swap(text);
         return;
     }
     take(Scope::Detail, kDetail, text);
@@ -333,32 +333,78 @@ void Camt053reader::putSeqNb(StatementRow &row) const
 
 void Camt053reader::fillEntryColumns(StatementRow &row)
 {
+    // The detail's values move into the row (the detail is filled anew for
+    // the next one); the message's, statement's and entry's values are lent
+    // to it at its insert (insertLent).
     row.Clear();
-    for (Col c : kGroupColumns)
-        copySet(row, head_, c);
-    for (Col c : kStatementColumns)
-        if (c != Col::StmtElctrncSeqNb)
-            copySet(row, head_, c);
-    putSeqNb(row);
     row.Set(Col::NTRYcount, readers::DecimalText(entry_.number));
-    for (Col c : kEntryColumns)
-        copySet(row, entry_.values, c);
     row.Set(Col::FileName, frame_.FileName());
-    for (Col c : kDetailColumns)
-        row.Set(c, detail_.Text(c));
-    row.Set(Col::AddtlNtryInf, entry_.values.Text(Col::AddtlNtryInf));
+    for (Col c : kDetailColumns) {
+        if (c != Col::AmtDtlsAmt && detail_.StateOf(c) == StatementRow::State::Text)
+            row[c].swap(detail_[c]);
+        else
+            row.Set(c, detail_.Text(c));
+    }
     for (Col c : {Col::PartyType, Col::PartyNm, Col::PartyIBAN, Col::PartyBIC, Col::PartyCtry,
                   Col::PartyAdress})
         row.Set(c, {});
 }
 
+int64_t Camt053reader::insertLent(StatementRow &row)
+{
+    // Each value moves over for the insert and back after it: a long one is
+    // never copied, and a held row keeps nothing of it.
+    std::array<std::pair<StatementRow *, Col>, 20> lent;
+    size_t n = 0;
+    auto lend = [&](StatementRow &from, Col c) {
+        if (from.StateOf(c) != StatementRow::State::Text) {
+            row.Unset(c);
+            return;
+        }
+        row[c].swap(from[c]);
+        lent[n++] = {&from, c};
+    };
+    for (Col c : kGroupColumns)
+        lend(head_, c);
+    for (Col c : kStatementColumns)
+        if (c != Col::StmtElctrncSeqNb)
+            lend(head_, c);
+    // The sequence number of the statement: its ElctrncSeqNb, its Id where it has none.
+    if (head_.StateOf(Col::StmtElctrncSeqNb) == StatementRow::State::Text &&
+        !head_.Text(Col::StmtElctrncSeqNb).empty())
+        lend(head_, Col::StmtElctrncSeqNb);
+    else if (row.IsSet(Col::StmtId))
+        row.Share(Col::StmtElctrncSeqNb, Col::StmtId);
+    else
+        row.Unset(Col::StmtElctrncSeqNb);
+    for (Col c : kEntryColumns)
+        lend(entry_.values, c);
+    // The entry's AddtlNtryInf as it stands, empty text where it has none.
+    if (entry_.values.StateOf(Col::AddtlNtryInf) == StatementRow::State::Text)
+        lend(entry_.values, Col::AddtlNtryInf);
+    else
+        row.Set(Col::AddtlNtryInf, {});
+    auto giveBack = [&] {
+        for (size_t i = 0; i < n; ++i)
+            (*lent[i].first)[lent[i].second].swap(row[lent[i].second]);
+    };
+    int64_t id = 0;
+    try {
+        id = frame_.InsertEntryRow(row);
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    giveBack();
+    return id;
+}
+
 void Camt053reader::insertHeld(bool spill)
 {
-    // The entry's last AddtlNtryInf, as the update of rows already written gives them.
-    const std::string &info = entry_.values.Text(Col::AddtlNtryInf);
+    // With the entry's last AddtlNtryInf, as the update of rows already
+    // written gives them, and its other values as they stand now.
     for (size_t i = 0; i < heldCount_; ++i) {
-        held_[i].Set(Col::AddtlNtryInf, info);
-        const int64_t id = frame_.InsertEntryRow(held_[i]);
+        const int64_t id = insertLent(held_[i]);
         if (spill)
             entry_.rowids.push_back(id);
         if (spill && entry_.amountlessHeld == i) {
@@ -416,7 +462,7 @@ void Camt053reader::endEntry()
     ResetDBtransaction();
     fillEntryColumns(row_);
     row_.Set(Col::Details, "false");
-    frame_.InsertEntryRow(row_);
+    insertLent(row_);
 }
 
 void Camt053reader::endDetail()
@@ -431,7 +477,7 @@ void Camt053reader::endDetail()
     StatementRow &row = hold ? held_[heldCount_] : row_;
     fillEntryColumns(row);
     row.Set(Col::Details, "true");
-    const StatementRow &d = detail_;
+    StatementRow &d = detail_;
     const bool amountless = d.Text(Col::AmtDtlsAmt).empty() && d.Text(Col::Amt).empty();
     const bool firstAmountless = amountless && !entry_.amountlessHeld && !entry_.amountlessRow;
     if (amountless) {
@@ -452,24 +498,24 @@ void Camt053reader::endDetail()
     bool debtorSide = platform::EqualsCI(platform::TrimView(ind), "CRDT");
     if (debtorSide ? !debtor_.present && creditor_.present : !creditor_.present && debtor_.present)
         debtorSide = !debtorSide;
-    const Party &p = debtorSide ? debtor_ : creditor_;
+    Party &p = debtorSide ? debtor_ : creditor_;
     row.Set(Col::PartyType, debtorSide ? "Dbtr" : "Cdtr");
-    row.Set(Col::PartyNm, p.fields[pNm]);
-    row.Set(Col::PartyIBAN, p.fields[pIBAN]);
-    row.Set(Col::PartyBIC, p.fields[pAgentBIC].empty() ? p.fields[pOwnBIC] : p.fields[pAgentBIC]);
-    row.Set(Col::PartyCtry, p.fields[pCtry]);
-    row.Set(Col::PartyAdress, p.fields[pAdress]);
+    row[Col::PartyNm].swap(p.fields[pNm]);
+    row[Col::PartyIBAN].swap(p.fields[pIBAN]);
+    row[Col::PartyBIC].swap(p.fields[pAgentBIC].empty() ? p.fields[pOwnBIC] : p.fields[pAgentBIC]);
+    row[Col::PartyCtry].swap(p.fields[pCtry]);
+    row[Col::PartyAdress].swap(p.fields[pAdress]);
     if (hold)
         ++heldCount_;
     else
-        entry_.rowids.push_back(frame_.InsertEntryRow(row));
+        entry_.rowids.push_back(insertLent(row));
     if (firstAmountless && !hold)
         entry_.amountlessRow = entry_.rowids.back();
 }
 
-void Camt053reader::setAddtlNtryInf(const std::string &text)
+void Camt053reader::setAddtlNtryInf(std::string &text)
 {
-    entry_.values.Set(Col::AddtlNtryInf, text);
+    entry_.values[Col::AddtlNtryInf].swap(text);
     // Held rows take it when they go in; rows already written are updated by rowid.
     if (entry_.rowids.empty())
         return;
@@ -477,7 +523,7 @@ void Camt053reader::setAddtlNtryInf(const std::string &text)
         update_.emplace(
             CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AddtlNtryInf = ?1 WHERE rowid = ?2"));
     for (int64_t id : entry_.rowids) {
-        update_->Bind(1, std::string_view(text));
+        update_->Bind(1, std::string_view(entry_.values.Text(Col::AddtlNtryInf)));
         update_->Bind(2, id);
         if (!update_->Execute())
             throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());

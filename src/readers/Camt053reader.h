@@ -9,9 +9,12 @@
 // the handlers compare tags, not texts, and take the place of a value from the
 // table of CamtPaths. The detail rows of an entry are held
 // until the entry ends, so that its AddtlNtryInf, which follows them in the
-// document, goes in with them; an entry with more than kHeldRows details
-// writes them as they come and updates them afterwards, so memory stays
-// bounded whatever the file holds.
+// document, goes in with them (with the entry's other values as they stand
+// then); an entry with more than kHeldRows details writes them as they come
+// and updates them afterwards, so memory stays bounded whatever the file
+// holds. A value is held once: a leaf's text moves into its place, a detail's
+// values move into its row, and the entry's and statement's values are lent
+// to each row for its insert instead of being copied into it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -84,19 +87,24 @@ class Camt053reader : public platform::XmlEventReader
     bool at(size_t base, const uint8_t *path, size_t length) const;
     // Puts the text where the first rule of the scope whose path matches says;
     // false when none does.
-    bool take(camt::Scope scope, size_t base, const std::string &text);
-    void put(const camt::PathRule &rule, const std::string &text);
+    // A leaf's text moves to its place (text_ gets that place's old memory).
+    bool take(camt::Scope scope, size_t base, std::string &text);
+    void put(const camt::PathRule &rule, std::string &text);
 
     void startEntry();
     void endEntry();
     void endDetail();
     void endBalance();
-    void setAddtlNtryInf(const std::string &text);
-    void endDetailLeaf(const std::string &text);
-    void endStatementLeaf(const std::string &text);
+    void setAddtlNtryInf(std::string &text);
+    void endDetailLeaf(std::string &text);
+    void endStatementLeaf(std::string &text);
     // The sequence number of the statement: its ElctrncSeqNb, its Id where it has none.
     void putSeqNb(StatementRow &row) const;
+    // A row of the current entry and detail: the detail's values move into it.
     void fillEntryColumns(StatementRow &row);
+    // Inserts the row with the message's, statement's and entry's values lent
+    // to it for the insert; answers its rowid.
+    int64_t insertLent(StatementRow &row);
     // spill: the entry goes on past kHeldRows, so the rows' ids are kept.
     void insertHeld(bool spill);
     // Gives the entry's first detail without an amount its share of the entry.

@@ -210,7 +210,19 @@ class Walker
 
         gather();
         MT940InfoForms::Apply(dialect_, info_, mark_, row_);
-        row_[Col::AddtlNtryInf] = info_;
+        // The gathered text goes to its column without a copy (and comes back
+        // after the insert, for a message about this entry); a description
+        // that is the whole text shares it.
+        std::string &info = row_[Col::AddtlNtryInf];
+        info.swap(info_);
+        struct SwapBack
+        {
+            std::string &a, &b;
+            ~SwapBack() { a.swap(b); }
+        } back{info, info_};
+        if (row_.IsSet(Col::Ustrd) && row_.Text(Col::Ustrd).size() > 4096 &&
+            row_.Text(Col::Ustrd) == info)
+            row_.Share(Col::Ustrd, Col::AddtlNtryInf);
         // Whatever follows, the entry is booked: it is never dropped.
         sink_.InsertEntry(row_);
     }

@@ -3,7 +3,7 @@
 // or ends before its document does, keeps none of its rows.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -66,15 +66,12 @@ std::string DocumentEncoding(const std::filesystem::path &file)
 {
     if (!platform::XmlEventReader::DeclaredEncoding(platform::ReadFileHead(file, 4096)).empty())
         return {};
-    std::ifstream in(file, std::ios::binary);
+    platform::InputFile in(file);
     Utf8Check check;
     // No larger than the file: small inputs are common and should cost little.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    std::string block(ec ? kCheckBlock : std::min<size_t>(kCheckBlock, size_t(size) + 1), '\0');
-    while (in) {
-        in.read(block.data(), std::streamsize(block.size()));
-        if (!check.Feed(std::string_view(block.data(), size_t(in.gcount()))))
+    std::string block(std::min<size_t>(kCheckBlock, size_t(in.Size()) + 1), '\0');
+    while (size_t got = in.Read(block.data(), block.size())) {
+        if (!check.Feed(std::string_view(block.data(), got)))
             return "windows-1252";
     }
     return check.Complete() ? "UTF-8" : "windows-1252";
@@ -99,30 +96,38 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
             return;
         frame.SetTotal(0);
         CAMTMT940::iXMLfase = 0;
-        const std::string encoding = DocumentEncoding(frame.FilePath());
-        std::ifstream in(frame.FilePath(), std::ios::binary);
-        if (!in)
+        std::optional<platform::InputFile> opened;
+        std::string encoding;
+        try {
+            encoding = DocumentEncoding(frame.FilePath());
+            opened.emplace(frame.FilePath());
+        } catch (const platform::IOException &) {
             throw platform::IOException("het bestand kan niet worden geopend.");
+        }
+        platform::InputFile &in = *opened;
         std::string failure;
         bool cancelled = false;
         {
             Camt053reader reader(frame, encoding);
-            std::error_code ec;
-            const auto size = std::filesystem::file_size(frame.FilePath(), ec);
-            const size_t block = ec ? kBlock : std::min<size_t>(kBlock, size_t(size) + 1);
-            CAMTMT940::iBANKbytesTotal = ec ? 0 : int64_t(size);
+            const size_t block = std::min<size_t>(kBlock, size_t(in.Size()) + 1);
+            CAMTMT940::iBANKbytesTotal = int64_t(in.Size());
             bool ok = true;
-            while (ok && in) {
+            while (ok) {
                 // Read straight into the parser's buffer: no copy of the file.
                 char *buffer = reader.Buffer(block);
                 if (!buffer) {
                     ok = false;
                     break;
                 }
-                in.read(buffer, std::streamsize(block));
-                if (in.bad())
+                size_t got = 0;
+                try {
+                    got = in.Read(buffer, block);
+                } catch (const platform::IOException &) {
                     throw platform::IOException("het bestand kan niet worden gelezen.");
-                ok = reader.ParseBuffer(size_t(in.gcount()), false);
+                }
+                if (got == 0)
+                    break;
+                ok = reader.ParseBuffer(got, false);
                 frame.Checkpoint();
             }
             // The document must be complete: a file cut off inside an entry

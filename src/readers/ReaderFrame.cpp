@@ -332,8 +332,7 @@ void ReaderFrame::rollback()
     }
     CAMTMT940::iNTRYcount.store(startEntries_);
     CAMTMT940::iDETAILcount.store(startDetails_);
-    if (CAMTMT940::sIBANread.size() > startAccounts_)
-        CAMTMT940::sIBANread.resize(startAccounts_);
+    CAMTMT940::sIBANread.Truncate(startAccounts_);
 }
 
 void ReaderFrame::Fail(const std::string &message)

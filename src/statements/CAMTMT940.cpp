@@ -20,7 +20,7 @@ std::atomic<int64_t> iBANKfileCount{0};
 platform::SharedText sERROR;
 std::atomic<int64_t> iNTRYcount{0};
 std::atomic<int64_t> iDETAILcount{0};
-std::vector<std::string> sIBANread;
+AccountList sIBANread;
 platform::Database DBbf;
 platform::FolderItem fDATAdb;
 std::atomic<int64_t> iBANKSCRxtop{0};
@@ -84,8 +84,7 @@ void Checkpoint()
 
 void AddIBANread(const std::string &account)
 {
-    if (std::find(sIBANread.begin(), sIBANread.end(), account) == sIBANread.end())
-        sIBANread.push_back(account);
+    sIBANread.Add(account);
 }
 
 void AddError(const std::string &message)

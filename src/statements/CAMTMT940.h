@@ -25,6 +25,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/jobs.h"
+#include "statements/AccountList.h"
 
 namespace CAMTMT940 {
 
@@ -55,7 +56,7 @@ extern std::atomic<int64_t> iBANKfileCount;
 extern platform::SharedText sERROR; // appended to; cleared when a job starts
 extern std::atomic<int64_t> iNTRYcount;
 extern std::atomic<int64_t> iDETAILcount;
-extern std::vector<std::string> sIBANread;
+extern AccountList sIBANread;
 extern platform::Database DBbf; // the reader's connection on the statement database
 extern platform::FolderItem fDATAdb;
 extern std::atomic<int64_t> iBANKSCRxtop;

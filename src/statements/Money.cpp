@@ -61,6 +61,22 @@ std::string SignedText(int64_t cents)
     return cents < 0 ? "-" + AbsoluteText(cents) : AbsoluteText(cents);
 }
 
+std::string WideSignedText(__int128 cents)
+{
+    const bool negative = cents < 0;
+    unsigned __int128 magnitude =
+        negative ? (unsigned __int128)0 - (unsigned __int128)cents : (unsigned __int128)cents;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    digits.insert(digits.size() - 2, ".");
+    return (negative ? "-" : "") + digits;
+}
+
 std::string AbsoluteAmountText(double value)
 {
     double a = std::fabs(value);

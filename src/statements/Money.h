@@ -17,6 +17,8 @@ bool ParseCents(std::string_view text, int64_t &cents);
 
 // Cents with two decimals, "-" in front when negative: -123 gives "-1.23".
 std::string SignedText(int64_t cents);
+// The same for a sum of many rows, which 64 bits may not hold.
+std::string WideSignedText(__int128 cents);
 // Cents without their sign, with two decimals: -123456 gives "1234.56".
 std::string AbsoluteText(int64_t cents);
 // A number without its sign, rounded to cents: 1234.5 gives "1234.50", 1.005

@@ -38,7 +38,8 @@ bool StatementRow::operator==(const StatementRow &other) const
 {
     for (size_t i = 0; i < cells_.size(); ++i) {
         const Cell &a = cells_[i], &b = other.cells_[i];
-        if (a.state != b.state || (a.state == State::Text && a.text != b.text) ||
+        const Col c = Col(i);
+        if (a.state != b.state || (a.state == State::Text && Text(c) != other.Text(c)) ||
             (a.state == State::Number && a.number != b.number))
             return false;
     }
@@ -55,7 +56,7 @@ std::ostream &operator<<(std::ostream &out, const StatementRow &row)
             continue;
         out << sep << '"' << StatementSchema::kColumns[i].name << "\": ";
         if (cell.state == StatementRow::State::Text)
-            out << '"' << cell.text << '"';
+            out << '"' << row.Text(StatementSchema::Col(i)) << '"';
         else
             out << platform::NumberText(cell.number);
         sep = ", ";

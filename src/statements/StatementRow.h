@@ -34,6 +34,7 @@ class StatementRow
     std::string &operator[](Col c)
     {
         Cell &cell = cells_[size_t(c)];
+        cell.shares = 0;
         if (cell.state != State::Text) {
             cell.text.clear();
             cell.state = State::Text;
@@ -46,8 +47,22 @@ class StatementRow
     {
         cells_[size_t(c)].number = value;
         cells_[size_t(c)].state = State::Number;
+        cells_[size_t(c)].shares = 0;
     }
-    void Unset(Col c) { cells_[size_t(c)].state = State::Unset; }
+    void Unset(Col c)
+    {
+        cells_[size_t(c)].state = State::Unset;
+        cells_[size_t(c)].shares = 0;
+    }
+    // Column c holds the same text as the text column from, kept once: a long
+    // text in two columns costs its size once. Writing either column ends it.
+    void Share(Col c, Col from)
+    {
+        Cell &cell = cells_[size_t(c)];
+        std::string().swap(cell.text); // its memory goes, not only its text
+        cell.state = State::Text;
+        cell.shares = uint8_t(size_t(from) + 1);
+    }
 
     State StateOf(Col c) const { return cells_[size_t(c)].state; }
     bool IsSet(Col c) const { return StateOf(c) != State::Unset; }
@@ -55,7 +70,9 @@ class StatementRow
     const std::string &Text(Col c) const
     {
         const Cell &cell = cells_[size_t(c)];
-        return cell.state == State::Text ? cell.text : empty();
+        if (cell.state != State::Text)
+            return empty();
+        return cell.shares ? Text(Col(cell.shares - 1u)) : cell.text;
     }
     double Number(Col c) const { return cells_[size_t(c)].number; }
 
@@ -67,8 +84,10 @@ class StatementRow
     // Unsets every column; the texts keep their memory.
     void Clear()
     {
-        for (Cell &cell : cells_)
+        for (Cell &cell : cells_) {
             cell.state = State::Unset;
+            cell.shares = 0;
+        }
     }
 
     bool operator==(const StatementRow &other) const;
@@ -80,6 +99,7 @@ class StatementRow
         std::string text;
         double number = 0;
         State state = State::Unset;
+        uint8_t shares = 0; // 1 + the column whose text this one shows, 0 for its own
     };
     static Col checked(std::string_view name);
     static const std::string &empty();

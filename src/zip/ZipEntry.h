@@ -63,6 +63,12 @@ class ZipEntry : public ZipEntryBase
     virtual bool Extract(const platform::FolderItem *destination);
     virtual bool Extract(const platform::FolderItem *destination, bool withMacData,
                          bool markExecutable, bool keepOnError, bool ignoreBadMacData);
+    // folderIsNew: the caller's extraction has just made the folder of this
+    // folder member. A folder takes the member's permission bits only when
+    // the extraction created it; one that was there keeps its mode.
+    virtual bool Extract(const platform::FolderItem *destination, bool withMacData,
+                         bool markExecutable, bool keepOnError, bool ignoreBadMacData,
+                         bool folderIsNew);
     // The local item for the member's path below root, never above it and
     // never through a symbolic link; folders on the way are created.
     virtual std::optional<platform::FolderItem> MakeDestination(const platform::FolderItem &root,

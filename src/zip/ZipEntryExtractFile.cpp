@@ -79,6 +79,13 @@ bool ZipEntry::Extract(const platform::FolderItem *destination)
 bool ZipEntry::Extract(const platform::FolderItem *destination, bool withMacData,
                        bool markExecutable, bool keepOnError, bool ignoreBadMacData)
 {
+    return Extract(destination, withMacData, markExecutable, keepOnError, ignoreBadMacData, false);
+}
+
+bool ZipEntry::Extract(const platform::FolderItem *destination, bool withMacData,
+                       bool markExecutable, bool keepOnError, bool ignoreBadMacData,
+                       bool folderIsNew)
+{
     try {
         if (!destination && !keepOnError) {
             errmsg = "No destination given";
@@ -101,7 +108,7 @@ bool ZipEntry::Extract(const platform::FolderItem *destination, bool withMacData
             bool present = lstatOf(path, st);
             if (kind == Kind::Folder) {
                 if (!present)
-                    ::mkdir(path.c_str(), 0777);
+                    folderIsNew = ::mkdir(path.c_str(), 0777) == 0;
                 present = lstatOf(path, st);
                 struct stat target;
                 if (!present || (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) != 0)) {
@@ -183,7 +190,11 @@ bool ZipEntry::Extract(const platform::FolderItem *destination, bool withMacData
             uint16_t permissions = unixMode & 0xFFF;
             bool honoured = host == 0 || host == 3 || host == 11 || host == 7;
             if (permissions != 0 && honoured) {
-                item->SetUnixPermissions(unixMode);
+                // Set-user-ID, set-group-ID and sticky bits are never restored
+                // (as unzip does without -K), and a folder that was there
+                // before - the destination itself for "./" - keeps its mode.
+                if (kind != Kind::Folder || folderIsNew)
+                    item->SetUnixPermissions(static_cast<uint16_t>(unixMode & 0777));
             } else if (markExecutable && kind == Kind::File && !IsTextFile()) {
                 item->SetUnixPermissions(static_cast<uint16_t>(item->UnixPermissions() | 0111));
             }

@@ -37,8 +37,9 @@ bool ZipFolderItem::ExtractInto(const platform::FolderItem &destination)
     }
     struct stat st;
     std::string path = destination.NativePath();
+    bool created = false;
     if (::lstat(path.c_str(), &st) != 0)
-        ::mkdir(path.c_str(), 0777);
+        created = ::mkdir(path.c_str(), 0777) == 0;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         mErrMsg = "destination exists but is not a folder as required: " + path;
         return false;
@@ -62,7 +63,7 @@ bool ZipFolderItem::ExtractInto(const platform::FolderItem &destination)
     }
     if (!mEntry)
         return true;
-    if (!mEntry->Extract(&destination)) {
+    if (!mEntry->Extract(&destination, true, true, false, false, created)) {
         mErrMsg = mEntry->ErrorMessage();
         return false;
     }

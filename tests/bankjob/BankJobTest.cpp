@@ -158,6 +158,51 @@ TEST_F(BankJobTest, AnImportWithoutRowsKeepsTheLoadedDataSet)
     }
 }
 
+// Amounts an integer SUM of cents cannot hold (two 17-digit amounts add up
+// past 64 bits) and one that is infinite: the summary still gives every fact,
+// the totals exact, and names what it left out.
+TEST_F(BankJobTest, SummaryOfHugeAndInfiniteAmountsKeepsEveryFact)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;90000000000000000.00;CRDT;2024-02-01",
+                                                     "R;NL01;10000000000000000.00;CRDT;2024-03-09",
+                                                     "R;NL01;1e999;DBIT;2024-01-05",
+                                                     "R;NL01;2.50;DBIT;2024-02-02"}))});
+    BankJob().Run();
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions WHERE Amt > 1e308"), "1");
+    }
+    EXPECT_EQ(key("transactionsCdt"), "2");
+    EXPECT_EQ(key("transactionsDbt"), "2");
+    EXPECT_EQ(key("TOTamtCdt"), "100000000000000000.00");
+    EXPECT_EQ(key("TOTamtDbt"), "2.50");
+    EXPECT_EQ(key("StartDate"), "2024-01-05");
+    EXPECT_EQ(key("EndDate"), "2024-03-09");
+    const std::string err = CAMTMT940::sERROR.Get();
+    EXPECT_NE(err.find("niet in de totalen opgenomen. Aantal: 1"), std::string::npos) << err;
+}
+
+// A summary query that fails is said in the job's error text, not dropped.
+TEST_F(BankJobTest, AFailingSummaryQueryIsAnErrorOfTheJob)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().onRow = [] {
+        // A table without its date column makes the summary query fail.
+        if (!CAMTMT940::DBbf.Execute("ALTER TABLE Transactions RENAME TO Moved; CREATE TABLE "
+                                     "Transactions (Amt REAL, CdtDbtInd TEXT, Details TEXT)"))
+            ADD_FAILURE() << CAMTMT940::DBbf.ErrorMessage();
+    };
+    BankJob().Run();
+    EXPECT_EQ(key("transactions"), "1");
+    EXPECT_EQ(key("transactionsCdt"), "");
+    const std::string err = CAMTMT940::sERROR.Get();
+    EXPECT_NE(err.find("De samenvatting van de gegevensset kon niet worden gemaakt: "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("BookgDt"), std::string::npos) << err;
+}
+
 TEST_F(BankJobTest, CancelRollsBackClosesTheConnectionAndKeepsTheLoadedDataSet)
 {
     chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});

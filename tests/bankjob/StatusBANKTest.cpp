@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,12 +10,18 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "StatementsTestSupport.h"
+#include "bankjob/BankJob.h"
+#include "bankjob/JobMessages.h"
 #include "bankjob/StatusBANK.h"
 #include "bankjob/WindowError.h"
 #include "platform/files.h"
@@ -205,7 +212,7 @@ TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
     EXPECT_TRUE(CAMTMT940::sERROR.Empty()); // emptied after the window was shown
 }
 
-TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
+TEST_F(StatusBANKTest, EscapeDoesNotCloseTheJobWindowReturnCancels)
 {
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
     script().startPauseMs = 100000; // the reader waits until cancelled
@@ -218,8 +225,9 @@ TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
             return false;
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(w, &esc);
-        w->close();
-        stillOpen = w->isVisible();
+        QApplication::processEvents();
+        stillOpen =
+            w->isVisible() && script().rowsWritten == 0 && fs::exists(BankJob::BuildFile().Path());
         // Return presses the default button, "Annuleren".
         QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(w, &ret);
@@ -227,6 +235,85 @@ TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_FALSE(fs::exists(dataFile()));
+}
+
+// A worker that does not reach a checkpoint (stuck in a system call) must not
+// freeze the window: Cancel and a close request return at once, the event
+// loop runs on, the window says it is still waiting, and it closes and
+// cleans up only once the worker has finished.
+class StatusBANKStuckWorker : public StatusBANKTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StatusBANKStuckWorker, CancelReturnsAndTheWindowWaitsForTheWorker)
+{
+    const bool byClose = GetParam();
+    StatusBANK::SetTimings(15, 15, 15, 150);
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                     "R;NL01;2.00;CRDT;2024-01-02"}))});
+    std::atomic<bool> release{false};
+    script().onRow = [&release] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Seen seen;
+    int64_t cancelMs = -1;
+    bool openWhileWaiting = false, saidWaiting = false;
+    QElapsedTimer clock;
+    runWindow(seen, [&] {
+        StatusBANK *w = StatusBANK::Instance();
+        if (cancelMs < 0) {
+            if (script().rowsWritten < 1)
+                return false;
+            clock.start();
+            if (byClose)
+                w->close();
+            else
+                w->PBannuleren()->click();
+            cancelMs = clock.elapsed();
+            return false;
+        }
+        // The job still builds its database beside the loaded one.
+        openWhileWaiting = w->isVisible() && fs::exists(BankJob::BuildFile().Path());
+        if (w->LBstatinfo()->text().toStdString() != JobMessages::kStillWaiting)
+            return false;
+        saidWaiting = clock.elapsed() >= 150;
+        release = true;
+        return true;
+    });
+    EXPECT_GE(cancelMs, 0);
+    EXPECT_LT(cancelMs, 100);
+    EXPECT_TRUE(openWhileWaiting);
+    EXPECT_TRUE(saidWaiting);
+    EXPECT_FALSE(StatusBANK::IsOpen());
+    EXPECT_FALSE(fs::exists(dataFile()));
+    EXPECT_EQ(script().rowsWritten, 1); // stopped at its next checkpoint
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatusBANKStuckWorker, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Close" : "Cancel"; });
+
+// A FIFO among the chosen files is not a statement: its open must not wait
+// for a writer, and the job ends as "not recognised" at once.
+TEST_F(StatusBANKTest, FifoAmongTheFilesIsNotRecognisedAtOnce)
+{
+    const fs::path first = input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}));
+    const fs::path fifo = first.parent_path() / "b.sta";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    chooseFiles({fifo, first, input("c.sta", statementFile("20", {}))});
+    testsupport::ScriptedDialogsGuard dialogs;
+    QElapsedTimer clock;
+    clock.start();
+    Seen seen;
+    runWindow(seen);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, StatusBANK::NotRecognisedText(CAMTMT940::fBankFiles, 1));
+    EXPECT_NE(dialogs->messages[0].text.find("b.sta"), std::string::npos);
+    EXPECT_EQ(seen.files.back(), "2 / 3");
+    EXPECT_EQ(script().opened, (std::vector<std::string>{"a.sta"}));
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("FileCount"), "1");
 }
 
 TEST_F(StatusBANKTest, CancelMidImportKeepsWhatWasLoadedBefore)

@@ -53,3 +53,17 @@ with zipfile.ZipFile(raw, "w", compression=zipfile.ZIP_DEFLATED) as z:
     z.writestr("streamed.txt", b"data descriptor " * 20)
 (out / "descriptor.zip").write_bytes(bytes(raw.data))
 (out / "empty.zip").write_bytes(b"PK\x05\x06" + b"\x00" * 18)
+
+
+def modes(z):
+    # Set-user-ID, set-group-ID and sticky bits, and folder members that name
+    # the destination itself.
+    for name, mode in (("./", 0o047777), ("../", 0o047777), ("suid.sh", 0o104755),
+                       ("shared/", 0o042777), ("sticky/", 0o041777), ("shared/f.txt", 0o100644)):
+        info = zipfile.ZipInfo(name)
+        info.create_system = 3
+        info.external_attr = (mode << 16) | (0x10 if name.endswith("/") else 0)
+        z.writestr(info, b"" if name.endswith("/") else b"#!/bin/sh\n")
+
+
+archive("modes.zip", modes)

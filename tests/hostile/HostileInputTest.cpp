@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -174,6 +175,110 @@ TEST(HostileInput, AHundredMegabyteLineKeepsMemoryBounded)
         std::cout << c.name << ": " << o.growthMB << " MB, rows " << o.rows << "\n";
         fs::remove(f);
     }
+}
+
+// Complete entries whose one text field is 100 MB, of ASCII and of bytes that
+// are not UTF-8 (0x80, three bytes each as Windows-1252's euro sign): the
+// entry is stored whole, and a reader holds the value at most once beside the
+// file's own block. Growth stays under the block, the value once and SQLite's
+// record of the row, which carries the value once per column that holds it
+// (MT940's text is both the description and the information).
+TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
+{
+    struct Case
+    {
+        const char *name;
+        std::string head, tail;
+        bool wholeFileHeld; // a line reader holds the (decoded) file as its block
+        int columns;        // columns of the row that hold the value
+    } cases[] = {
+        {"field.sta",
+         ":20:STATEMENT\r\n:25:NL91ABNA0417164300\r\n:28C:1\r\n:60F:C261201EUR1000,00\r\n"
+         ":61:2612011201C10,00NTRFNONREF\r\n:86:",
+         "\r\n:62F:C261201EUR1010,00\r\n", true, 2},
+        {"field.ofx",
+         "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR"
+         "\r\n<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n"
+         "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261201<TRNAMT>10.00<FITID>1<NAME>X\r\n<MEMO>",
+         "\r\n</STMTTRN></BANKTRANLIST><LEDGERBAL><BALAMT>1010.00<DTASOF>20261201</LEDGERBAL>"
+         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n",
+         true, 1},
+        // CODA's records are of fixed width: a 100 MB movement record keeps
+        // only its communication's columns, so only the file's block counts.
+        {"field.cod",
+         "0000001032430005        FILEREF001JANSSENS BVBA             GEBABEBB   00123456789 "
+         "00000                                       2\r\n"
+         "12001BE68539007000001                  EUR0000000000001250290224JANSSENS BVBA          "
+         "   Zichtrekening                      001\r\n"
+         "2100010000BANKREF00010000      0000000000001250010324001500000",
+         "\r\n8001BE68539007000001                  EUR0000000000001250010324                   "
+         "                                             0\r\n"
+         "9               000004000000000000000000000000000000                                    "
+         "                       1\r\n",
+         true, -1},
+        {"addtl.xml",
+         std::string(kCamtHead) + "<Ntry><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                                  "<BookgDt><Dt>2026-12-01</Dt></BookgDt><AddtlNtryInf>",
+         "</AddtlNtryInf></Ntry></Stmt></BkToCstmrStmt></Document>\n", false, 1},
+        {"ustrd.xml",
+         std::string(kCamtHead) + "<Ntry><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                                  "<BookgDt><Dt>2026-12-01</Dt></BookgDt><NtryDtls><TxDtls>"
+                                  "<RmtInf><Ustrd>",
+         "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n", false,
+         1},
+    };
+    const size_t field = 100u << 20;
+    for (const auto &c : cases)
+        for (const char byte : {'x', '\x80'}) {
+            const std::string label = std::string(c.name) + (byte == 'x' ? " ASCII" : " 0x80");
+            fs::path f = writeCase(c.name, [&](platform::BinaryOutputStream &o) {
+                // Bytes that are not UTF-8 are read as Windows-1252 only where
+                // no encoding is declared.
+                const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+                if (byte != 'x' && c.head.rfind(declared, 0) == 0)
+                    o.Write(c.head.substr(declared.size()));
+                else
+                    o.Write(c.head);
+                const std::string chunk(1 << 20, byte);
+                for (size_t n = 0; n < field; n += chunk.size())
+                    o.Write(chunk);
+                o.Write(c.tail);
+            });
+            Outcome o = importInChild(f);
+            EXPECT_TRUE(o.exited) << label;
+            EXPECT_EQ(o.rows, 1) << label << ": " << o.error.substr(0, 300);
+            const long value = byte == 'x' ? 100 : 300; // MB of the stored UTF-8 text
+            const long block = c.wholeFileHeld ? value : 5;
+            // Decoding holds the file's bytes beside their text for a moment.
+            const long decoding = c.wholeFileHeld && byte != 'x' ? 100 + value : 0;
+            // (columns -1: the field itself is not stored, only the block is held)
+            const long bound = std::max(decoding, block + value * (1 + c.columns)) + 24;
+            std::cout << label << ": " << o.growthMB << " MB (bound " << bound << ")\n";
+            EXPECT_LE(o.growthMB, bound) << label;
+            fs::remove(f);
+        }
+}
+
+// The detail rows of a batch entry wait for the entry's end; they must not each
+// carry a copy of the entry's values: 500 details under a 1 MB NtryRef once
+// held 500 MB.
+TEST(HostileInput, HeldDetailRowsDoNotCopyALongEntryValue)
+{
+    fs::path f = writeCase("batch.xml", [](platform::BinaryOutputStream &o) {
+        o.Write(std::string(kCamtHead) + "<Ntry><NtryRef>" + std::string(1 << 20, 'r') +
+                "</NtryRef><Amt Ccy=\"EUR\">500.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                "<BookgDt><Dt>2026-12-01</Dt></BookgDt><NtryDtls>");
+        for (int i = 0; i < 500; ++i)
+            o.Write("<TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">1.00</Amt></TxAmt></AmtDtls>"
+                    "<RmtInf><Ustrd>detail " +
+                    std::to_string(i) + "</Ustrd></RmtInf></TxDtls>");
+        o.Write("</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n");
+    });
+    Outcome o = importInChild(f);
+    ASSERT_TRUE(o.exited);
+    EXPECT_EQ(o.rows, 500) << o.error.substr(0, 300);
+    EXPECT_LT(o.growthMB, 64);
+    fs::remove(f);
 }
 
 namespace {

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -111,4 +117,47 @@ TEST(Files, TextInputHandlesCrLfAcrossBufferBoundary)
     ASSERT_TRUE(in.ReadLine(line));
     EXPECT_EQ(line, "next");
     EXPECT_FALSE(in.ReadLine(line));
+}
+
+// Every way a statement file is read refuses what is not a regular file, and
+// at once: a FIFO without a writer must not block the open.
+TEST(Files, ReadingRefusesAFifoAFolderAndADeviceAtOnce)
+{
+    fs::path d = freshDir("special");
+    const fs::path fifo = d / "pipe.sta";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<fs::path> paths = {fifo, d, "/dev/zero"};
+    const std::vector<std::pair<const char *, std::function<void(const fs::path &)>>> reads = {
+        {"InputFile", [](const fs::path &p) { InputFile f(p); }},
+        {"ReadFileHead", [](const fs::path &p) { ReadFileHead(p, 5000); }},
+        {"ReadFileBytes", [](const fs::path &p) { ReadFileBytes(p); }},
+        {"TextInputStream", [](const fs::path &p) { TextInputStream in(p); }},
+    };
+    for (const auto &p : paths)
+        for (const auto &[name, read] : reads) {
+            auto done = std::async(std::launch::async, [&, read = read] {
+                try {
+                    read(p);
+                } catch (const IOException &) {
+                    return true;
+                }
+                return false;
+            });
+            if (done.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+                // Let the blocked open return, so the test fails instead of hanging.
+                int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                ADD_FAILURE() << name << " blocked on " << p;
+                done.wait();
+                ::close(w);
+                continue;
+            }
+            EXPECT_TRUE(done.get()) << name << " read " << p;
+        }
+    // A regular file still reads as before, also line by line.
+    WriteFileBytes(d / "a.sta", "one\ntwo\n");
+    TextInputStream in(d / "a.sta");
+    std::string line;
+    ASSERT_TRUE(in.ReadLine(line));
+    EXPECT_EQ(line, "one");
+    EXPECT_EQ(InputFile(d / "a.sta").Size(), 8u);
 }

@@ -79,3 +79,12 @@ TEST(Money, SignedCentsOfARow)
         EXPECT_EQ(Money::SignedCents(c.row), c.cents) << c.row.Amt << " " << c.row.CdtDbtInd << " "
                                                       << c.row.Details << " " << c.row.AmtDtlsAmt;
 }
+
+// Sums of many rows need more than 64 bits of cents.
+TEST(Money, WideSignedTextWritesSumsPast64Bits)
+{
+    EXPECT_EQ(Money::WideSignedText(0), "0.00");
+    EXPECT_EQ(Money::WideSignedText(-5), "-0.05");
+    EXPECT_EQ(Money::WideSignedText(__int128(INT64_MAX) * 10 + 3), "922337203685477580.73");
+    EXPECT_EQ(Money::WideSignedText(-(__int128(1) << 100)), "-12676506002282294014967032053.76");
+}

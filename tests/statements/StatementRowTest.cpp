@@ -56,3 +56,25 @@ TEST(StatementRow, NamesAreTheDatabaseColumns)
     out << row;
     EXPECT_EQ(out.str(), "{\"Amt\": \"1.00\", \"XchgRate\": 0.5, \"Tp\": \"PRCD\"}");
 }
+
+// A long text in two columns is kept once; writing either column ends the
+// sharing, and a cleared row shares nothing.
+TEST(StatementRow, AColumnSharesAnothersTextUntilWritten)
+{
+    StatementRow row;
+    row[Col::AddtlNtryInf] = std::string(10000, 'i');
+    row.Share(Col::Ustrd, Col::AddtlNtryInf);
+    EXPECT_EQ(row.StateOf(Col::Ustrd), StatementRow::State::Text);
+    EXPECT_EQ(row.Text(Col::Ustrd).data(), row.Text(Col::AddtlNtryInf).data());
+    EXPECT_EQ(row, (StatementRow{{"AddtlNtryInf", std::string(10000, 'i')},
+                                 {"Ustrd", std::string(10000, 'i')}}));
+    row[Col::AddtlNtryInf] += "more"; // the shared text changes for both
+    EXPECT_EQ(row.Text(Col::Ustrd).size(), 10004u);
+    row.Set(Col::Ustrd, "own");
+    EXPECT_EQ(row.Text(Col::Ustrd), "own");
+    EXPECT_EQ(row.Text(Col::AddtlNtryInf).size(), 10004u);
+    row.Share(Col::Ustrd, Col::AddtlNtryInf);
+    row.Clear();
+    row.Set(Col::AddtlNtryInf, "x");
+    EXPECT_FALSE(row.IsSet(Col::Ustrd));
+}

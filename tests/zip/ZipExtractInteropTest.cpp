@@ -157,3 +157,71 @@ TEST(ZipExtractInteropTest, HostileArchivesWriteNothingOutside)
     EXPECT_TRUE(fs::exists(fs::symlink_status(dest / "..:..:x")));
     EXPECT_EQ(readFile(dest / "..:..:x"), "DATA");
 }
+
+// Modes as unzip (without -K) leaves them: set-user-ID, set-group-ID and
+// sticky bits cleared, and "./" or "../" folder members never change the
+// mode of the destination, which the extraction did not create.
+TEST(ZipExtractInteropTest, ModesMatchUnzipAndTheDestinationKeepsItsOwn)
+{
+    auto dir = freshDir("modes");
+    std::string d = dir.string();
+    ASSERT_EQ(runPython("import zipfile\n"
+                        "def add(z,name,mode,data=''):\n"
+                        "    i=zipfile.ZipInfo(name)\n"
+                        "    i.create_system=3\n"
+                        "    i.external_attr=(mode<<16)|(0x10 if name.endswith('/') else 0)\n"
+                        "    z.writestr(i,data)\n"
+                        "z=zipfile.ZipFile('" +
+                        d +
+                        "/modes.zip','w')\n"
+                        "add(z,'./',0o047777)\n"
+                        "add(z,'../',0o047777)\n"
+                        "add(z,'suid.sh',0o104755,'#!/bin/sh\\n')\n"
+                        "add(z,'both',0o106755,'x')\n"
+                        "add(z,'shared/',0o042777)\n"
+                        "add(z,'shared/f.txt',0o100644,'f')\n"
+                        "add(z,'sticky/',0o041777)\n"
+                        "z.close()\n"),
+              0);
+    auto prepared = [&](const char *name) {
+        fs::path p = dir / name;
+        fs::create_directories(p);
+        ::chmod(p.c_str(), 0700);
+        return p;
+    };
+    auto modeOf = [](const fs::path &p) {
+        struct stat st;
+        return ::lstat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const fs::path byUnzip = prepared("by-unzip");
+    ASSERT_LE(runCommand("unzip -q -o '" + d + "/modes.zip' -d '" + byUnzip.string() +
+                         "' >/dev/null 2>&1"),
+              1); // 1: warnings only (the skipped "../")
+    // The whole tree at once, and member by member where MakeDestination puts it.
+    std::string error;
+    const fs::path byTree = prepared("by-tree");
+    EXPECT_TRUE(extractAll(dir / "modes.zip", byTree, error)) << error;
+    const fs::path byMember = prepared("by-member");
+    {
+        ZipArchive zar;
+        platform::FolderItem f(dir / "modes.zip");
+        ASSERT_TRUE(zar.Open(&f, false)) << zar.ErrorMessage();
+        for (int64_t i = 1; i <= zar.EntryCount(); ++i) {
+            auto e = zar.Entry(i);
+            auto target = e->MakeDestination(platform::FolderItem(byMember), false);
+            ASSERT_TRUE(target) << e->RawPath();
+            EXPECT_TRUE(e->Extract(&*target)) << e->RawPath() << ": " << e->ErrorMessage();
+        }
+        zar.Close();
+    }
+
+    const std::string theirs = listing(byUnzip);
+    EXPECT_NE(theirs.find("suid.sh 755 f"), std::string::npos) << theirs;
+    EXPECT_NE(theirs.find("shared 777 d"), std::string::npos) << theirs;
+    EXPECT_EQ(modeOf(byUnzip), 0700);
+    for (const fs::path &ours : {byTree, byMember}) {
+        EXPECT_EQ(listing(ours), theirs) << ours;
+        EXPECT_EQ(modeOf(ours), 0700) << ours;
+    }
+    EXPECT_EQ(modeOf(dir) & 07000, 0); // "../" did not climb to the folder above
+}

@@ -1,0 +1,23 @@
+#pragma once
+// One program instance per data folder: two instances on one folder would
+// delete each other's statement database and mix their data sets. The first
+// instance holds a lock file in the folder for its whole life; a later one
+// says the data set is in use and opens nothing.
+#include <filesystem>
+
+namespace DataFolderGuard {
+
+// The lock file inside the data folder.
+inline constexpr const char *kLockFileName = "saldivo.lock";
+
+// Takes the lock of the data folder (created when missing) for the rest of
+// the process. False, after telling the user, when another instance holds it;
+// a folder where no lock file can be made is left to the start-up's own
+// error handling.
+bool Claim(const std::filesystem::path &dataFolder);
+// The data folder of this user.
+std::filesystem::path DataFolder();
+// Lets the lock go (tests).
+void Release();
+
+} // namespace DataFolderGuard
