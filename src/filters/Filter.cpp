@@ -234,8 +234,8 @@ void Filter::Event_Open()
 
     lbFilter_->setColumnCount(4);
     lbFilter_->setHeaderHidden(false);
-    lbFilter_->setHeaderLabels({qs(DECLenFUNCT::Tekst(212)), qs(DECLenFUNCT::Tekst(215)),
-                                qs(DECLenFUNCT::Tekst(214)), QString()});
+    lbFilter_->setHeaderLabels({qs(LayoutText::Or(212, "Veld")), qs(LayoutText::Or(215, "Operator")),
+                                qs(LayoutText::Or(214, "Waarde")), QString()});
     const int w = lbFilter_->viewport()->width() > 100 ? lbFilter_->viewport()->width() : 683;
     lbFilter_->setColumnWidth(0, w * 20 / 100);
     lbFilter_->setColumnWidth(1, w * 20 / 100);

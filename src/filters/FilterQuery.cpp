@@ -458,9 +458,10 @@ std::vector<std::string> FilterQuery::DistinctValues(const std::filesystem::path
         platform::Statement st =
             db.Prepare("SELECT DISTINCT " + f + " FROM " + platform::QuoteIdentifier(table) +
                        " ORDER BY " + f + " ASC LIMIT ?");
-        st.Bind(1, limit);
+        // One more, as NULL and "" become one row.
+        st.Bind(1, limit + 1);
         bool hadEmpty = false;
-        while (st.Step()) {
+        while (int64_t(out.size()) < limit && st.Step()) {
             std::string v = st.ColumnText(0);
             // NULL sorts first and reads as "", which a stored "" repeats.
             if (v.empty()) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -220,4 +221,11 @@ void WindowDatepick::keyPressEvent(QKeyEvent *e)
     }
     Event_KeyDown(e->text());
     QDialog::keyPressEvent(e);
+}
+
+void WindowDatepick::closeEvent(QCloseEvent *e)
+{
+    // The next Instance() makes a fresh window, also before this one is deleted.
+    Forget(this);
+    QDialog::closeEvent(e);
 }

@@ -66,6 +66,7 @@ class WindowDatepick : public platform::OpenOnce<QDialog>,
   protected:
     void Event_Open() override;
     void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
   private:
     WindowDatepick();

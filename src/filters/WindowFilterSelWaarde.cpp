@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -176,4 +177,11 @@ void WindowFilterSelWaarde::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void WindowFilterSelWaarde::closeEvent(QCloseEvent *e)
+{
+    // The next Instance() makes a fresh window, also before this one is deleted.
+    Forget(this);
+    QDialog::closeEvent(e);
 }

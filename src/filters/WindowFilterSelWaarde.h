@@ -43,6 +43,7 @@ class WindowFilterSelWaarde : public platform::OpenOnce<QDialog>,
   protected:
     void Event_Open() override;
     void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
   private:
     WindowFilterSelWaarde();
