@@ -189,7 +189,8 @@ Filter::Filter()
     rbFilter_->setChecked(true);
     rbDraai_ = new QRadioButton("Draaitabelmodus", this);
     rbDraai_->setObjectName("RBdraaitabel");
-    rbDraai_->setGeometry(689, 21, 151, 20);
+    // Wider than the layout's 151: the German and French captions need it.
+    rbDraai_->setGeometry(689, 21, 215, 20);
     rbDraai_->setFont(bold);
     pages_->setCurrentIndex(0);
 
@@ -236,10 +237,13 @@ void Filter::Event_Open()
     lbFilter_->setHeaderHidden(false);
     lbFilter_->setHeaderLabels({qs(LayoutText::Or(212, "Veld")), qs(LayoutText::Or(215, "Operator")),
                                 qs(LayoutText::Or(214, "Waarde")), QString()});
-    const int w = lbFilter_->viewport()->width() > 100 ? lbFilter_->viewport()->width() : 683;
+    // The value column takes the rest; the fourth column is never filled.
+    const int w = 687 - 2 * lbFilter_->frameWidth();
+    lbFilter_->header()->setStretchLastSection(false);
     lbFilter_->setColumnWidth(0, w * 20 / 100);
     lbFilter_->setColumnWidth(1, w * 20 / 100);
-    lbFilter_->setColumnWidth(2, w * 60 / 100);
+    lbFilter_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    lbFilter_->hideColumn(3);
 
     popTabel_->addItems({QString(), "Transactions", "Balansen"});
 
