@@ -362,6 +362,17 @@ TEST_F(FilterQueryTest, ThirtyThousandValuesGoThroughATemporaryTable)
     EXPECT_EQ(rowsOf(*r.data), (Table{{"100.0"}, {"12.5"}, {""}, {""}}));
 }
 
+TEST_F(FilterQueryTest, AQueryTheDatabaseRefusesReportsItsMessage)
+{
+    testsupport::StatementDbBuilder db(data());
+    db.Transactions({"StmtIBAN", "StmtCcy", "NTRYcount"},
+                    {{"A", "EUR", "9223372036854775807"}, {"A", "EUR", "9223372036854775807"}});
+    FilterQueryResult r = run(pivot("StmtIBAN", "StmtCcy", "NTRYcount", "Som"));
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_FALSE(r.data);
+    EXPECT_NE(r.message.find("integer overflow"), std::string::npos) << r.message;
+}
+
 TEST_F(FilterQueryTest, NothingRunsWithoutADatabaseOrTable)
 {
     Progress p;

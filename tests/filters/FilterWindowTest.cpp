@@ -198,7 +198,20 @@ TEST_F(FilterWindowTest, FieldsMoveInOrderBetweenTheLists)
     EXPECT_EQ(f->PPFilterDraai()->currentIndex(), 1);
     f->RBfilter()->setChecked(true);
     EXPECT_EQ(f->PPFilterDraai()->currentIndex(), 0);
-    closeBox(f);
+
+    // A drag within the fields to show reorders them, and a run takes that order.
+    EXPECT_EQ(in->dragDropMode(), QAbstractItemView::InternalMove);
+    ASSERT_TRUE(in->model()->moveRow(QModelIndex(), 1, QModelIndex(), 0));
+    EXPECT_EQ(items(in), (std::vector<std::string>{"c", "a"}));
+    f->POPMtabel()->setCurrentIndex(1);
+    in->clear();
+    in->addItems({"PartyNm", "StmtCcy", "Amt"});
+    in->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0);
+    f->PBuitvoeren_Action();
+    QApplication::processEvents();
+    EXPECT_EQ(CAMTMT940::filterveldenAAN, (std::vector<std::string>{"Amt", "PartyNm", "StmtCcy"}));
+    ASSERT_TRUE(DECLenFUNCT::Dshare);
+    EXPECT_EQ(DECLenFUNCT::Dshare->sHead, CAMTMT940::filterveldenAAN);
 }
 
 TEST_F(FilterWindowTest, RowsAndTableSurviveCancelAndReturnAndEscapePressNothing)
