@@ -96,7 +96,8 @@ int main(int argc, char **argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--db") == 0)
             given = argv[i + 1];
-    const fs::path folder = fs::temp_directory_path() / ("filter_bench_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("filter_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path data = folder / "data.sqlite";
     if (given.empty())
@@ -134,8 +135,9 @@ int main(int argc, char **argv)
     });
     std::printf("pivot: rows=%lld columns=%lld total=%lld.%02lld time=%.3f floor=%.3f ratio=%.2f\n",
                 static_cast<long long>(ds.rowcount), static_cast<long long>(ds.colcount - 1),
-                static_cast<long long>(cents / 100), static_cast<long long>(std::llabs(cents % 100)),
-                pivotTime, pivotFloor, pivotTime / pivotFloor);
+                static_cast<long long>(cents / 100),
+                static_cast<long long>(std::llabs(cents % 100)), pivotTime, pivotFloor,
+                pivotTime / pivotFloor);
 
     FilterQueryInput list;
     list.table = "Transactions";
@@ -143,7 +145,8 @@ int main(int argc, char **argv)
     list.veld = {"PartyNm", "Amt"};
     list.op = {"gelijk aan", "groter dan"};
     list.waarde = {"O'Brien|Jansen", "100"};
-    const double listTime = bestOfThree([&] { result = FilterQuery::Uitvoeren(data, list, progress); });
+    const double listTime =
+        bestOfThree([&] { result = FilterQuery::Uitvoeren(data, list, progress); });
     if (result.status != FilterQueryResult::Status::Done) {
         std::fprintf(stderr, "list: %s\n", result.message.c_str());
         return 1;

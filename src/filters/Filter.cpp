@@ -98,8 +98,7 @@ bool Filter::LastRunPublished()
     return gLastRunPublished;
 }
 
-Filter::Filter()
-    : platform::OpenOnce<QDialog>(platform::MainWindow())
+Filter::Filter() : platform::OpenOnce<QDialog>(platform::MainWindow())
 {
     setObjectName("Filter");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -144,7 +143,9 @@ Filter::Filter()
 
     // The pages hold their controls in the panel's coordinates.
     const QPoint panel(20, 343);
-    auto at = [panel](int x, int y, int w, int h) { return QRect(QPoint(x, y) - panel, QSize(w, h)); };
+    auto at = [panel](int x, int y, int w, int h) {
+        return QRect(QPoint(x, y) - panel, QSize(w, h));
+    };
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("PPFilterDraai");
     pages_->setGeometry(QRect(panel, QSize(626, 252)));
@@ -194,10 +195,9 @@ Filter::Filter()
     rbDraai_->setFont(bold);
     pages_->setCurrentIndex(0);
 
-    connect(lbFilter_, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item, int) {
-                LBfilter_DoubleClick(item ? lbFilter_->indexOfTopLevelItem(item) : -1);
-            });
+    connect(lbFilter_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
+        LBfilter_DoubleClick(item ? lbFilter_->indexOfTopLevelItem(item) : -1);
+    });
     connect(pbToevoegen_, &QPushButton::clicked, this, [this] { PBtoevoegen_Action(); });
     connect(pbRemove_, &QPushButton::clicked, this, [this] { PBremove_Action(); });
     connect(pbUitvoeren_, &QPushButton::clicked, this, [this] { PBuitvoeren_Action(); });
@@ -235,7 +235,8 @@ void Filter::Event_Open()
 
     lbFilter_->setColumnCount(4);
     lbFilter_->setHeaderHidden(false);
-    lbFilter_->setHeaderLabels({qs(LayoutText::Or(212, "Veld")), qs(LayoutText::Or(215, "Operator")),
+    lbFilter_->setHeaderLabels({qs(LayoutText::Or(212, "Veld")),
+                                qs(LayoutText::Or(215, "Operator")),
                                 qs(LayoutText::Or(214, "Waarde")), QString()});
     // The value column takes the rest; the fourth column is never filled.
     const int w = 687 - 2 * lbFilter_->frameWidth();
@@ -308,9 +309,8 @@ void Filter::POPMtabel_Change()
             listAan_->addItem(qs(name));
             sSelVelden.push_back(name);
         }
-    std::stable_sort(sSelVelden.begin(), sSelVelden.end(), [](const auto &a, const auto &b) {
-        return platform::CompareCI(a, b) < 0;
-    });
+    std::stable_sort(sSelVelden.begin(), sSelVelden.end(),
+                     [](const auto &a, const auto &b) { return platform::CompareCI(a, b) < 0; });
     for (QComboBox *c : {popVeld_, pmCol_, pmRow_, pmValue_}) {
         for (const std::string &name : sSelVelden)
             c->addItem(qs(name));

@@ -24,9 +24,9 @@ enum class Operation { Sum, Count, Average, Lowest, Highest, None };
 std::optional<Operator> operatorOf(const std::string &word)
 {
     static const std::map<std::string, Operator> ops = {
-        {"gelijk aan", Operator::Equal},  {"ongelijk aan", Operator::NotEqual},
+        {"gelijk aan", Operator::Equal},   {"ongelijk aan", Operator::NotEqual},
         {"groter dan", Operator::Greater}, {"kleiner dan", Operator::Less},
-        {"bevat", Operator::Contains},    {"bevat niet", Operator::NotContains},
+        {"bevat", Operator::Contains},     {"bevat niet", Operator::NotContains},
     };
     auto it = ops.find(platform::Lowercase(word));
     if (it == ops.end())
@@ -38,12 +38,20 @@ std::optional<Operator> operatorOf(const std::string &word)
 Operation operationOf(const std::string &word)
 {
     static const std::map<std::string, Operation> ops = {
-        {"som", Operation::Sum},          {"aantal", Operation::Count},
+        {"som", Operation::Sum},           {"aantal", Operation::Count},
         {"gemiddeld", Operation::Average}, {"laagste", Operation::Lowest},
         {"hoogste", Operation::Highest},
     };
     auto it = ops.find(platform::Lowercase(word));
     return it == ops.end() ? Operation::None : it->second;
+}
+
+std::string cat(std::initializer_list<std::string_view> parts)
+{
+    std::string s;
+    for (std::string_view p : parts)
+        s += p;
+    return s;
 }
 
 struct Built
@@ -68,10 +76,12 @@ class Columns
   public:
     Columns(platform::Database &db, const std::string &table)
         : table_(table), names_(db.ColumnNames(table))
-    {
-    }
+    {}
     // The quoted identifier of a field, refused when the table lacks it.
-    std::string Quoted(const std::string &field) const { return platform::QuoteIdentifier(Name(field)); }
+    std::string Quoted(const std::string &field) const
+    {
+        return platform::QuoteIdentifier(Name(field));
+    }
     std::string Name(const std::string &field) const
     {
         for (const std::string &n : names_)
@@ -97,13 +107,9 @@ class Runner
   public:
     Runner(platform::Database &db, const FilterQueryInput &in, FilterQueryProgress &progress)
         : db_(db), in_(in), progress_(progress), columns_(db, in.table)
-    {
-    }
+    {}
 
-    DatasetRef Run(std::string *notice)
-    {
-        return in_.pivot ? pivot(notice) : list();
-    }
+    DatasetRef Run(std::string *notice) { return in_.pivot ? pivot(notice) : list(); }
 
   private:
     void checkpoint() const
@@ -132,11 +138,11 @@ class Runner
                 const std::string list = valueList(pieces, b);
                 // NULL is the empty text: it is in the list exactly when "" is.
                 if (*kind == Operator::Equal)
-                    b.sql += hasEmpty ? "(" + f + " IN " + list + " OR " + f + " IS NULL)"
-                                      : f + " IN " + list;
+                    b.sql += hasEmpty ? cat({"(", f, " IN ", list, " OR ", f, " IS NULL)"})
+                                      : cat({f, " IN ", list});
                 else
-                    b.sql += hasEmpty ? f + " NOT IN " + list
-                                      : "(" + f + " IS NULL OR " + f + " NOT IN " + list + ")";
+                    b.sql += hasEmpty ? cat({f, " NOT IN ", list})
+                                      : cat({"(", f, " IS NULL OR ", f, " NOT IN ", list, ")"});
                 break;
             }
             case Operator::Contains:
@@ -150,7 +156,7 @@ class Runner
             case Operator::Greater:
             case Operator::Less: {
                 const std::string cmp = *kind == Operator::Greater ? " > " : " < ";
-                b.sql += "(" + f + cmp + "? OR (" + f + " IS NULL AND ''" + cmp + "?))";
+                b.sql += cat({"(", f, cmp, "? OR (", f, " IS NULL AND ''", cmp, "?))"});
                 b.params.emplace_back(value);
                 b.params.emplace_back(value);
                 break;
@@ -278,12 +284,22 @@ class Runner
         Built b;
         b.sql = "SELECT " + row + ", IFNULL(" + col + ", ''), COUNT(*)";
         switch (op) {
-        case Operation::Sum: b.sql += ", SUM(" + val + ")"; break;
-        case Operation::Average: b.sql += ", AVG(" + val + ")"; break;
-        case Operation::Lowest: b.sql += ", MIN(" + val + ")"; break;
-        case Operation::Highest: b.sql += ", MAX(" + val + ")"; break;
+        case Operation::Sum:
+            b.sql += ", SUM(" + val + ")";
+            break;
+        case Operation::Average:
+            b.sql += ", AVG(" + val + ")";
+            break;
+        case Operation::Lowest:
+            b.sql += ", MIN(" + val + ")";
+            break;
+        case Operation::Highest:
+            b.sql += ", MAX(" + val + ")";
+            break;
         case Operation::Count:
-        case Operation::None: b.sql += ", COUNT(*)"; break;
+        case Operation::None:
+            b.sql += ", COUNT(*)";
+            break;
         }
         b.sql += " FROM " + table;
         conditions(b);

@@ -18,7 +18,7 @@ struct FilterQueryInput
 {
     std::string table; // "Transactions", "Balansen" or "" (no table)
     bool pivot = false;
-    std::vector<std::string> fields; // list form: the columns to show
+    std::vector<std::string> fields;           // list form: the columns to show
     std::vector<std::string> veld, op, waarde; // conditions, parallel
     std::string rowField, colField, valueField, operation;
 

@@ -53,8 +53,9 @@ std::shared_ptr<platform::Picture> ScalePicture(const platform::Picture *source,
         const double v = double(j) * ry - ay.offset;
         const int64_t v0 = clampTo(int64_t(v), sh), v1 = clampTo(int64_t(v + ay.spacing), sh);
         for (int64_t i = 0; i < width; ++i) {
-            const uint32_t p[4] = {source->Pixel(u0[size_t(i)], v0), source->Pixel(u1[size_t(i)], v0),
-                                   source->Pixel(u0[size_t(i)], v1), source->Pixel(u1[size_t(i)], v1)};
+            const uint32_t p[4] = {
+                source->Pixel(u0[size_t(i)], v0), source->Pixel(u1[size_t(i)], v0),
+                source->Pixel(u0[size_t(i)], v1), source->Pixel(u1[size_t(i)], v1)};
             uint32_t r = 0, g = 0, b = 0;
             for (uint32_t px : p) {
                 r += (px >> 16) & 0xFF;

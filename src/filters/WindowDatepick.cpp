@@ -1,8 +1,8 @@
 #include "filters/WindowDatepick.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,14 +16,18 @@
 
 namespace {
 
-const char *const kDutch[12] = {"Januari", "Februari", "Maart",     "April",   "Mei",      "Juni",
-                                "Juli",    "Augustus", "September", "Oktober", "November", "December"};
-const char *const kEnglish[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                  "July",    "August",   "September", "October", "November", "December"};
-const char *const kGerman[12] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
-                                 "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-const char *const kFrench[12] = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
-                                 "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
+const char *const kDutch[12] = {"Januari",   "Februari", "Maart",    "April",
+                                "Mei",       "Juni",     "Juli",     "Augustus",
+                                "September", "Oktober",  "November", "December"};
+const char *const kEnglish[12] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+const char *const kGerman[12] = {"Januar",    "Februar", "März",     "April",
+                                 "Mai",       "Juni",    "Juli",     "August",
+                                 "September", "Oktober", "November", "Dezember"};
+const char *const kFrench[12] = {"Janvier",   "Février", "Mars",     "Avril",
+                                 "Mai",       "Juin",    "Juillet",  "Août",
+                                 "Septembre", "Octobre", "Novembre", "Décembre"};
 const char *const kHeads[7] = {"Ma", "Di", "Wo", "Do", "Vr", "Za", "Zo"};
 
 const char *const *monthNames(const std::string &language)
@@ -160,9 +164,15 @@ void WindowDatepick::recompute()
     case 4:
     case 6:
     case 9:
-    case 11: iDagenMaand = 30; break;
-    case 2: iDagenMaand = (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28; break;
-    default: iDagenMaand = 31; break;
+    case 11:
+        iDagenMaand = 30;
+        break;
+    case 2:
+        iDagenMaand = (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28;
+        break;
+    default:
+        iDagenMaand = 31;
+        break;
     }
 }
 

@@ -59,7 +59,8 @@ WindowFilter::WindowFilter() : platform::OpenOnce<QDialog>(platform::MainWindow(
     setFixedSize(626, 328);
     setModal(true);
 
-    lbFilterIBAN_ = label(this, "LBfilterIBAN", QRect(29, 19, 176, 20), "Geselecteerde rekeningen:");
+    lbFilterIBAN_ =
+        label(this, "LBfilterIBAN", QRect(29, 19, 176, 20), "Geselecteerde rekeningen:");
     lbIban_ = new QTableWidget(this);
     lbIban_->setObjectName("LBiban");
     lbIban_->setGeometry(29, 51, 267, 215);
@@ -148,7 +149,7 @@ void WindowFilter::FilterUpdate()
         // The list's click toggles the box (LBiban_CellClick), not Qt's own.
         box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         box->setCheckState(platform::NthField(entries[i], "|", 1) == "1" ? Qt::Checked
-                                                                          : Qt::Unchecked);
+                                                                         : Qt::Unchecked);
         lbIban_->setItem(int(i), 0, box);
         auto *account = new QTableWidgetItem(qs(platform::NthField(entries[i], "|", 2)));
         account->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

@@ -1,9 +1,9 @@
 #include "filters/WindowFilterSelWaarde.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>

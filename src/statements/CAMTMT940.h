@@ -70,7 +70,7 @@ extern std::vector<std::string> filterVELD;
 extern std::vector<std::string> filterOPERATOR;
 extern std::vector<std::string> filterWAARDE;
 extern std::vector<std::string> filterveldenAAN; // the fields to show, in order
-extern int64_t filterTABLElistindex;            // 0 no table, 1 Transactions, 2 Balansen
+extern int64_t filterTABLElistindex;             // 0 no table, 1 Transactions, 2 Balansen
 extern bool filterBamt2saldo;
 extern bool filterDRAAIaan; // pivot table instead of a list
 // Positions of the column, row, value and operation pop-ups (-1 for none).

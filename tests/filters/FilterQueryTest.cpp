@@ -38,7 +38,8 @@ class FilterQueryTest : public ::testing::Test
         }
         return r;
     }
-    static FilterQueryInput list(std::vector<std::string> fields, std::vector<std::string> veld = {},
+    static FilterQueryInput list(std::vector<std::string> fields,
+                                 std::vector<std::string> veld = {},
                                  std::vector<std::string> op = {},
                                  std::vector<std::string> waarde = {})
     {
@@ -87,8 +88,8 @@ std::string literalCondition(const std::string &field, const std::string &op, co
     return field + " < '" + e + "'";
 }
 
-const char *const kOperators[] = {"gelijk aan", "ongelijk aan", "groter dan",
-                                  "kleiner dan", "bevat",      "bevat niet"};
+const char *const kOperators[] = {"gelijk aan",  "ongelijk aan", "groter dan",
+                                  "kleiner dan", "bevat",        "bevat niet"};
 
 TEST_F(FilterQueryTest, EveryOperatorMatchesItsLiteralSqlWithNullAsEmptyText)
 {
@@ -98,15 +99,24 @@ TEST_F(FilterQueryTest, EveryOperatorMatchesItsLiteralSqlWithNullAsEmptyText)
         const char *value;
     };
     const Case cases[] = {
-        {"StmtCcy", "EUR"},  {"StmtCcy", "eur"},    {"PartyNm", "O'Brien"}, {"PartyNm", "%"},
-        {"PartyNm", "_"},    {"PartyNm", "a_b"},    {"StmtCcy", "EUR|USD"}, {"StmtCcy", "EUR|"},
-        {"StmtCcy", ""},     {"StmtId", "10"},      {"PartyNm", "Jansen|O'Brien"},
+        {"StmtCcy", "EUR"},
+        {"StmtCcy", "eur"},
+        {"PartyNm", "O'Brien"},
+        {"PartyNm", "%"},
+        {"PartyNm", "_"},
+        {"PartyNm", "a_b"},
+        {"StmtCcy", "EUR|USD"},
+        {"StmtCcy", "EUR|"},
+        {"StmtCcy", ""},
+        {"StmtId", "10"},
+        {"PartyNm", "Jansen|O'Brien"},
         {"BookgDt", "2024-01-05"},
     };
     for (const char *op : kOperators)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.field) + " " + op + " {" + c.value + "}");
-            FilterQueryResult r = run(list({"BookgDt", "StmtCcy", "PartyNm"}, {c.field}, {op}, {c.value}));
+            FilterQueryResult r =
+                run(list({"BookgDt", "StmtCcy", "PartyNm"}, {c.field}, {op}, {c.value}));
             ASSERT_EQ(r.status, Status::Done) << r.message;
             const Table expected =
                 select(oracle(), "SELECT BookgDt, StmtCcy, PartyNm FROM Transactions WHERE " +
@@ -120,8 +130,8 @@ TEST_F(FilterQueryTest, ConditionsJoinWithAndAndNoneMeansEveryRow)
     FilterQueryResult all = run(list({"BookgDt"}));
     ASSERT_EQ(all.status, Status::Done);
     EXPECT_EQ(all.data->rowcount, 11);
-    FilterQueryResult two =
-        run(list({"BookgDt"}, {"StmtCcy", "PartyNm"}, {"gelijk aan", "bevat niet"}, {"EUR|USD", "j"}));
+    FilterQueryResult two = run(
+        list({"BookgDt"}, {"StmtCcy", "PartyNm"}, {"gelijk aan", "bevat niet"}, {"EUR|USD", "j"}));
     ASSERT_EQ(two.status, Status::Done);
     EXPECT_EQ(rowsOf(*two.data),
               select(oracle(), "SELECT BookgDt FROM Transactions WHERE StmtCcy IN ('EUR', 'USD') "
@@ -139,7 +149,8 @@ TEST_F(FilterQueryTest, AmountsCompareAsNumbersAndAnEmptyAmountAsEmptyText)
         return v;
     };
     // Text order would put 10, 100 and 12.5 below 9.
-    EXPECT_EQ(amounts("groter dan", "9"), (std::vector<std::string>{"10.0", "20.5", "100.0", "12.5"}));
+    EXPECT_EQ(amounts("groter dan", "9"),
+              (std::vector<std::string>{"10.0", "20.5", "100.0", "12.5"}));
     // "" sorts below every other text, so an empty amount is below 9.
     EXPECT_EQ(amounts("kleiner dan", "9"),
               (std::vector<std::string>{"5.0", "7.0", "1.25", "-3.0", "", "", "0.1"}));
@@ -153,8 +164,9 @@ TEST_F(FilterQueryTest, ShownColumnsKeepTheirOrderAndTypeCodes)
     FilterQueryResult r = run(list({"amt", "AmtDtlsAmt", "CreDtTm", "BookgDt", "ValDt",
                                     "StmtCreDtTm", "InstdAmt", "PartyNm"}));
     ASSERT_EQ(r.status, Status::Done);
-    EXPECT_EQ(r.data->sHead, (std::vector<std::string>{"Amt", "AmtDtlsAmt", "CreDtTm", "BookgDt",
-                                                       "ValDt", "StmtCreDtTm", "InstdAmt", "PartyNm"}));
+    EXPECT_EQ(r.data->sHead,
+              (std::vector<std::string>{"Amt", "AmtDtlsAmt", "CreDtTm", "BookgDt", "ValDt",
+                                        "StmtCreDtTm", "InstdAmt", "PartyNm"}));
     EXPECT_EQ(r.data->stype, (std::vector<int64_t>{2, 2, 3, 3, 3, 4, 4, 4}));
     FilterQueryInput balances = list({"Dt", "Amt"});
     balances.table = "Balansen";
@@ -201,13 +213,17 @@ std::string oracleSql(const fs::path &oracle, const std::string &row, const std:
         std::string alias = FilterQuery::sColnaam(v);
         if (alias.empty())
             alias = "LEEG";
-        const std::string when = " (CASE WHEN " + col + " = '" + FilterQuery::escapeSQL(v) + "' THEN ";
+        const std::string when =
+            " (CASE WHEN " + col + " = '" + FilterQuery::escapeSQL(v) + "' THEN ";
         if (op == "som")
             sql += ", SUM" + when + val + " ELSE 0 END)";
         else if (op == "aantal")
             sql += ", SUM" + when + "1 ELSE 0 END)";
         else
-            sql += std::string(", ") + (op == "gemiddeld" ? "AVG" : op == "laagste" ? "MIN" : "MAX") +
+            sql += std::string(", ") +
+                   (op == "gemiddeld" ? "AVG"
+                    : op == "laagste" ? "MIN"
+                                      : "MAX") +
                    when + val + " END)";
         sql += " AS \"" + alias + "\"";
     }
@@ -245,7 +261,8 @@ TEST_F(FilterQueryTest, EveryPivotOperationMatchesTheCaseForm)
             ASSERT_EQ(r.status, Status::Done) << r.message;
             std::vector<std::string> heads;
             const Table expected =
-                select(oracle(), oracleSql(oracle(), "StmtIBAN", c.col, "Amt", operation, c.where), &heads);
+                select(oracle(), oracleSql(oracle(), "StmtIBAN", c.col, "Amt", operation, c.where),
+                       &heads);
             EXPECT_EQ(r.data->sHead, heads);
             EXPECT_EQ(rowsOf(*r.data), expected);
             const int64_t cellType = std::string(operation) == "Aantal" ? 5 : 2;
@@ -264,8 +281,8 @@ TEST_F(FilterQueryTest, PivotColumnsGoShortBeforeLongAndNullJoinsTheEmptyText)
 
     r = run(pivot("StmtIBAN", "PartyNm", "Amt", "Som"));
     ASSERT_EQ(r.status, Status::Done);
-    EXPECT_EQ(r.data->sHead, (std::vector<std::string>{"StmtIBAN", "LEEG", "b", "A1", "aa", "A1", "ab",
-                                                       "100", "Jansen", "OBrien"}));
+    EXPECT_EQ(r.data->sHead, (std::vector<std::string>{"StmtIBAN", "LEEG", "b", "A1", "aa", "A1",
+                                                       "ab", "100", "Jansen", "OBrien"}));
     // C's only row has no amount: its sum stays empty; E's NULL name and
     // amount leave LEEG empty, its other cells 0.
     const Table rows = rowsOf(*r.data);
@@ -335,8 +352,9 @@ TEST_F(FilterQueryTest, HostileNamesAreRefusedAndHostileValuesAreInert)
     for (const Case &c : cases) {
         FilterQueryResult r = run(c.in);
         EXPECT_EQ(r.status, c.status) << r.message;
-        if (c.status == Status::Refused)
+        if (c.status == Status::Refused) {
             EXPECT_FALSE(r.message.empty());
+        }
         EXPECT_TRUE(balansenStands());
     }
     EXPECT_NE(run(list({drop})).message.find(drop), std::string::npos);
@@ -376,7 +394,8 @@ TEST_F(FilterQueryTest, AQueryTheDatabaseRefusesReportsItsMessage)
 TEST_F(FilterQueryTest, NothingRunsWithoutADatabaseOrTable)
 {
     Progress p;
-    EXPECT_EQ(FilterQuery::Uitvoeren(dir_ / "missing.sqlite", list({"Amt"}), p).status, Status::NoData);
+    EXPECT_EQ(FilterQuery::Uitvoeren(dir_ / "missing.sqlite", list({"Amt"}), p).status,
+              Status::NoData);
     FilterQueryInput none = list({"Amt"});
     none.table.clear();
     FilterQueryResult r = run(none);

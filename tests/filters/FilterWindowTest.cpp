@@ -62,9 +62,8 @@ void select(QListWidget *l, std::initializer_list<int> rows)
         l->item(r)->setSelected(true);
 }
 
-const std::vector<std::string> kBalansen = {"StmtIBAN", "Tp",     "Amt",
-                                            "Ccy",      "CdtDbtInd", "Dt",
-                                            "StmtId",   "StmtElctrncSeqNb", "FileName"};
+const std::vector<std::string> kBalansen = {
+    "StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt", "StmtId", "StmtElctrncSeqNb", "FileName"};
 
 class FilterWindowTest : public GuiTest
 {
@@ -126,8 +125,9 @@ TEST_F(FilterWindowTest, ATableListsItsColumnsAndAChangeEmptiesWhatDependsOnIt)
     f->POPMtabel()->setCurrentIndex(2);
     EXPECT_EQ(f->sTabel, "Balansen");
     EXPECT_EQ(items(f->ListBveldenAAN()), kBalansen);
-    const std::vector<std::string> sorted = {"Amt",    "Ccy",   "CdtDbtInd", "Dt", "FileName",
-                                             "StmtElctrncSeqNb", "StmtIBAN", "StmtId", "Tp"};
+    const std::vector<std::string> sorted = {"Amt",      "Ccy",      "CdtDbtInd",
+                                             "Dt",       "FileName", "StmtElctrncSeqNb",
+                                             "StmtIBAN", "StmtId",   "Tp"};
     for (QComboBox *c : {f->POPMveld(), f->PMdraaiCOL(), f->PMdraaiROW(), f->PMdraaiVALUE()}) {
         EXPECT_EQ(items(c), sorted);
         EXPECT_EQ(c->currentIndex(), -1);
@@ -304,7 +304,8 @@ TEST_F(FilterWindowTest, ARunWritesTheDefinitionPublishesAndNamesTheResult)
     QApplication::processEvents();
     EXPECT_FALSE(Filter::IsOpen());
     EXPECT_TRUE(Filter::LastRunPublished());
-    EXPECT_EQ(DECLenFUNCT::sWindowName, "Filter op tabel: Transactions [StmtCcy|gelijk aan|{EUR|USD}] ");
+    EXPECT_EQ(DECLenFUNCT::sWindowName,
+              "Filter op tabel: Transactions [StmtCcy|gelijk aan|{EUR|USD}] ");
     ASSERT_TRUE(DECLenFUNCT::Dshare);
     EXPECT_EQ(DECLenFUNCT::Dshare->sHead, (std::vector<std::string>{"PartyNm", "Amt"}));
     EXPECT_EQ(DECLenFUNCT::Dshare->rowcount, 7);
@@ -352,7 +353,8 @@ TEST_F(FilterWindowTest, APivotRunIsRestoredAndAFailedRunSaysWhy)
     f->PBuitvoeren_Action();
     QApplication::processEvents();
     EXPECT_TRUE(Filter::LastRunPublished());
-    EXPECT_EQ(DECLenFUNCT::sWindowName, "Draaitabel op tabel: Transactions|StmtCcy|StmtIBAN|Amt|Aantal");
+    EXPECT_EQ(DECLenFUNCT::sWindowName,
+              "Draaitabel op tabel: Transactions|StmtCcy|StmtIBAN|Amt|Aantal");
     EXPECT_EQ(DECLenFUNCT::Dshare->sHead,
               (std::vector<std::string>{"StmtIBAN", "LEEG", "EUR", "USD"}));
 
@@ -489,9 +491,9 @@ TEST_F(ChooserTest, MovesAndOkAndItsFallbacks)
         std::string answer;
     };
     const Case cases[] = {
-        {{}, {0, 2}, "USD"},    // nothing collected: the lowest selected value
-        {{0}, {0}, "EUR"},      // one empty value collected joins to "": fall back
-        {{}, {}, ""},           // nothing at all
+        {{}, {0, 2}, "USD"}, // nothing collected: the lowest selected value
+        {{0}, {0}, "EUR"},   // one empty value collected joins to "": fall back
+        {{}, {}, ""},        // nothing at all
     };
     for (const Case &c : cases) {
         f->sFilter.clear();
@@ -502,8 +504,9 @@ TEST_F(ChooserTest, MovesAndOkAndItsFallbacks)
             w->PBremoveField_Action();
         w->LBuniekwaarde()->clearSelection();
         for (int r : c.select)
-            w->LBuniekwaarde()->selectionModel()->select(
-                w->UniekModel()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            w->LBuniekwaarde()->selectionModel()->select(w->UniekModel()->index(r, 0),
+                                                         QItemSelectionModel::Select |
+                                                             QItemSelectionModel::Rows);
         w->PBok_Action();
         QApplication::processEvents();
         EXPECT_EQ(f->sFilter, c.answer);

@@ -27,7 +27,8 @@ inline Table rowsOf(const Dataset &ds)
 {
     Table t;
     for (int64_t r = 0; ds.colcount > 0 && r < ds.rowcount; ++r)
-        t.emplace_back(ds.sData.begin() + r * ds.colcount, ds.sData.begin() + (r + 1) * ds.colcount);
+        t.emplace_back(ds.sData.begin() + r * ds.colcount,
+                       ds.sData.begin() + (r + 1) * ds.colcount);
     return t;
 }
 
@@ -69,8 +70,8 @@ inline void buildOracleCopy(const std::filesystem::path &from, const std::filesy
         for (; !rs.AtEnd(); rs.MoveNext())
             if (platform::EqualsCI(rs.Field("type"), "TEXT")) {
                 const std::string c = platform::QuoteIdentifier(rs.Field("name"));
-                ASSERT_TRUE(db.Execute(std::string("UPDATE ") + table + " SET " + c + " = '' WHERE " +
-                                       c + " IS NULL"));
+                ASSERT_TRUE(db.Execute(std::string("UPDATE ") + table + " SET " + c +
+                                       " = '' WHERE " + c + " IS NULL"));
             }
     }
 }

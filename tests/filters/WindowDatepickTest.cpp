@@ -73,7 +73,7 @@ TEST_F(WindowDatepickTest, AReleaseOnADayPicksItAndElsewhereNothing)
         {100, 5, 0},   // the heads' line
         {20, 30, 0},   // a blank cell before day 1
         {200, 150, 0}, // below the last row
-        {230, 90, 26},  // Sunday the 26th, last row
+        {230, 90, 26}, // Sunday the 26th, last row
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

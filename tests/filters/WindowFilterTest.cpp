@@ -47,16 +47,39 @@ TEST_F(WindowFilterTest, OkWritesTheStoredFilterTheDateOptionAndTheLabel)
     };
     const Case cases[] = {
         {"all ticked, no dates", {"1| A", "1| B"}, {}, false, "", "", "|", "false||", ""},
-        {"only B", {"1|A", "1| B "}, {0}, false, "", "", "StmtIBAN IN ('B')|", "false||",
+        {"only B",
+         {"1|A", "1| B "},
+         {0},
+         false,
+         "",
+         "",
+         "StmtIBAN IN ('B')|",
+         "false||",
          "Filter op : IBAN(s): StmtIBAN IN ('B')|"},
-        {"none ticked, dates", {"1|A", "1|B"}, {0, 1}, true, "2024-01-02", "2024-03-04",
-         "|(BookgDt BETWEEN '2024-01-02' AND '2024-03-04')", "true|2024-01-02|2024-03-04",
+        {"none ticked, dates",
+         {"1|A", "1|B"},
+         {0, 1},
+         true,
+         "2024-01-02",
+         "2024-03-04",
+         "|(BookgDt BETWEEN '2024-01-02' AND '2024-03-04')",
+         "true|2024-01-02|2024-03-04",
          "Filter op : DatumFilter : 2024-01-02' tussen '2024-03-04'"},
-        {"start after end", {}, {}, true, "2024-05-01", "2024-02-01",
-         "|(BookgDt BETWEEN '2024-02-01' AND '2024-05-01')", "true|2024-02-01|2024-05-01",
+        {"start after end",
+         {},
+         {},
+         true,
+         "2024-05-01",
+         "2024-02-01",
+         "|(BookgDt BETWEEN '2024-02-01' AND '2024-05-01')",
+         "true|2024-02-01|2024-05-01",
          "Filter op : DatumFilter : 2024-02-01' tussen '2024-05-01'"},
-        {"a quote doubled, both parts", {"0|IE29'X ", "1| NL02 ", "0|NL03"}, {0}, true,
-         "2024-01-01", "2024-01-31",
+        {"a quote doubled, both parts",
+         {"0|IE29'X ", "1| NL02 ", "0|NL03"},
+         {0},
+         true,
+         "2024-01-01",
+         "2024-01-31",
          "StmtIBAN IN ('IE29''X','NL02')|(BookgDt BETWEEN '2024-01-01' AND '2024-01-31')",
          "true|2024-01-01|2024-01-31",
          "Filter op : IBAN(s): StmtIBAN IN ('IE29''X','NL02')| DatumFilter : 2024-01-01' tussen "
@@ -84,8 +107,7 @@ TEST_F(WindowFilterTest, OkWritesTheStoredFilterTheDateOptionAndTheLabel)
         EXPECT_EQ(DECLenFUNCT::sFilteroptionDATE, c.option);
         EXPECT_EQ(label_->text().toStdString(), c.label);
         if (c.dates) {
-            EXPECT_EQ(DECLenFUNCT::sStartDATE + "|" + DECLenFUNCT::sEndDATE,
-                      c.option.substr(5));
+            EXPECT_EQ(DECLenFUNCT::sStartDATE + "|" + DECLenFUNCT::sEndDATE, c.option.substr(5));
         } else {
             EXPECT_EQ(DECLenFUNCT::sStartDATE, "2020-01-01");
         }
@@ -111,8 +133,7 @@ TEST_F(WindowFilterTest, FlagsChangeOnTheBoxClickAndSurviveCancel)
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1| NL01 ");
     w->LBiban_CellClick(0, 0);
     w->LBiban_CellClick(1, 0);
-    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN,
-              (std::vector<std::string>{"0| NL01 ", "1|NL02"}));
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN, (std::vector<std::string>{"0| NL01 ", "1|NL02"}));
     EXPECT_EQ(box(w, 0), Qt::Unchecked);
     // A heading click sorts nothing.
     EXPECT_TRUE(w->LBiban_SortColumn(1));
@@ -200,9 +221,8 @@ TEST_F(WindowFilterTest, TheCalendarOpensOnePixelBelowTheField)
     EXPECT_EQ(field->sDatum, "2024-02-14");
 
     // A pick becomes the field's date.
-    analysistest::WhenModal<WindowDatepick>([&](WindowDatepick *picker) {
-        picker->CanvasDate_MouseUp(55, 50);
-    });
+    analysistest::WhenModal<WindowDatepick>(
+        [&](WindowDatepick *picker) { picker->CanvasDate_MouseUp(55, 50); });
     field->Event_MouseUp(5, 5);
     // February 2024 starts on a Thursday: column 2 of row 2 is Tuesday the 6th.
     EXPECT_EQ(field->sDatum, "2024-02-06");
