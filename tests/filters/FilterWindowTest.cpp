@@ -380,6 +380,43 @@ TEST_F(FilterWindowTest, APivotRunIsRestoredAndAFailedRunSaysWhy)
     closeBox(f);
 }
 
+TEST_F(FilterWindowTest, ValuesLeftOutAndADatabaseErrorAreTold)
+{
+    {
+        testsupport::StatementDbBuilder db(data());
+        testsupport::Rows rows;
+        for (int i = 0; i < 300; ++i)
+            rows.push_back({"NL01", "r" + std::to_string(i), "1"});
+        rows.push_back({"NL01", "big", "9223372036854775807"});
+        rows.push_back({"NL01", "big", "9223372036854775807"});
+        db.Transactions({"StmtIBAN", "NtryRef", "NTRYcount"}, rows);
+    }
+    auto runPivot = [&](const char *value) {
+        Filter *f = open();
+        f->POPMtabel()->setCurrentIndex(1);
+        f->RBdraaitabel()->setChecked(true);
+        f->PMdraaiCOL()->setCurrentText("NtryRef");
+        f->PMdraaiROW()->setCurrentText("StmtIBAN");
+        f->PMdraaiVALUE()->setCurrentText(value);
+        DECLenFUNCT::Dshare = std::make_shared<Dataset>();
+        f->PBuitvoeren_Action();
+        QApplication::processEvents();
+    };
+    runPivot("Amt");
+    EXPECT_TRUE(Filter::LastRunPublished());
+    EXPECT_EQ(DECLenFUNCT::Dshare->colcount, 256);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].kind, testsupport::MessageKind::Information);
+    EXPECT_NE(dialogs->messages[0].text.find("46"), std::string::npos) << dialogs->messages[0].text;
+
+    runPivot("NTRYcount");
+    EXPECT_FALSE(Filter::LastRunPublished());
+    EXPECT_TRUE(DECLenFUNCT::Dshare->sData.empty());
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[1].kind, testsupport::MessageKind::Warning);
+    EXPECT_NE(dialogs->messages[1].text.find("integer overflow"), std::string::npos);
+}
+
 TEST_F(FilterWindowTest, CancelInALongQueryComesBackAtOnceWithNothing)
 {
     {
