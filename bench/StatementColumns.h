@@ -1,6 +1,7 @@
 #pragma once
-// The statement tables as the import writes them, and which columns each kind
-// of input fills: the floor measured by `limit` inserts rows of the same shape.
+// Which columns of the statement tables each kind of input fills: the floor
+// measured by `limit` inserts rows of the same shape into the same tables.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -8,39 +9,23 @@
 
 namespace bench {
 
-// The columns of a new Transactions table, in their order.
-inline const std::vector<std::string> &TransactionColumns()
+using Col = StatementSchema::Col;
+
+// The names of columns, for SQL and sample values.
+inline std::vector<std::string> Names(std::initializer_list<Col> cols)
 {
-    static const std::vector<std::string> cols = [] {
-        std::vector<std::string> v;
-        for (const auto &c : StatementSchema::kTransactions)
-            v.emplace_back(c.name);
-        return v;
-    }();
-    return cols;
+    std::vector<std::string> v;
+    for (Col c : cols)
+        v.emplace_back(StatementSchema::Name(c));
+    return v;
 }
 
-inline std::string TransactionsSchema()
-{
-    std::string sql = "CREATE TABLE Transactions (";
-    for (const std::string &c : TransactionColumns()) {
-        bool real = c == "Amt" || c == "AmtDtlsAmt" || c == "InstdAmt" || c == "XchgRate";
-        sql += c + (c == "NTRYcount" ? " INTEGER" : real ? " REAL" : " TEXT") + ",";
-    }
-    sql.back() = ')';
-    return sql;
-}
-
-inline const char *BalansenSchema()
-{
-    return "CREATE TABLE Balansen (StmtIBAN TEXT, Tp TEXT, Amt REAL, Ccy TEXT, CdtDbtInd TEXT, "
-           "Dt TEXT, StmtId TEXT, StmtElctrncSeqNb TEXT, FileName TEXT)";
-}
-
+// The columns the import fills in Balansen.
 inline const std::vector<std::string> &BalanceColumns()
 {
-    static const std::vector<std::string> cols = {
-        "StmtIBAN", "Tp", "Amt", "CdtDbtInd", "Dt", "StmtId", "StmtElctrncSeqNb", "FileName"};
+    static const std::vector<std::string> cols =
+        Names({Col::StmtIBAN, Col::Tp, Col::Amt, Col::CdtDbtInd, Col::Dt, Col::StmtId,
+               Col::StmtElctrncSeqNb, Col::FileName});
     return cols;
 }
 
@@ -69,34 +54,40 @@ inline const char *KindName(Kind k)
 // The columns a reader fills for the rows of one kind of input.
 inline std::vector<std::string> FilledColumns(Kind k)
 {
-    const std::vector<std::string> line = {
-        "NTRYcount", "StmtId",   "StmtElctrncSeqNb", "StmtIBAN", "StmtCcy",   "StmtCreDtTm",
-        "Details",   "FileName", "BookgDt",          "ValDt",    "CdtDbtInd", "Amt"};
-    auto with = [&](std::vector<std::string> more) {
+    const std::vector<std::string> line =
+        Names({Col::NTRYcount, Col::StmtId, Col::StmtElctrncSeqNb, Col::StmtIBAN, Col::StmtCcy,
+               Col::StmtCreDtTm, Col::Details, Col::FileName, Col::BookgDt, Col::ValDt,
+               Col::CdtDbtInd, Col::Amt});
+    auto with = [&](std::initializer_list<Col> more) {
         std::vector<std::string> v = line;
-        v.insert(v.end(), more.begin(), more.end());
+        for (const std::string &name : Names(more))
+            v.push_back(name);
         return v;
     };
     switch (k) {
     case Kind::Camt: {
         std::vector<std::string> v;
-        for (const std::string &c : TransactionColumns())
-            if (c != "PmtInfId")
-                v.push_back(c);
+        for (const auto &c : StatementSchema::kTransactions)
+            if (c.name != StatementSchema::Name(Col::PmtInfId))
+                v.emplace_back(c.name);
         return v;
     }
     case Kind::Mt940Ing:
-        return with({"RefsEndToEndId", "RefsMndtId", "PartyIBAN", "PartyBIC", "PartyNm",
-                     "PartyAdress", "PartyType", "PrtryCd", "PrtryIssr", "Ustrd", "AddtlNtryInf"});
+        return with({Col::RefsEndToEndId, Col::RefsMndtId, Col::PartyIBAN, Col::PartyBIC,
+                     Col::PartyNm, Col::PartyAdress, Col::PartyType, Col::PrtryCd, Col::PrtryIssr,
+                     Col::Ustrd, Col::AddtlNtryInf});
     case Kind::Mt940Rabobank:
-        return with({"PartyIBAN", "RefsEndToEndId", "RefsMndtId", "PrvtId", "PrtryTp", "PartyNm",
-                     "PartyType", "InitgPtyNm", "Ustrd", "AddtlNtryInf"});
+        return with({Col::PartyIBAN, Col::RefsEndToEndId, Col::RefsMndtId, Col::PrvtId,
+                     Col::PrtryTp, Col::PartyNm, Col::PartyType, Col::InitgPtyNm, Col::Ustrd,
+                     Col::AddtlNtryInf});
     case Kind::Mt940Other:
-        return with({"Ustrd", "AddtlNtryInf"});
+        return with({Col::Ustrd, Col::AddtlNtryInf});
     case Kind::Coda:
-        return with({"Nm", "StmtBIC", "PartyType", "Ustrd", "PartyBIC", "PartyIBAN", "PartyNm"});
+        return with({Col::Nm, Col::StmtBIC, Col::PartyType, Col::Ustrd, Col::PartyBIC,
+                     Col::PartyIBAN, Col::PartyNm});
     case Kind::Ofx:
-        return with({"Nm", "StmtBIC", "PartyType", "NtryRef", "PartyNm", "Ustrd"});
+        return with(
+            {Col::Nm, Col::StmtBIC, Col::PartyType, Col::NtryRef, Col::PartyNm, Col::Ustrd});
     default:
         return line;
     }

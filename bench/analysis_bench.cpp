@@ -3,6 +3,7 @@
 // by default, one of 1,000,000 made-up entries. Best of three runs each.
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
+#include <stdexcept>
 
 #include <algorithm>
 #include <array>
@@ -44,7 +45,7 @@ void makeEntries(const fs::path &file, int64_t n)
     if (!db.CreateDatabaseFile())
         throw std::runtime_error("cannot create " + file.string());
     db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::kCreateBalansen);
+    db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     gen::Rng rng(20240101);
     db.Begin();
@@ -75,7 +76,8 @@ void makeEntries(const fs::path &file, int64_t n)
         st.Bind(9, std::string_view(name));
         st.Bind(10, std::string_view(party));
         st.Bind(11, std::string_view("Overboeking"));
-        st.Execute();
+        if (!st.Execute())
+            throw std::runtime_error(st.ErrorMessage());
     }
     db.Commit();
 }

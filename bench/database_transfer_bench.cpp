@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         if (!db.CreateDatabaseFile())
             return 2;
         db.Execute(StatementSchema::kCreateGeneriek);
-        db.Execute(StatementSchema::kCreateBalansen);
+        db.Execute(StatementSchema::CreateBalansen());
         db.Execute(StatementSchema::CreateTransactions());
         db.Begin();
         platform::Statement ins =
@@ -39,7 +39,10 @@ int main(int argc, char **argv)
             ins.Bind(3, std::string_view(r % 2 ? "CRDT" : "DBIT"));
             ins.Bind(4, std::string_view("2026-12-21"));
             ins.Bind(5, std::string_view("Factuur 2026-" + std::to_string(r)));
-            ins.Execute();
+            if (!ins.Execute()) {
+                std::fprintf(stderr, "insert: %s\n", ins.ErrorMessage().c_str());
+                return 1;
+            }
         }
         db.Commit();
     }

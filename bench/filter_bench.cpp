@@ -51,7 +51,7 @@ void makeEntries(const fs::path &file, int64_t n)
     if (!db.CreateDatabaseFile())
         throw std::runtime_error("cannot create " + file.string());
     db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::kCreateBalansen);
+    db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     std::vector<std::string> names = {"O'Brien", "Jansen"};
     for (int i = names.size(); i < 200; ++i)

@@ -1,7 +1,8 @@
 // Writes a camt.053.001.02 file of N booked entries: one message with a
 // statement per account and banking day, opening and closing balances,
 // transaction summaries, single payments, batch entries with several
-// transaction details, bank charges without details, parties with addresses
+// transaction details (some whose details give no amount, or only some of
+// them), bank charges without details, parties with addresses
 // and accounts, agents, ultimate debtors, mandates and remittance texts with
 // non-ASCII names.
 #include "GenCommon.h"
@@ -26,6 +27,7 @@ struct Detail
     std::string e2e;
     std::string mandate;
     bool ultimate;
+    bool amount = true; // the detail gives its own amount
 };
 
 // One TxDtls; credit means the account holder receives, so the party is the debtor.
@@ -38,8 +40,10 @@ void TxDtls(Out &o, const Detail &t, bool credit, const gen::Account &acct, bool
       << "<EndToEndId>" << t.e2e << "</EndToEndId>\n";
     if (!t.mandate.empty())
         o << "<MndtId>" << t.mandate << "</MndtId>\n";
-    o << "</Refs>\n<AmtDtls><TxAmt><Amt Ccy=\"EUR\">" << Money(t.cents)
-      << "</Amt></TxAmt></AmtDtls>\n<RltdPties>\n";
+    o << "</Refs>\n";
+    if (t.amount)
+        o << "<AmtDtls><TxAmt><Amt Ccy=\"EUR\">" << Money(t.cents) << "</Amt></TxAmt></AmtDtls>\n";
+    o << "<RltdPties>\n";
     auto partyBlock = [&](const char *role, const std::string &name, const std::string &iban,
                           const Party *addr) {
         o << "<" << role << ">\n<Nm>" << XmlEscape(name) << "</Nm>\n";
@@ -118,6 +122,8 @@ int main(int argc, char **argv)
                 e.credit = e.kind != 2 && NextIsCredit(r, a.balance);
                 e.cents = 0;
                 int parts = e.kind == 1 ? int(2 + r.Below(7)) : e.kind == 0 ? 1 : 0;
+                // Some banks give a batch's details no amounts, or only some.
+                const uint64_t amounts = e.kind == 1 ? r.Below(100) : 99;
                 for (int i = 0; i < parts; ++i) {
                     Detail t;
                     t.party = &Parties()[r.Below(Parties().size())];
@@ -127,6 +133,7 @@ int main(int argc, char **argv)
                     t.mandate = !e.credit && r.Chance(35) ? "MNDT" + Pad(r.Below(99999999), 8)
                                                           : std::string();
                     t.ultimate = e.credit && r.Chance(8);
+                    t.amount = amounts >= 30 || (amounts >= 15 && i % 2 == 0);
                     e.cents += t.cents;
                     e.details.push_back(std::move(t));
                 }

@@ -2,7 +2,9 @@
 // day a header record 0, an old balance 1, movements 2.1 with their 2.2 and 2.3
 // continuation records (counter-party BIC, account and name), an information
 // record 3.1 for part of them, a free communication 4 now and then, the new
-// balance 8 and the trailer 9. Records are 128 characters.
+// balance 8 and the trailer 9. Some movements come as globalised totals
+// followed by their details; every second account is a Belgian account number
+// instead of an IBAN. Records are 128 characters.
 #include "GenCommon.h"
 
 using namespace gen;
@@ -72,9 +74,13 @@ int main(int argc, char **argv)
                      .At(84, "00000", 5)
                      .At(128, "2", 1));
             std::string seq = Pad(a.statement % 1000, 3);
-            std::string acct = a.iban + " EUR";
+            // Every second account is written as a Belgian account number
+            // (structure 0: twelve digits, the currency, qualification and
+            // country), the others as an IBAN (structure 2).
+            const bool belgianNumber = (&a - accounts.data()) % 2 == 1;
+            std::string acct = belgianNumber ? a.iban.substr(4) + " EUR0BE" : a.iban + " EUR";
             emit(Record()
-                     .At(1, "12", 2)
+                     .At(1, belgianNumber ? "10" : "12", 2)
                      .At(3, seq, 3)
                      .At(6, acct, 37)
                      .At(43, a.balance < 0 ? "1" : "0", 1)
@@ -83,20 +89,65 @@ int main(int argc, char **argv)
                      .At(65, FoldAscii(a.owner), 26)
                      .At(91, "Zichtrekening", 35)
                      .At(126, seq, 3));
+            // A globalised total (detail 0000, code 1) is followed by the
+            // movements it sums up, detail 0001 and on; banks mark those with
+            // code 0 or with the total's own code 1. The entries are the details.
+            uint64_t sequence = 0, groupLeft = 0, detail = 0;
+            std::vector<int64_t> groupCents;
+            bool groupIn = false;
+            std::string detailCode = "0";
             for (uint64_t i = 0; i < n; ++i, ++serial) {
+                if (groupLeft == 0 && n - i >= 2 && r.Chance(6)) {
+                    groupLeft = 2 + r.Below(3);
+                    if (groupLeft > n - i)
+                        groupLeft = n - i;
+                    groupIn = NextIsCredit(r, a.balance);
+                    groupCents.clear();
+                    int64_t sum = 0;
+                    for (uint64_t k = 0; k < groupLeft; ++k)
+                        sum += groupCents.emplace_back(Amount(r));
+                    detailCode = r.Chance(50) ? "1" : "0";
+                    detail = 0;
+                    ++sequence;
+                    (groupIn ? credit : debit) += sum;
+                    emit(Record()
+                             .At(1, "21", 2)
+                             .At(3, Pad(sequence, 4), 4)
+                             .At(7, "0000", 4)
+                             .At(11, "EBNK" + Pad(serial, 17), 21)
+                             .At(32, groupIn ? "0" : "1", 1)
+                             .At(33, Amount15(sum), 15)
+                             .At(48, day.Ddmmyy(), 6)
+                             .At(54, groupIn ? "00150000" : "00501000", 8)
+                             .At(62, "0", 1)
+                             .At(63,
+                                 "Globalisatie van " + std::to_string(groupLeft) + " verrichtingen",
+                                 53)
+                             .At(116, day.Ddmmyy(), 6)
+                             .At(122, seq, 3)
+                             .At(125, "1", 1)
+                             .At(126, "0", 1)
+                             .At(128, "0", 1));
+                }
+                const bool grouped = groupLeft > 0;
                 const Party &p = Parties()[r.Below(Parties().size())];
-                bool in = NextIsCredit(r, a.balance);
-                int64_t cents = Amount(r);
-                (in ? credit : debit) += cents;
+                bool in = grouped ? groupIn : NextIsCredit(r, a.balance);
+                int64_t cents = grouped ? groupCents[detail] : Amount(r);
+                if (!grouped)
+                    (in ? credit : debit) += cents;
                 a.balance += in ? cents : -cents;
                 std::string comm = FoldAscii(Remittance(r, p, serial, day)) + " ref " +
                                    Pad(serial, 10) + " " + FoldAscii(p.name);
                 bool info = r.Chance(30);
-                std::string det = Pad(i + 1, 4), cont = Pad(i + 1, 4);
+                std::string det = grouped ? Pad(sequence, 4) : Pad(++sequence, 4);
+                std::string cont = det;
+                const std::string detailNo = grouped ? Pad(++detail, 4) : std::string("0000");
+                if (grouped)
+                    --groupLeft;
                 emit(Record()
                          .At(1, "21", 2)
                          .At(3, det, 4)
-                         .At(7, "0000", 4)
+                         .At(7, detailNo, 4)
                          .At(11, "EBNK" + Pad(serial, 17), 21)
                          .At(32, in ? "0" : "1", 1)
                          .At(33, Amount15(cents), 15)
@@ -106,13 +157,13 @@ int main(int argc, char **argv)
                          .At(63, comm, 53)
                          .At(116, day.Ddmmyy(), 6)
                          .At(122, seq, 3)
-                         .At(125, "0", 1)
+                         .At(125, grouped ? detailCode : std::string("0"), 1)
                          .At(126, "1", 1)
                          .At(128, "0", 1));
                 emit(Record()
                          .At(1, "22", 2)
                          .At(3, det, 4)
-                         .At(7, "0000", 4)
+                         .At(7, detailNo, 4)
                          .At(11, comm.size() > 53 ? comm.substr(53) : std::string(), 53)
                          .At(64, "CUST" + Pad(serial, 12), 35)
                          .At(99, p.bic, 11)
@@ -121,7 +172,7 @@ int main(int argc, char **argv)
                 emit(Record()
                          .At(1, "23", 2)
                          .At(3, det, 4)
-                         .At(7, "0000", 4)
+                         .At(7, detailNo, 4)
                          .At(11, p.iban + " EUR", 37)
                          .At(48, FoldAscii(p.name), 35)
                          .At(83, FoldAscii(p.street + " " + p.town), 43)

@@ -126,6 +126,12 @@ int main(int argc, char **argv)
                     Info86(o, info);
                 }
             }
+            // Some ING exports cut a message off before its ":62F:" and "-}"
+            // when another follows; the first one always, so small files have one.
+            const bool cut =
+                ing && left > 0 && ((a.statement == 1 && &a == &accounts.front()) || r.Chance(10));
+            if (cut)
+                continue;
             o << Balance(":62F:", a.balance, day, !ing);
             if (ing)
                 o << Balance(":64:", a.balance, day, false) << "-}\r\n";

@@ -107,6 +107,7 @@ int main(int argc, char **argv)
     CAMTMT940::sBANKactie.Set("READ");
     CAMTMT940::sERROR.Clear();
 
+    const bool dataBefore = CAMTMT940::StatementDatabaseFile().Exists();
     const double baseline = PeakMegabytes();
     platform::WorkerThread worker;
     const auto t0 = Clock::now();
@@ -153,7 +154,6 @@ int main(int argc, char **argv)
             worker.Join();
             stopSeconds = Since(tc);
             cancelled = true;
-            platform::RemoveDatabaseFiles(CAMTMT940::StatementDatabaseFile().Path());
             break;
         }
     }
@@ -163,24 +163,40 @@ int main(int argc, char **argv)
     const int64_t entries = CAMTMT940::iNTRYcount, rows = CAMTMT940::iDETAILcount;
     const std::string error = CAMTMT940::sERROR.Get();
     const bool dataLeft = CAMTMT940::StatementDatabaseFile().Exists();
+    const bool buildLeft = BankJob::BuildFile().Exists();
+    const bool notRecognised = CAMTMT940::sBANKtype.Get() == CAMTMT940::kTypeUnknown;
 
     std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld seconds=%.3f "
                 "entries/s=%.0f peak=%.1fMB baseline=%.1fMB still=%.3fs\n",
                 files.size(), (unsigned long long)bytes, (long long)entries, (long long)rows,
                 seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
                 longestStill);
+    // A cancel keeps what was loaded before: data.sqlite is there exactly when
+    // it was before the job, and the half-built new one is gone.
+    const bool cancelKeptData = dataLeft == dataBefore && !buildLeft;
     if (cancelled)
         std::printf("cancel: requested at entry %lld, the worker stopped %.3f s later and rolled "
                     "back; data.sqlite %s\n",
-                    (long long)entriesAtCancel, stopSeconds, dataLeft ? "still there" : "removed");
+                    (long long)entriesAtCancel, stopSeconds,
+                    cancelKeptData ? (dataLeft ? "kept as it was" : "still absent")
+                                   : "not as it was before the import");
+    if (notRecognised) {
+        const int64_t index = CAMTMT940::iBANKfileCurrent - 1;
+        std::fprintf(stderr, "import_bench: not recognised: %s\n",
+                     index >= 0 && size_t(index) < CAMTMT940::fBankFiles.size()
+                         ? CAMTMT940::fBankFiles[size_t(index)].NativePath().c_str()
+                         : "(unknown file)");
+    }
     if (keep.empty()) {
         std::error_code ec;
         fs::remove_all(dir, ec);
-    } else if (!cancelled)
+    } else if (!cancelled && dataLeft)
         std::printf("kept: %s\n", CAMTMT940::StatementDatabaseFile().NativePath().c_str());
 
     if (cancelled)
-        return dataLeft ? 1 : 0;
+        return cancelKeptData ? 0 : 1;
+    if (notRecognised)
+        return 1;
     if (!error.empty()) {
         std::fprintf(stderr, "import_bench: the job ended with an error:\n%s\n", error.c_str());
         return 1;

@@ -405,8 +405,8 @@ int main(int argc, char **argv)
     platform::RemoveDatabaseFiles(dbFile);
     {
         platform::Database db(dbFile);
-        if (!db.CreateDatabaseFile() || !db.Execute(bench::TransactionsSchema()) ||
-            !db.Execute(bench::BalansenSchema())) {
+        if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::CreateTransactions()) ||
+            !db.Execute(StatementSchema::CreateBalansen())) {
             std::fprintf(stderr, "limit: %s\n", db.ErrorMessage().c_str());
             return 3;
         }

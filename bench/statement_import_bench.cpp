@@ -33,22 +33,24 @@ class GeneratedStatement : public CAMTMT940class
         DBbf.Begin();
         iBANKtotal = gRows;
         sBANKstatus.Set("TRAN");
-        RowInserter row(DBbf, "Transactions");
+        using Col = StatementSchema::Col;
+        RowInserter out(DBbf, "Transactions");
+        StatementRow row;
         for (int64_t i = 0; i < gRows; ++i) {
             ++iNTRYcount;
             row.Clear();
-            row.Set("NTRYcount", int64_t(iNTRYcount));
-            row.Set("StmtIBAN", i % 2 ? "NL01BANK0123456789" : "NL02BANK9876543210");
-            row.Set("Amt", platform::IntText(i % 100000) + ".25");
-            row.Set("CdtDbtInd", i % 3 ? "DBIT" : "CRDT");
-            row.Set("BookgDt", "2024-01-" + std::string(i % 28 < 9 ? "0" : "") +
-                                   platform::IntText(i % 28 + 1));
-            row.Set("ValDt", "2024-01-15");
-            row.Set("PartyNm", "Tegenpartij " + platform::IntText(i % 1000));
-            row.Set("Ustrd", "Omschrijving van de betaling nummer " + platform::IntText(i));
-            row.Set("Details", "false");
-            row.Set("FileName", fFile.Name());
-            row.Insert();
+            row.Set(Col::NTRYcount, platform::IntText(iNTRYcount));
+            row.Set(Col::StmtIBAN, i % 2 ? "NL01BANK0123456789" : "NL02BANK9876543210");
+            row.Set(Col::Amt, platform::IntText(i % 100000) + ".25");
+            row.Set(Col::CdtDbtInd, i % 3 ? "DBIT" : "CRDT");
+            row.Set(Col::BookgDt, "2024-01-" + std::string(i % 28 < 9 ? "0" : "") +
+                                      platform::IntText(i % 28 + 1));
+            row.Set(Col::ValDt, "2024-01-15");
+            row.Set(Col::PartyNm, "Tegenpartij " + platform::IntText(i % 1000));
+            row.Set(Col::Ustrd, "Omschrijving van de betaling nummer " + platform::IntText(i));
+            row.Set(Col::Details, "false");
+            row.Set(Col::FileName, fFile.Name());
+            out.Insert(row);
             ++iDETAILcount;
             ++iBANKcurrent;
             if (i % 1024 == 0)

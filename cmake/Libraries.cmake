@@ -5,13 +5,13 @@
 # private part of platform.
 saldivo_library(platform
   PUBLIC Threads::Threads
-  PRIVATE PkgConfig::SQLCIPHER PkgConfig::EXPAT Qt6::Core)
+  PRIVATE PkgConfig::SQLCIPHER PkgConfig::EXPAT PkgConfig::XLSXWRITER Qt6::Core)
 saldivo_library(platform_ui PUBLIC platform Qt6::Widgets PRIVATE Qt6::Network)
 saldivo_library(shared PUBLIC platform)
 saldivo_library(zip PUBLIC platform PRIVATE ZLIB::ZLIB)
 saldivo_library(statements PUBLIC platform shared)
 saldivo_library(readers PUBLIC statements)
-saldivo_library(writers PUBLIC statements)
+saldivo_library(writers PUBLIC statements zip)
 saldivo_library(bankjob PUBLIC readers writers platform_ui)
 saldivo_library(analysis PUBLIC bankjob)
 saldivo_library(filters PUBLIC analysis)

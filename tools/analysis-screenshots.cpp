@@ -8,8 +8,8 @@
 #include "analysis/Fendrix.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform/db.h"
-#include "shell/App.h"
 #include "shared/DECLenFUNCT.h"
+#include "shell/App.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
 #include "statements/StatementSchema.h"
@@ -52,7 +52,7 @@ void makeDataSet()
     platform::Database db(CAMTMT940::StatementDatabaseFile().Path());
     db.CreateDatabaseFile();
     db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::kCreateBalansen);
+    db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     db.Begin();
     const char *names[] = {"Jansen BV", "Café de Hoek", "Gemeente Utrecht", "Albert Heijn",

@@ -56,7 +56,7 @@ void makeDataSet()
     platform::Database db(CAMTMT940::StatementDatabaseFile().Path());
     db.CreateDatabaseFile();
     db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::kCreateBalansen);
+    db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     db.Begin();
     const char *names[] = {"Jansen BV", "Café de Hoek", "Gemeente Utrecht", "O'Brien", ""};

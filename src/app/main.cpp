@@ -4,6 +4,7 @@
 #include "shell/Hoofdscherm.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char **argv)
@@ -13,7 +14,13 @@ int main(int argc, char **argv)
         app.MenuBar();
         Hoofdscherm::Instance()->show();
         int rc = app.exec();
-        // Ends the version check's thread before the program goes.
+        // A version check stuck in a name lookup or a connect would hold up
+        // the quit for seconds; it has nothing to keep, so the program ends
+        // without waiting for it (no destructor runs that could wait on it).
+        if (Hoofdscherm *w = Hoofdscherm::Existing(); w && !w->StopUpdateCheck(150)) {
+            std::fflush(nullptr);
+            std::quick_exit(rc);
+        }
         delete Hoofdscherm::Existing();
         return rc;
     } catch (const std::exception &e) {

@@ -1,12 +1,14 @@
 #include "bankjob/BankJob.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "bankjob/CAMTMT940class.h"
 #include "platform/db.h"
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 
 namespace {
 
@@ -39,16 +41,6 @@ std::string BankJob::FileKey(int64_t index)
     return "FILE" + digits;
 }
 
-std::string BankJob::CentsText(int64_t cents)
-{
-    const bool negative = cents < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
-    std::string frac = std::to_string(magnitude % 100);
-    if (frac.size() < 2)
-        frac.insert(0, "0");
-    return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + frac;
-}
-
 void BankJob::SortByName(std::vector<platform::FolderItem> &files)
 {
     bool exchanged = true;
@@ -68,6 +60,7 @@ void BankJob::Run()
 {
     using namespace CAMTMT940;
     cancelled_ = false;
+    building_ = false;
     bJOBsucceeded = false;
     // Errors of an earlier job never show up at the end of this one.
     sERROR.Clear();
@@ -95,6 +88,8 @@ void BankJob::Run()
             DBbf.Rollback();
         DBbf.Close();
     }
+    // A cancelled or failed import leaves the loaded data set as it was.
+    discardBuild();
 }
 
 void BankJob::import(CAMTMT940class &statement)
@@ -119,15 +114,17 @@ void BankJob::import(CAMTMT940class &statement)
                 AddError("De gegevensmap is niet bekend. De import is afgebroken.\n");
                 return;
             }
-            fDATAdb = StatementDatabaseFile();
-            // The old data set must be gone, side files included, or rows of
-            // two data sets would mix.
+            // The loaded data set stays until the new one is complete: the new
+            // database is built beside it and renamed over it at the end. A
+            // build left by a crash goes first, side files included, or rows
+            // of two imports would mix.
+            fDATAdb = BuildFile();
             if (!platform::RemoveDatabaseFiles(fDATAdb.Path())) {
-                AddError(
-                    "Het bestaande bestand data.sqlite kon niet worden verwijderd. De import is "
-                    "afgebroken.\n");
+                AddError("Het tijdelijke bestand " + fDATAdb.Name() +
+                         " kon niet worden verwijderd. De import is afgebroken.\n");
                 return;
             }
+            building_ = true;
             statement.fDatabase = fDATAdb;
             if (!statement.CreateDatabase()) {
                 AddError("De import is afgebroken.\n");
@@ -142,6 +139,8 @@ void BankJob::import(CAMTMT940class &statement)
         }
 
         bBANKklaar = false;
+        iBANKbytesRead = 0;
+        iBANKbytesTotal = 0;
         sBANKstatus.Set("START");
         timerOn();
         statement.fFile = fBankFiles[i];
@@ -155,18 +154,66 @@ void BankJob::import(CAMTMT940class &statement)
             statement.ReadCODA();
 
         const int64_t rows = iDETAILcount;
-        SetBANKalgemeen(FileKey(int64_t(i)), fBankFiles[i].Name() + "|" + typeName(type) + "|" +
-                                                 platform::IntText(rows - accounted));
+        SetBANKalgemeen(fDATAdb, FileKey(int64_t(i)),
+                        fBankFiles[i].Name() + "|" + typeName(type) + "|" +
+                            platform::IntText(rows - accounted));
         accounted = rows;
         Checkpoint();
     }
     writeSummary(int64_t(i));
-    bJOBsucceeded = true;
+    bJOBsucceeded = install();
+}
+
+platform::FolderItem BankJob::BuildFile()
+{
+    return DECLenFUNCT::fappDATA.Child("data.sqlite.new");
+}
+
+bool BankJob::install()
+{
+    using namespace CAMTMT940;
+    if (!building_)
+        return true;
+    const platform::FolderItem target = StatementDatabaseFile();
+    if (iDETAILcount <= 0) {
+        discardBuild();
+        return true;
+    }
+    // A journal or WAL of the old file must never be applied to the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ec;
+        std::filesystem::remove(target.Path().string() + suffix, ec);
+        std::filesystem::remove(fDATAdb.Path().string() + suffix, ec);
+    }
+    std::error_code ec;
+    std::filesystem::rename(fDATAdb.Path(), target.Path(), ec);
+    if (ec) {
+        AddError("Het bestand data.sqlite kon niet worden vervangen (" + ec.message() +
+                 "). De vorige gegevens zijn bewaard.\n");
+        discardBuild();
+        return false;
+    }
+    building_ = false;
+    fDATAdb = target;
+    return true;
+}
+
+void BankJob::discardBuild()
+{
+    if (!building_)
+        return;
+    building_ = false;
+    platform::RemoveDatabaseFiles(BuildFile().Path());
+    CAMTMT940::fDATAdb = CAMTMT940::StatementDatabaseFile();
 }
 
 void BankJob::writeSummary(int64_t filesRead)
 {
     using namespace CAMTMT940;
+    // The keys go into the database being built, not into the loaded one.
+    const auto SetBANKalgemeen = [](const std::string &key, const std::string &value) {
+        CAMTMT940::SetBANKalgemeen(fDATAdb, key, value);
+    };
     if (iDETAILcount <= 0)
         return;
     SetBANKalgemeen("FileCount", platform::IntText(filesRead));
@@ -181,7 +228,7 @@ void BankJob::writeSummary(int64_t filesRead)
     SetBANKalgemeen("Type", "B");
     SetBANKalgemeen("Progversion", DECLenFUNCT::sProgvers);
 
-    platform::FolderItem file = StatementDatabaseFile();
+    platform::FolderItem file = fDATAdb;
     if (!file.Exists())
         return;
     platform::Database db(file.Path());
@@ -189,22 +236,23 @@ void BankJob::writeSummary(int64_t filesRead)
         return;
     // Sums in whole cents, so the written totals carry no binary fraction; one
     // scan of the rows gives the counts, the sums and the date range.
-    auto rs = db.Select(
-        "SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN CAST(ROUND((CASE WHEN Details='true' THEN "
-        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) ELSE 0 END) AS CRDTcents, "
-        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE CAST(ROUND((CASE WHEN Details='true' THEN "
-        "AmtDtlsAmt ELSE Amt END) * 100) AS INTEGER) END) AS DBITcents, "
-        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
+    auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN " +
+                        std::string(Money::kChosenCentsSql) +
+                        " ELSE 0 END) AS CRDTcents, "
+                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE " +
+                        std::string(Money::kChosenCentsSql) +
+                        " END) AS DBITcents, "
+                        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
     if (rs.AtEnd())
         return;
     SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
     SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
     SetBANKalgemeen("TOTamtCdt",
-                    CentsText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
+                    Money::SignedText(std::strtoll(rs.Field("CRDTcents").c_str(), nullptr, 10)));
     SetBANKalgemeen("TOTamtDbt",
-                    CentsText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
+                    Money::SignedText(std::strtoll(rs.Field("DBITcents").c_str(), nullptr, 10)));
     const auto &dates = rs;
     SetBANKalgemeen("StartDate", dates.Field("MINdate"));
     SetBANKalgemeen("EndDate", dates.Field("MAXdate"));

@@ -3,9 +3,11 @@
 // window runs it on its worker thread; tests run it directly.
 //
 // Import: the files are put in name order (ignoring case), each file's type
-// is detected, data.sqlite is replaced before the first recognised file, the
-// reader for the type runs, the per-file key FILEnnn is written, and after the
-// loop the summary keys. The first unrecognised file ends the loop.
+// is detected, a new statement database is made beside data.sqlite before the
+// first recognised file, the reader for the type runs, the per-file key
+// FILEnnn is written, and after the loop the summary keys. The first
+// unrecognised file ends the loop. The new database replaces data.sqlite only
+// when the import ran to its end with rows; otherwise the old one stays.
 // Export: the writer named by the export code runs.
 //
 // Run() never throws: a failure of a reader, writer or the detection ends the
@@ -34,15 +36,20 @@ class BankJob
     static void SortByName(std::vector<platform::FolderItem> &files);
     // "FILE" and the index with at least three digits: FILE000, FILE1000.
     static std::string FileKey(int64_t index);
-    // Cents as text with two decimals and "." as separator: -123 gives -1.23.
-    static std::string CentsText(int64_t cents);
+    // Where an import builds the new statement database (beside data.sqlite).
+    static platform::FolderItem BuildFile();
 
   private:
     void import(CAMTMT940class &statement);
     void writeSummary(int64_t filesRead);
+    // Renames the new database over data.sqlite when it holds rows; false
+    // (with the reason in sERROR) when that fails.
+    bool install();
+    void discardBuild();
     void exportFile(CAMTMT940class &statement);
     void timerOn();
 
     std::function<void()> switchTimerOn_;
     bool cancelled_ = false;
+    bool building_ = false; // BuildFile() belongs to this job and is not installed yet
 };

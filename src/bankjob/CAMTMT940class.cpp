@@ -2,7 +2,11 @@
 
 #include "readers/Readers.h"
 #include "statements/CAMTMT940.h"
+#include "writers/StatementBalance.h"
+#include "writers/StatementWriters.h"
+#include "writers/WriterText.h"
 #include "writers/Writers.h"
+#include "writers/XLSXWriteExcel.h"
 
 namespace {
 CAMTMT940class::Factory &factory()
@@ -50,26 +54,60 @@ void CAMTMT940class::ReadOFX10()
 
 void CAMTMT940class::WriteExcel()
 {
-    writers::WriteExcel();
-}
-void CAMTMT940class::WriteHTML()
-{
-    writers::WriteHTML();
+    // The opening balances come from this object, as the statement writers' do.
+    writers::WriteExcelWith(
+        [this](const std::string &account, const std::string &sequence, const std::string &date) {
+            return dGetSaldo(account, sequence, date);
+        });
 }
 void CAMTMT940class::WriteCAMT053(int64_t bank)
 {
     writers::WriteCAMT053(bank);
 }
+
+void CAMTMT940class::WriteHTML()
+{
+    writers::WriteHTML(CAMTMT940::fBankFiles.at(0), CAMTMT940::StatementDatabaseFile());
+}
 void CAMTMT940class::WriteOFX()
 {
-    writers::WriteOFX();
+    writers::WriteOFX(CAMTMT940::fBankFiles.at(0), CAMTMT940::StatementDatabaseFile());
 }
 void CAMTMT940class::WriteMT940(int64_t bank)
 {
-    writers::WriteMT940(bank);
+    writers::WriteMT940(CAMTMT940::fBankFiles.at(0), CAMTMT940::StatementDatabaseFile(), bank);
 }
 double CAMTMT940class::dGetSaldo(const std::string &account, const std::string &sequence,
                                  const std::string &date)
 {
     return writers::dGetSaldo(account, sequence, date);
+}
+
+std::string CAMTMT940class::escapeXMLdata(const std::string &text)
+{
+    return writers::escapeXMLdata(text);
+}
+std::string CAMTMT940class::Repeat(const std::string &text, int64_t count)
+{
+    return writers::Repeat(text, count);
+}
+std::string CAMTMT940class::sTabs(int64_t count)
+{
+    return writers::sTabs(count);
+}
+std::string CAMTMT940class::sSpatie(int64_t count)
+{
+    return writers::sSpatie(count);
+}
+std::string CAMTMT940class::escapeOFXdata(const std::string &text)
+{
+    return writers::escapeOFXdata(text);
+}
+std::string CAMTMT940class::sGetMT940date(const std::string &date)
+{
+    return writers::sGetMT940date(date);
+}
+std::string CAMTMT940class::sMinusOnedayDATA(const std::string &date)
+{
+    return writers::sMinusOnedayDATA(date);
 }

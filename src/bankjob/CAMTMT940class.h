@@ -45,4 +45,13 @@ class CAMTMT940class
     using Factory = std::function<std::unique_ptr<CAMTMT940class>()>;
     static std::unique_ptr<CAMTMT940class> Make();
     static Factory SetFactory(Factory factory);
+
+    // The writers' text routines.
+    static std::string escapeXMLdata(const std::string &text);
+    static std::string Repeat(const std::string &text, int64_t count);
+    static std::string sTabs(int64_t count);
+    static std::string sSpatie(int64_t count);
+    static std::string escapeOFXdata(const std::string &text);
+    static std::string sGetMT940date(const std::string &date);
+    static std::string sMinusOnedayDATA(const std::string &date);
 };

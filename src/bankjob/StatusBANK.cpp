@@ -150,6 +150,27 @@ double StatusBANK::ProgressPercent(int64_t current, int64_t total)
     return std::clamp(p, 0.0, 100.0);
 }
 
+std::string StatusBANK::NotRecognisedText(const std::vector<platform::FolderItem> &files,
+                                          size_t index)
+{
+    std::string text = "Bestand werd niet herkend als een bankbestand!";
+    if (index >= files.size())
+        return text;
+    text += "\n\n" + platform::ShownText(files[index].Name(), 120);
+    const size_t after = files.size() - index - 1;
+    if (after == 0)
+        return text;
+    text += after == 1 ? "\n\nDaarom is dit bestand niet ingelezen:"
+                       : "\n\nDaarom zijn deze bestanden niet ingelezen:";
+    // A long selection is named in part; the message box must fit the screen.
+    const size_t named = after > 12 ? 10 : after;
+    for (size_t k = index + 1; k <= index + named; ++k)
+        text += "\n" + platform::ShownText(files[k].Name(), 120);
+    if (named < after)
+        text += "\nen nog " + platform::IntText(int64_t(after - named)) + " bestanden";
+    return text;
+}
+
 std::string StatusBANK::CounterText(int64_t a, int64_t b)
 {
     return platform::IntText(a) + " / " + platform::IntText(b);
@@ -196,13 +217,18 @@ void StatusBANK::ADFtimer_Action()
         pb_->setValue(int(progress));
     };
     const int64_t cur = iBANKcurrent, tot = iBANKtotal;
+    // Without a declared entry count the entries say nothing about how far
+    // the file is; its bytes do.
+    const int64_t bytes = iBANKbytesTotal;
+    const double progress =
+        tot <= 0 && bytes > 0 ? ProgressPercent(iBANKbytesRead, bytes) : ProgressPercent(cur, tot);
     if (reading) {
         if (platform::EqualsCI(status, "START"))
             show("Start inlezen bankbestand", "0 / 0", 0);
         else if (platform::EqualsCI(status, "TRAN"))
             show(type == kTypeCAMT || type == kTypeOFX ? "Lezen van bankmutaties"
                                                        : "Analyseren en omzetten regels",
-                 CounterText(cur, tot), ProgressPercent(cur, tot));
+                 CounterText(cur, tot), progress);
     } else {
         if (platform::EqualsCI(status, "HEAD"))
             show("Header aanmaken", "0 / 0", 0);
@@ -242,8 +268,9 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
     QTimer::singleShot(waitMs, this, [this, notRecognised] {
         closeByProgram();
         if (notRecognised)
-            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
-                                        "Bestand werd niet herkend als een bankbestand!");
+            platform::dialogs().Message(
+                platform::MessageKind::Warning, "Status Bankbestand",
+                NotRecognisedText(CAMTMT940::fBankFiles, size_t(CAMTMT940::iBANKfileCurrent - 1)));
         // Errors of the files before an unrecognised one are not lost.
         if (!CAMTMT940::sERROR.Empty()) {
             WindowError::Instance()->ShowModal();
@@ -262,9 +289,10 @@ void StatusBANK::PBannuleren_Action()
     // The worker stops at its next checkpoint and undoes its open work.
     thread_.RequestStop();
     thread_.Join();
-    if (platform::EqualsCI(sBANKactie.Get(), "READ")) {
-        platform::RemoveDatabaseFiles(StatementDatabaseFile().Path());
-    } else if (!targetExisted_ && !fBankFiles.empty() && fBankFiles[0].Exists()) {
+    // A cancelled import has removed the database it was building; the
+    // loaded data set stays.
+    if (!platform::EqualsCI(sBANKactie.Get(), "READ") && !targetExisted_ && !fBankFiles.empty() &&
+        fBankFiles[0].Exists()) {
         // A target that this export created is partial; an older one stays.
         fBankFiles[0].Delete();
     }

@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/jobs.h"
 #include "platform_ui/OpenOnce.h"
 #include "platform_ui/SingleWindow.h"
@@ -30,6 +32,10 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     // Progress in per cent for the bar, kept within 0..100.
     static double ProgressPercent(int64_t current, int64_t total);
     static std::string CounterText(int64_t a, int64_t b);
+    // The message for files[index] not being recognised: it names that file
+    // and the files after it, which were not read.
+    static std::string NotRecognisedText(const std::vector<platform::FolderItem> &files,
+                                         size_t index);
 
     QPushButton *PBannuleren() const { return pbAnnuleren_; }
     QProgressBar *PB() const { return pb_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chart/ChartNumbers.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -45,7 +46,7 @@ bool ChartAxis::matches(const ChartValue &entry, std::string_view label, const s
 {
     if (kind == "Date") {
         // An entry that gives no date is no match: this runs inside every paint.
-        auto d = entry.ToDate();
+        auto d = chartnum::DateOf(entry);
         if (!d)
             return false;
         // Date-time labels (the recalculation makes them) compare with the

@@ -21,14 +21,17 @@
 #include "chart/ChartPlot.h"
 #include "chart/ChartSerie.h"
 #include "chart/ChartTimer.h"
+#include "chart/Pair.h"
 #include "platform/ChartValue.h"
 #include "platform/date.h"
+#include "platform/graphics.h"
 #include "platform/locale.h"
 #include "platform/picture.h"
 
 class ChartRecordSource;
 class ChartTableSource;
 class ChartTableLoader;
+class ChartRecalc;
 
 class ChartCore
 {
@@ -256,8 +259,44 @@ class ChartCore
     // text that is no JSON raises platform::JsonException before any change.
     virtual void LoadFromJSON(const std::string &json, bool flag);
 
-    // ---- Events and window side ----
+    // ---- Scales and statistics ----
+    // Works out, before a paint, the value ranges, the category labels, the
+    // axis limits, units and label intervals, and narrows the plot for the
+    // labels. plotOnly measures nothing and keeps every major unit and label
+    // interval. Never raises.
+    void Recalc(bool plotOnly);
+    // Fits a least-squares line to a serie against the category labels
+    // (numeric texts, else their positions), over the points with a value;
+    // appends it to MarkSeries and answers (slope, intercept). Fewer than two
+    // distinct x values give (NaN, NaN) and no line.
+    Pair TrendLine(int64_t serie, bool flag);
+    // Appends the running mean over period points (Nil as 0) of a serie to
+    // MarkSeries; its first period entries are Nil. A period below 1 appends
+    // nothing.
+    void MovingAverage(int64_t serie, int64_t period);
+    // Pearson's r of Series[0] against the numbers of the category labels,
+    // over the points with a value; NaN when either side does not vary.
+    double Correlation();
+    // Marks the smallest (largest) value of a serie, or of every serie for
+    // -1, with a point of the colour in HighlightPoints.
+    void HighlightMinValue(ChartColor colour, int64_t serie);
+    void HighlightMaxValue(ChartColor colour, int64_t serie);
+
   protected:
+    // The value at which point index of a serie is drawn (0 and up: Series,
+    // -10 and below: MarkSeries): stacked for 201, 204, 301 and 303, blended
+    // with oldSeries while the grow animation runs, log10 on a logarithmic
+    // axis. missing says the point has no value and is not drawn; raw asks
+    // for the serie's own value.
+    double GetValue(int64_t index, int64_t serie, bool &missing, bool raw, bool logarithmic);
+    double GetValue(int64_t index, int64_t serie, bool raw);
+    // Pixels from the plot's left edge of a point placed by the serie's own
+    // x value; missing: place it by its category index instead.
+    double GetX(int64_t index, int64_t serie, bool &missing);
+    // The graphics that Recalc measures text on: a new 1 by 1 picture's.
+    virtual std::unique_ptr<platform::Graphics> MakeMeasureGraphics();
+
+    // ---- Events and window side ----
     // The Open event to the owner, the last step of the open handling.
     virtual void RaiseOpen() {}
     // The plots and the legend marker ask the owner for a fill picture.
@@ -313,5 +352,9 @@ class ChartCore
 
   private:
     friend class ChartTableLoader;
+    friend class ChartRecalc;
+    // The serie an index names (see GetValue), or none.
+    ChartSerie *serieAt(int64_t serie) const;
+    void highlight(ChartColor colour, int64_t serie, bool largest);
     bool mOpened = false;
 };

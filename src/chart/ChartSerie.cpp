@@ -19,7 +19,11 @@ void ChartSerie::Calc()
     for (size_t i = 0; i < Values.size(); ++i) {
         if (Values[i].IsNull())
             continue;
-        double v = Values[i].ToDouble();
+        // A list or an object has no number: it counts as no value.
+        const auto kind = Values[i].GetKind();
+        if (kind == ChartValue::Kind::List || kind == ChartValue::Kind::Object)
+            continue;
+        const double v = Values[i].ToDouble();
         TotalValue += v;
         if (v < minValue) {
             minValue = v;

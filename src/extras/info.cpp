@@ -92,11 +92,15 @@ info::info() : OpenOnce(nullptr)
 
     label3_ = new QLabel("\xc2\xa9 Mervalo, alle rechten voorbehouden", this);
     label3_->setObjectName("Label3");
-    label3_->setGeometry(349, 156, 180, 20);
+    // The whole width of the right column, centred under the logo: the bold
+    // line is wider than the 180 px of the original layout.
+    label3_->setGeometry(296, 148, 274, 36);
     QFont bold = label3_->font();
     bold.setBold(true);
     label3_->setFont(bold);
     label3_->setTextFormat(Qt::PlainText);
+    label3_->setAlignment(Qt::AlignCenter);
+    label3_->setWordWrap(true);
     setTextColour(label3_, Qt::black);
 
     canvas1_->installEventFilter(this);

@@ -6,6 +6,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
+// Older SQLite carries faults that a crafted database file reaches.
+#if SQLITE_VERSION_NUMBER < 3046000
+#error "SQLCipher with SQLite 3.46 or newer is needed (Debian 12: bookworm-backports)"
+#endif
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -48,7 +53,32 @@ void Database::setError(const std::string &what)
     }
 }
 
-bool Database::open(int flags)
+namespace {
+// A file from outside holds statement rows of at most a few kilobytes each.
+constexpr int kUntrustedValueBytes = 16 << 20;
+constexpr int kUntrustedSqlBytes = 1 << 20;
+constexpr const char *kUntrustedCache = "PRAGMA cache_size = -8192"; // KiB
+} // namespace
+
+void Database::harden()
+{
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kUntrustedValueBytes);
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kUntrustedSqlBytes);
+    sqlite3_limit(db_, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 1);
+    // Neither pragma reads the schema, so both hold before it is parsed; the
+    // cache size is set per schema when it is read.
+    sqlite3_exec(db_, "PRAGMA cell_size_check = ON; PRAGMA mmap_size = 0", nullptr, nullptr,
+                 nullptr);
+}
+
+bool Database::open(int flags, bool guarded)
 {
     Close();
     error_.clear();
@@ -61,6 +91,8 @@ bool Database::open(int flags)
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    if (guarded)
+        harden();
     if (!key_.empty()) {
         if (sqlite3_key(db_, key_.data(), int(key_.size())) != SQLITE_OK) {
             setError("Cannot set the database key");
@@ -71,6 +103,8 @@ bool Database::open(int flags)
     // The first read decrypts the first page: a wrong key or a foreign file fails here.
     char *err = nullptr;
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+    if (rc == SQLITE_OK && guarded)
+        rc = sqlite3_exec(db_, kUntrustedCache, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         error_ = err ? err : "file is not a database";
         sqlite3_free(err);
@@ -78,6 +112,26 @@ bool Database::open(int flags)
         return false;
     }
     return true;
+}
+
+bool Database::ConnectUntrusted()
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(file_, ec)) {
+        error_ = "Database file does not exist: " + file_.string();
+        return false;
+    }
+    return open(SQLITE_OPEN_READONLY, true);
+}
+
+bool Database::ConnectGuarded()
+{
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) {
+        error_ = "Database file does not exist: " + file_.string();
+        return false;
+    }
+    return open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, true);
 }
 
 bool Database::Connect()
@@ -136,8 +190,10 @@ bool Database::Execute(std::string_view sql, const std::vector<SqlValue> &params
         Statement st = Prepare(sql);
         for (size_t i = 0; i < params.size(); ++i)
             st.Bind(int(i + 1), params[i]);
-        st.Execute();
-        return true;
+        if (st.Execute())
+            return true;
+        error_ = st.ErrorMessage();
+        return false;
     } catch (const DatabaseException &e) {
         error_ = e.what();
         return false;
@@ -254,7 +310,8 @@ Statement::~Statement()
         sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement &&o) noexcept : db_(o.db_), stmt_(o.stmt_)
+Statement::Statement(Statement &&o) noexcept
+    : db_(o.db_), stmt_(o.stmt_), error_(std::move(o.error_)), errorCode_(o.errorCode_)
 {
     o.stmt_ = nullptr;
 }
@@ -266,6 +323,8 @@ Statement &Statement::operator=(Statement &&o) noexcept
             sqlite3_finalize(stmt_);
         db_ = o.db_;
         stmt_ = o.stmt_;
+        error_ = std::move(o.error_);
+        errorCode_ = o.errorCode_;
         o.stmt_ = nullptr;
     }
     return *this;
@@ -322,14 +381,21 @@ void Statement::ClearBindings()
     sqlite3_clear_bindings(stmt_);
 }
 
-void Statement::Execute()
+bool Statement::Execute()
 {
     int rc;
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(stmt_);
+        error_.clear();
+        errorCode_ = 0;
+        return true;
+    }
+    error_ = sqlite3_errmsg(db_); // before the reset, which may replace it
+    errorCode_ = rc;
     sqlite3_reset(stmt_);
-    if (rc != SQLITE_DONE)
-        throw DatabaseException(sqlite3_errmsg(db_), rc);
+    return false;
 }
 
 bool Statement::Step()
@@ -358,6 +424,12 @@ std::string Statement::ColumnText(int col) const
     const unsigned char *t = sqlite3_column_text(stmt_, col);
     int n = sqlite3_column_bytes(stmt_, col);
     return t ? std::string(reinterpret_cast<const char *>(t), size_t(n)) : std::string();
+}
+std::string_view Statement::ColumnView(int col) const
+{
+    const unsigned char *t = sqlite3_column_text(stmt_, col);
+    int n = sqlite3_column_bytes(stmt_, col);
+    return t ? std::string_view(reinterpret_cast<const char *>(t), size_t(n)) : std::string_view();
 }
 bool Statement::ColumnIsNull(int col) const
 {
@@ -481,37 +553,23 @@ bool RemoveDatabaseFiles(const fs::path &file)
     return ok;
 }
 
-bool CheckDatabaseFile(const fs::path &file, const std::vector<std::string> &requiredTables,
-                       std::string *reason)
+std::string FileUri(const fs::path &file, std::string_view query)
 {
-    auto fail = [&](const std::string &why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
-        return fail("not a file");
-    Database db(file);
-    if (!db.Connect())
-        return fail("not an SQLite database: " + db.ErrorMessage());
-    auto qc = db.ScalarText("PRAGMA quick_check");
-    if (!qc || *qc != "ok")
-        return fail("the database is damaged");
-    auto others =
-        db.ScalarText("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')");
-    if (!others || *others != "0")
-        return fail("the database holds triggers or views");
-    auto tables = db.TableNames();
-    for (const auto &t : requiredTables) {
-        bool found = false;
-        for (const auto &have : tables)
-            if (EqualsCI(have, t))
-                found = true;
-        if (!found)
-            return fail("table " + t + " is missing");
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : file.string()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
     }
-    return true;
+    if (!query.empty())
+        out += "?" + std::string(query);
+    return out;
 }
 
 } // namespace platform

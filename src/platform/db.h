@@ -39,6 +39,13 @@ class Database
     // Opens an existing file. With a key, the key is set and verified by a
     // first read, so a wrong key or a foreign file fails here.
     bool Connect();
+    // Opens an existing file from outside read-only, guarded before its schema
+    // is first read (see Harden).
+    bool ConnectUntrusted();
+    // Opens an existing file of our own, guarded the same way, for a connection
+    // that attaches a file from outside (URI names on, so an ATTACH can ask
+    // for mode=ro).
+    bool ConnectGuarded();
     // Creates the file (it must not exist) and opens it; with a key it is encrypted.
     bool CreateDatabaseFile();
     void Close();
@@ -48,7 +55,8 @@ class Database
     const std::string &ErrorMessage() const { return error_; }
     bool Error() const { return !error_.empty(); }
 
-    // Runs one or more statements without results; false on failure (see ErrorMessage).
+    // Runs one or more statements without results; false on failure (see
+    // ErrorMessage). Like Statement::Execute it reports and never throws.
     bool Execute(std::string_view sql);
     bool Execute(std::string_view sql, const std::vector<SqlValue> &params);
     // Runs a query with bound parameters; on failure an empty set and ErrorMessage.
@@ -74,7 +82,10 @@ class Database
     sqlite3 *Handle() const { return db_; }
 
   private:
-    bool open(int flags);
+    bool open(int flags, bool guarded = false);
+    // Defensive mode, untrusted schema, no triggers, views or extensions, cell
+    // size checks, and bounds on a value's length and on the page cache.
+    void harden();
     void setError(const std::string &what);
     std::filesystem::path file_;
     std::string key_;
@@ -104,14 +115,20 @@ class Statement
     void BindStatic(int index, std::string_view value);
     void BindStatic(int index, const SqlValue &value);
     void ClearBindings();
-    // Runs the statement to completion and resets it; throws DatabaseException on failure.
-    void Execute();
+    // Runs the statement to completion and resets it; false on failure, with
+    // the reason in ErrorMessage. Never throws, like Database::Execute; binding
+    // and Step throw.
+    [[nodiscard]] bool Execute();
+    const std::string &ErrorMessage() const { return error_; }
+    int ErrorCode() const { return errorCode_; }
     // Steps once: true when a row is available.
     bool Step();
     void Reset();
     int ParameterCount() const;
     // Column access after Step() returned true.
     std::string ColumnText(int col) const; // 0-based; NULL reads as empty
+    // The text without a copy; valid until the next Step, Reset or column call.
+    std::string_view ColumnView(int col) const;
     bool ColumnIsNull(int col) const;
     int64_t ColumnInt(int col) const;
     double ColumnDouble(int col) const;
@@ -125,6 +142,8 @@ class Statement
     void check(int rc, const char *what) const;
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
+    std::string error_;
+    int errorCode_ = 0;
 };
 
 // The rows of a query, read into memory. Fields by name ignore case.
@@ -180,10 +199,8 @@ std::string QuoteIdentifier(std::string_view name);
 // True when none of them is left.
 bool RemoveDatabaseFiles(const std::filesystem::path &file);
 
-// Checks that a file is an SQLite database that passes quick_check, holds the
-// given tables and no triggers or views. On failure, reason says why.
-bool CheckDatabaseFile(const std::filesystem::path &file,
-                       const std::vector<std::string> &requiredTables,
-                       std::string *reason = nullptr);
+// A file path as an SQLite URI ("file:" and the path, percent-encoded) with
+// the given query, e.g. "mode=ro".
+std::string FileUri(const std::filesystem::path &file, std::string_view query);
 
 } // namespace platform

@@ -2,66 +2,11 @@
 
 #include <QChar>
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 
 namespace platform {
 
 namespace {
-
-// Decodes one code point at i (advancing i). Invalid bytes decode as themselves
-// (as Latin-1) so no input is ever lost or read past its end.
-uint32_t decodeAt(std::string_view s, size_t &i)
-{
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int extra = 0;
-    uint32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        ++i;
-        return b0;
-    }
-    if (i + size_t(extra) >= s.size()) {
-        ++i;
-        return b0;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += extra + 1;
-    return cp;
-}
-
-bool isAscii(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
 
 uint32_t fold(uint32_t cp)
 {
@@ -76,17 +21,23 @@ std::vector<uint32_t> foldedPoints(std::string_view s)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size())
-        out.push_back(fold(decodeAt(s, i)));
+        out.push_back(fold(DecodeUTF8At(s, i)));
     return out;
 }
 
 // Byte offset of the 1-based character position pos (clamped to the end).
 size_t byteOffsetOfChar(std::string_view s, int64_t pos)
 {
+    if (pos <= 1)
+        return 0;
+    // ASCII bytes are characters of their own.
+    const size_t ascii = std::min(s.size(), size_t(pos - 1));
     size_t i = 0;
-    int64_t n = 1;
+    while (i < ascii && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    int64_t n = int64_t(i) + 1;
     while (i < s.size() && n < pos) {
-        decodeAt(s, i);
+        DecodeUTF8At(s, i);
         ++n;
     }
     return i;
@@ -94,55 +45,46 @@ size_t byteOffsetOfChar(std::string_view s, int64_t pos)
 
 } // namespace
 
-void AppendUTF8(std::string &out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-}
-
 int64_t Len(std::string_view s)
 {
     int64_t n = 0;
     size_t i = 0;
     while (i < s.size()) {
-        decodeAt(s, i);
+        DecodeUTF8At(s, i);
         ++n;
     }
     return n;
 }
 
-bool EqualsCI(std::string_view a, std::string_view b)
+namespace detail {
+
+bool EqualsFolded(std::string_view a, std::string_view b)
 {
-    if (isAscii(a) && isAscii(b)) {
-        if (a.size() != b.size())
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+        if (fold(DecodeUTF8At(a, i)) != fold(DecodeUTF8At(b, j)))
             return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (asciiLower(a[i]) != asciiLower(b[i]))
-                return false;
-        return true;
-    }
-    return foldedPoints(a) == foldedPoints(b);
+    return i == a.size() && j == b.size();
 }
+
+bool StartsWithFolded(std::string_view s, std::string_view prefix)
+{
+    size_t i = 0, j = 0;
+    while (j < prefix.size()) {
+        if (i == s.size() || fold(DecodeUTF8At(s, i)) != fold(DecodeUTF8At(prefix, j)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace detail
 
 int CompareCI(std::string_view a, std::string_view b)
 {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        uint32_t ca = fold(decodeAt(a, i));
-        uint32_t cb = fold(decodeAt(b, j));
+        uint32_t ca = fold(DecodeUTF8At(a, i));
+        uint32_t cb = fold(DecodeUTF8At(b, j));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -159,7 +101,7 @@ std::string FoldCase(std::string_view s)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size())
-        AppendUTF8(out, fold(decodeAt(s, i)));
+        AppendUTF8(out, fold(DecodeUTF8At(s, i)));
     return out;
 }
 
@@ -169,7 +111,7 @@ std::string Lowercase(std::string_view s)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size())
-        AppendUTF8(out, QChar::toLower(char32_t(decodeAt(s, i))));
+        AppendUTF8(out, QChar::toLower(char32_t(DecodeUTF8At(s, i))));
     return out;
 }
 
@@ -179,7 +121,7 @@ std::string Uppercase(std::string_view s)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size())
-        AppendUTF8(out, QChar::toUpper(char32_t(decodeAt(s, i))));
+        AppendUTF8(out, QChar::toUpper(char32_t(DecodeUTF8At(s, i))));
     return out;
 }
 
@@ -207,6 +149,16 @@ std::string Left(std::string_view s, int64_t count)
     if (count <= 0)
         return {};
     return std::string(s.substr(0, byteOffsetOfChar(s, count + 1)));
+}
+
+std::string ShownText(std::string_view s, int64_t maxChars)
+{
+    if (int64_t(s.size()) <= maxChars)
+        return std::string(s);
+    std::string cut = Left(s, maxChars);
+    if (cut.size() == s.size())
+        return cut;
+    return cut + "\u2026";
 }
 
 std::string Right(std::string_view s, int64_t count)
@@ -238,11 +190,11 @@ int64_t InStr(int64_t start, std::string_view haystack, std::string_view needle)
         return 0;
     if (start < 1)
         start = 1;
-    if (isAscii(haystack) && isAscii(needle)) {
+    if (IsAscii(haystack) && IsAscii(needle)) {
         const size_t n = needle.size();
         for (size_t p = size_t(start - 1); p + n <= haystack.size(); ++p) {
             size_t k = 0;
-            while (k < n && asciiLower(haystack[p + k]) == asciiLower(needle[k]))
+            while (k < n && AsciiLower(haystack[p + k]) == AsciiLower(needle[k]))
                 ++k;
             if (k == n)
                 return int64_t(p) + 1;
@@ -348,16 +300,6 @@ std::string RTrim(std::string_view s)
     return std::string(s.substr(0, b));
 }
 
-std::string_view TrimView(std::string_view s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && isBlank(s[a]))
-        ++a;
-    while (b > a && isBlank(s[b - 1]))
-        --b;
-    return s.substr(a, b - a);
-}
-
 std::string Trim(std::string_view s)
 {
     return std::string(TrimView(s));
@@ -403,260 +345,6 @@ bool StartsWith(std::string_view s, std::string_view prefix)
 bool EndsWith(std::string_view s, std::string_view suffix)
 {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-bool StartsWithCI(std::string_view s, std::string_view prefix)
-{
-    return EqualsCI(Left(s, Len(prefix)), prefix);
-}
-
-double Val(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    if (i + 1 < s.size() && s[i] == '&') {
-        int base = 0;
-        char k = asciiLower(s[i + 1]);
-        if (k == 'h')
-            base = 16;
-        else if (k == 'o')
-            base = 8;
-        else if (k == 'b')
-            base = 2;
-        if (base) {
-            uint64_t v = 0;
-            auto r = std::from_chars(s.data() + i + 2, s.data() + s.size(), v, base);
-            return r.ec == std::errc() ? double(v) : 0.0;
-        }
-    }
-    size_t start = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        ++i;
-        ++digits;
-    }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0.0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-            while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-                ++j;
-            i = j;
-        }
-    }
-    std::string_view num = s.substr(start, i - start);
-    if (!num.empty() && num[0] == '+')
-        num.remove_prefix(1);
-    double v = 0;
-    auto r = std::from_chars(num.data(), num.data() + num.size(), v);
-    if (r.ec == std::errc::result_out_of_range)
-        return (num[0] == '-') ? -HUGE_VAL : HUGE_VAL;
-    return r.ec == std::errc() ? v : 0.0;
-}
-
-std::string Format(double value, std::string_view mask)
-{
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    bool showMinus = mask.find('-') != std::string_view::npos;
-    bool showPlus = mask.find('+') != std::string_view::npos;
-    size_t dot = mask.find('.');
-    std::string_view intMask = dot == std::string_view::npos ? mask : mask.substr(0, dot);
-    std::string_view fracMask =
-        dot == std::string_view::npos ? std::string_view() : mask.substr(dot + 1);
-    int decimals = 0, minFrac = 0;
-    for (char c : fracMask) {
-        if (c == '0' || c == '#') {
-            ++decimals;
-            if (c == '0')
-                minFrac = decimals;
-        }
-    }
-    int minInt = 0;
-    bool group = false;
-    for (char c : intMask) {
-        if (c == '0')
-            ++minInt;
-        else if (c == ',')
-            group = true;
-    }
-    char buf[400];
-    auto r =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals);
-    std::string digits(buf, r.ptr);
-    std::string ip = digits, fp;
-    size_t d = digits.find('.');
-    if (d != std::string::npos) {
-        ip = digits.substr(0, d);
-        fp = digits.substr(d + 1);
-    }
-    // Trim optional fraction digits ("#") that are zero.
-    while (int(fp.size()) > minFrac && !fp.empty() && fp.back() == '0')
-        fp.pop_back();
-    // Integer digits: drop the lone "0" when the mask asks for none.
-    if (ip == "0" && minInt == 0)
-        ip.clear();
-    while (int(ip.size()) < minInt)
-        ip.insert(ip.begin(), '0');
-    if (group && ip.size() > 3) {
-        std::string g;
-        int cnt = 0;
-        for (size_t k = ip.size(); k-- > 0;) {
-            g.insert(g.begin(), ip[k]);
-            if (++cnt % 3 == 0 && k > 0)
-                g.insert(g.begin(), ',');
-        }
-        ip = g;
-    }
-    bool isZero = ip.find_first_not_of("0,") == std::string::npos &&
-                  fp.find_first_not_of('0') == std::string::npos;
-    std::string out;
-    if (value < 0 && !isZero && (showMinus || showPlus))
-        out.push_back('-');
-    else if (showPlus && !(value < 0 && !isZero))
-        out.push_back('+');
-    out += ip;
-    if (!fp.empty())
-        out += "." + fp;
-    if (out.empty() || out == "-" || out == "+")
-        out += "0";
-    return out;
-}
-
-std::string NumberText(double value)
-{
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
-std::string IntText(int64_t value)
-{
-    return std::to_string(value);
-}
-
-namespace {
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-} // namespace
-
-bool IsValidUTF8(std::string_view s)
-{
-    size_t i = 0;
-    const size_t n = s.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            // Statements are mostly ASCII: skip it eight bytes at a time.
-            uint64_t w;
-            while (i + 8 <= n && (std::memcpy(&w, s.data() + i, 8), (w & kHighBits) == 0))
-                i += 8;
-            continue;
-        }
-        int extra;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + size_t(extra) >= n)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-namespace {
-// Windows-1252 bytes 0x80..0x9F; 0 where the code page leaves a byte undefined.
-const uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-} // namespace
-
-std::string Windows1252ToUTF8(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            out.push_back(ch);
-        else if (c < 0xA0 && kCp1252High[c - 0x80])
-            AppendUTF8(out, kCp1252High[c - 0x80]);
-        else
-            AppendUTF8(out, c);
-    }
-    return out;
-}
-
-std::string Latin1ToUTF8(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
-    for (char ch : s)
-        AppendUTF8(out, static_cast<unsigned char>(ch));
-    return out;
-}
-
-std::string UTF8ToWindows1252(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        uint32_t cp = decodeAt(s, i);
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out.push_back(char(cp));
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] == cp && cp != 0) {
-                mapped = char(0x80 + k);
-                break;
-            }
-        out.push_back(mapped);
-    }
-    return out;
-}
-
-std::string DecodeUTF8OrWindows1252(std::string_view s)
-{
-    if (IsValidUTF8(s))
-        return std::string(s);
-    return Windows1252ToUTF8(s);
 }
 
 } // namespace platform

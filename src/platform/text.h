@@ -3,18 +3,51 @@
 // count characters (code points), not bytes. The ordinary text equality and
 // search of the system ignore letter case, accented letters included.
 // Nothing here depends on the user's locale.
+//
+// Statement text is nearly always ASCII, where a character is a byte: the
+// comparisons, cuts and trims below take ASCII bytes as they come and hand
+// over to the full character forms only at the first byte beyond ASCII.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/encodings.h"
+#include "platform/numbers.h"
 
 namespace platform {
 
 // Number of characters (code points) of a UTF-8 text.
 int64_t Len(std::string_view s);
 
+// 'A' to 'Z' as 'a' to 'z'; every other byte as it is.
+inline char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+namespace detail {
+// The character forms of EqualsCI and StartsWithCI.
+bool EqualsFolded(std::string_view a, std::string_view b);
+bool StartsWithFolded(std::string_view s, std::string_view prefix);
+} // namespace detail
+
 // Case-insensitive equality and comparison (Unicode simple case folding).
-bool EqualsCI(std::string_view a, std::string_view b);
+inline bool EqualsCI(std::string_view a, std::string_view b)
+{
+    // Up to the first byte beyond ASCII both texts have one character per
+    // byte, so an ASCII difference decides at once.
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char x = a[i], y = b[i];
+        if ((x | y) & 0x80)
+            return detail::EqualsFolded(a.substr(i), b.substr(i));
+        if (x != y && AsciiLower(x) != AsciiLower(y))
+            return false;
+    }
+    // The longer one has a character more.
+    return a.size() == b.size();
+}
 int CompareCI(std::string_view a, std::string_view b);
 std::string FoldCase(std::string_view s);
 std::string Lowercase(std::string_view s);
@@ -46,40 +79,37 @@ std::string Trim(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 // Trim without the copy: a view into s.
-std::string_view TrimView(std::string_view s);
+inline std::string_view TrimView(std::string_view s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
+        --b;
+    return s.substr(a, b - a);
+}
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::string Replace(std::string_view s, std::string_view from, std::string_view to); // first only
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
-bool StartsWithCI(std::string_view s, std::string_view prefix);
+inline bool StartsWithCI(std::string_view s, std::string_view prefix)
+{
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (i == s.size())
+            return false;
+        const char x = s[i], y = prefix[i];
+        if ((x | y) & 0x80)
+            return detail::StartsWithFolded(s.substr(i), prefix.substr(i));
+        if (x != y && AsciiLower(x) != AsciiLower(y))
+            return false;
+    }
+    return true;
+}
 
-// Number value of the leading number of a text: optional blanks, sign, digits,
-// "." fraction and exponent; reading stops at the first character that does not
-// belong to the number; 0 when there is none. "&h"/"&o"/"&b" prefixes read hex,
-// octal and binary. Never depends on the locale.
-double Val(std::string_view s);
-
-// Formats a number with a mask of the system's kind: "0" a digit always shown,
-// "#" a digit shown when significant, "." the decimal point, "," digit grouping,
-// "-" a minus sign shown only when the value is negative, "+" a sign always.
-// A mask without "-" or "+" writes the absolute value. The output always uses
-// "." for decimals and "," for grouping. A value that rounds to zero has no sign.
-std::string Format(double value, std::string_view mask);
-// Shortest text that reads back as the same double ("1.5", "-0.25", "3").
-std::string NumberText(double value);
-// Integer as decimal text.
-std::string IntText(int64_t value);
-
-// Encoding helpers.
-bool IsValidUTF8(std::string_view s);
-std::string Windows1252ToUTF8(std::string_view s);
-std::string Latin1ToUTF8(std::string_view s);
-// UTF-8 to Windows-1252; characters it lacks become '?'.
-std::string UTF8ToWindows1252(std::string_view s);
-// Decodes a byte text: UTF-8 when valid, else Windows-1252.
-std::string DecodeUTF8OrWindows1252(std::string_view s);
-// Appends the UTF-8 form of a code point.
-void AppendUTF8(std::string &out, uint32_t cp);
+// What a label, title or list shows of one value from outside: at most
+// maxChars characters, a longer value cut and ended with "…". Layout of a
+// text of megabytes costs gigabytes; the stored value stays whole.
+std::string ShownText(std::string_view s, int64_t maxChars = 300);
 
 } // namespace platform

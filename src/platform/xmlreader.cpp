@@ -11,13 +11,6 @@ namespace platform {
 
 namespace {
 
-// Code points of windows-1252 bytes 0x80..0x9F; the five unassigned bytes
-// keep their C1 value, as browsers read them.
-constexpr int kCp1252High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                 0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-
 bool nameIs(const char *name, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
@@ -36,7 +29,7 @@ int onUnknownEncoding(void *, const char *name, XML_Encoding *info)
         info->map[b] = b;
     if (cp1252) {
         for (int b = 0x80; b < 0xA0; ++b)
-            info->map[b] = kCp1252High[b - 0x80];
+            info->map[b] = kWindows1252High[size_t(b - 0x80)];
     } else {
         info->map[0xA4] = 0x20AC;
         info->map[0xA6] = 0x0160;

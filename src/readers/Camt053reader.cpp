@@ -1,9 +1,13 @@
 #include "readers/Camt053reader.h"
 
+#include <algorithm>
+
+#include "platform/errors.h"
 #include "platform/text.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 
 using namespace camt;
 
@@ -22,73 +26,29 @@ std::string datePart(const std::string &text)
     return t.size() > 10 && t[10] == 'T' ? t.substr(0, 10) : t;
 }
 
-// The reader's columns of Transactions, in the order a row is filled.
-enum Column : uint8_t {
-    cMsgId,
-    cCreDtTm,
-    cNm,
-    cStmtId,
-    cStmtElctrncSeqNb,
-    cStmtCreDtTm,
-    cStmtIBAN,
-    cStmtCcy,
-    cStmtBIC,
-    cNTRYcount,
-    cNtryRef,
-    cAmt,
-    cCdtDbtInd,
-    cBookgDt,
-    cValDt,
-    cDomnCd,
-    cFmlyCd,
-    cSubFmlyCd,
-    cPrtryCd,
-    cPrtryIssr,
-    cFileName,
-    cRefsMsgId,
-    cRefsAcctSvcrRef,
-    cRefsEndToEndId,
-    cRefsMndtId,
-    cAmtDtlsAmt,
-    cUstrd,
-    cInitgPtyNm,
-    cPrtryTp,
-    cPrvtId,
-    cAddtlNtryInf,
-    cInstdAmt,
-    cSrcCcy,
-    cTrgtCcy,
-    cUnitCcy,
-    cXchgRate,
-    cPrtryAmtTp,
-    cPartyUltmtNm,
-    cPartyType,
-    cPartyNm,
-    cPartyIBAN,
-    cPartyBIC,
-    cPartyCtry,
-    cPartyAdress,
-    cDetails,
-    cColumnCount
-};
+using Col = StatementSchema::Col;
 
-constexpr const char *kColumnNames[cColumnCount] = {
-    "MsgId",        "CreDtTm",      "Nm",        "StmtId",     "StmtElctrncSeqNb", "StmtCreDtTm",
-    "StmtIBAN",     "StmtCcy",      "StmtBIC",   "NTRYcount",  "NtryRef",          "Amt",
-    "CdtDbtInd",    "BookgDt",      "ValDt",     "DomnCd",     "FmlyCd",           "SubFmlyCd",
-    "PrtryCd",      "PrtryIssr",    "FileName",  "RefsMsgId",  "RefsAcctSvcrRef",  "RefsEndToEndId",
-    "RefsMndtId",   "AmtDtlsAmt",   "Ustrd",     "InitgPtyNm", "PrtryTp",          "PrvtId",
-    "AddtlNtryInf", "InstdAmt",     "SrcCcy",    "TrgtCcy",    "UnitCcy",          "XchgRate",
-    "PrtryAmtTp",   "PartyUltmtNm", "PartyType", "PartyNm",    "PartyIBAN",        "PartyBIC",
-    "PartyCtry",    "PartyAdress",  "Details",
-};
-
-// Sets a column only when the file gave its value; the others stay NULL.
-void put(RowInserter &row, std::string_view column, const std::optional<std::string> &value)
+// Sets a column only when the value was given; the others stay NULL.
+void copySet(StatementRow &to, const StatementRow &from, Col c)
 {
-    if (value)
-        row.Set(column, *value);
+    if (from.IsSet(c))
+        to.Set(c, from.Text(c));
 }
+
+// The values the group header and a statement give.
+constexpr Col kGroupColumns[] = {Col::MsgId, Col::CreDtTm, Col::Nm};
+constexpr Col kStatementColumns[] = {Col::StmtId,   Col::StmtElctrncSeqNb, Col::StmtCreDtTm,
+                                     Col::StmtIBAN, Col::StmtCcy,          Col::StmtBIC};
+// The entry's own columns of its rows.
+constexpr Col kEntryColumns[] = {Col::NtryRef, Col::Amt,      Col::CdtDbtInd, Col::BookgDt,
+                                 Col::ValDt,   Col::DomnCd,   Col::FmlyCd,    Col::SubFmlyCd,
+                                 Col::PrtryCd, Col::PrtryIssr};
+// The detail's columns of its row; empty text where the detail has none.
+constexpr Col kDetailColumns[] = {
+    Col::RefsMsgId,  Col::RefsAcctSvcrRef, Col::RefsEndToEndId, Col::RefsMndtId,
+    Col::AmtDtlsAmt, Col::Ustrd,           Col::InitgPtyNm,     Col::PrtryTp,
+    Col::PrvtId,     Col::InstdAmt,        Col::SrcCcy,         Col::TrgtCcy,
+    Col::UnitCcy,    Col::XchgRate,        Col::PrtryAmtTp,     Col::PartyUltmtNm};
 
 constexpr size_t kMessage = 1;   // Document/BkToCstmrStmt
 constexpr size_t kStatement = 2; // .../Stmt, Rpt or Ntfctn
@@ -97,8 +57,6 @@ constexpr size_t kDetail = 5;    // .../Ntry/NtryDtls/TxDtls
 
 } // namespace
 
-static_assert(size_t(cColumnCount) == Camt053reader::kColumns);
-
 Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &encoding)
     : platform::XmlEventReader(encoding), frame_(frame)
 {
@@ -106,26 +64,87 @@ Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &enc
     tags_.reserve(32);
 }
 
-bool Camt053reader::at(size_t base, std::initializer_list<uint8_t> path) const
+bool Camt053reader::at(size_t base, const uint8_t *path, size_t length) const
 {
     // The element itself first: it rules out nearly every path at once.
-    if (tags_.size() <= base + 1 || path.size() == 0 || tags_.back() != *(path.end() - 1))
+    if (tags_.size() <= base + 1 || length == 0 || tags_.back() != path[length - 1])
         return false;
-    auto want = path.begin();
+    if (path[0] == tAnyDepth)
+        return true;
+    const uint8_t *want = path, *end = path + length;
     for (size_t i = base + 1; i < tags_.size(); ++i) {
         // Newer versions wrap a party's fields in Pty; read them alike.
         if (tags_[i] == tPty && isPartyWrapper(tags_[i - 1]) && i > base + 1)
             continue;
-        if (want == path.end() || tags_[i] != *want)
+        const uint8_t tag = tags_[i];
+        const bool amount = tag == tTxAmt || tag == tCntrValAmt || tag == tAnncdPstngAmt;
+        if (want == end || (tag != *want && !(*want == tAnyAmount && amount)))
             return false;
         ++want;
     }
-    return want == path.end();
+    return want == end;
+}
+
+bool Camt053reader::take(Scope scope, size_t base, const std::string &text)
+{
+    for (const PathRule *rule : RulesOf(scope, tags_.back()))
+        if (at(base, rule->path.data(), rule->length)) {
+            put(*rule, text);
+            return true;
+        }
+    return false;
+}
+
+void Camt053reader::put(const PathRule &rule, const std::string &text)
+{
+    if (rule.scope == Scope::Debtor || rule.scope == Scope::Creditor) {
+        Party &p = rule.scope == Scope::Debtor ? debtor_ : creditor_;
+        std::string &field = p.fields[rule.target];
+        if (rule.form == Form::List && !field.empty())
+            field += '|';
+        if (rule.form == Form::List)
+            field += text;
+        else
+            field = text;
+        p.present = true;
+        return;
+    }
+    const Col c = Col(rule.target);
+    StatementRow &values = rule.scope == Scope::Entry     ? entry_.values
+                           : rule.scope == Scope::Balance ? frame_.Balance()
+                           : rule.scope == Scope::Detail  ? detail_
+                                                          : head_;
+    switch (rule.form) {
+    case Form::Text:
+    case Form::List:
+        values.Set(c, text);
+        break;
+    case Form::Date:
+        values.Set(c, datePart(text));
+        break;
+    case Form::Account:
+        values.Set(c, text);
+        frame_.AddAccount(text);
+        break;
+    case Form::EntryCount: {
+        // Only a count the progress bar can show: a negative or absurd
+        // number from the file must not wrap the total.
+        const double count = readers::NumberValue(text);
+        if (count >= 0 && count <= 1e12)
+            frame_.AddToTotal(int64_t(count));
+        break;
+    }
+    case Form::EntryInfo:
+        setAddtlNtryInf(text);
+        break;
+    }
 }
 
 void Camt053reader::ResetDBtransaction()
 {
     detail_.Clear();
+    debtor_.Clear();
+    creditor_.Clear();
 }
 
 void Camt053reader::guarded(void (Camt053reader::*step)())
@@ -153,7 +172,8 @@ void Camt053reader::StartElement(std::string_view name)
         inMessage_ = tags_[0] == tDocument && (tag == tBkToCstmrStmt || tag == tBkToCstmrAcctRpt ||
                                                tag == tBkToCstmrDbtCdtNtfctn);
         if (inMessage_)
-            group_ = Group{};
+            for (Col c : kGroupColumns)
+                head_.Unset(c);
         return;
     }
     if (!inMessage_)
@@ -163,7 +183,8 @@ void Camt053reader::StartElement(std::string_view name)
             frame_.SetStatus("TRAN");
         } else if (tag == tStmt || tag == tRpt || tag == tNtfctn) {
             inStatement_ = true;
-            stmt_ = Statement{};
+            for (Col c : kStatementColumns)
+                head_.Unset(c);
         }
         return;
     }
@@ -174,7 +195,7 @@ void Camt053reader::StartElement(std::string_view name)
             guarded(&Camt053reader::startEntry);
         else if (tag == tBal) {
             inBalance_ = true;
-            bal_ = Balance{};
+            frame_.Balance().Clear();
         }
         return;
     }
@@ -190,20 +211,20 @@ void Camt053reader::StartElement(std::string_view name)
     case tDbtr:
     case tDbtrAcct:
         if (at(kDetail, {tRltdPties, tag}))
-            detail_.Dbtr.present = true;
+            debtor_.present = true;
         break;
     case tDbtrAgt:
         if (at(kDetail, {tRltdAgts, tDbtrAgt}))
-            detail_.Dbtr.present = true;
+            debtor_.present = true;
         break;
     case tCdtr:
     case tCdtrAcct:
         if (at(kDetail, {tRltdPties, tag}))
-            detail_.Cdtr.present = true;
+            creditor_.present = true;
         break;
     case tCdtrAgt:
         if (at(kDetail, {tRltdAgts, tCdtrAgt}))
-            detail_.Cdtr.present = true;
+            creditor_.present = true;
         break;
     default:
         break;
@@ -226,12 +247,7 @@ void Camt053reader::EndElement(std::string_view)
             if (depth == kMessage) {
                 inMessage_ = false;
             } else if (depth > kStatement && tags_[kStatement] == tGrpHdr) {
-                if (at(kStatement, {tMsgId}))
-                    group_.MsgId = text;
-                else if (at(kStatement, {tCreDtTm}))
-                    group_.CreDtTm = text;
-                else if (tags_.back() == tNm)
-                    group_.Nm = text;
+                take(Scope::Group, kStatement, text);
             } else if (depth == kStatement) {
                 inStatement_ = false;
             } else if (inStatement_ && inDetail_ && depth > kDetail) {
@@ -240,12 +256,12 @@ void Camt053reader::EndElement(std::string_view)
                 inDetail_ = false;
                 endDetail();
             } else if (inStatement_ && inEntry_ && depth > kEntry) {
-                endEntryLeaf(text);
+                take(Scope::Entry, kEntry, text);
             } else if (inStatement_ && inEntry_ && depth == kEntry) {
                 inEntry_ = false;
                 endEntry();
             } else if (inStatement_ && inBalance_ && depth > kEntry) {
-                endBalanceLeaf(text);
+                take(Scope::Balance, kEntry, text);
             } else if (inStatement_ && inBalance_ && depth == kEntry) {
                 inBalance_ = false;
                 endBalance();
@@ -263,380 +279,144 @@ void Camt053reader::EndElement(std::string_view)
     text_.clear();
 }
 
-void Camt053reader::endEntryLeaf(const std::string &text)
-{
-    const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tNtryRef:
-        if (at(kEntry, {tNtryRef}))
-            entry_.NtryRef = text;
-        break;
-    case tAmt:
-        if (at(kEntry, {tAmt}))
-            entry_.Amt = text;
-        break;
-    case tCdtDbtInd:
-        if (at(kEntry, {tCdtDbtInd}))
-            entry_.CdtDbtInd = text;
-        break;
-    case tAddtlNtryInf:
-        if (at(kEntry, {tAddtlNtryInf}))
-            setAddtlNtryInf(text);
-        break;
-    case tDt:
-    case tDtTm:
-        if (at(kEntry, {tBookgDt, leaf}))
-            entry_.BookgDt = datePart(text);
-        else if (at(kEntry, {tValDt, leaf}))
-            entry_.ValDt = datePart(text);
-        break;
-    case tCd:
-        if (at(kEntry, {tBkTxCd, tDomn, tCd}))
-            entry_.DomnCd = text;
-        else if (at(kEntry, {tBkTxCd, tDomn, tFmly, tCd}))
-            entry_.FmlyCd = text;
-        else if (at(kEntry, {tBkTxCd, tPrtry, tCd}))
-            entry_.PrtryCd = text;
-        break;
-    case tSubFmlyCd:
-        if (at(kEntry, {tBkTxCd, tDomn, tFmly, tSubFmlyCd}))
-            entry_.SubFmlyCd = text;
-        break;
-    case tIssr:
-        if (at(kEntry, {tBkTxCd, tPrtry, tIssr}))
-            entry_.PrtryIssr = text;
-        break;
-    default:
-        break;
-    }
-}
-
-void Camt053reader::endBalanceLeaf(const std::string &text)
-{
-    const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tCd:
-        if (at(kEntry, {tTp, tCdOrPrtry, tCd}))
-            bal_.Tp = text;
-        break;
-    case tAmt:
-        if (at(kEntry, {tAmt}))
-            bal_.Amt = text;
-        break;
-    case tCdtDbtInd:
-        if (at(kEntry, {tCdtDbtInd}))
-            bal_.CdtDbtInd = text;
-        break;
-    case tDt:
-    case tDtTm:
-        if (at(kEntry, {tDt, leaf}))
-            bal_.Dt = datePart(text);
-        break;
-    default:
-        break;
-    }
-}
-
 void Camt053reader::endStatementLeaf(const std::string &text)
 {
     const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tId:
-        if (at(kStatement, {tId}))
-            stmt_.Id = text;
-        else if (at(kStatement, {tAcct, tId, tOthr, tId})) {
-            stmt_.IBAN = text;
-            frame_.AddAccount(text);
-        }
-        break;
-    case tElctrncSeqNb:
-        if (at(kStatement, {tElctrncSeqNb}))
-            stmt_.ElctrncSeqNb = text;
-        break;
-    case tCreDtTm:
-        if (at(kStatement, {tCreDtTm}))
-            stmt_.CreDtTm = text;
-        break;
-    case tIBAN:
-        if (at(kStatement, {tAcct, tId, tIBAN})) {
-            stmt_.IBAN = text;
-            frame_.AddAccount(text);
-        }
-        break;
-    case tCcy:
-        if (at(kStatement, {tAcct, tCcy}))
-            stmt_.Ccy = text;
-        break;
-    case tNbOfNtries:
-        if (at(kStatement, {tTxsSummry, tTtlNtries, tNbOfNtries})) {
-            // Only a count the progress bar can show: a negative or absurd
-            // number from the file must not wrap the total.
-            const double count = readers::NumberValue(text);
-            if (count >= 0 && count <= 1e12)
-                frame_.AddToTotal(int64_t(count));
-        }
-        break;
-    case tBIC:
-    case tBICFI: {
+    if (leaf == tBIC || leaf == tBICFI) {
+        // The bank's BIC wherever the statement gives one outside its parts.
         const uint8_t below = tags_[kEntry];
         if (below != tAcct && below != tBal && below != tTxsSummry && below != tNtry)
-            stmt_.BIC = text;
-        break;
+            head_.Set(Col::StmtBIC, text);
+        return;
     }
-    default:
-        break;
-    }
+    take(Scope::Statement, kStatement, text);
 }
 
 void Camt053reader::endDetailLeaf(const std::string &text)
 {
-    Detail &d = detail_;
-    const uint8_t leaf = tags_.back();
-    switch (leaf) {
-    case tMsgId:
-        if (at(kDetail, {tRefs, tMsgId}))
-            d.RefsMsgId = text;
-        break;
-    case tAcctSvcrRef:
-        if (at(kDetail, {tRefs, tAcctSvcrRef}))
-            d.RefsAcctSvcrRef = text;
-        break;
-    case tEndToEndId:
-        if (at(kDetail, {tRefs, tEndToEndId}))
-            d.RefsEndToEndId = text;
-        break;
-    case tMndtId:
-        if (at(kDetail, {tRefs, tMndtId}))
-            d.RefsMndtId = text;
-        break;
-    case tAmt:
-        if (at(kDetail, {tAmt}))
-            d.Amt = text;
-        else if (at(kDetail, {tAmtDtls, tTxAmt, tAmt}) ||
-                 at(kDetail, {tAmtDtls, tCntrValAmt, tAmt}) ||
-                 at(kDetail, {tAmtDtls, tAnncdPstngAmt, tAmt}))
-            d.AmtDtlsAmt = text;
-        else if (at(kDetail, {tAmtDtls, tInstdAmt, tAmt}))
-            d.InstdAmt = text;
-        break;
-    case tCdtDbtInd:
-        if (at(kDetail, {tCdtDbtInd}))
-            d.CdtDbtInd = text;
-        break;
-    case tTp:
-        if (at(kDetail, {tAmtDtls, tPrtryAmt, tTp}))
-            d.PrtryAmtTp = text;
-        else if (at(kDetail, {tRltdPties, tPrtry, tTp}))
-            d.PrtryTp = text;
-        break;
-    case tSrcCcy:
-    case tTrgtCcy:
-    case tUnitCcy:
-    case tXchgRate:
-        if (tags_.size() == kDetail + 5 && tags_[kDetail + 1] == tAmtDtls &&
-            (tags_[kDetail + 2] == tTxAmt || tags_[kDetail + 2] == tCntrValAmt ||
-             tags_[kDetail + 2] == tAnncdPstngAmt) &&
-            tags_[kDetail + 3] == tCcyXchg)
-            (leaf == tSrcCcy    ? d.SrcCcy
-             : leaf == tTrgtCcy ? d.TrgtCcy
-             : leaf == tUnitCcy ? d.UnitCcy
-                                : d.XchgRate) = text;
-        break;
-    case tUstrd:
-        if (at(kDetail, {tRmtInf, tUstrd}))
-            d.Ustrd = text;
-        break;
-    case tNm:
-        if (at(kDetail, {tRltdPties, tUltmtDbtr, tNm}))
-            d.PartyUltmtNm = text;
-        else if (at(kDetail, {tRltdPties, tInitgPty, tNm}))
-            d.InitgPtyNm = text;
-        else
-            endPartyLeaf(text);
-        break;
-    case tId:
-        if (tags_.size() > kDetail + 4 && tags_[kDetail + 1] == tRltdPties &&
-            tags_[kDetail + 2] == tPrtry && tags_[tags_.size() - 2] == tOthr)
-            d.PrvtId = text;
-        else
-            endPartyLeaf(text);
-        break;
-    case tCtry:
-    case tAdrLine:
-    case tBICOrBEI:
-    case tAnyBIC:
-    case tIBAN:
-    case tBIC:
-    case tBICFI:
-        endPartyLeaf(text);
-        break;
-    default:
-        break;
+    // A private id of a proprietary party, however deep below it.
+    if (tags_.back() == tId && tags_.size() > kDetail + 4 && tags_[kDetail + 1] == tRltdPties &&
+        tags_[kDetail + 2] == tPrtry && tags_[tags_.size() - 2] == tOthr) {
+        detail_.Set(Col::PrvtId, text);
+        return;
     }
-}
-
-void Camt053reader::endPartyLeaf(const std::string &text)
-{
-    for (int side = 0; side < 2; ++side) {
-        Party &p = side == 0 ? detail_.Dbtr : detail_.Cdtr;
-        const uint8_t party = side == 0 ? tDbtr : tCdtr;
-        const uint8_t acct = side == 0 ? tDbtrAcct : tCdtrAcct;
-        const uint8_t agent = side == 0 ? tDbtrAgt : tCdtrAgt;
-        if (at(kDetail, {tRltdPties, party, tNm}))
-            p.Nm = text;
-        else if (at(kDetail, {tRltdPties, party, tPstlAdr, tCtry}))
-            p.Ctry = text;
-        else if (at(kDetail, {tRltdPties, party, tPstlAdr, tAdrLine})) {
-            if (!p.Adress.empty())
-                p.Adress += '|';
-            p.Adress += text;
-        } else if (at(kDetail, {tRltdPties, party, tId, tOrgId, tBICOrBEI}) ||
-                   at(kDetail, {tRltdPties, party, tId, tOrgId, tAnyBIC}))
-            p.OwnBIC = text;
-        else if (at(kDetail, {tRltdPties, acct, tId, tIBAN}) ||
-                 at(kDetail, {tRltdPties, acct, tId, tOthr, tId}))
-            p.IBAN = text;
-        else if (at(kDetail, {tRltdAgts, agent, tFinInstnId, tBIC}) ||
-                 at(kDetail, {tRltdAgts, agent, tFinInstnId, tBICFI}))
-            p.AgentBIC = text;
-        else
-            continue;
-        p.present = true;
-        break;
-    }
+    take(Scope::Detail, kDetail, text);
 }
 
 void Camt053reader::startEntry()
 {
     inEntry_ = true;
     inDetail_ = false;
-    entry_ = Entry{};
+    entry_.values.Clear();
+    entry_.details = false;
+    entry_.rowids.clear();
+    entry_.givenCents = 0;
+    entry_.amountlessHeld.reset();
+    entry_.amountlessRow.reset();
     entry_.number = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
+    CAMTMT940::iBANKbytesRead = CurrentByteIndex();
     heldCount_ = 0;
     ResetDBtransaction();
     frame_.Checkpoint();
 }
 
-namespace {
-
-using Row = Camt053reader::Row;
-
-void setText(Row &row, Column column, std::string_view value)
+void Camt053reader::putSeqNb(StatementRow &row) const
 {
-    auto &cell = row[column];
-    cell.text.assign(value);
-    cell.state = 1;
+    const Col seqNb =
+        head_.IsSet(Col::StmtElctrncSeqNb) && !head_.Text(Col::StmtElctrncSeqNb).empty()
+            ? Col::StmtElctrncSeqNb
+            : Col::StmtId;
+    if (head_.IsSet(seqNb))
+        row.Set(Col::StmtElctrncSeqNb, head_.Text(seqNb));
 }
 
-void setNumber(Row &row, Column column, double value)
+void Camt053reader::fillEntryColumns(StatementRow &row)
 {
-    auto &cell = row[column];
-    cell.number = value;
-    cell.state = 2;
-}
-
-void put(Row &row, Column column, const std::optional<std::string> &value)
-{
-    if (value)
-        setText(row, column, *value);
-}
-
-} // namespace
-
-void Camt053reader::fillEntryColumns(Row &row)
-{
-    for (Cell &cell : row)
-        cell.state = 0;
-    put(row, cMsgId, group_.MsgId);
-    put(row, cCreDtTm, group_.CreDtTm);
-    put(row, cNm, group_.Nm);
-    put(row, cStmtId, stmt_.Id);
-    put(row, cStmtElctrncSeqNb, stmt_.SeqNb());
-    put(row, cStmtCreDtTm, stmt_.CreDtTm);
-    put(row, cStmtIBAN, stmt_.IBAN);
-    put(row, cStmtCcy, stmt_.Ccy);
-    put(row, cStmtBIC, stmt_.BIC);
-    setText(row, cNTRYcount, readers::DecimalText(entry_.number));
-    put(row, cNtryRef, entry_.NtryRef);
-    put(row, cAmt, entry_.Amt);
-    put(row, cCdtDbtInd, entry_.CdtDbtInd);
-    put(row, cBookgDt, entry_.BookgDt);
-    put(row, cValDt, entry_.ValDt);
-    put(row, cDomnCd, entry_.DomnCd);
-    put(row, cFmlyCd, entry_.FmlyCd);
-    put(row, cSubFmlyCd, entry_.SubFmlyCd);
-    put(row, cPrtryCd, entry_.PrtryCd);
-    put(row, cPrtryIssr, entry_.PrtryIssr);
-    setText(row, cFileName, frame_.FileName());
-
-    const Detail &d = detail_;
-    setText(row, cRefsMsgId, d.RefsMsgId);
-    setText(row, cRefsAcctSvcrRef, d.RefsAcctSvcrRef);
-    setText(row, cRefsEndToEndId, d.RefsEndToEndId);
-    setText(row, cRefsMndtId, d.RefsMndtId);
-    setText(row, cAmtDtlsAmt, d.AmtDtlsAmt);
-    setText(row, cUstrd, d.Ustrd);
-    setText(row, cInitgPtyNm, d.InitgPtyNm);
-    setText(row, cPrtryTp, d.PrtryTp);
-    setText(row, cPrvtId, d.PrvtId);
-    setText(row, cAddtlNtryInf, entry_.AddtlNtryInf ? *entry_.AddtlNtryInf : std::string());
-    setText(row, cInstdAmt, d.InstdAmt);
-    setText(row, cSrcCcy, d.SrcCcy);
-    setText(row, cTrgtCcy, d.TrgtCcy);
-    setText(row, cUnitCcy, d.UnitCcy);
-    setText(row, cXchgRate, d.XchgRate);
-    setText(row, cPrtryAmtTp, d.PrtryAmtTp);
-    setText(row, cPartyUltmtNm, d.PartyUltmtNm);
-    for (Column c : {cPartyType, cPartyNm, cPartyIBAN, cPartyBIC, cPartyCtry, cPartyAdress})
-        setText(row, c, {});
-}
-
-int64_t Camt053reader::insertRow(const Row &row)
-{
-    RowInserter &out = frame_.Entry();
-    // A table without one of the columns fails at the first row, as a
-    // failed insert does.
-    if (positions_.empty()) {
-        std::vector<int> positions;
-        for (const char *name : kColumnNames)
-            positions.push_back(out.Column(name));
-        positions_ = std::move(positions);
-    }
-    out.Clear();
-    for (size_t c = 0; c < kColumns; ++c) {
-        const Cell &cell = row[c];
-        if (cell.state == 1)
-            out.SetAt(positions_[c], cell.text);
-        else if (cell.state == 2)
-            out.SetAt(positions_[c], cell.number);
-    }
-    return frame_.InsertEntryRow();
+    row.Clear();
+    for (Col c : kGroupColumns)
+        copySet(row, head_, c);
+    for (Col c : kStatementColumns)
+        if (c != Col::StmtElctrncSeqNb)
+            copySet(row, head_, c);
+    putSeqNb(row);
+    row.Set(Col::NTRYcount, readers::DecimalText(entry_.number));
+    for (Col c : kEntryColumns)
+        copySet(row, entry_.values, c);
+    row.Set(Col::FileName, frame_.FileName());
+    for (Col c : kDetailColumns)
+        row.Set(c, detail_.Text(c));
+    row.Set(Col::AddtlNtryInf, entry_.values.Text(Col::AddtlNtryInf));
+    for (Col c : {Col::PartyType, Col::PartyNm, Col::PartyIBAN, Col::PartyBIC, Col::PartyCtry,
+                  Col::PartyAdress})
+        row.Set(c, {});
 }
 
 void Camt053reader::insertHeld(bool spill)
 {
     // The entry's last AddtlNtryInf, as the update of rows already written gives them.
-    const std::string_view info = entry_.AddtlNtryInf ? *entry_.AddtlNtryInf : std::string_view();
+    const std::string &info = entry_.values.Text(Col::AddtlNtryInf);
     for (size_t i = 0; i < heldCount_; ++i) {
-        setText(held_[i], cAddtlNtryInf, info);
-        const int64_t id = insertRow(held_[i]);
+        held_[i].Set(Col::AddtlNtryInf, info);
+        const int64_t id = frame_.InsertEntryRow(held_[i]);
         if (spill)
             entry_.rowids.push_back(id);
+        if (spill && entry_.amountlessHeld == i) {
+            entry_.amountlessHeld.reset();
+            entry_.amountlessRow = id;
+        }
     }
     heldCount_ = 0;
+}
+
+namespace {
+// Whole cents of an amount without its sign; 0 for a text that is no number.
+int64_t centsOf(std::string_view amount)
+{
+    int64_t cents = 0;
+    return Money::ParseCents(amount, cents) && cents > 0 ? cents : 0;
+}
+} // namespace
+
+void Camt053reader::shareEntryAmount()
+{
+    if (!entry_.amountlessHeld && !entry_.amountlessRow)
+        return;
+    // The rows of an entry never sum to more than the entry: the first detail
+    // without an amount takes what the others leave, every further one 0.
+    const std::string &amount = entry_.values.Text(Col::Amt);
+    const std::string rest =
+        Money::AbsoluteText(std::max<int64_t>(0, centsOf(amount) - entry_.givenCents));
+    if (entry_.amountlessHeld) {
+        StatementRow &row = held_[*entry_.amountlessHeld];
+        if (entry_.givenCents == 0)
+            row.SetNumber(Col::AmtDtlsAmt, readers::NumberValue(amount));
+        else
+            row.Set(Col::AmtDtlsAmt, rest);
+        return;
+    }
+    platform::Statement st =
+        CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AmtDtlsAmt = ?1 WHERE rowid = ?2");
+    if (entry_.givenCents == 0)
+        st.Bind(1, readers::NumberValue(amount));
+    else
+        st.Bind(1, std::string_view(rest));
+    st.Bind(2, *entry_.amountlessRow);
+    if (!st.Execute())
+        throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
 }
 
 void Camt053reader::endEntry()
 {
     if (entry_.details) {
+        shareEntryAmount();
         insertHeld(false);
         return;
     }
-    detail_.Clear();
+    ResetDBtransaction();
     fillEntryColumns(row_);
-    setText(row_, cDetails, "false");
-    insertRow(row_);
+    row_.Set(Col::Details, "false");
+    frame_.InsertEntryRow(row_);
 }
 
 void Camt053reader::endDetail()
@@ -648,38 +428,48 @@ void Camt053reader::endDetail()
         insertHeld(true);
     if (hold && heldCount_ == held_.size())
         held_.emplace_back();
-    Row &row = hold ? held_[heldCount_] : row_;
+    StatementRow &row = hold ? held_[heldCount_] : row_;
     fillEntryColumns(row);
-    setText(row, cDetails, "true");
-    const Detail &d = detail_;
-    if (d.AmtDtlsAmt.empty()) {
-        if (!d.Amt.empty())
-            setText(row, cAmtDtlsAmt, d.Amt);
-        else
-            setNumber(row, cAmtDtlsAmt, readers::NumberValue(entry_.Amt.value_or("")));
+    row.Set(Col::Details, "true");
+    const StatementRow &d = detail_;
+    const bool amountless = d.Text(Col::AmtDtlsAmt).empty() && d.Text(Col::Amt).empty();
+    const bool firstAmountless = amountless && !entry_.amountlessHeld && !entry_.amountlessRow;
+    if (amountless) {
+        // 0 until the entry ends; then the first of these takes its share.
+        row.SetNumber(Col::AmtDtlsAmt, 0);
+        if (firstAmountless && hold)
+            entry_.amountlessHeld = heldCount_;
+    } else {
+        if (d.Text(Col::AmtDtlsAmt).empty())
+            row.Set(Col::AmtDtlsAmt, d.Text(Col::Amt));
+        entry_.givenCents +=
+            centsOf(d.Text(Col::AmtDtlsAmt).empty() ? d.Text(Col::Amt) : d.Text(Col::AmtDtlsAmt));
     }
     // The counter-party is the other side of the booking: the debtor of a
     // credit, the creditor of a debit; the only party given when there is one.
-    const std::string &ind = d.CdtDbtInd.empty() ? entry_.CdtDbtInd.value_or("") : d.CdtDbtInd;
-    bool debtorSide = platform::EqualsCI(platform::Trim(ind), "CRDT");
-    if (debtorSide ? !d.Dbtr.present && d.Cdtr.present : !d.Cdtr.present && d.Dbtr.present)
+    const std::string &ind = d.Text(Col::CdtDbtInd).empty() ? entry_.values.Text(Col::CdtDbtInd)
+                                                            : d.Text(Col::CdtDbtInd);
+    bool debtorSide = platform::EqualsCI(platform::TrimView(ind), "CRDT");
+    if (debtorSide ? !debtor_.present && creditor_.present : !creditor_.present && debtor_.present)
         debtorSide = !debtorSide;
-    const Party &p = debtorSide ? d.Dbtr : d.Cdtr;
-    setText(row, cPartyType, debtorSide ? "Dbtr" : "Cdtr");
-    setText(row, cPartyNm, p.Nm);
-    setText(row, cPartyIBAN, p.IBAN);
-    setText(row, cPartyBIC, p.AgentBIC.empty() ? p.OwnBIC : p.AgentBIC);
-    setText(row, cPartyCtry, p.Ctry);
-    setText(row, cPartyAdress, p.Adress);
+    const Party &p = debtorSide ? debtor_ : creditor_;
+    row.Set(Col::PartyType, debtorSide ? "Dbtr" : "Cdtr");
+    row.Set(Col::PartyNm, p.fields[pNm]);
+    row.Set(Col::PartyIBAN, p.fields[pIBAN]);
+    row.Set(Col::PartyBIC, p.fields[pAgentBIC].empty() ? p.fields[pOwnBIC] : p.fields[pAgentBIC]);
+    row.Set(Col::PartyCtry, p.fields[pCtry]);
+    row.Set(Col::PartyAdress, p.fields[pAdress]);
     if (hold)
         ++heldCount_;
     else
-        entry_.rowids.push_back(insertRow(row));
+        entry_.rowids.push_back(frame_.InsertEntryRow(row));
+    if (firstAmountless && !hold)
+        entry_.amountlessRow = entry_.rowids.back();
 }
 
 void Camt053reader::setAddtlNtryInf(const std::string &text)
 {
-    entry_.AddtlNtryInf = text;
+    entry_.values.Set(Col::AddtlNtryInf, text);
     // Held rows take it when they go in; rows already written are updated by rowid.
     if (entry_.rowids.empty())
         return;
@@ -689,21 +479,18 @@ void Camt053reader::setAddtlNtryInf(const std::string &text)
     for (int64_t id : entry_.rowids) {
         update_->Bind(1, std::string_view(text));
         update_->Bind(2, id);
-        update_->Execute();
+        if (!update_->Execute())
+            throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());
     }
 }
 
 void Camt053reader::endBalance()
 {
-    RowInserter &row = frame_.Balance();
-    row.Clear();
-    put(row, "StmtIBAN", stmt_.IBAN);
-    put(row, "Tp", bal_.Tp);
-    put(row, "Amt", bal_.Amt);
-    put(row, "CdtDbtInd", bal_.CdtDbtInd);
-    put(row, "Dt", bal_.Dt);
-    put(row, "StmtId", stmt_.Id);
-    put(row, "StmtElctrncSeqNb", stmt_.SeqNb());
-    row.Set("FileName", frame_.FileName());
+    // Tp, Amt, CdtDbtInd and Dt came as the balance's elements ended.
+    StatementRow &row = frame_.Balance();
+    copySet(row, head_, Col::StmtIBAN);
+    copySet(row, head_, Col::StmtId);
+    putSeqNb(row);
+    row.Set(Col::FileName, frame_.FileName());
     frame_.InsertBalance();
 }

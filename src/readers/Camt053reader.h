@@ -6,7 +6,8 @@
 // Transactions row, or one row per transaction detail of a batch entry.
 //
 // Element names are looked up once, at their start, and kept as small tags;
-// the handlers compare tags, not texts. The detail rows of an entry are held
+// the handlers compare tags, not texts, and take the place of a value from the
+// table of CamtPaths. The detail rows of an entry are held
 // until the entry ends, so that its AddtlNtryInf, which follows them in the
 // document, goes in with them; an entry with more than kHeldRows details
 // writes them as they come and updates them afterwards, so memory stays
@@ -20,6 +21,8 @@
 
 #include "platform/db.h"
 #include "platform/xmlreader.h"
+#include "readers/CamtPaths.h"
+#include "statements/StatementRow.h"
 
 namespace readers {
 class ReaderFrame;
@@ -41,82 +44,48 @@ class Camt053reader : public platform::XmlEventReader
     // Detail rows of one entry held in memory at most.
     static constexpr size_t kHeldRows = 1000;
 
-    // One Transactions row as the reader builds it, its columns in the
-    // reader's own order.
-    struct Cell
-    {
-        std::string text;
-        double number = 0;
-        uint8_t state = 0; // 0 unset, 1 text, 2 number
-    };
-    static constexpr size_t kColumns = 45;
-    using Row = std::array<Cell, kColumns>;
-
   protected:
     void StartElement(std::string_view name) override;
     void EndElement(std::string_view name) override;
     void Characters(std::string_view text) override;
 
   private:
-    using Opt = std::optional<std::string>;
-    struct Group
-    {
-        Opt MsgId, CreDtTm, Nm;
-    };
-    struct Statement
-    {
-        Opt Id, ElctrncSeqNb, CreDtTm, IBAN, Ccy, BIC;
-        // The electronic sequence number; the statement's id where it has none.
-        const Opt &SeqNb() const
-        {
-            return ElctrncSeqNb && !ElctrncSeqNb->empty() ? ElctrncSeqNb : Id;
-        }
-    };
-    struct Balance
-    {
-        Opt Tp, Amt, CdtDbtInd, Dt;
-    };
+    // The values of an entry; its columns and AddtlNtryInf as the file gave them.
     struct Entry
     {
-        Opt NtryRef, Amt, CdtDbtInd, BookgDt, ValDt, DomnCd, FmlyCd, SubFmlyCd, PrtryCd, PrtryIssr,
-            AddtlNtryInf;
+        StatementRow values;
         int64_t number = 0;
         bool details = false;
         std::vector<int64_t> rowids; // detail rows already written, past the held ones
+        // The details' own amounts, and the first detail that gives none: it
+        // takes what the others leave of the entry's amount (held index or rowid).
+        int64_t givenCents = 0;
+        std::optional<size_t> amountlessHeld;
+        std::optional<int64_t> amountlessRow;
     };
     struct Party
     {
         bool present = false;
-        std::string Nm, Ctry, Adress, IBAN, AgentBIC, OwnBIC;
+        std::array<std::string, camt::pFieldCount> fields;
         void Clear()
         {
             present = false;
-            for (std::string *s : {&Nm, &Ctry, &Adress, &IBAN, &AgentBIC, &OwnBIC})
-                s->clear();
-        }
-    };
-    struct Detail
-    {
-        std::string RefsMsgId, RefsAcctSvcrRef, RefsEndToEndId, RefsMndtId, AmtDtlsAmt, Amt,
-            CdtDbtInd, Ustrd, InitgPtyNm, PrtryTp, PrvtId, InstdAmt, SrcCcy, TrgtCcy, UnitCcy,
-            XchgRate, PrtryAmtTp, PartyUltmtNm;
-        Party Dbtr, Cdtr;
-        // Empties every value; the texts keep their memory for the next detail.
-        void Clear()
-        {
-            for (std::string *s :
-                 {&RefsMsgId, &RefsAcctSvcrRef, &RefsEndToEndId, &RefsMndtId, &AmtDtlsAmt, &Amt,
-                  &CdtDbtInd, &Ustrd, &InitgPtyNm, &PrtryTp, &PrvtId, &InstdAmt, &SrcCcy, &TrgtCcy,
-                  &UnitCcy, &XchgRate, &PrtryAmtTp, &PartyUltmtNm})
-                s->clear();
-            Dbtr.Clear();
-            Cdtr.Clear();
+            for (std::string &s : fields)
+                s.clear();
         }
     };
 
     // Path of tags below the element at stack index base, "Pty" wrappers of
     // newer versions left out.
-    bool at(size_t base, std::initializer_list<uint8_t> path) const;
+    bool at(size_t base, std::initializer_list<uint8_t> path) const
+    {
+        return at(base, path.begin(), path.size());
+    }
+    bool at(size_t base, const uint8_t *path, size_t length) const;
+    // Puts the text where the first rule of the scope whose path matches says;
+    // false when none does.
+    bool take(camt::Scope scope, size_t base, const std::string &text);
+    void put(const camt::PathRule &rule, const std::string &text);
 
     void startEntry();
     void endEntry();
@@ -124,14 +93,14 @@ class Camt053reader : public platform::XmlEventReader
     void endBalance();
     void setAddtlNtryInf(const std::string &text);
     void endDetailLeaf(const std::string &text);
-    void endPartyLeaf(const std::string &text);
-    void endEntryLeaf(const std::string &text);
-    void endBalanceLeaf(const std::string &text);
     void endStatementLeaf(const std::string &text);
-    void fillEntryColumns(Row &row);
-    int64_t insertRow(const Row &row);
+    // The sequence number of the statement: its ElctrncSeqNb, its Id where it has none.
+    void putSeqNb(StatementRow &row) const;
+    void fillEntryColumns(StatementRow &row);
     // spill: the entry goes on past kHeldRows, so the rows' ids are kept.
     void insertHeld(bool spill);
+    // Gives the entry's first detail without an amount its share of the entry.
+    void shareEntryAmount();
     void guarded(void (Camt053reader::*step)());
 
     readers::ReaderFrame &frame_;
@@ -144,14 +113,12 @@ class Camt053reader : public platform::XmlEventReader
     bool inBalance_ = false;
     bool cancelled_ = false;
     bool writeFailed_ = false;
-    Group group_;
-    Statement stmt_;
-    Balance bal_;
+    StatementRow head_; // the group header's and the statement's values
     Entry entry_;
-    Detail detail_;
+    StatementRow detail_; // the transaction detail's values; its own Amt and CdtDbtInd
+    Party debtor_, creditor_;
     std::optional<platform::Statement> update_;
-    std::vector<int> positions_; // of the row's columns in the table, found at the first row
-    Row row_;
-    std::vector<Row> held_; // grows to kHeldRows at most; rows keep their memory
+    StatementRow row_;
+    std::vector<StatementRow> held_; // grows to kHeldRows at most; rows keep their memory
     size_t heldCount_ = 0;
 };

@@ -32,20 +32,12 @@ std::string fourDigitYear(double value)
     return Format(value, "0000");
 }
 
-bool isAscii(std::string_view s)
-{
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::string sConvDatumMT940(std::string_view date, std::string_view reference)
 {
     // ASCII, the usual case, by bytes; the same as the character forms.
-    const bool asciiDate = isAscii(date);
+    const bool asciiDate = IsAscii(date);
     if (asciiDate && date.size() == 6) {
         std::string out = "20yy-mm-dd";
         date.copy(&out[2], 2, 0);
@@ -55,7 +47,7 @@ std::string sConvDatumMT940(std::string_view date, std::string_view reference)
     }
     if (!asciiDate && Len(date) == 6)
         return "20" + Mid(date, 1, 2) + "-" + Mid(date, 3, 2) + "-" + Mid(date, 5, 2);
-    if (asciiDate && isAscii(reference)) {
+    if (asciiDate && IsAscii(reference)) {
         const std::string_view month = date.substr(0, 2);
         const std::string_view day = date.size() <= 2 ? date : date.substr(date.size() - 2);
         const std::string_view referenceMonth =

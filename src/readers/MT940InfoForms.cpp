@@ -9,6 +9,7 @@
 #include "readers/ReaderFrame.h"
 
 using namespace platform;
+using Col = StatementSchema::Col;
 
 namespace MT940InfoForms {
 
@@ -39,11 +40,11 @@ std::string issuerOf(MT940Dialect d)
     }
 }
 
-void creditorScheme(std::string_view value, MT940Row &row)
+void creditorScheme(std::string_view value, StatementRow &row)
 {
-    row[MT940Col::PrvtId] = value;
-    if (EqualsCI(MT940Field(row, MT940Col::PartyType), "Cdtr"))
-        row[MT940Col::PrtryTp] = "CreditorSchemeIdentification";
+    row[Col::PrvtId] = value;
+    if (EqualsCI(row.Text(Col::PartyType), "Cdtr"))
+        row[Col::PrtryTp] = "CreditorSchemeIdentification";
 }
 
 // The labels of the label form: present when found after the text's start,
@@ -72,10 +73,10 @@ class Labels
 
 } // namespace
 
-void SubfieldForm(std::string &info, MT940Row &row)
+void SubfieldForm(std::string &info, StatementRow &row)
 {
     const Elements e = Split(info, "|");
-    row[MT940Col::Ustrd] = "";
+    row[Col::Ustrd] = "";
     bool described = false;
     int64_t firstMarker = 0;
     std::string description;
@@ -83,9 +84,9 @@ void SubfieldForm(std::string &info, MT940Row &row)
         const std::string &el = e[j];
         const bool nested = InStrCS(3, el, ">") > 0;
         if (StartsWith(el, ">20") && !nested)
-            row[MT940Col::PartyBIC] = Mid(el, 4, 100);
+            row[Col::PartyBIC] = Mid(el, 4, 100);
         if (StartsWith(el, ">21") && !nested)
-            row[MT940Col::PartyIBAN] = Mid(el, 4, 100);
+            row[Col::PartyIBAN] = Mid(el, 4, 100);
         if (StartsWith(el, ">2") && nested) {
             described = true;
             firstMarker = int64_t(readers::NumberValue(Mid(el, 2, 2)));
@@ -100,59 +101,59 @@ void SubfieldForm(std::string &info, MT940Row &row)
     if (described) {
         for (int64_t k = firstMarker; k <= 29; ++k)
             description = Replace(description, ">" + Format(double(k), "00"), "");
-        row[MT940Col::Ustrd] = description;
+        row[Col::Ustrd] = description;
     }
     info = ReplaceAll(info, "|", "");
 }
 
-void PlainForm(std::string &info, MT940Row &row)
+void PlainForm(std::string &info, StatementRow &row)
 {
     const Elements e = Split(info, "|");
-    row[MT940Col::Ustrd] = "";
+    row[Col::Ustrd] = "";
     for (size_t n = 0; n < e.size(); ++n) {
         if (n == 1) {
             std::string first = MT940RemoveFirst(e[n], ":86:");
-            first = MT940RemoveFirst(first, MT940Field(row, MT940Col::PartyNm));
-            row[MT940Col::PartyIBAN] = Trim(first);
+            first = MT940RemoveFirst(first, row.Text(Col::PartyNm));
+            row[Col::PartyIBAN] = Trim(first);
         } else {
-            row[MT940Col::Ustrd] = MT940Field(row, MT940Col::Ustrd) + Trim(e[n]);
+            row[Col::Ustrd] = row.Text(Col::Ustrd) + Trim(e[n]);
         }
     }
     info = ReplaceAll(info, "|", "");
 }
 
 bool KeywordFormA(const std::string &info, MT940Dialect dialect, const std::string &mark,
-                  MT940Row &row)
+                  StatementRow &row)
 {
     const Elements e = Split(info, "/");
     bool recognised = false;
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string &key = e[k];
-        MT940Col column = MT940Col::Count;
+        Col column = Col::Count;
         if (EqualsCI(key, "PREF"))
-            column = MT940Col::PmtInfId;
+            column = Col::PmtInfId;
         else if (EqualsCI(key, "MARF"))
-            column = MT940Col::RefsMndtId;
+            column = Col::RefsMndtId;
         else if (EqualsCI(key, "EREF"))
-            column = MT940Col::RefsEndToEndId;
+            column = Col::RefsEndToEndId;
         else if (EqualsCI(key, "IBAN"))
-            column = MT940Col::PartyIBAN;
+            column = Col::PartyIBAN;
         else if (EqualsCI(key, "BIC"))
-            column = MT940Col::PartyBIC;
+            column = Col::PartyBIC;
         else if (!EqualsCI(key, "NAME") && !EqualsCI(key, "TRTP") && !EqualsCI(key, "REMI") &&
                  !EqualsCI(key, "CSID"))
             continue;
         const std::string &value = element(e, ++k);
-        if (column != MT940Col::Count) {
+        if (column != Col::Count) {
             row[column] = value;
         } else if (EqualsCI(key, "NAME")) {
-            row[MT940Col::PartyNm] = value;
-            row[MT940Col::PartyType] = MT940PartyRole(mark);
+            row[Col::PartyNm] = value;
+            row[Col::PartyType] = MT940PartyRole(mark);
         } else if (EqualsCI(key, "TRTP")) {
-            row[MT940Col::PrtryCd] = value;
-            row[MT940Col::PrtryIssr] = issuerOf(dialect);
+            row[Col::PrtryCd] = value;
+            row[Col::PrtryIssr] = issuerOf(dialect);
         } else if (EqualsCI(key, "REMI")) {
-            row[MT940Col::Ustrd] = value + " ";
+            row[Col::Ustrd] = value + " ";
         } else {
             creditorScheme(value, row);
         }
@@ -161,53 +162,53 @@ bool KeywordFormA(const std::string &info, MT940Dialect dialect, const std::stri
     return recognised;
 }
 
-bool LabelForm(const std::string &info, const std::string &mark, MT940Row &row)
+bool LabelForm(const std::string &info, const std::string &mark, StatementRow &row)
 {
     const Labels l(info);
     const std::string role = MT940PartyRole(mark);
     bool applied = false;
     const bool named = l.present("NAAM:") && l.present("OMSCHRIJVING:");
     if (l.present("IBAN:") && l.present("BIC:") && named && l.present("KENMERK:")) {
-        row[MT940Col::PartyIBAN] = l.between("IBAN:", "BIC:");
-        row[MT940Col::PartyBIC] = l.between("BIC:", "NAAM:");
-        row[MT940Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
-        row[MT940Col::PartyType] = role;
-        row[MT940Col::Ustrd] = l.between("OMSCHRIJVING:", "KENMERK:");
-        row[MT940Col::RefsEndToEndId] = l.toEnd("KENMERK:");
+        row[Col::PartyIBAN] = l.between("IBAN:", "BIC:");
+        row[Col::PartyBIC] = l.between("BIC:", "NAAM:");
+        row[Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
+        row[Col::PartyType] = role;
+        row[Col::Ustrd] = l.between("OMSCHRIJVING:", "KENMERK:");
+        row[Col::RefsEndToEndId] = l.toEnd("KENMERK:");
         applied = true;
     }
     if (l.present("IBAN:") && l.absent("BIC:") && named && l.present("KENMERK:")) {
-        row[MT940Col::PartyIBAN] = l.between("IBAN:", "NAAM:");
-        row[MT940Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
-        row[MT940Col::PartyType] = role;
-        row[MT940Col::Ustrd] = l.between("OMSCHRIJVING:", "KENMERK:");
-        row[MT940Col::RefsEndToEndId] = l.toEnd("KENMERK:");
+        row[Col::PartyIBAN] = l.between("IBAN:", "NAAM:");
+        row[Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
+        row[Col::PartyType] = role;
+        row[Col::Ustrd] = l.between("OMSCHRIJVING:", "KENMERK:");
+        row[Col::RefsEndToEndId] = l.toEnd("KENMERK:");
         applied = true;
     }
     if (l.present("IBAN:") && l.absent("BIC:") && named && l.absent("KENMERK:")) {
-        row[MT940Col::PartyIBAN] = l.between("IBAN:", "NAAM:");
-        row[MT940Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
-        row[MT940Col::PartyType] = role;
-        row[MT940Col::Ustrd] = l.toEnd("OMSCHRIJVING:");
+        row[Col::PartyIBAN] = l.between("IBAN:", "NAAM:");
+        row[Col::PartyNm] = l.between("NAAM:", "OMSCHRIJVING:");
+        row[Col::PartyType] = role;
+        row[Col::Ustrd] = l.toEnd("OMSCHRIJVING:");
         applied = true;
     }
     if (l.present("INCASSANT:") && l.present("NAAM:") && l.present("MACHTIGING:") &&
         l.present("OMSCHRIJVING:") && l.present("IBAN:") && l.present("KENMERK:")) {
-        row[MT940Col::PmtInfId] = l.between("INCASSANT:", "NAAM:");
-        row[MT940Col::PartyNm] = l.between("NAAM:", "MACHTIGING:");
-        row[MT940Col::PartyType] = role;
-        row[MT940Col::RefsMndtId] = l.between("MACHTIGING:", "OMSCHRIJVING:");
-        row[MT940Col::Ustrd] = l.between("OMSCHRIJVING:", "IBAN:");
-        row[MT940Col::PartyIBAN] = l.between("IBAN:", "KENMERK:");
-        row[MT940Col::RefsEndToEndId] = l.toEnd("KENMERK:");
+        row[Col::PmtInfId] = l.between("INCASSANT:", "NAAM:");
+        row[Col::PartyNm] = l.between("NAAM:", "MACHTIGING:");
+        row[Col::PartyType] = role;
+        row[Col::RefsMndtId] = l.between("MACHTIGING:", "OMSCHRIJVING:");
+        row[Col::Ustrd] = l.between("OMSCHRIJVING:", "IBAN:");
+        row[Col::PartyIBAN] = l.between("IBAN:", "KENMERK:");
+        row[Col::RefsEndToEndId] = l.toEnd("KENMERK:");
         applied = true;
     }
     return applied;
 }
 
-void RemittanceFallback(const std::string &info, MT940Row &row)
+void RemittanceFallback(const std::string &info, StatementRow &row)
 {
-    row[MT940Col::Ustrd] = MT940RemoveFirst(info, ":86:");
+    row[Col::Ustrd] = MT940RemoveFirst(info, ":86:");
 }
 
 namespace {
@@ -242,46 +243,46 @@ bool mayBeKey(std::string_view element)
 
 // The reference keys that keyword forms B and C share: each takes the
 // element after it.
-bool referenceKey(const Views &e, size_t &k, MT940Row &row)
+bool referenceKey(const Views &e, size_t &k, StatementRow &row)
 {
     const std::string_view key = e[k];
-    const MT940Col column = MT940EqualsCI(key, "PREF")   ? MT940Col::PmtInfId
-                            : MT940EqualsCI(key, "MARF") ? MT940Col::RefsMndtId
-                            : MT940EqualsCI(key, "EREF") ? MT940Col::RefsEndToEndId
-                                                         : MT940Col::Count;
-    if (column == MT940Col::Count)
+    const Col column = platform::EqualsCI(key, "PREF")   ? Col::PmtInfId
+                       : platform::EqualsCI(key, "MARF") ? Col::RefsMndtId
+                       : platform::EqualsCI(key, "EREF") ? Col::RefsEndToEndId
+                                                         : Col::Count;
+    if (column == Col::Count)
         return false;
     row[column] = element(e, ++k);
     return true;
 }
 } // namespace
 
-void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &row)
+void KeywordFormC(const std::string &info, const std::string &mark, StatementRow &row)
 {
     const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string_view key = e[k];
         if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
-        if (MT940EqualsCI(key, "CNTP")) {
-            row[MT940Col::PartyIBAN] = element(e, k + 1);
-            row[MT940Col::PartyBIC] = element(e, k + 2);
-            row[MT940Col::PartyNm] = element(e, k + 3);
-            row[MT940Col::PartyAdress] = element(e, k + 4);
-            row[MT940Col::PartyType] = MT940PartyRole(mark);
+        if (platform::EqualsCI(key, "CNTP")) {
+            row[Col::PartyIBAN] = element(e, k + 1);
+            row[Col::PartyBIC] = element(e, k + 2);
+            row[Col::PartyNm] = element(e, k + 3);
+            row[Col::PartyAdress] = element(e, k + 4);
+            row[Col::PartyType] = MT940PartyRole(mark);
             k += 4;
-        } else if (MT940EqualsCI(key, "TRCD")) {
-            row[MT940Col::PrtryCd] = element(e, ++k);
-            row[MT940Col::PrtryIssr] = "INGBNL2A";
-        } else if (MT940EqualsCI(key, "USTD")) {
+        } else if (platform::EqualsCI(key, "TRCD")) {
+            row[Col::PrtryCd] = element(e, ++k);
+            row[Col::PrtryIssr] = "INGBNL2A";
+        } else if (platform::EqualsCI(key, "USTD")) {
             // The "//" after the key leaves one empty element; a remittance
             // text with one "/" in it is read whole.
-            row[MT940Col::Ustrd] = element(e, k + 2);
+            row[Col::Ustrd] = element(e, k + 2);
             if (k + 3 < e.size()) {
-                std::string &u = row[MT940Col::Ustrd];
+                std::string &u = row[Col::Ustrd];
                 u += ' ';
                 u += e[k + 3];
-                const std::string_view kept = MT940TrimView(u);
+                const std::string_view kept = platform::TrimView(u);
                 const size_t lead = size_t(kept.data() - u.data());
                 u.resize(lead + kept.size());
                 u.erase(0, lead);
@@ -291,39 +292,39 @@ void KeywordFormC(const std::string &info, const std::string &mark, MT940Row &ro
     }
 }
 
-void KeywordFormB(const std::string &info, const std::string &mark, MT940Row &row)
+void KeywordFormB(const std::string &info, const std::string &mark, StatementRow &row)
 {
     const Views &e = splitViews(info, '/');
     for (size_t k = 0; k < e.size(); ++k) {
         const std::string_view key = e[k];
         if (!mayBeKey(key) || referenceKey(e, k, row))
             continue;
-        if (MT940EqualsCI(key, "INIT")) {
-            if (MT940EqualsCI(element(e, k + 2), "NAME")) {
-                row[MT940Col::InitgPtyNm] = element(e, k + 3);
+        if (platform::EqualsCI(key, "INIT")) {
+            if (platform::EqualsCI(element(e, k + 2), "NAME")) {
+                row[Col::InitgPtyNm] = element(e, k + 3);
                 k += 3;
             } else {
                 k += 2;
             }
-        } else if (MT940EqualsCI(key, "BENM") || MT940EqualsCI(key, "ORDP")) {
-            row[MT940Col::PartyNm] = element(e, k + 3);
-            row[MT940Col::PartyType] = MT940PartyRole(mark);
+        } else if (platform::EqualsCI(key, "BENM") || platform::EqualsCI(key, "ORDP")) {
+            row[Col::PartyNm] = element(e, k + 3);
+            row[Col::PartyType] = MT940PartyRole(mark);
             k += 3;
-        } else if (MT940EqualsCI(key, "TRCD")) {
-            row[MT940Col::PrtryCd] = element(e, ++k);
-            row[MT940Col::PrtryIssr] = "RABOBANK";
-        } else if (MT940EqualsCI(key, "REMI")) {
+        } else if (platform::EqualsCI(key, "TRCD")) {
+            row[Col::PrtryCd] = element(e, ++k);
+            row[Col::PrtryIssr] = "RABOBANK";
+        } else if (platform::EqualsCI(key, "REMI")) {
             const std::string_view text = element(e, ++k);
-            std::string &u = row[MT940Col::Ustrd];
+            std::string &u = row[Col::Ustrd];
             u.assign(text);
             u += ' ';
-        } else if (MT940EqualsCI(key, "CSID")) {
+        } else if (platform::EqualsCI(key, "CSID")) {
             creditorScheme(element(e, ++k), row);
         }
     }
 }
 
-void Apply(MT940Dialect dialect, std::string &info, const std::string &mark, MT940Row &row)
+void Apply(MT940Dialect dialect, std::string &info, const std::string &mark, StatementRow &row)
 {
     try {
         switch (dialect) {
@@ -348,11 +349,11 @@ void Apply(MT940Dialect dialect, std::string &info, const std::string &mark, MT9
             SubfieldForm(info, row);
             break;
         default:
-            row[MT940Col::Ustrd] = info;
+            row[Col::Ustrd] = info;
             break;
         }
     } catch (const std::out_of_range &) {
-        row[MT940Col::Ustrd] = info;
+        row[Col::Ustrd] = info;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "readers/MT940StatementLine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/text.h"
@@ -16,13 +17,8 @@ namespace {
 class CharLine
 {
   public:
-    explicit CharLine(std::string_view s) : s_(s)
+    explicit CharLine(std::string_view s) : s_(s), ascii_(platform::IsAscii(s))
     {
-        for (char c : s)
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii_ = false;
-                break;
-            }
         if (!ascii_)
             for (size_t i = 0; i < s.size(); ++i)
                 if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
@@ -45,7 +41,7 @@ class CharLine
   private:
     size_t start(int64_t pos) const { return ascii_ ? size_t(pos - 1) : starts_[size_t(pos - 1)]; }
     std::string_view s_;
-    bool ascii_ = true;
+    bool ascii_;
     std::vector<size_t> starts_;
 };
 
@@ -58,7 +54,7 @@ bool isDigit(std::string_view c)
 
 bool MT940IsCreditMark(std::string_view mark)
 {
-    return MT940EqualsCI(mark, "C") || MT940EqualsCI(mark, "RD");
+    return platform::EqualsCI(mark, "C") || platform::EqualsCI(mark, "RD");
 }
 
 std::string MT940PartyRole(std::string_view mark)
@@ -88,12 +84,13 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
         out.valueDate = out.bookingDate;
     }
     out.mark = line.at(15 - s);
-    if (MT940EqualsCI(out.mark, "R")) {
+    if (platform::EqualsCI(out.mark, "R")) {
         out.mark = line.mid(15 - s, 2);
         s -= 1;
     }
     // A funds code letter before the amount is passed over.
     int64_t p = 16 - s;
+    const int64_t afterMark = p;
     if (!isDigit(line.at(p)))
         ++p;
     // The amount runs up to the transaction type (N or F), or to the end of
@@ -102,10 +99,19 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
     for (; p <= line.length(); ++p) {
         const std::string_view c = line.at(p);
         if (c.size() == 1 ? (c == "N" || c == "n" || c == "F" || c == "f")
-                          : (MT940EqualsCI(c, "N") || MT940EqualsCI(c, "F")))
+                          : (platform::EqualsCI(c, "N") || platform::EqualsCI(c, "F")))
             break;
     }
     const std::string_view amount = line.mid(from, p - from);
     out.amount = sConvAmntMT940(amount);
+    out.amountText.assign(line.mid(afterMark, p - afterMark));
+    // Only a letter before the digits is a funds code: ",50" is no 50.00.
+    const std::string_view skipped = line.mid(afterMark, from - afterMark);
+    const bool fundsCode =
+        skipped.empty() ||
+        (skipped.size() == 1 && std::isalpha(static_cast<unsigned char>(skipped[0])));
+    const size_t first = amount.find_first_not_of(" \t");
+    out.amountRead = fundsCode && first != std::string_view::npos && amount[first] >= '0' &&
+                     amount[first] <= '9';
     return out;
 }

@@ -9,6 +9,8 @@ struct MT940StatementLine
     std::string valueDate;   // the four-digit date, or the booking date without one
     std::string mark;        // "C", "D", "RC", "RD", ...
     std::string amount;      // amount text
+    std::string amountText;  // the amount's characters as the line gives them
+    bool amountRead = false; // they begin with a number (else the amount is 0.00)
 };
 
 // Money in: a credit, or the reversal of a debit.

@@ -11,6 +11,7 @@
 #include "readers/MT940Text.h"
 
 using namespace platform;
+using Col = StatementSchema::Col;
 using MT940Conversions::sConvAmntMT940;
 using MT940Conversions::sConvDatumMT940;
 
@@ -66,15 +67,21 @@ class Walker
     }
     static bool tagIs(std::string_view text, std::string_view tag)
     {
-        return MT940StartsWithCI(text, tag);
+        return platform::StartsWithCI(text, tag);
     }
     static bool closesStatement(std::string_view text)
     {
         return tagIs(text, ":62F") || tagIs(text, ":62M");
     }
+    // A new message ("{1:" and the other blocks) or a new statement (":20:"):
+    // a statement that lacks its ":62F:" and "-}" ends there.
+    static bool startsStatement(std::string_view text)
+    {
+        return text.starts_with("{") || tagIs(text, ":20:");
+    }
     static bool endsEntry(std::string_view text)
     {
-        return tagIs(text, ":61:") || closesStatement(text);
+        return tagIs(text, ":61:") || closesStatement(text) || startsStatement(text);
     }
 
     void handleLine()
@@ -118,6 +125,11 @@ class Walker
             }
             break;
         case State::Entries:
+            if (startsStatement(l)) {
+                state_ = State::Header;
+                handleLine();
+                return;
+            }
             if (tagIs(l, ":61:"))
                 entry();
             lookAhead();
@@ -140,16 +152,16 @@ class Walker
     void insertBalance(const char *type)
     {
         std::string_view l = line();
-        MT940Row &b = balance_;
+        StatementRow &b = balance_;
         b.Clear();
-        b[MT940Col::StmtIBAN] = account_;
-        b[MT940Col::Tp] = type;
-        b[MT940Col::Dt] = sConvDatumMT940(Mid(l, 7, 6), "");
-        b[MT940Col::Amt] = sConvAmntMT940(Mid(l, 16));
-        b[MT940Col::CdtDbtInd] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";
-        b[MT940Col::StmtId] = number_;
-        b[MT940Col::StmtElctrncSeqNb] = number_;
-        b[MT940Col::FileName] = fileName_;
+        b[Col::StmtIBAN] = account_;
+        b[Col::Tp] = type;
+        b[Col::Dt] = sConvDatumMT940(Mid(l, 7, 6), "");
+        b[Col::Amt] = sConvAmntMT940(Mid(l, 16));
+        b[Col::CdtDbtInd] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";
+        b[Col::StmtId] = number_;
+        b[Col::StmtElctrncSeqNb] = number_;
+        b[Col::FileName] = fileName_;
         sink_.InsertBalance(b);
     }
 
@@ -157,43 +169,48 @@ class Walker
     {
         row_.Clear();
         hasRow_ = true;
-        row_[MT940Col::NTRYcount] = IntText(sink_.BeginEntry());
-        row_[MT940Col::StmtId] = number_;
-        row_[MT940Col::StmtElctrncSeqNb] = number_;
-        row_[MT940Col::StmtIBAN] = account_;
-        row_[MT940Col::StmtCcy] = currency_;
-        row_[MT940Col::StmtCreDtTm] = creationDate_;
-        row_[MT940Col::Details] = "false";
-        row_[MT940Col::FileName] = fileName_;
+        row_[Col::NTRYcount] = IntText(sink_.BeginEntry());
+        row_[Col::StmtId] = number_;
+        row_[Col::StmtElctrncSeqNb] = number_;
+        row_[Col::StmtIBAN] = account_;
+        row_[Col::StmtCcy] = currency_;
+        row_[Col::StmtCreDtTm] = creationDate_;
+        row_[Col::Details] = "false";
+        row_[Col::FileName] = fileName_;
         statementLine_ = line();
         info_.clear();
 
         const MT940StatementLine f = ParseMT940StatementLine(statementLine_);
-        row_[MT940Col::BookgDt] = f.bookingDate;
-        row_[MT940Col::ValDt] = f.valueDate;
-        row_[MT940Col::CdtDbtInd] = MT940CdtDbtInd(f.mark);
-        row_[MT940Col::Amt] = f.amount;
+        // Stored as 0.00 it would pass for a booking; the file is refused whole.
+        if (!f.amountRead)
+            throw std::runtime_error("het bedrag \"" + f.amountText + "\" op regel " +
+                                     std::to_string(index_ + 1) + " is niet te lezen (" +
+                                     std::string(statementLine_) + ").");
+        row_[Col::BookgDt] = f.bookingDate;
+        row_[Col::ValDt] = f.valueDate;
+        row_[Col::CdtDbtInd] = MT940CdtDbtInd(f.mark);
+        row_[Col::Amt] = f.amount;
         // The forms that know the role overwrite this default.
-        row_[MT940Col::PartyType] = MT940PartyRole(f.mark);
+        row_[Col::PartyType] = MT940PartyRole(f.mark);
         mark_ = f.mark;
 
         std::string_view after = next();
-        if (after.empty() || after[0] != ':') {
+        if ((after.empty() || after[0] != ':') && !startsStatement(after)) {
             ++index_;
-            const std::string_view continuation = MT940TrimView(line());
+            const std::string_view continuation = platform::TrimView(line());
             if (dialect_ == MT940Dialect::Rabobank)
-                row_[MT940Col::PartyIBAN] = continuation;
+                row_[Col::PartyIBAN] = continuation;
             else if (dialect_ == MT940Dialect::Ing || dialect_ == MT940Dialect::IngOldFormat)
                 info_.assign(continuation);
             else if (dialect_ == MT940Dialect::Asn)
-                row_[MT940Col::PartyNm] = continuation;
+                row_[Col::PartyNm] = continuation;
         }
         if (dialect_ == MT940Dialect::Asn || dialect_ == MT940Dialect::Triodos)
             separator_ = "|";
 
         gather();
         MT940InfoForms::Apply(dialect_, info_, mark_, row_);
-        row_[MT940Col::AddtlNtryInf] = info_;
+        row_[Col::AddtlNtryInf] = info_;
         // Whatever follows, the entry is booked: it is never dropped.
         sink_.InsertEntry(row_);
     }
@@ -206,7 +223,7 @@ class Walker
             ++index_;
             info_ += separator_;
             if (tagIs(next(), ":86:"))
-                info_ += MT940MidView(line(), 5, spare_);
+                info_ += platform::MidView(line(), 5);
             else
                 info_ += line();
         } while (!endsEntry(next()));
@@ -214,8 +231,8 @@ class Walker
 
     std::string errorText() const
     {
-        const std::string date = hasRow_ ? MT940Field(row_, MT940Col::BookgDt) : std::string();
-        const std::string amount = hasRow_ ? MT940Field(row_, MT940Col::Amt) : std::string();
+        const std::string date = hasRow_ ? row_.Text(Col::BookgDt) : std::string();
+        const std::string amount = hasRow_ ? row_.Text(Col::Amt) : std::string();
         const size_t lineNumber = std::min(index_, lines_.empty() ? 0 : lines_.size() - 1) + 1;
         return "Er is een fout opgetreden bij regel " + std::to_string(lineNumber) +
                " van totaal " + std::to_string(lines_.size()) +
@@ -231,11 +248,10 @@ class Walker
     MT940Dialect dialect_ = MT940Dialect::Unknown;
     State state_ = State::Header;
     std::string account_, currency_, number_, creationDate_;
-    MT940Row row_, balance_;
+    StatementRow row_, balance_;
     bool hasRow_ = false;
     std::string statementLine_, mark_, info_, separator_;
     std::string errorText_;
-    std::string spare_;
 };
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "readers/MT940Dialect.h"
-#include "readers/MT940Row.h"
+#include "statements/StatementRow.h"
 
 class MT940Sink
 {
@@ -17,8 +17,8 @@ class MT940Sink
     virtual ~MT940Sink() = default;
     // An entry begins: gives the next entry number of the import.
     virtual int64_t BeginEntry() = 0;
-    virtual void InsertEntry(const MT940Row &row) = 0;
-    virtual void InsertBalance(const MT940Row &row) = 0;
+    virtual void InsertEntry(const StatementRow &row) = 0;
+    virtual void InsertBalance(const StatementRow &row) = 0;
     // The account of a statement, each time one is learnt.
     virtual void AccountMet(const std::string &account) = 0;
     // After each line; false asks the walk to stop (the job is cancelled).

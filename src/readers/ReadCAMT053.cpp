@@ -110,6 +110,7 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
             std::error_code ec;
             const auto size = std::filesystem::file_size(frame.FilePath(), ec);
             const size_t block = ec ? kBlock : std::min<size_t>(kBlock, size_t(size) + 1);
+            CAMTMT940::iBANKbytesTotal = ec ? 0 : int64_t(size);
             bool ok = true;
             while (ok && in) {
                 // Read straight into the parser's buffer: no copy of the file.

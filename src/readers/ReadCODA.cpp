@@ -10,34 +10,21 @@
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
 #include "readers/Readers.h"
-#include "readers/RowSlot.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 
 namespace {
 
 using readers::Lines;
 using readers::ReaderFrame;
-using Slot = readers::RowSlot;
-
-bool IsAscii(std::string_view s)
-{
-    size_t i = 0;
-    uint64_t any = 0;
-    for (uint64_t w; i + 8 <= s.size(); i += 8) {
-        std::memcpy(&w, s.data() + i, 8);
-        any |= w;
-    }
-    for (; i < s.size(); ++i)
-        any |= static_cast<unsigned char>(s[i]);
-    return (any & 0x8080808080808080ull) == 0;
-}
+using Col = StatementSchema::Col;
 
 // One record, its fields cut by character offsets. Nearly every record is
 // ASCII, where characters are bytes and a field is a plain slice.
 class Record
 {
   public:
-    explicit Record(std::string_view line) : line_(line), ascii_(IsAscii(line)) {}
+    explicit Record(std::string_view line) : line_(line), ascii_(platform::IsAscii(line)) {}
 
     std::string_view Line() const { return line_; }
 
@@ -83,7 +70,7 @@ std::string_view Without(std::string_view text, std::string_view piece, std::str
 // DDMMYY, always in this century.
 std::string CodaDate(std::string_view ddmmyy)
 {
-    if (ddmmyy.size() == 6 && IsAscii(ddmmyy)) {
+    if (ddmmyy.size() == 6 && platform::IsAscii(ddmmyy)) {
         const char d[] = {'2',       '0',       ddmmyy[4], ddmmyy[5], '-',
                           ddmmyy[2], ddmmyy[3], '-',       ddmmyy[0], ddmmyy[1]};
         return std::string(d, sizeof d);
@@ -116,7 +103,7 @@ int64_t CodaCents(std::string_view field)
 
 std::string CodaAmount(std::string_view field)
 {
-    return readers::CentsText(CodaCents(field));
+    return Money::AbsoluteText(CodaCents(field));
 }
 
 const char *Side(std::string_view sign)
@@ -124,28 +111,11 @@ const char *Side(std::string_view sign)
     return sign == "0" ? "CRDT" : "DBIT";
 }
 
-struct EntrySlots
-{
-    Slot stmtId{"StmtId"}, nm{"Nm"}, seqNb{"StmtElctrncSeqNb"}, iban{"StmtIBAN"}, bic{"StmtBIC"},
-        ccy{"StmtCcy"}, creDtTm{"StmtCreDtTm"}, side{"CdtDbtInd"}, partyType{"PartyType"},
-        amt{"Amt"}, booked{"BookgDt"}, value{"ValDt"}, partyBic{"PartyBIC"}, partyIban{"PartyIBAN"},
-        partyNm{"PartyNm"}, ustrd{"Ustrd"};
-
-    explicit EntrySlots(const RowInserter &row)
-    {
-        for (Slot *s : {&stmtId, &nm, &seqNb, &iban, &bic, &ccy, &creDtTm, &side, &partyType, &amt,
-                        &booked, &value, &partyBic, &partyIban, &partyNm, &ustrd})
-            s->Find(row);
-    }
-};
-
 class CodaReader
 {
   public:
     void Handle(ReaderFrame &f, const Lines &lines, size_t &i)
     {
-        if (!slots_)
-            slots_.emplace(f.Entry());
         std::string_view line = lines[i];
         if (RecordIs(line, "0"))
             header(Record(line));
@@ -170,9 +140,17 @@ class CodaReader
     {
         endPending(f);
         stmtId_ = r.Trimmed(2, 3);
-        std::string account(r.Trimmed(5, 37));
-        ccy_ = account.empty() ? "EUR" : platform::Right(account, 3);
-        iban_ = platform::Trim(platform::ReplaceAll(account, ccy_, ""));
+        if (r.Field(1, 1) == "0") {
+            // A Belgian account number: twelve digits, a blank, the currency.
+            iban_ = r.Trimmed(5, 12);
+            ccy_ = r.Trimmed(18, 3);
+            if (ccy_.empty())
+                ccy_ = "EUR";
+        } else {
+            std::string account(r.Trimmed(5, 37));
+            ccy_ = account.empty() ? "EUR" : platform::Right(account, 3);
+            iban_ = platform::Trim(platform::ReplaceAll(account, ccy_, ""));
+        }
         nm_ = r.Trimmed(64, 26);
         f.AddAccount(iban_);
         insertBalance(f, "PRCD", r, 42, 125);
@@ -188,23 +166,25 @@ class CodaReader
     // from the sign's offset on; their sequence numbers stand apart.
     void insertBalance(ReaderFrame &f, const char *tp, const Record &r, size_t signAt, size_t seqAt)
     {
-        RowInserter &b = f.Balance();
+        StatementRow &b = f.Balance();
         b.Clear();
-        b.Set("StmtIBAN", iban_);
-        b.Set("Tp", tp);
-        b.Set("Dt", CodaDate(r.Field(signAt + 16, 6)));
-        b.Set("Amt", CodaAmount(r.Field(signAt + 1, 15)));
-        b.Set("CdtDbtInd", Side(r.Field(signAt, 1)));
-        b.Set("StmtId", stmtId_);
+        b.Set(Col::StmtIBAN, iban_);
+        b.Set(Col::Tp, tp);
+        b.Set(Col::Dt, CodaDate(r.Field(signAt + 16, 6)));
+        b.Set(Col::Amt, CodaAmount(r.Field(signAt + 1, 15)));
+        b.Set(Col::CdtDbtInd, Side(r.Field(signAt, 1)));
+        b.Set(Col::StmtId, stmtId_);
         seqNb_ = r.Field(seqAt, 3);
-        b.Set("StmtElctrncSeqNb", *seqNb_);
-        b.Set("FileName", f.FileName());
+        b.Set(Col::StmtElctrncSeqNb, *seqNb_);
+        b.Set(Col::FileName, f.FileName());
         f.InsertBalance();
     }
 
     // A globalised total is followed by the movements it sums up: they carry
-    // its sequence number and a lower globalisation level. Only those
-    // details are kept, so the total does not count twice.
+    // its sequence number and a detail number of their own. Only those details
+    // are kept, so the total does not count twice. Banks mark the details
+    // with a lower globalisation code or with the total's own; a total is the
+    // sequence's record 0000, or a sub-total whose details have a lower code.
     static bool IsTotalWithDetails(const Lines &lines, size_t i)
     {
         const Record line(lines[i]);
@@ -218,8 +198,9 @@ class CodaReader
             if (!RecordIs(next, "21"))
                 continue;
             const Record detail(next);
-            return detail.Field(2, 4) == line.Field(2, 4) && detail.Field(6, 4) != "0000" &&
-                   detail.Field(124, 1) < level;
+            if (detail.Field(2, 4) != line.Field(2, 4) || detail.Field(6, 4) == "0000")
+                return false;
+            return line.Field(6, 4) == "0000" || detail.Field(124, 1) < level;
         }
         return false;
     }
@@ -237,38 +218,37 @@ class CodaReader
             return;
         }
         const Record r(lines[i]);
-        const EntrySlots &s = *slots_;
         f.StartEntry();
-        RowInserter &e = f.Entry();
-        s.stmtId.Put(e, stmtId_);
-        s.nm.Put(e, nm_);
+        StatementRow &e = f.Entry();
+        e.Set(Col::StmtId, stmtId_);
+        e.Set(Col::Nm, nm_);
         if (seqNb_)
-            s.seqNb.Put(e, *seqNb_);
-        s.iban.Put(e, iban_);
-        s.bic.Put(e, bic_);
-        s.ccy.Put(e, ccy_);
-        s.creDtTm.Put(e, creDtTm_);
+            e.Set(Col::StmtElctrncSeqNb, *seqNb_);
+        e.Set(Col::StmtIBAN, iban_);
+        e.Set(Col::StmtBIC, bic_);
+        e.Set(Col::StmtCcy, ccy_);
+        e.Set(Col::StmtCreDtTm, creDtTm_);
         const bool credit = r.Field(31, 1) == "0";
-        s.side.Put(e, credit ? "CRDT" : "DBIT");
-        s.partyType.Put(e, credit ? "Dbtr" : "Cdtr");
-        s.amt.Put(e, CodaAmount(r.Field(32, 15)));
+        e.Set(Col::CdtDbtInd, credit ? "CRDT" : "DBIT");
+        e.Set(Col::PartyType, credit ? "Dbtr" : "Cdtr");
+        e.Set(Col::Amt, CodaAmount(r.Field(32, 15)));
         const std::string booked = CodaDate(r.Field(115, 6));
-        s.booked.Put(e, booked);
+        e.Set(Col::BookgDt, booked);
         const std::string_view value = r.Field(47, 6);
-        s.value.Put(e, value == "000000" ? booked : CodaDate(value));
+        e.Set(Col::ValDt, value == "000000" ? booked : CodaDate(value));
         text_.assign(r.Trimmed(62, 53));
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "22")) {
             const Record next(lines[++i]);
             text_ += next.Trimmed(10, 53);
-            s.partyBic.Put(e, next.Trimmed(98, 11));
+            e.Set(Col::PartyBIC, next.Trimmed(98, 11));
         }
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "23")) {
             const Record next(lines[++i]);
             text_ += next.Trimmed(82, 43);
-            s.partyIban.Put(e, platform::TrimView(Without(next.Field(10, 37), ccy_, scratch_)));
-            s.partyNm.Put(e, next.Trimmed(47, 35));
+            e.Set(Col::PartyIBAN, platform::TrimView(Without(next.Field(10, 37), ccy_, scratch_)));
+            e.Set(Col::PartyNm, next.Trimmed(47, 35));
         }
-        s.ustrd.Put(e, text_);
+        e.Set(Col::Ustrd, text_);
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "31"))
             pending_ = true; // the information record completes it
         else
@@ -279,11 +259,11 @@ class CodaReader
     {
         const std::string_view text = r.Field(39, 1) == "1" ? r.Field(43, 69) : r.Field(40, 72);
         if (pending_) {
-            RowInserter &e = f.Entry();
-            text_.assign(slots_->ustrd.Text(e));
+            StatementRow &e = f.Entry();
+            text_.assign(e.Text(Col::Ustrd));
             text_ += ' ';
             text_ += text;
-            slots_->ustrd.Put(e, platform::TrimView(text_));
+            e.Set(Col::Ustrd, platform::TrimView(text_));
             insert(f);
         } else if (lastRow_) {
             // A further information record of the same movement extends the
@@ -297,7 +277,8 @@ class CodaReader
                     CAMTMT940::DBbf.Prepare("UPDATE Transactions SET Ustrd = ?1 WHERE rowid = ?2"));
             update_->Bind(1, std::string_view(lastUstrd_));
             update_->Bind(2, *lastRow_);
-            update_->Execute();
+            if (!update_->Execute())
+                throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());
         }
     }
 
@@ -305,7 +286,7 @@ class CodaReader
     {
         pending_ = false;
         lastRow_ = f.InsertEntryRow();
-        lastUstrd_.assign(slots_->ustrd.Text(f.Entry()));
+        lastUstrd_.assign(f.Entry().Text(Col::Ustrd));
     }
 
     // A movement whose information record never came is stored as it is.
@@ -323,7 +304,6 @@ class CodaReader
     }
 
   private:
-    std::optional<EntrySlots> slots_;
     std::string creDtTm_, bic_, stmtId_, ccy_, iban_, nm_;
     std::optional<std::string> seqNb_;
     bool pending_ = false;

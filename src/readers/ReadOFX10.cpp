@@ -11,27 +11,13 @@
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
 #include "readers/Readers.h"
-#include "readers/RowSlot.h"
+#include "statements/Money.h"
 
 namespace {
 
 using readers::Lines;
 using readers::ReaderFrame;
-using Slot = readers::RowSlot;
-
-bool StartsWithTag(std::string_view line, std::string_view tag)
-{
-    if (line.size() < tag.size())
-        return false;
-    for (size_t i = 0; i < tag.size(); ++i) {
-        char a = line[i], b = tag[i];
-        if (a >= 'a' && a <= 'z')
-            a = char(a - 'a' + 'A');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
+using Col = StatementSchema::Col;
 
 // The encoding the OFX header declares, "" when it names none we know.
 std::string DeclaredEncoding(std::string_view bytes)
@@ -186,34 +172,17 @@ std::string Digits(std::string_view line, size_t at)
 int64_t Cents(std::string_view value)
 {
     int64_t cents = 0;
-    return readers::ParseCents(value, cents) ? cents : 0;
+    return Money::ParseCents(value, cents) ? cents : 0;
 }
-
-struct EntrySlots
-{
-    Slot stmtId{"StmtId"}, nm{"Nm"}, seqNb{"StmtElctrncSeqNb"}, iban{"StmtIBAN"}, bic{"StmtBIC"},
-        ccy{"StmtCcy"}, creDtTm{"StmtCreDtTm"}, booked{"BookgDt"}, value{"ValDt"},
-        side{"CdtDbtInd"}, partyType{"PartyType"}, amt{"Amt"}, ntryRef{"NtryRef"},
-        partyNm{"PartyNm"}, ustrd{"Ustrd"};
-
-    explicit EntrySlots(const RowInserter &row)
-    {
-        for (Slot *s : {&stmtId, &nm, &seqNb, &iban, &bic, &ccy, &creDtTm, &booked, &value, &side,
-                        &partyType, &amt, &ntryRef, &partyNm, &ustrd})
-            s->Find(row);
-    }
-};
 
 class OfxReader
 {
   public:
     void Handle(ReaderFrame &f, std::string_view raw)
     {
-        if (!slots_)
-            slots_.emplace(f.Entry());
         // Views of the line: a value is copied once, into its row.
         const std::string_view line = platform::TrimView(raw);
-        auto is = [line](std::string_view tag) { return StartsWithTag(line, tag); };
+        auto is = [line](std::string_view tag) { return platform::StartsWithCI(line, tag); };
         auto value = [this, line](std::string_view tag) {
             return DecodeEntities(line.substr(tag.size()), decoded_);
         };
@@ -245,21 +214,20 @@ class OfxReader
                 f.AddAccount(iban_);
             } else if (is("<STMTTRN>")) {
                 f.StartEntry();
-                RowInserter &e = f.Entry();
-                const EntrySlots &s = *slots_;
-                s.stmtId.Put(e, stmtId_);
-                s.nm.Put(e, "");
-                s.seqNb.Put(e, seqNb_);
-                s.iban.Put(e, iban_);
-                s.bic.Put(e, "");
-                s.ccy.Put(e, ccy_);
-                s.creDtTm.Put(e, creDtTm_);
+                StatementRow &e = f.Entry();
+                e.Set(Col::StmtId, stmtId_);
+                e.Set(Col::Nm, "");
+                e.Set(Col::StmtElctrncSeqNb, seqNb_);
+                e.Set(Col::StmtIBAN, iban_);
+                e.Set(Col::StmtBIC, "");
+                e.Set(Col::StmtCcy, ccy_);
+                e.Set(Col::StmtCreDtTm, creDtTm_);
                 phase_ = 4;
             } else if (is("<LEDGERBAL>")) {
-                RowInserter &b = f.Balance();
+                StatementRow &b = f.Balance();
                 b.Clear();
-                b.Set("StmtIBAN", iban_);
-                b.Set("Tp", "CLBD");
+                b.Set(Col::StmtIBAN, iban_);
+                b.Set(Col::Tp, "CLBD");
                 phase_ = 5;
             } else if (is("</STMTRS>"))
                 phase_ = 2;
@@ -280,32 +248,31 @@ class OfxReader
     template <class Is, class Value>
     void transaction(ReaderFrame &f, std::string_view line, Is is, Value value)
     {
-        RowInserter &e = f.Entry();
-        const EntrySlots &s = *slots_;
+        StatementRow &e = f.Entry();
         if (is("<DTPOSTED>")) {
             const std::string date = OfxDate(line, 10);
-            s.booked.Put(e, date);
-            s.value.Put(e, date);
+            e.Set(Col::BookgDt, date);
+            e.Set(Col::ValDt, date);
             if (first_.empty() || first_ > date)
                 first_ = date;
             if (last_.empty() || last_ < date)
                 last_ = date;
         } else if (is("<DTUSER>")) {
-            s.value.Put(e, OfxDate(line, 8));
+            e.Set(Col::ValDt, OfxDate(line, 8));
         } else if (is("<TRNAMT>")) {
             const std::string_view v = platform::TrimView(line.substr(8));
             const bool debit = !v.empty() && v[0] == '-';
-            s.side.Put(e, debit ? "DBIT" : "CRDT");
-            s.partyType.Put(e, debit ? "Cdtr" : "Dbtr");
+            e.Set(Col::CdtDbtInd, debit ? "DBIT" : "CRDT");
+            e.Set(Col::PartyType, debit ? "Cdtr" : "Dbtr");
             const int64_t cents = Cents(v);
-            s.amt.Put(e, readers::CentsText(cents));
+            e.Set(Col::Amt, Money::AbsoluteText(cents));
             sum_ += cents;
         } else if (is("<FITID>")) {
-            s.ntryRef.Put(e, value("<FITID>"));
+            e.Set(Col::NtryRef, value("<FITID>"));
         } else if (is("<NAME>")) {
-            s.partyNm.Put(e, value("<NAME>"));
+            e.Set(Col::PartyNm, value("<NAME>"));
         } else if (is("<MEMO>")) {
-            s.ustrd.Put(e, value("<MEMO>"));
+            e.Set(Col::Ustrd, value("<MEMO>"));
         } else if (is("</STMTTRN>")) {
             f.EndEntry();
             phase_ = 3;
@@ -316,26 +283,25 @@ class OfxReader
     {
         const std::string_view v = platform::TrimView(raw);
         const int64_t closing = Cents(v);
-        RowInserter &b = f.Balance();
-        b.Set("CdtDbtInd", !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
-        b.Set("Amt", readers::CentsText(closing));
-        b.Set("Dt", last_);
-        b.Set("StmtId", stmtId_);
-        b.Set("StmtElctrncSeqNb", seqNb_);
-        b.Set("FileName", f.FileName());
+        StatementRow &b = f.Balance();
+        b.Set(Col::CdtDbtInd, !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
+        b.Set(Col::Amt, Money::AbsoluteText(closing));
+        b.Set(Col::Dt, last_);
+        b.Set(Col::StmtId, stmtId_);
+        b.Set(Col::StmtElctrncSeqNb, seqNb_);
+        b.Set(Col::FileName, f.FileName());
         f.InsertBalance();
         // The opening balance is the closing one less the statement's movements.
         const int64_t opening = closing - sum_;
         sum_ = opening;
-        b.Set("CdtDbtInd", opening < 0 ? "DBIT" : "CRDT");
-        b.Set("Tp", "PRCD");
-        b.Set("Amt", readers::CentsText(opening));
-        b.Set("Dt", first_);
+        b.Set(Col::CdtDbtInd, opening < 0 ? "DBIT" : "CRDT");
+        b.Set(Col::Tp, "PRCD");
+        b.Set(Col::Amt, Money::AbsoluteText(opening));
+        b.Set(Col::Dt, first_);
         f.InsertBalance();
     }
 
     int phase_ = 1;
-    std::optional<EntrySlots> slots_;
     std::string creDtTm_, stmtId_, ccy_, iban_, first_, last_;
     std::string seqNb_ = "0";
     std::string decoded_; // a value with character references, decoded

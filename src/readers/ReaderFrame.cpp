@@ -16,33 +16,6 @@ namespace readers {
 
 // --- Value forms ---
 
-std::string CentsText(int64_t cents)
-{
-    uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
-    std::string frac = std::to_string(a % 100);
-    if (frac.size() < 2)
-        frac.insert(0, "0");
-    return std::to_string(a / 100) + "." + frac;
-}
-
-std::string AmountText(double value)
-{
-    double a = std::fabs(value);
-    if (!std::isfinite(a))
-        return "0.00";
-    // Six decimals decide the rounding, so 1.005 (stored as 1.00499...)
-    // still rounds as the 1.005 it was written as.
-    int64_t cents = 0;
-    // to_chars, not printf: the program runs under the user's locale, whose
-    // decimal mark may be a comma.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::fixed, 6);
-    *r.ptr = '\0';
-    if (a >= 1e15 || r.ec != std::errc() || !ParseCents(buf, cents))
-        cents = int64_t(std::llround(a * 100));
-    return CentsText(cents);
-}
-
 std::string DateText(int year, int month, int day)
 {
     char buf[32];
@@ -84,47 +57,6 @@ double NumberValue(std::string_view s)
     double value = 0;
     std::from_chars(s.data() + start, s.data() + i, value);
     return value;
-}
-
-bool ParseCents(std::string_view s, int64_t &cents)
-{
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    size_t begin = i;
-    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == ','))
-        ++i;
-    std::string_view num = s.substr(begin, i - begin);
-    // With both marks the last one is the decimal separator; a mark that
-    // occurs once is the decimal separator; a repeated one groups digits.
-    size_t sep = num.find_last_of(".,");
-    if (sep != std::string_view::npos) {
-        bool both = num.find(num[sep] == '.' ? ',' : '.') != std::string_view::npos;
-        bool once = num.find(num[sep]) == sep;
-        if (!both && !once)
-            sep = std::string_view::npos;
-    }
-    std::string whole, frac;
-    for (size_t k = 0; k < num.size(); ++k) {
-        char c = num[k];
-        if (c < '0' || c > '9')
-            continue;
-        (sep != std::string_view::npos && k > sep ? frac : whole) += c;
-    }
-    if (whole.empty() && frac.empty())
-        return false;
-    size_t lead = whole.find_first_not_of('0');
-    whole = lead == std::string::npos ? "" : whole.substr(lead);
-    if (whole.size() > 15)
-        return false;
-    int64_t c = (whole.empty() ? 0 : std::stoll(whole)) * 100;
-    std::string f = frac + "000";
-    c += (f[0] - '0') * 10 + (f[1] - '0') + (f[2] >= '5' ? 1 : 0);
-    cents = negative ? -c : c;
-    return true;
 }
 
 // --- Text of the input ---
@@ -308,9 +240,8 @@ bool ReaderFrame::Open()
         return false;
     }
     try {
-        entry_.emplace(CAMTMT940::DBbf, "Transactions");
-        ntryColumn_ = -1;
-        balance_.emplace(CAMTMT940::DBbf, "Balansen");
+        entryOut_.emplace(CAMTMT940::DBbf, "Transactions");
+        balanceOut_.emplace(CAMTMT940::DBbf, "Balansen");
     } catch (const std::exception &e) {
         Fail(std::string("de database is niet bruikbaar (") + e.what() + ").");
         return false;
@@ -325,20 +256,15 @@ std::string ReaderFrame::ReadBytes() const
 
 void ReaderFrame::StartEntry()
 {
-    entry_->Clear();
+    using Col = StatementSchema::Col;
+    entry_.Clear();
     int64_t n = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
-    if (ntryColumn_ < 0) {
-        // Found once per file; a table without them fails here as a set by name would.
-        ntryColumn_ = entry_->Column("NTRYcount");
-        fileNameColumn_ = entry_->Column("FileName");
-        detailsColumn_ = entry_->Column("Details");
-    }
     char digits[24];
     const auto done = std::to_chars(digits, digits + sizeof digits, n);
-    entry_->SetAt(ntryColumn_, std::string_view(digits, size_t(done.ptr - digits)));
-    entry_->SetAt(fileNameColumn_, fileName_);
-    entry_->SetAt(detailsColumn_, "false");
+    entry_.Set(Col::NTRYcount, std::string_view(digits, size_t(done.ptr - digits)));
+    entry_.Set(Col::FileName, fileName_);
+    entry_.Set(Col::Details, "false");
 }
 
 void ReaderFrame::EndEntry()
@@ -346,16 +272,16 @@ void ReaderFrame::EndEntry()
     InsertEntryRow();
 }
 
-int64_t ReaderFrame::InsertEntryRow()
+int64_t ReaderFrame::InsertEntryRow(const StatementRow &row)
 {
     ++CAMTMT940::iDETAILcount;
-    entry_->Insert();
+    entryOut_->Insert(row);
     return CAMTMT940::DBbf.LastRowID();
 }
 
-void ReaderFrame::InsertBalance()
+void ReaderFrame::InsertBalance(const StatementRow &row)
 {
-    balance_->Insert();
+    balanceOut_->Insert(row);
 }
 
 void ReaderFrame::AddAccount(const std::string &account)
@@ -385,8 +311,8 @@ void ReaderFrame::Checkpoint()
 
 void ReaderFrame::Commit()
 {
-    entry_.reset();
-    balance_.reset();
+    entryOut_.reset();
+    balanceOut_.reset();
     if (!CAMTMT940::DBbf.Commit())
         throw platform::DatabaseException("commit: " + CAMTMT940::DBbf.ErrorMessage());
     committed_ = true;
@@ -396,8 +322,8 @@ void ReaderFrame::Commit()
 
 void ReaderFrame::rollback()
 {
-    entry_.reset();
-    balance_.reset();
+    entryOut_.reset();
+    balanceOut_.reset();
     if (open_) {
         if (CAMTMT940::DBbf.InTransaction())
             CAMTMT940::DBbf.Rollback();

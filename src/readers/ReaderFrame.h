@@ -10,7 +10,7 @@
 //   &i) {
 //       if (isEntry(lines[i])) {
 //           f.StartEntry();                 // NTRYcount, FileName, Details "false"
-//           f.Entry().Set("Amt", readers::AmountText(v));
+//           f.Entry().Set(Col::Amt, Money::AbsoluteAmountText(v));
 //           f.EndEntry();                   // counted and inserted
 //       }
 //   });
@@ -95,10 +95,6 @@ class Lines
 
 // --- Value forms ---
 
-// Absolute value with two decimals and "." (1234.5 gives 1234.50, -0.5 gives 0.50).
-std::string AmountText(double value);
-// The same from integer cents, exactly.
-std::string CentsText(int64_t cents);
 // "yyyy-mm-dd".
 std::string DateText(int year, int month, int day);
 // Decimal digits of an integer, "-" in front when negative.
@@ -106,11 +102,6 @@ std::string DecimalText(int64_t value);
 // Leading blanks, an optional sign, digits and an optional "." fraction; the
 // rest is ignored; 0 when the text does not begin with a number.
 double NumberValue(std::string_view text);
-// Reads a decimal amount whose separator may be "." or "," into cents,
-// rounded half away from zero: with both marks the last is the decimal one
-// ("1.234,56", "1,234.56"), a mark that occurs once is the decimal one, a
-// repeated mark groups digits. False when the text does not begin with a number.
-bool ParseCents(std::string_view text, int64_t &cents);
 
 // --- Text of the input ---
 
@@ -156,19 +147,21 @@ class ReaderFrame
     std::string ReadBytes() const;
 
     // The pending rows of Transactions and Balansen.
-    RowInserter &Entry() { return *entry_; }
-    RowInserter &Balance() { return *balance_; }
+    StatementRow &Entry() { return entry_; }
+    StatementRow &Balance() { return balance_; }
 
     // Entry start: the entry row is emptied, iNTRYcount and iBANKcurrent go
     // up, and NTRYcount, FileName and Details "false" are set.
     void StartEntry();
     // Entry end: iDETAILcount goes up and the entry row is inserted.
     void EndEntry();
-    // Counts and inserts the entry row as it stands (detail rows of a batch).
-    // Returns the rowid of the new row.
-    int64_t InsertEntryRow();
-    // Inserts the balance row as it stands.
-    void InsertBalance();
+    // Counts and inserts a Transactions row, the entry row by default (detail
+    // rows of a batch). Returns the rowid of the new row.
+    int64_t InsertEntryRow() { return InsertEntryRow(entry_); }
+    int64_t InsertEntryRow(const StatementRow &row);
+    // Inserts a Balansen row, the balance row by default.
+    void InsertBalance() { InsertBalance(balance_); }
+    void InsertBalance(const StatementRow &row);
     // Adds a statement account to CAMTMT940::sIBANread once.
     void AddAccount(const std::string &account);
 
@@ -195,9 +188,9 @@ class ReaderFrame
     std::filesystem::path filePath_;
     std::filesystem::path databasePath_;
     std::string fileName_;
-    std::optional<RowInserter> entry_;
-    std::optional<RowInserter> balance_;
-    int ntryColumn_ = -1, fileNameColumn_ = -1, detailsColumn_ = -1;
+    std::optional<RowInserter> entryOut_;
+    std::optional<RowInserter> balanceOut_;
+    StatementRow entry_, balance_;
     bool open_ = false;
     bool committed_ = false;
     int64_t startEntries_ = 0;

@@ -1,5 +1,6 @@
 #include "shared/SettingsStore.h"
 
+#include "platform/CipherFormat.h"
 #include "platform/clock.h"
 
 #include <atomic>
@@ -50,6 +51,20 @@ bool createTables(platform::Database &db)
     }
     return db.Execute("COMMIT");
 }
+
+// Makes db this thread's cached connection, so the key is derived once.
+void keep(const fs::path &file, const std::string &key, std::unique_ptr<platform::Database> db)
+{
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0)
+        return;
+    tGeneration = gGeneration.load(std::memory_order_acquire);
+    tCache.file = file;
+    tCache.key = key;
+    tCache.dev = st.st_dev;
+    tCache.ino = st.st_ino;
+    tCache.db = std::move(db);
+}
 } // namespace
 
 const char *DefaultKey()
@@ -71,12 +86,32 @@ OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
     OpenResult r;
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        platform::Database db(file, key);
-        if (db.Connect() && createTables(db)) {
-            r.status = OpenResult::Opened;
+        auto db = std::make_unique<platform::Database>(file, key);
+        bool open = db->Connect();
+        if (!open) {
+            // A file of SQLCipher 3 is converted once; one that opened as such
+            // but could not be converted stays as it is for the next start.
+            std::string why;
+            switch (platform::UpgradeLegacyCipherFile(file, key, &why)) {
+            case platform::CipherUpgrade::Converted:
+                open = db->Connect();
+                r.status = OpenResult::Converted;
+                break;
+            case platform::CipherUpgrade::Failed:
+                r.status = OpenResult::CreateFailed;
+                r.error = why;
+                return r;
+            case platform::CipherUpgrade::NotLegacy:
+                break;
+            }
+        }
+        if (open && createTables(*db)) {
+            if (r.status != OpenResult::Converted)
+                r.status = OpenResult::Opened;
+            keep(file, key, std::move(db));
             return r;
         }
-        db.Close();
+        db.reset();
         fs::path aside = file.string() + ".unreadable-" + platform::LocalTimeStamp();
         for (int n = 1; fs::exists(aside, ec); ++n)
             aside = file.string() + ".unreadable-" + platform::LocalTimeStamp() + "-" +
@@ -91,13 +126,14 @@ OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
             fs::rename(file.string() + suffix, aside.string() + suffix, ec);
         r.movedTo = aside;
     }
-    platform::Database db(file, key);
-    if (!db.CreateDatabaseFile() || !createTables(db)) {
+    auto db = std::make_unique<platform::Database>(file, key);
+    if (!db->CreateDatabaseFile() || !createTables(*db)) {
         r.status = OpenResult::CreateFailed;
-        r.error = db.ErrorMessage();
+        r.error = db->ErrorMessage();
         return r;
     }
     r.status = r.movedTo.empty() ? OpenResult::Created : OpenResult::MovedAside;
+    keep(file, key, std::move(db));
     return r;
 }
 

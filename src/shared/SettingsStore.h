@@ -14,7 +14,8 @@ const char *DefaultKey();
 
 struct OpenResult
 {
-    enum Status { Opened, Created, MovedAside, CreateFailed };
+    // Converted: a file of SQLCipher 3 now in the current format, values kept.
+    enum Status { Opened, Converted, Created, MovedAside, CreateFailed };
     Status status = Opened;
     std::string error;             // CreateFailed: the database's error text
     std::filesystem::path movedTo; // MovedAside: where the unreadable file went
@@ -23,7 +24,8 @@ struct OpenResult
 // Makes sure file is a settings database under key with both tables. A file
 // that exists but does not open under the key (other key, foreign or damaged)
 // is moved aside as "main.sqlite.unreadable-<stamp>" and a fresh one is made,
-// so settings are not silently lost for ever.
+// so settings are not silently lost for ever. A file in SQLCipher 3's format
+// is converted first. The connection stays as this thread's cached one.
 OpenResult EnsureSettingsDatabase(const std::filesystem::path &file, const std::string &key);
 
 // The text the user is shown once after a move aside.

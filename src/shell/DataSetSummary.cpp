@@ -1,11 +1,50 @@
 // The main window's summary of the loaded data set.
+#include <QFontMetrics>
 #include <QLabel>
+#include <climits>
 
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/LayoutText.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
+
+namespace {
+
+// The summary line as it fits the label's lines: the account list is cut at
+// its end (with "…") so that the lead and " (count)" always show.
+QString fittedSummary(const QLabel *label, const std::string &lead, const std::string &accounts,
+                      const std::string &count)
+{
+    const QFontMetrics fm(label->font());
+    const int lines = std::max(1, label->height() / std::max(1, fm.lineSpacing()));
+    const int width = label->width();
+    auto fits = [&](const QString &text) {
+        QRect r = fm.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, text);
+        return r.width() <= width && r.height() <= lines * fm.lineSpacing();
+    };
+    // A value from the file may be megabytes long; only its start can show.
+    const std::string shown = platform::ShownText(accounts, 1000);
+    const std::string tail = " (" + platform::ShownText(count, 40) + ")";
+    auto line = [&](const std::string &list) {
+        return QString::fromStdString(lead + " IBAN: " + list + tail);
+    };
+    if (shown.size() == accounts.size() && fits(line(shown)))
+        return line(shown);
+    // The longest start of the list that fits with "…" after it.
+    const std::u32string chars = QString::fromStdString(shown).toStdU32String();
+    size_t lo = 0, hi = chars.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        if (fits(line(QString::fromStdU32String(chars.substr(0, mid)).toStdString() + "\u2026")))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return line(QString::fromStdU32String(chars.substr(0, lo)).toStdString() + "\u2026");
+}
+
+} // namespace
 
 void Hoofdscherm::updateFileOpen()
 {
@@ -23,8 +62,8 @@ void Hoofdscherm::updateFileOpen()
         std::string iban = CAMTMT940::sGetBANKalgemeen("IBAN");
         std::string count = CAMTMT940::sGetBANKalgemeen("transactions");
         if (!iban.empty() || !count.empty())
-            label->setText(QString::fromStdString(LayoutText::Or(150, "Geopend bankbestand") +
-                                                  " IBAN: " + iban + " (" + count + ")"));
+            label->setText(
+                fittedSummary(label, LayoutText::Or(150, "Geopend bankbestand"), iban, count));
         else
             label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
 

@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -191,8 +193,11 @@ void Hoofdscherm::_CreateControls0() // NOLINT(bugprone-reserved-identifier)
     box->CornerWidth = 16;
     box->CornerHeight = 16;
 
-    makeLabel(box, w, "LBcurrentFile", QRect(33, 29, 612, 20), "geen bankbestand geopend",
-              systemFont(true), Qt::AlignHCenter);
+    // Three lines of the summary fit above the filter line; a longer account
+    // list is cut there (updateFileOpen).
+    QLabel *current = makeLabel(box, w, "LBcurrentFile", QRect(33, 21, 612, 45),
+                                "geen bankbestand geopend", systemFont(true), Qt::AlignHCenter);
+    current->setWordWrap(true);
     QFont italic = smallSystemFont();
     italic.setItalic(true);
     makeLabel(box, w, "LBfilteractief", QRect(33, 61, 612, 20), QString(), italic,
@@ -300,7 +305,6 @@ void Hoofdscherm::Event_Open()
     App::SetAutoQuit(true);
     sProgvers = Version::kProgram;
     sALGkey = SettingsStore::Key();
-    platform::Database db;
 
     platform::FolderItem dataFolder =
         platform::SpecialFolder::ApplicationData().Child("Saldivo Analyser");
@@ -320,25 +324,25 @@ void Hoofdscherm::Event_Open()
         return;
     }
 
-    db.SetFile(DBfolderALG.Path());
-    db.SetKey(sALGkey);
-    if (db.Connect()) {
+    // The store's connection of this thread: each keyed connect costs a key
+    // derivation, about a quarter of a second with SQLCipher 4.
+    if (platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey)) {
         std::string codes;
-        for (const std::string &table : db.TableNames()) {
+        for (const std::string &table : db->TableNames()) {
             if (platform::EqualsCI(table, "Algemeen"))
                 codes += "A";
             if (platform::EqualsCI(table, "Swap"))
                 codes += "B";
         }
-        db.Execute("BEGIN TRANSACTION");
+        db->Execute("BEGIN TRANSACTION");
         if (codes.find('A') == std::string::npos)
-            db.Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+            db->Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
         if (codes.find('B') == std::string::npos)
-            db.Execute("CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)");
-        db.Execute("COMMIT");
+            db->Execute("CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)");
+        db->Execute("COMMIT");
 
         std::string lastLog, storedVersion;
-        platform::RecordSet rows = db.Select("SELECT * FROM Algemeen");
+        platform::RecordSet rows = db->Select("SELECT * FROM Algemeen");
         for (; !rows.AtEnd(); rows.MoveNext()) {
             std::string tag = rows.Field("Tag");
             if (platform::EqualsCI(tag, "Lastlog"))
@@ -351,9 +355,9 @@ void Hoofdscherm::Event_Open()
 
         std::string stamp = platform::LocalTimeStamp();
         if (lastLog.empty())
-            db.Execute("INSERT INTO Algemeen (Tag,Info) VALUES ('Lastlog', ?)", {stamp});
+            db->Execute("INSERT INTO Algemeen (Tag,Info) VALUES ('Lastlog', ?)", {stamp});
         else if (stamp > lastLog)
-            db.Execute("UPDATE Algemeen SET Info = ? WHERE Tag = 'Lastlog'", {stamp});
+            db->Execute("UPDATE Algemeen SET Info = ? WHERE Tag = 'Lastlog'", {stamp});
 
         if (!platform::EqualsCI(storedVersion, sProgvers))
             SetALGEMEEN("Progversion", sProgvers);
@@ -381,8 +385,6 @@ void Hoofdscherm::Event_Open()
         MICAMT053B01()->setChecked(dialect == 1);
         MICAMT053B02()->setChecked(dialect == 2);
         MICAMT053B03()->setChecked(dialect == 3);
-
-        db.Close();
     }
 
     bUpdate.store(false);
@@ -537,8 +539,23 @@ bool Hoofdscherm::IsEventImplemented(const std::string &name) const
     return platform::EqualsCI(name, "Open");
 }
 
+bool Hoofdscherm::StopUpdateCheck(int waitMs)
+{
+    platform::WorkerThread *thread = threadUpdate_.get();
+    if (!thread || !thread->Running())
+        return true;
+    thread->RequestStop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (thread->Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !thread->Running();
+}
+
 bool Hoofdscherm::_FileQuit_Action() // NOLINT(bugprone-reserved-identifier)
 {
+    // A version check still under way ends at its next look at the stop flag.
+    if (threadUpdate_)
+        threadUpdate_->RequestStop();
     QApplication::closeAllWindows();
     QApplication::exit(0);
     return true;

@@ -60,6 +60,9 @@ class Hoofdscherm : public QMainWindow
     void BBtaal_Action(QToolButton *button);
     void TimerUpdate_Action(QTimer *timer);
     void ThreadUpdate_Run(platform::WorkerThread *thread);
+    // Asks the version check to stop and waits at most waitMs for it; false
+    // when it is still busy (a name lookup or a connect is not cut short).
+    bool StopUpdateCheck(int waitMs);
     void PBdeleteDB_Action(QPushButton *button);
     void PBswap_Action(QPushButton *button);
     void BevelBfilter_Action(QToolButton *button);

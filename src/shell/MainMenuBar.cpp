@@ -87,10 +87,10 @@ QAction *MainMenuBar::addItem(QMenu *menu, const QString &name, const QString &t
 
 void MainMenuBar::addSeparator(QMenu *menu, const QString &name)
 {
-    auto *separator = new QAction("-", menu);
+    // A separator without text: some styles draw a separator's text as a
+    // section title, which showed a stray "-".
+    QAction *separator = menu->addSeparator();
     separator->setObjectName(name);
-    separator->setSeparator(true);
-    menu->addAction(separator);
 }
 
 void MainMenuBar::Untitled0()

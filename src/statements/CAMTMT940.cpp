@@ -13,6 +13,8 @@ platform::SharedText sBANKstatus;
 std::atomic<bool> bBANKklaar{false};
 std::atomic<int64_t> iBANKcurrent{0};
 std::atomic<int64_t> iBANKtotal{0};
+std::atomic<int64_t> iBANKbytesRead{0};
+std::atomic<int64_t> iBANKbytesTotal{0};
 std::atomic<int64_t> iBANKfileCurrent{0};
 std::atomic<int64_t> iBANKfileCount{0};
 platform::SharedText sERROR;
@@ -55,6 +57,8 @@ void ResetToInitialValues()
     bBANKklaar = false;
     iBANKcurrent = 0;
     iBANKtotal = 0;
+    iBANKbytesRead = 0;
+    iBANKbytesTotal = 0;
     iBANKfileCurrent = 0;
     iBANKfileCount = 0;
     sERROR.Clear();

@@ -45,6 +45,11 @@ extern platform::SharedText sBANKstatus; // "START", "TRAN", "HEAD", "SQL", "FIN
 extern std::atomic<bool> bBANKklaar;     // the current reader or writer call has ended
 extern std::atomic<int64_t> iBANKcurrent;
 extern std::atomic<int64_t> iBANKtotal;
+// Bytes of the current file read so far and its size, for readers whose
+// total gives no progress (a camt file that declares no entry count); both 0
+// when the reader does not report them.
+extern std::atomic<int64_t> iBANKbytesRead;
+extern std::atomic<int64_t> iBANKbytesTotal;
 extern std::atomic<int64_t> iBANKfileCurrent;
 extern std::atomic<int64_t> iBANKfileCount;
 extern platform::SharedText sERROR; // appended to; cleared when a job starts
@@ -117,6 +122,9 @@ bool CreateDatabase(const platform::FolderItem &fDatabase);
 void UPDATEbankDB();
 bool bBestaatKOLOM(const std::string &table, const std::string &column);
 void SetBANKalgemeen(const std::string &key, const std::string &value);
+// The same on another statement database (the one an import is building).
+void SetBANKalgemeen(const platform::FolderItem &database, const std::string &key,
+                     const std::string &value);
 // Empty text when absent, held by several rows, or when the file does not open.
 std::string sGetBANKalgemeen(const std::string &key);
 

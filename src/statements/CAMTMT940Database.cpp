@@ -47,7 +47,7 @@ bool CreateDatabase(const platform::FolderItem &fDatabase)
     if (!hasTransactions)
         db.Execute(StatementSchema::CreateTransactions());
     if (!hasBalansen)
-        db.Execute(StatementSchema::kCreateBalansen);
+        db.Execute(StatementSchema::CreateBalansen());
     return db.Commit();
 }
 
@@ -97,8 +97,14 @@ void UPDATEbankDB()
 
 void SetBANKalgemeen(const std::string &key, const std::string &value)
 {
-    platform::Database db;
-    if (!openExisting(db))
+    SetBANKalgemeen(StatementDatabaseFile(), key, value);
+}
+
+void SetBANKalgemeen(const platform::FolderItem &database, const std::string &key,
+                     const std::string &value)
+{
+    platform::Database db(database.Path());
+    if (!db.Connect())
         return;
     db.Execute("DELETE FROM Generiek WHERE veld = ?", {key});
     db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value});

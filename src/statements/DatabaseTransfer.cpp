@@ -5,6 +5,7 @@
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "statements/ForeignDatabase.h"
 
 namespace fs = std::filesystem;
 
@@ -40,12 +41,6 @@ bool isFile(const fs::path &p)
 
 } // namespace
 
-const std::vector<std::string> &StatementTables()
-{
-    static const std::vector<std::string> tables = {"Generiek", "Transactions", "Balansen"};
-    return tables;
-}
-
 Result CopyOut(const fs::path &dataFile, const fs::path &target)
 {
     Result r;
@@ -74,22 +69,34 @@ Result ReplaceWith(const fs::path &source, const fs::path &dataFile)
         return r;
     }
     try {
-        platform::AtomicFile copy(dataFile);
-        copyInto(source, copy);
+        // The chosen file is read once, into a private copy that cannot change
+        // between the check and the copying of its rows.
+        platform::AtomicFile raw(dataFile);
+        copyInto(source, raw);
         std::string reason;
-        if (!platform::CheckDatabaseFile(copy.TempPath(), StatementTables(), &reason)) {
-            platform::RemoveDatabaseFiles(copy.TempPath());
+        bool good = ForeignDatabase::Check(raw.TempPath(), &reason);
+        platform::AtomicFile fresh(dataFile);
+        if (good && !ForeignDatabase::CopyRows(raw.TempPath(), fresh.TempPath(), &reason)) {
+            r.status = Result::CopyFailed;
+            r.error = reason;
+        } else if (!good) {
             r.status = Result::NotAStatementDatabase;
             r.error = reason;
+        }
+        raw.Discard();
+        platform::RemoveDatabaseFiles(raw.TempPath());
+        if (!r.Ok()) {
+            fresh.Discard();
+            platform::RemoveDatabaseFiles(fresh.TempPath());
             return r;
         }
         // A journal or WAL of the old file must never be applied to the new one.
         for (const char *suffix : {"-journal", "-wal", "-shm"}) {
             std::error_code ec;
-            fs::remove(copy.TempPath().string() + suffix, ec);
+            fs::remove(fresh.TempPath().string() + suffix, ec);
             fs::remove(dataFile.string() + suffix, ec);
         }
-        copy.Commit();
+        fresh.Commit();
     } catch (const std::exception &e) {
         r.status = Result::CopyFailed;
         r.error = e.what();

@@ -5,12 +5,8 @@
 // a temporary file beside the target and are renamed over it when complete.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace DatabaseTransfer {
-
-// The tables every statement database holds.
-const std::vector<std::string> &StatementTables();
 
 struct Result
 {
@@ -24,10 +20,11 @@ struct Result
 // missing; CopyFailed (target untouched) when the copy cannot be made.
 Result CopyOut(const std::filesystem::path &dataFile, const std::filesystem::path &target);
 
-// Makes source the statement database: copies it beside dataFile, checks the
-// copy (an SQLite file that passes quick_check, has the statement tables and
-// no triggers or views) and only then renames it over dataFile, after removing
-// dataFile's side files. On any failure dataFile stays as it was.
+// Makes the rows of source the statement database: copies the file beside
+// dataFile, checks the copy (ForeignDatabase::Check), takes its rows into a
+// fresh database of the program's schema and only then renames that over
+// dataFile, after removing dataFile's side files. The file itself is never
+// adopted. On any failure dataFile stays as it was.
 Result ReplaceWith(const std::filesystem::path &source, const std::filesystem::path &dataFile);
 
 // Removes dataFile and its -journal, -wal and -shm files; true when none is left.

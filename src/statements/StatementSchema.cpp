@@ -2,46 +2,60 @@
 
 namespace StatementSchema {
 
-const std::array<Column, 46> kTransactions = {{
-    {"MsgId", "TEXT"},        {"CreDtTm", "TEXT"},          {"Nm", "TEXT"},
-    {"StmtId", "TEXT"},       {"StmtElctrncSeqNb", "TEXT"}, {"StmtCreDtTm", "TEXT"},
-    {"StmtIBAN", "TEXT"},     {"StmtCcy", "TEXT"},          {"StmtBIC", "TEXT"},
-    {"NTRYcount", "INTEGER"}, {"NtryRef", "TEXT"},          {"Amt", "REAL"},
-    {"CdtDbtInd", "TEXT"},    {"BookgDt", "TEXT"},          {"ValDt", "TEXT"},
-    {"DomnCd", "TEXT"},       {"FmlyCd", "TEXT"},           {"SubFmlyCd", "TEXT"},
-    {"AddtlNtryInf", "TEXT"}, {"PrtryCd", "TEXT"},          {"PrtryIssr", "TEXT"},
-    {"RefsMsgId", "TEXT"},    {"RefsAcctSvcrRef", "TEXT"},  {"RefsEndToEndId", "TEXT"},
-    {"RefsMndtId", "TEXT"},   {"AmtDtlsAmt", "REAL"},       {"PartyType", "TEXT"},
-    {"PartyNm", "TEXT"},      {"PartyIBAN", "TEXT"},        {"PartyBIC", "TEXT"},
-    {"PartyCtry", "TEXT"},    {"PartyAdress", "TEXT"},      {"PartyUltmtNm", "TEXT"},
-    {"Ustrd", "TEXT"},        {"Details", "TEXT"},          {"InitgPtyNm", "TEXT"},
-    {"PmtInfId", "TEXT"},     {"PrtryTp", "TEXT"},          {"PrvtId", "TEXT"},
-    {"InstdAmt", "REAL"},     {"SrcCcy", "TEXT"},           {"TrgtCcy", "TEXT"},
-    {"UnitCcy", "TEXT"},      {"XchgRate", "REAL"},         {"PrtryAmtTp", "TEXT"},
-    {"FileName", "TEXT"},
-}};
+namespace {
 
-const std::array<Column, 6> kLaterColumns = {{
-    {"InstdAmt", "REAL"},
-    {"SrcCcy", "TEXT"},
-    {"TrgtCcy", "TEXT"},
-    {"UnitCcy", "TEXT"},
-    {"XchgRate", "REAL"},
-    {"PrtryAmtTp", "TEXT"},
-}};
+template <size_t N> std::array<Column, N> columnsFrom(Col first)
+{
+    std::array<Column, N> out{};
+    for (size_t i = 0; i < N; ++i)
+        out[i] = kColumns[size_t(first) + i];
+    return out;
+}
+
+template <class Names> std::string createTable(std::string_view table, const Names &columns)
+{
+    std::string s = "CREATE TABLE " + std::string(table) + " (";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i)
+            s += ", ";
+        s += columns[i].name;
+        s += ' ';
+        s += columns[i].type;
+    }
+    return s + ")";
+}
+
+} // namespace
+
+static_assert(kTransactionsCount == 46);
+static_assert(size_t(Col::PrtryAmtTp) + 1 - size_t(Col::InstdAmt) == 6,
+              "the later columns stand together, before FileName");
+
+const std::array<Column, kTransactionsCount> kTransactions =
+    columnsFrom<kTransactionsCount>(Col::MsgId);
+const std::array<Column, 6> kLaterColumns = columnsFrom<6>(Col::InstdAmt);
+
+Col ColumnOf(std::string_view name)
+{
+    for (size_t i = 0; i < kColumnCount; ++i)
+        if (kColumns[i].name == name)
+            return Col(i);
+    return Col::Count;
+}
 
 const std::string &CreateTransactions()
 {
+    static const std::string sql = createTable("Transactions", kTransactions);
+    return sql;
+}
+
+const std::string &CreateBalansen()
+{
     static const std::string sql = [] {
-        std::string s = "CREATE TABLE Transactions (";
-        for (size_t i = 0; i < kTransactions.size(); ++i) {
-            if (i)
-                s += ", ";
-            s += kTransactions[i].name;
-            s += ' ';
-            s += kTransactions[i].type;
-        }
-        return s + ")";
+        std::array<Column, kBalansen.size()> columns{};
+        for (size_t i = 0; i < kBalansen.size(); ++i)
+            columns[i] = kColumns[size_t(kBalansen[i])];
+        return createTable("Balansen", columns);
     }();
     return sql;
 }

@@ -1,9 +1,14 @@
 #pragma once
 // Writes one result table to a spreadsheet file on the status window's
-// worker thread. The window reads iRowCount while the writer runs and may ask
-// it to stop; the writer checks that request once per row.
+// worker thread: an XLSX workbook (numbered workbooks from the split size on)
+// or an ODS package. The window reads iRowCount while the writer runs and may
+// ask it to stop; the writer checks that request once per row. A failure is
+// raised as an IOException (or RuntimeException) whose text names the file;
+// the target is written under a temporary name and renamed only when whole.
 #include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -12,10 +17,6 @@
 class ODSwrite
 {
   public:
-    // Raised until the spreadsheet writers exist.
-    static constexpr std::string_view kNotAvailable =
-        "Exporteren naar XLSX is nog niet beschikbaar.";
-
     ODSwrite() = default;
     virtual ~ODSwrite() = default;
     ODSwrite(const ODSwrite &) = delete;
@@ -23,18 +24,43 @@ class ODSwrite
 
     DatasetRef datasetIN;              // the table to write; set before the call
     platform::FolderItem fODSfileOUT;  // the target; set before the call
-    std::atomic<int64_t> iRowCount{0}; // data rows written so far
+    bool CONTENTinFILE = false;        // ODS: the content part went to fContentFile
+    platform::FolderItem fContentFile; // ODS: the spool file of a large content part
+    std::atomic<int64_t> iRowCount{0}; // data rows begun so far
+
+    // Above this many cells (highest index) the content part is spooled to
+    // "content.xml" in the data folder; tests lower it.
+    int64_t spoolAbove = 500000;
+    // Most data rows per table of the spooled content part; tests lower it.
+    int64_t tableRows = 999999;
 
     // The stop request of the thread that runs the writer (nullptr: none).
     void SetStopFlag(const std::atomic<bool> *flag) { stop_ = flag; }
     bool StopRequested() const { return stop_ && stop_->load(std::memory_order_acquire); }
 
-    // Writes datasetIN as XLSX (numbered workbooks above the split size);
-    // raises on failure, leaving no partial target.
-    virtual void XLSXcreate();
-    // Writes datasetIN as an ODS package; raises on failure.
+    // The ODS package of datasetIN at fODSfileOUT.
     virtual void maakODSbestand();
+    // The whole content part in memory.
+    virtual std::string ODSmaakContent();
+    // The fixed parts of the package.
+    virtual std::string ODSmaakMinetype();
+    virtual std::string ODSmaakMetaXML();
+    virtual std::string ODSmaakStyles();
+    virtual std::string ODSmaakManifest();
+    // The bytes made well-formed UTF-8; with modifiedNul, C0 80 becomes a zero byte.
+    virtual std::string MakeValidUTF8(const std::string &text, bool modifiedNul);
+    // The content part written into fContentFile, a table per tableRows rows.
+    virtual void ODSmaakContentfile();
+    // The XLSX workbook(s) of datasetIN.
+    virtual void XLSXcreate();
+
+    // Text as XML character data: markup escaped, line breaks as references,
+    // and the characters XML cannot hold removed.
+    static std::string escapeXMLdata(std::string_view text);
+    // The meta part for a moment (seconds since 1970, written in UTC).
+    static std::string MetaXML(std::time_t when);
 
   private:
+    void checkStop() const;
     const std::atomic<bool> *stop_ = nullptr;
 };

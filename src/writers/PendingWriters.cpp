@@ -1,6 +1,5 @@
-// Stand-ins until the statement and spreadsheet writers land; they keep the
-// job protocol so an export ends with a clear message and writes nothing.
-#include "platform/errors.h"
+// Stand-in until the CAMT.053 writer lands: it keeps the job protocol, so an
+// export ends with a clear message and writes nothing.
 #include "statements/CAMTMT940.h"
 #include "writers/Writers.h"
 
@@ -12,28 +11,7 @@ void notAvailable(const char *format)
 }
 } // namespace
 
-void writers::WriteExcel()
-{
-    notAvailable("XLSX");
-}
-void writers::WriteHTML()
-{
-    notAvailable("HTML");
-}
 void writers::WriteCAMT053(int64_t)
 {
     notAvailable("CAMT.053");
-}
-void writers::WriteOFX()
-{
-    notAvailable("OFX");
-}
-void writers::WriteMT940(int64_t)
-{
-    notAvailable("MT940");
-}
-
-double writers::dGetSaldo(const std::string &, const std::string &, const std::string &)
-{
-    throw platform::RuntimeException("dGetSaldo is not available yet");
 }

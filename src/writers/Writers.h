@@ -10,13 +10,8 @@
 
 namespace writers {
 
-void WriteExcel();
-void WriteHTML();
-// bank is the dialect code DECLenFUNCT::iBankSELECTED.
+// bank is the dialect code DECLenFUNCT::iBankSELECTED. The other writers are
+// in StatementWriters.h and XLSXWriteExcel.h.
 void WriteCAMT053(int64_t bank);
-void WriteOFX();
-void WriteMT940(int64_t bank);
-// Balance of an account at a date, from the statement's opening balance.
-double dGetSaldo(const std::string &account, const std::string &sequence, const std::string &date);
 
 } // namespace writers

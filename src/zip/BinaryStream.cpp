@@ -1,6 +1,7 @@
 #include "zip/BinaryStream.h"
 
 #include "platform/errors.h"
+#include "zip/ByteOrder.h"
 
 #include <cstring>
 
@@ -41,23 +42,17 @@ uint64_t BinaryStream::readUInt(size_t width)
 {
     std::string b = Read(static_cast<int64_t>(width));
     b.resize(width, '\0');
-    uint64_t v = 0;
-    for (size_t i = 0; i < width; ++i) {
-        size_t k = littleEndian_ ? width - 1 - i : i;
-        v = (v << 8) | static_cast<uint8_t>(b[k]);
-    }
-    return v;
+    return littleEndian_ ? ByteOrder::ReadLE(b, 0, width) : ByteOrder::ReadBE(b, 0, width);
 }
 
 void BinaryStream::writeUInt(size_t width, uint64_t v)
 {
-    char b[8];
-    for (size_t i = 0; i < width; ++i) {
-        size_t k = littleEndian_ ? i : width - 1 - i;
-        b[k] = static_cast<char>(v & 0xFF);
-        v >>= 8;
-    }
-    Write(std::string_view(b, width));
+    std::string b;
+    if (littleEndian_)
+        ByteOrder::AppendLE(b, v, width);
+    else
+        ByteOrder::AppendBE(b, v, width);
+    Write(b);
 }
 
 uint8_t BinaryStream::ReadUInt8()

@@ -1,34 +1,10 @@
 #include "zip/MacMetadata.h"
 
+#include "platform/text.h"
+#include "zip/ByteOrder.h"
 #include "zip/clsCRC16.h"
 
 namespace zip::MacMetadata {
-
-namespace {
-uint32_t be32(std::string_view b, size_t o)
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[o])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[o + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[o + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[o + 3]));
-}
-
-bool startsWithCI(std::string_view s, std::string_view prefix)
-{
-    if (s.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = s[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-} // namespace
 
 int HeaderLevel(const MemoryBlock &header, bool supportMB1)
 {
@@ -70,16 +46,14 @@ DecodeResult DecodePrefix(bool isAppleDouble, std::string_view data, MemoryBlock
         return {};
     }
     header = block;
-    if (data.size() < 4 || be32(data, 0) != 0x00051607)
+    if (data.size() < 4 || ByteOrder::BE32(data, 0) != 0x00051607)
         return {false, "Invalid AppleDouble header"};
-    int n = data.size() >= 26 ? static_cast<int16_t>(static_cast<uint8_t>(data[24]) << 8 |
-                                                     static_cast<uint8_t>(data[25]))
-                              : 0;
+    int n = data.size() >= 26 ? static_cast<int16_t>(ByteOrder::BE16(data, 24)) : 0;
     size_t p = 26;
     while (n > 0 && p + 12 <= data.size()) {
-        uint32_t id = be32(data, p);
-        uint64_t offset = be32(data, p + 4);
-        uint32_t length = be32(data, p + 8);
+        uint32_t id = ByteOrder::BE32(data, p);
+        uint64_t offset = ByteOrder::BE32(data, p + 4);
+        uint32_t length = ByteOrder::BE32(data, p + 8);
         if (id == 9) {
             if (length < 32)
                 return {false, "Invalid AppleDouble FInfo entry"};
@@ -120,7 +94,7 @@ CompanionName PairingName(std::string_view storedName)
 {
     CompanionName r;
     std::string name(storedName);
-    if (startsWithCI(name, "__MACOSX/")) {
+    if (platform::StartsWithCI(name, "__MACOSX/")) {
         name.erase(0, 9);
         if (name.empty() || name.back() == '/') {
             r.dropFolder = true;

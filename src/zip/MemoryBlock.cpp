@@ -1,6 +1,7 @@
 #include "zip/MemoryBlock.h"
 
 #include "platform/errors.h"
+#include "zip/ByteOrder.h"
 
 #include <cstring>
 
@@ -54,24 +55,19 @@ void MemoryBlock::check(size_t offset, size_t length) const
 uint64_t MemoryBlock::readUInt(size_t offset, size_t width) const
 {
     check(offset, width);
-    const uint8_t *p = d_->bytes.data() + offset;
-    uint64_t v = 0;
-    for (size_t i = 0; i < width; ++i) {
-        size_t k = d_->littleEndian ? width - 1 - i : i;
-        v = (v << 8) | p[k];
-    }
-    return v;
+    const uint8_t *p = d_->bytes.data();
+    return d_->littleEndian ? ByteOrder::ReadLE(p, offset, width)
+                            : ByteOrder::ReadBE(p, offset, width);
 }
 
 void MemoryBlock::writeUInt(size_t offset, size_t width, uint64_t v)
 {
     check(offset, width);
-    uint8_t *p = d_->bytes.data() + offset;
-    for (size_t i = 0; i < width; ++i) {
-        size_t k = d_->littleEndian ? i : width - 1 - i;
-        p[k] = static_cast<uint8_t>(v & 0xFF);
-        v >>= 8;
-    }
+    uint8_t *p = d_->bytes.data();
+    if (d_->littleEndian)
+        ByteOrder::WriteLE(p, offset, v, width);
+    else
+        ByteOrder::WriteBE(p, offset, v, width);
 }
 
 uint8_t MemoryBlock::Byte(size_t offset) const

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/encodings.h"
 #include "platform/errors.h"
 #include "zip/BinaryStream.h"
 #include "zip/SeqDataInputStream.h"
@@ -141,14 +142,6 @@ uint64_t roundUp128(uint64_t v)
     return (v + 127) & ~uint64_t(127);
 }
 
-bool hasHighBytes(std::string_view s)
-{
-    for (char c : s)
-        if (uint8_t(c) >= 0x80)
-            return true;
-    return false;
-}
-
 const char *kTooLargeArchive = "The archive would reach 4 GiB, which zip archives cannot hold";
 
 } // namespace
@@ -239,7 +232,7 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
 
         uint16_t flags = writeSequentially ? 8 : 0;
         // Bit 11: the name is UTF-8, so readers need not guess.
-        if (d->archiveEncoding == ZipTextEncoding::UTF8 && hasHighBytes(stored))
+        if (d->archiveEncoding == ZipTextEncoding::UTF8 && !platform::IsAscii(stored))
             flags |= 0x0800;
         uint16_t dosTime = 0, dosDate = 0;
         if (date) {
@@ -463,7 +456,7 @@ bool ZipArchiveBase::z_writeDirectory()
             MemoryBlock rec = e.z_Header();
             // The comment only stands here; bit 11 covers it as well as the name.
             if (d->archiveEncoding == ZipTextEncoding::UTF8 &&
-                hasHighBytes(e.z_origEncodedComment()))
+                !platform::IsAscii(e.z_origEncodedComment()))
                 rec.SetUInt16Value(8, rec.UInt16Value(8) | 0x0800);
             rec.SetUInt16Value(28, uint16_t(e.z_origEncodedName().size()));
             rec.SetUInt16Value(30, uint16_t(extras[size_t(i)].size()));

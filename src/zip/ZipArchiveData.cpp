@@ -24,26 +24,18 @@ uint32_t code(ZipTextEncoding e)
     }
 }
 
-bool isPlainAscii(std::string_view s)
-{
-    for (char c : s)
-        if (uint8_t(c) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::string ConvertFromUTF8(std::string_view utf8, ZipTextEncoding to)
 {
-    if (to == ZipTextEncoding::UTF8 || to == ZipTextEncoding::None || isPlainAscii(utf8))
+    if (to == ZipTextEncoding::UTF8 || to == ZipTextEncoding::None || platform::IsAscii(utf8))
         return std::string(utf8);
     return TextEncodings::FromUTF8(utf8, code(to));
 }
 
 std::string ConvertToUTF8(std::string_view bytes, ZipTextEncoding from)
 {
-    if (from == ZipTextEncoding::UTF8 || from == ZipTextEncoding::None || isPlainAscii(bytes))
+    if (from == ZipTextEncoding::UTF8 || from == ZipTextEncoding::None || platform::IsAscii(bytes))
         return std::string(bytes);
     return TextEncodings::ToUTF8(bytes, code(from));
 }

@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <new>
 #include <typeinfo>
 
 #include "platform/errors.h"
+#include "zip/ByteOrder.h"
 #include "zip/ZLibStream.h"
 #include "zip/ZipErrors.h"
 #include "zip/clsCRC16.h"
@@ -19,64 +21,53 @@ bool EnableZipIt2_2_2_UnicodeSupport = false;
 
 uint16_t Get16(std::string_view b, size_t off)
 {
-    if (off + 2 > b.size())
-        return 0;
-    return uint16_t(uint8_t(b[off]) | (uint8_t(b[off + 1]) << 8));
+    return off + 2 > b.size() ? 0 : ByteOrder::LE16(b, off);
 }
 
 uint32_t Get32(std::string_view b, size_t off)
 {
-    if (off + 4 > b.size())
-        return 0;
-    return uint32_t(uint8_t(b[off])) | (uint32_t(uint8_t(b[off + 1])) << 8) |
-           (uint32_t(uint8_t(b[off + 2])) << 16) | (uint32_t(uint8_t(b[off + 3])) << 24);
+    return off + 4 > b.size() ? 0 : ByteOrder::LE32(b, off);
 }
 
 void Put16(std::string &b, size_t off, uint32_t v)
 {
-    if (off + 2 > b.size())
-        return;
-    b[off] = char(v & 0xFF);
-    b[off + 1] = char((v >> 8) & 0xFF);
+    if (off + 2 <= b.size())
+        ByteOrder::WriteLE(b, off, v, 2);
 }
 
 void Put32(std::string &b, size_t off, uint32_t v)
 {
-    if (off + 4 > b.size())
-        return;
-    for (int i = 0; i < 4; ++i)
-        b[off + i] = char((v >> (8 * i)) & 0xFF);
+    if (off + 4 <= b.size())
+        ByteOrder::WriteLE(b, off, v, 4);
 }
 
 void Put32BE(std::string &b, size_t off, uint32_t v)
 {
-    if (off + 4 > b.size())
-        return;
-    for (int i = 0; i < 4; ++i)
-        b[off + i] = char((v >> (8 * (3 - i))) & 0xFF);
+    if (off + 4 <= b.size())
+        ByteOrder::WriteBE(b, off, v, 4);
 }
 
 void Append16(std::string &b, uint32_t v)
 {
-    b.push_back(char(v & 0xFF));
-    b.push_back(char((v >> 8) & 0xFF));
+    ByteOrder::AppendLE(b, v, 2);
 }
 
 void Append32(std::string &b, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(char((v >> (8 * i)) & 0xFF));
+    ByteOrder::AppendLE(b, v, 4);
 }
 
 namespace {
 
-uint16_t swap16(uint16_t v)
+using ByteOrder::Swap16;
+using ByteOrder::Swap32;
+
+void swapEach(std::initializer_list<uint32_t *> wide, std::initializer_list<uint16_t *> narrow)
 {
-    return uint16_t((v >> 8) | (v << 8));
-}
-uint32_t swap32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+    for (uint32_t *v : wide)
+        *v = Swap32(*v);
+    for (uint16_t *v : narrow)
+        *v = Swap16(*v);
 }
 
 // Field widths in order; the two headers are read and written field by field.
@@ -92,7 +83,7 @@ void readFields(std::string_view bytes, bool le, const int (&widths)[N], uint32_
     for (size_t i = 0; i < N; ++i) {
         uint32_t v = widths[i] == 4 ? Get32(buf, off) : Get16(buf, off);
         if (!le)
-            v = widths[i] == 4 ? swap32(v) : swap16(uint16_t(v));
+            v = widths[i] == 4 ? Swap32(v) : Swap16(uint16_t(v));
         out[i] = v;
         off += widths[i];
     }
@@ -104,9 +95,9 @@ template <size_t N> std::string writeFields(bool le, const int (&widths)[N], con
     for (size_t i = 0; i < N; ++i) {
         uint32_t v = in[i];
         if (widths[i] == 4)
-            Append32(out, le ? v : swap32(v));
+            Append32(out, le ? v : Swap32(v));
         else
-            Append16(out, le ? v : swap16(uint16_t(v)));
+            Append16(out, le ? v : Swap16(uint16_t(v)));
     }
     return out;
 }
@@ -145,17 +136,8 @@ std::string ShortFileHeader::StringValue(bool littleEndian) const
 
 void ShortFileHeader::EndianSwap()
 {
-    signature = swap32(signature);
-    versionNeeded = swap16(versionNeeded);
-    flags = swap16(flags);
-    method = swap16(method);
-    time = swap16(time);
-    date = swap16(date);
-    crc32 = swap32(crc32);
-    compressedSize = swap32(compressedSize);
-    uncompressedSize = swap32(uncompressedSize);
-    nameLength = swap16(nameLength);
-    extraLength = swap16(extraLength);
+    swapEach({&signature, &crc32, &compressedSize, &uncompressedSize},
+             {&versionNeeded, &flags, &method, &time, &date, &nameLength, &extraLength});
 }
 
 void LongFileHeader::SetStringValue(bool littleEndian, std::string_view bytes)
@@ -210,23 +192,10 @@ std::string LongFileHeader::StringValue(bool littleEndian) const
 
 void LongFileHeader::EndianSwap()
 {
-    signature = swap32(signature);
-    versionMadeBy = swap16(versionMadeBy);
-    versionNeeded = swap16(versionNeeded);
-    flags = swap16(flags);
-    method = swap16(method);
-    time = swap16(time);
-    date = swap16(date);
-    crc32 = swap32(crc32);
-    compressedSize = swap32(compressedSize);
-    uncompressedSize = swap32(uncompressedSize);
-    nameLength = swap16(nameLength);
-    extraLength = swap16(extraLength);
-    commentLength = swap16(commentLength);
-    diskNumberStart = swap16(diskNumberStart);
-    internalAttributes = swap16(internalAttributes);
-    externalAttributes = swap32(externalAttributes);
-    localHeaderOffset = swap32(localHeaderOffset);
+    swapEach({&signature, &crc32, &compressedSize, &uncompressedSize, &externalAttributes,
+              &localHeaderOffset},
+             {&versionMadeBy, &versionNeeded, &flags, &method, &time, &date, &nameLength,
+              &extraLength, &commentLength, &diskNumberStart, &internalAttributes});
 }
 
 namespace {

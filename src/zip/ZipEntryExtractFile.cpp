@@ -1,6 +1,7 @@
 // Extraction of a member to a local file, folder or symbolic link, and the
 // mapping of member paths to local destinations. A destination never lies
 // above the chosen root and is never reached through a symbolic link.
+#include "zip/ByteOrder.h"
 #include "zip/FileBinaryStream.h"
 #include "zip/FileWriter.h"
 #include "zip/MacMetadata.h"
@@ -66,12 +67,6 @@ std::time_t fromMacLocalSeconds(uint32_t seconds)
     gmtime_r(&asUtc, &tm);
     LocalDate d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     return d.ToTime();
-}
-
-uint32_t be32(const MemoryBlock &b, size_t o)
-{
-    return static_cast<uint32_t>(b.Byte(o)) << 24 | static_cast<uint32_t>(b.Byte(o + 1)) << 16 |
-           static_cast<uint32_t>(b.Byte(o + 2)) << 8 | static_cast<uint32_t>(b.Byte(o + 3));
 }
 
 } // namespace
@@ -261,7 +256,7 @@ void ZipEntry::ApplyMacBinaryInformation(const platform::FolderItem &file,
     if (macHeader.IsNil() || macHeader.Size() < MacMetadata::kHeaderSize ||
         !lstatOf(file.NativePath(), st))
         return;
-    uint32_t modified = be32(macHeader, 95);
+    uint32_t modified = ByteOrder::BE32(macHeader, 95);
     if (modified != 0)
         setTimes(file.NativePath(), fromMacLocalSeconds(modified));
     std::string macName = macHeader.StringValue(2, std::min<size_t>(macHeader.Byte(1), 63));

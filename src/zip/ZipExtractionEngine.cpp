@@ -1,5 +1,6 @@
 #include "zip/ZipExtractionEngine.h"
 
+#include "zip/ByteOrder.h"
 #include "zip/MacMetadata.h"
 #include "zip/ZLibInflator.h"
 #include "zip/ZipBinaryStreamReader.h"
@@ -11,46 +12,9 @@
 
 namespace zip {
 
-namespace {
-
-uint16_t le16(const std::string &b, size_t o)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[o]) | static_cast<uint8_t>(b[o + 1]) << 8);
-}
-
-uint32_t le32(const std::string &b, size_t o)
-{
-    return static_cast<uint32_t>(le16(b, o)) | static_cast<uint32_t>(le16(b, o + 2)) << 16;
-}
-
-uint32_t central32(const MemoryBlock &h, size_t o)
-{
-    return static_cast<uint32_t>(h.Byte(o)) | static_cast<uint32_t>(h.Byte(o + 1)) << 8 |
-           static_cast<uint32_t>(h.Byte(o + 2)) << 16 | static_cast<uint32_t>(h.Byte(o + 3)) << 24;
-}
-
-uint16_t central16(const MemoryBlock &h, size_t o)
-{
-    return static_cast<uint16_t>(h.Byte(o) | h.Byte(o + 1) << 8);
-}
-
-void setCentral32(MemoryBlock &h, size_t o, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        h.SetByte(o + k, static_cast<uint8_t>(v >> (8 * k)));
-}
-
-uint32_t headerField(const MemoryBlock &mac, size_t o)
-{
-    return static_cast<uint32_t>(mac.Byte(o)) << 24 | static_cast<uint32_t>(mac.Byte(o + 1)) << 16 |
-           static_cast<uint32_t>(mac.Byte(o + 2)) << 8 | static_cast<uint32_t>(mac.Byte(o + 3));
-}
-
-} // namespace
-
 bool ZipExtractionEngine::IsFakeEntry(const MemoryBlock &centralRecord, uint32_t localFlags)
 {
-    uint32_t flags = central16(centralRecord, 8);
+    uint32_t flags = ByteOrder::LE16(centralRecord, 8);
     if (!(flags & 0x08))
         return false;
     return (flags & ~0x08u) == localFlags;
@@ -70,18 +34,18 @@ bool ZipExtractionEngine::Unzip(ZipMemberState &m, const ZipArchiveAccess &archi
         return false;
     }
     const MemoryBlock &h = m.header;
-    zs->SetPosition(central32(h, 42));
+    zs->SetPosition(ByteOrder::LE32(h, 42));
     std::string local = zs->Read(30);
-    if (local.size() < 30 || le32(local, 0) != 0x04034B50) {
+    if (local.size() < 30 || ByteOrder::LE32(local, 0) != 0x04034B50) {
         m.errmsg = "Invalid Local File Header signature (archive appears to be severely corrupted)";
         return false;
     }
-    uint32_t localFlags = le16(local, 6);
-    uint32_t method = le16(local, 8);
-    uint32_t expectedCrc = le32(local, 14);
-    uint64_t packedSize = le32(local, 18);
-    uint64_t expectedSize = le32(local, 22);
-    zs->SetPosition(zs->Position() + le16(local, 26) + le16(local, 28));
+    uint32_t localFlags = ByteOrder::LE16(local, 6);
+    uint32_t method = ByteOrder::LE16(local, 8);
+    uint32_t expectedCrc = ByteOrder::LE32(local, 14);
+    uint64_t packedSize = ByteOrder::LE32(local, 18);
+    uint64_t expectedSize = ByteOrder::LE32(local, 22);
+    zs->SetPosition(zs->Position() + ByteOrder::LE16(local, 26) + ByteOrder::LE16(local, 28));
 
     bool isCompanion = false;
     if (m.thisIsTheAppleDoubleEntry) {
@@ -97,9 +61,9 @@ bool ZipExtractionEngine::Unzip(ZipMemberState &m, const ZipArchiveAccess &archi
         }
     }
     if (localFlags & 0x08) {
-        expectedCrc = central32(h, 16);
-        packedSize = central32(h, 20);
-        expectedSize = central32(h, 24);
+        expectedCrc = ByteOrder::LE32(h, 16);
+        packedSize = ByteOrder::LE32(h, 20);
+        expectedSize = ByteOrder::LE32(h, 24);
     }
     if (isCompanion && expectedSize < 26) {
         if (headerOnly)
@@ -107,9 +71,9 @@ bool ZipExtractionEngine::Unzip(ZipMemberState &m, const ZipArchiveAccess &archi
         m.errmsg = "The AppleDouble header is too short (<26 bytes)";
         return false;
     }
-    if (method != central16(h, 10) || expectedCrc != central32(h, 16) ||
-        packedSize != central32(h, 20) || expectedSize != central32(h, 24) ||
-        (localFlags != central16(h, 8) && !IsFakeEntry(h, localFlags))) {
+    if (method != ByteOrder::LE16(h, 10) || expectedCrc != ByteOrder::LE32(h, 16) ||
+        packedSize != ByteOrder::LE32(h, 20) || expectedSize != ByteOrder::LE32(h, 24) ||
+        (localFlags != ByteOrder::LE16(h, 8) && !IsFakeEntry(h, localFlags))) {
         m.errmsg = "File Headers mismatch";
         return false;
     }
@@ -254,12 +218,12 @@ bool ZipExtractionEngine::Unzip(ZipMemberState &m, const ZipArchiveAccess &archi
             if (!hdr.IsNil()) {
                 macHeader = hdr;
                 isHeaderChunk = true;
-                uint32_t forkLength = headerField(hdr, 87);
+                uint32_t forkLength = ByteOrder::BE32(hdr, 87);
                 if (isCompanion && rsrcOffset > 0 &&
                     static_cast<uint64_t>(rsrcOffset) < chunk.size())
                     pending = chunk.substr(static_cast<size_t>(rsrcOffset), forkLength);
                 headerDone = true;
-                dataLeft = headerField(hdr, 83);
+                dataLeft = ByteOrder::BE32(hdr, 83);
                 rsrcLeft = forkLength - pending.size();
                 if (!pending.empty() && rsrcLeft == 0 && !headerOnly) {
                     // The whole fork came with the header chunk.
@@ -349,8 +313,8 @@ bool ZipExtractionEngine::Unzip(ZipMemberState &m, const ZipArchiveAccess &archi
             }
         }
     }
-    if (central32(h, 24) == 0xFFFFFFFFu)
-        setCentral32(m.header, 24, static_cast<uint32_t>(bytesRead));
+    if (ByteOrder::LE32(h, 24) == 0xFFFFFFFFu)
+        ByteOrder::WriteLE(m.header, 24, static_cast<uint32_t>(bytesRead), 4);
 
     if (abort) {
         m.errmsg = "Aborted";

@@ -1,5 +1,5 @@
-#include "support/ScriptedDialogs.h"
 #include "analysis/ADFWindowDetails.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -339,7 +339,7 @@ TEST_F(ResultWindowTest, TintsMarkTheDrillDownColumns)
         EXPECT_EQ(tinted(list, col), col == 6) << col; // PartyIBAN only
 }
 
-TEST_F(ResultWindowTest, SaveEndsWithTheNotYetAvailableMessageAndStoresTheFolder)
+TEST_F(ResultWindowTest, SaveWritesTheWorkbookAndStoresTheFolder)
 {
     const std::filesystem::path target = folder_ / "exports" / "ExportDetails.xlsx";
     std::filesystem::create_directories(target.parent_path());
@@ -356,9 +356,9 @@ TEST_F(ResultWindowTest, SaveEndsWithTheNotYetAvailableMessageAndStoresTheFolder
     ASSERT_EQ(dialogs_->fileTypes[1].size(), 1u);
     EXPECT_EQ(dialogs_->fileTypes[1][0].name, "XLSX/Excel");
     EXPECT_EQ(dialogs_->fileTypes[1][0].extensions, std::vector<std::string>{"xlsx"});
-    ASSERT_EQ(dialogs_->messages.size(), 1u);
-    EXPECT_EQ(dialogs_->messages[0].text, ODSwrite::kNotAvailable);
-    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(dialogs_->messages.empty());
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(platform::ReadFileHead(target, 2), "PK");
     EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("SaveFolder"), target.parent_path().string());
     EXPECT_EQ(DECLenFUNCT::Dshare, w->DataSetAdd);
     EXPECT_EQ(DECLenFUNCT::iTaskprogressBar, 2);

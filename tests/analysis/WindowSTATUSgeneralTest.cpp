@@ -1,5 +1,5 @@
-#include "support/ScriptedDialogs.h"
 #include "analysis/WindowSTATUSgeneral.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,8 @@ TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
     WindowSTATUSgeneral::SetTickMs(20);
     const std::filesystem::path target =
         testsupport::home() / "status-export" / "ExportDetails.xlsx";
-    std::filesystem::create_directories(target.parent_path());
+    // A folder where the workbook should go: the save cannot replace it.
+    std::filesystem::create_directories(target / "inhoud");
     auto ds = std::make_shared<Dataset>();
     ds->AddHead("A", 1);
     ds->AddCell("x", 1200, 1);
@@ -158,9 +159,12 @@ TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
     w->show();
     ASSERT_TRUE(testsupport::WaitUntil(closed, 2000));
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, ODSwrite::kNotAvailable);
-    EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_TRUE(std::filesystem::is_empty(target.parent_path()));
+    EXPECT_NE(dialogs->messages[0].text.find(target.string()), std::string::npos)
+        << dialogs->messages[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory(target / "inhoud"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1); // no temporary file left
 
     // Any task's failure ends the window the same way.
     WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &w) {

@@ -90,6 +90,12 @@ struct FormatCase
     const char *code, *suggestion, *typeName, *extension;
 };
 
+// Readable and stable in test names and listings (not the struct's raw bytes).
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.code << " " << c.suggestion;
+}
+
 class SaveBankFormats : public BankDialogsTest, public ::testing::WithParamInterface<FormatCase>
 {
 };
@@ -116,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveBankFormats,
                                            FormatCase{"10", "output.XML", "XML/CAMT053", "xml"},
                                            FormatCase{"20", "output.TXT", "TEXT/MT940", "txt"},
                                            FormatCase{"11", "output.OFX",
-                                                      "OFX/Open Financial Exchange", "ofx"}));
+                                                      "OFX/Open Financial Exchange", "ofx"}),
+                         [](const auto &info) { return std::string(info.param.extension); });
 
 TEST_F(BankDialogsTest, HtmlReportOpensAfterASuccessfulExportOnly)
 {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "support/StatementDbBuilder.h"
 
 namespace fs = std::filesystem;
 using stmttest::script;
@@ -120,71 +121,100 @@ TEST_F(BankJobTest, FirstFileUnrecognisedLeavesTheOldDatabaseAsItWas)
     EXPECT_TRUE(CAMTMT940::bBANKklaar);
 }
 
-TEST_F(BankJobTest, FilesWithoutRowsGetKeysButNoSummary)
+TEST_F(BankJobTest, AnImportWithoutRowsKeepsTheLoadedDataSet)
 {
     chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
     BankJob().Run();
     ASSERT_EQ(key("FileCount"), "1");
-    chooseFiles({input("x.sta", statementFile("20", {})), input("y.xml", statementFile("10", {}))});
-    BankJob().Run();
-    EXPECT_EQ(key("FILE000"), "x.sta|MT940|0");
-    EXPECT_EQ(key("FILE001"), "y.xml|CAMT|0");
-    for (const char *k : {"FileCount", "IBAN", "transactions", "StartDate", "TOTamtCdt"})
-        EXPECT_EQ(key(k), "") << k; // the previous data set's keys are gone too
+    const std::string before = fileBytes(dataFile());
+
+    // Files without entries, a file whose reader reports a fault and keeps
+    // nothing of it, and a reader that fails outright.
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> files;
+        std::string errorText, throwOn;
+    };
+    const Case cases[] = {
+        {"no entries", {"x.sta", "y.xml"}, "", ""},
+        {"broken file", {"x.sta"}, "Fout in regel 3 van x.sta\n", ""},
+        {"failing reader", {"x.sta", "y.xml"}, "", "y.xml"},
+    };
+    for (const Case &c : cases) {
+        std::vector<fs::path> paths;
+        for (const std::string &name : c.files)
+            paths.push_back(input(name, statementFile(name == "y.xml" ? "10" : "20", {})));
+        chooseFiles(paths);
+        script().reset();
+        script().errorText = c.errorText;
+        script().throwOn = c.throwOn;
+        BankJob().Run();
+        EXPECT_EQ(fileBytes(dataFile()), before) << c.name;
+        EXPECT_EQ(key("FILE000"), "old.sta|MT940|1") << c.name;
+        EXPECT_EQ(key("IBAN"), "NL01") << c.name;
+        EXPECT_FALSE(fs::exists(BankJob::BuildFile().Path())) << c.name;
+        EXPECT_EQ(CAMTMT940::fDATAdb.Path(), dataFile()) << c.name;
+    }
 }
 
-TEST_F(BankJobTest, AReaderThatThrowsEndsTheJobWithItsMessage)
+TEST_F(BankJobTest, CancelRollsBackClosesTheConnectionAndKeepsTheLoadedDataSet)
 {
-    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"})),
-                 input("b.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"})),
-                 input("c.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
-    script().throwOn = "b.sta";
-    CAMTMT940::sERROR.Set("left from an earlier job\n");
+    chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
     BankJob().Run();
-    EXPECT_EQ(script().opened, (std::vector<std::string>{"a.sta", "b.sta"}));
-    const std::string err = CAMTMT940::sERROR.Get();
-    EXPECT_NE(err.find("kapot bestand b.sta"), std::string::npos) << err;
-    EXPECT_EQ(err.find("earlier job"), std::string::npos) << err;
-    EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
-    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
-}
+    const std::string before = fileBytes(dataFile());
 
-TEST_F(BankJobTest, CancelRollsBackAndClosesTheConnection)
-{
-    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
-                                                     "R;NL01;2.00;CRDT;2024-01-02"}))});
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL07;1.00;CRDT;2024-01-01",
+                                                     "R;NL07;2.00;CRDT;2024-01-02"}))});
     std::atomic<bool> stop{false};
     CAMTMT940::SetStopFlag(&stop);
-    script().onRow = [&] { stop = true; };
+    script().onRow = [&] {
+        stop = true;
+        // The rows go into the new database, never into the loaded one.
+        EXPECT_EQ(fileBytes(dataFile()), before);
+        EXPECT_TRUE(fs::exists(BankJob::BuildFile().Path()));
+    };
     BankJob job;
     job.Run();
     CAMTMT940::SetStopFlag(nullptr);
     EXPECT_TRUE(job.Cancelled());
     EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+    EXPECT_EQ(fileBytes(dataFile()), before);
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(BankJob::BuildFile().Path().string() + suffix)) << suffix;
     EXPECT_FALSE(fs::exists(dataFile().string() + "-journal"));
-    platform::Database db(dataFile());
-    ASSERT_TRUE(db.Connect());
-    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions"), "0"); // the row was rolled back
+    EXPECT_EQ(key("IBAN"), "NL01");
 }
 
-TEST_F(BankJobTest, OldDatabaseThatCannotBeDeletedStopsTheImport)
+TEST_F(BankJobTest, ADataSetThatCannotBeReplacedStaysAndIsReported)
 {
-    // A folder in the place of data.sqlite cannot be removed as a file.
+    // A folder in the place of data.sqlite cannot be renamed over.
     fs::create_directories(dataFile() / "blocker");
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
     BankJob().Run();
-    EXPECT_TRUE(script().opened.empty());
     EXPECT_NE(CAMTMT940::sERROR.Get().find("data.sqlite"), std::string::npos);
     EXPECT_FALSE(CAMTMT940::bJOBsucceeded);
+    EXPECT_TRUE(fs::exists(dataFile() / "blocker"));
+    EXPECT_FALSE(fs::exists(BankJob::BuildFile().Path()));
 }
 
-TEST_F(BankJobTest, StaleSideFilesAreRemovedWithTheOldDatabase)
+TEST_F(BankJobTest, StaleSideFilesAndAnEarlierBuildAreRemoved)
 {
+    // What a crash may leave: a journal of the old file and a half-built new one.
     platform::WriteFileBytes(dataFile().string() + "-journal", "stale");
+    testsupport::StatementDbBuilder(BankJob::BuildFile().Path())
+        .Transactions({"NTRYcount", "FileName"}, {{"1", "crashed.sta"}});
+    platform::WriteFileBytes(BankJob::BuildFile().Path().string() + "-journal", "stale");
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
     BankJob().Run();
     EXPECT_FALSE(fs::exists(dataFile().string() + "-journal"));
+    EXPECT_FALSE(fs::exists(BankJob::BuildFile().Path()));
+    EXPECT_FALSE(fs::exists(BankJob::BuildFile().Path().string() + "-journal"));
     EXPECT_EQ(key("transactions"), "1");
+    platform::Database db(dataFile());
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions"), "1");
+    EXPECT_EQ(db.ScalarText("SELECT FileName FROM Transactions"), "a.sta");
 }
 
 struct ExportCase
@@ -192,6 +222,12 @@ struct ExportCase
     const char *code;
     const char *written;
 };
+
+// Readable and stable in test names and listings (not the struct's raw bytes).
+void PrintTo(const ExportCase &c, std::ostream *os)
+{
+    *os << "code " << c.code;
+}
 
 class BankJobExport : public BankJobTest, public ::testing::WithParamInterface<ExportCase>
 {
@@ -222,18 +258,15 @@ INSTANTIATE_TEST_SUITE_P(Codes, BankJobExport,
                          ::testing::Values(ExportCase{"10", "CAMT 3"}, ExportCase{"11", "OFX"},
                                            ExportCase{"20", "MT940 3"}, ExportCase{"95", "XLSX"},
                                            ExportCase{"96", "<html></html>"}, ExportCase{"30", ""},
-                                           ExportCase{"00", ""}));
+                                           ExportCase{"00", ""}),
+                         [](const auto &info) { return "code" + std::string(info.param.code); });
 
-TEST(BankJobHelpers, FileKeysAndCents)
+TEST(BankJobHelpers, FileKeys)
 {
     EXPECT_EQ(BankJob::FileKey(0), "FILE000");
     EXPECT_EQ(BankJob::FileKey(7), "FILE007");
     EXPECT_EQ(BankJob::FileKey(999), "FILE999");
     EXPECT_EQ(BankJob::FileKey(1000), "FILE1000");
-    EXPECT_EQ(BankJob::CentsText(123450), "1234.50");
-    EXPECT_EQ(BankJob::CentsText(5), "0.05");
-    EXPECT_EQ(BankJob::CentsText(0), "0.00");
-    EXPECT_EQ(BankJob::CentsText(-123), "-1.23");
 }
 
 TEST(BankJobHelpers, SortIgnoresCaseAndKeepsEqualNamesInOrder)

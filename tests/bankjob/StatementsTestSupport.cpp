@@ -67,22 +67,28 @@ class TestStatement : public CAMTMT940class
         for (const std::string &line : platform::Split(platform::ReadFileBytes(fFile.Path()), "\n"))
             if (platform::StartsWith(line, "R;"))
                 rows.push_back(line);
-        iBANKtotal = int64_t(rows.size());
+        iBANKtotal = script().bytesOnly ? 0 : int64_t(rows.size());
+        if (script().bytesOnly)
+            iBANKbytesTotal = int64_t(rows.size()) * 100;
         sBANKstatus.Set("TRAN");
-        RowInserter row(DBbf, "Transactions");
+        using Col = StatementSchema::Col;
+        RowInserter out(DBbf, "Transactions");
+        StatementRow row;
         for (const std::string &line : rows) {
             ++iNTRYcount;
             row.Clear();
-            row.Set("NTRYcount", int64_t(iNTRYcount));
-            row.Set("StmtIBAN", platform::NthField(line, ";", 2));
-            row.Set("Amt", platform::NthField(line, ";", 3));
-            row.Set("CdtDbtInd", platform::NthField(line, ";", 4));
-            row.Set("BookgDt", platform::NthField(line, ";", 5));
-            row.Set("Details", "false");
-            row.Set("FileName", fFile.Name());
-            row.Insert();
+            row.Set(Col::NTRYcount, platform::IntText(iNTRYcount));
+            row.Set(Col::StmtIBAN, platform::NthField(line, ";", 2));
+            row.Set(Col::Amt, platform::NthField(line, ";", 3));
+            row.Set(Col::CdtDbtInd, platform::NthField(line, ";", 4));
+            row.Set(Col::BookgDt, platform::NthField(line, ";", 5));
+            row.Set(Col::Details, "false");
+            row.Set(Col::FileName, fFile.Name());
+            out.Insert(row);
             ++iDETAILcount;
             ++iBANKcurrent;
+            if (script().bytesOnly)
+                iBANKbytesRead = iBANKcurrent * 100;
             ++script().rowsWritten;
             AddIBANread(platform::NthField(line, ";", 2));
             if (script().onRow)
@@ -120,6 +126,7 @@ void Script::reset()
     pauseMs = 0;
     startPauseMs = 0;
     errorText.clear();
+    bytesOnly = false;
     rowsWritten = 0;
     onRow = nullptr;
 }

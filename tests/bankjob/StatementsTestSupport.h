@@ -48,6 +48,7 @@ struct Script
     int pauseMs = 0;                 // pause per row, with checkpoints
     int startPauseMs = 0;            // pause in the "START" phase
     std::string errorText;           // a reader adds this to sERROR
+    bool bytesOnly = false;          // a reader gives no total, only bytes read
     std::atomic<int> rowsWritten{0};
     std::function<void()> onRow; // called after each row (worker thread)
     void reset();

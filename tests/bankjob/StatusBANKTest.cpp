@@ -147,6 +147,27 @@ TEST_F(StatusBANKTest, ImportOfTwoFilesShowsItsPhasesAndCloses)
     EXPECT_EQ(CAMTMT940::sBANKstatus.Get(), "");
 }
 
+TEST_F(StatusBANKTest, WithoutADeclaredCountTheBarFollowsTheBytesRead)
+{
+    chooseFiles({input(
+        "a.xml",
+        statementFile("10", {"R;NL01;1.00;CRDT;2024-01-01", "R;NL01;2.00;CRDT;2024-01-02",
+                             "R;NL01;3.00;CRDT;2024-01-03", "R;NL01;4.00;CRDT;2024-01-04"}))});
+    script().bytesOnly = true;
+    script().pauseMs = 60;
+    Seen seen;
+    runWindow(seen);
+    std::vector<int> during;
+    for (size_t k = 0; k + 1 < seen.bar.size(); ++k)
+        if (seen.bar[k] > 0 && seen.bar[k] < 100)
+            during.push_back(seen.bar[k]);
+    ASSERT_FALSE(during.empty()) << "the bar only ever showed empty or full";
+    EXPECT_TRUE(std::is_sorted(during.begin(), during.end()));
+    for (int v : during)
+        EXPECT_TRUE(v == 25 || v == 50 || v == 75) << v;
+    EXPECT_EQ(seen.bar.back(), 100);
+}
+
 TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
 {
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
@@ -208,24 +229,44 @@ TEST_F(StatusBANKTest, EscapeAndCloseDoNotCloseTheJobWindowReturnCancels)
     EXPECT_FALSE(StatusBANK::IsOpen());
 }
 
-TEST_F(StatusBANKTest, CancelMidImportLeavesNoDatabase)
+TEST_F(StatusBANKTest, CancelMidImportKeepsWhatWasLoadedBefore)
 {
-    chooseFiles({input(
-        "a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01", "R;NL01;2.00;CRDT;2024-01-02",
-                                      "R;NL01;3.00;CRDT;2024-01-03"}))});
-    script().pauseMs = 100000;
-    Seen seen;
-    runWindow(seen, [&] {
-        if (script().rowsWritten < 1)
-            return false;
-        StatusBANK::Instance()->PBannuleren()->click();
-        return true;
-    });
-    EXPECT_FALSE(StatusBANK::IsOpen());
+    auto cancelAfterFirstRow = [&] {
+        chooseFiles({input("a.sta", statementFile("20", {"R;NL07;1.00;CRDT;2024-01-01",
+                                                         "R;NL07;2.00;CRDT;2024-01-02",
+                                                         "R;NL07;3.00;CRDT;2024-01-03"}))});
+        script().reset();
+        script().pauseMs = 100000;
+        Seen seen;
+        runWindow(seen, [&] {
+            if (script().rowsWritten < 1)
+                return false;
+            StatusBANK::Instance()->PBannuleren()->click();
+            return true;
+        });
+        EXPECT_FALSE(StatusBANK::IsOpen());
+        EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+        EXPECT_EQ(visibleErrorWindow(), nullptr);
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            EXPECT_FALSE(fs::exists(dataFile().string() + ".new" + suffix)) << suffix;
+    };
+
+    // Without an earlier data set there is none afterwards either.
+    cancelAfterFirstRow();
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         EXPECT_FALSE(fs::exists(dataFile().string() + suffix)) << suffix;
-    EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
-    EXPECT_EQ(visibleErrorWindow(), nullptr);
+
+    chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().reset();
+    {
+        Seen seen;
+        runWindow(seen);
+    }
+    const std::string before = platform::ReadFileBytes(dataFile());
+    cancelAfterFirstRow();
+    EXPECT_EQ(platform::ReadFileBytes(dataFile()), before);
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("IBAN"), "NL01");
+    EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "1");
 }
 
 TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
@@ -246,7 +287,9 @@ TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
     Seen seen;
     runWindow(seen);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, "Bestand werd niet herkend als een bankbestand!");
+    EXPECT_EQ(dialogs->messages[0].text,
+              "Bestand werd niet herkend als een bankbestand!\n\nx.txt\n\n"
+              "Daarom zijn deze bestanden niet ingelezen:\ny.sta\nz.sta");
     EXPECT_EQ(seen.files.back(), "1 / 3");
     EXPECT_FALSE(seen.has(seen.statinfo, "Klaar"));
     EXPECT_TRUE(script().opened.empty());
@@ -300,6 +343,11 @@ struct FailureCase
     bool secondUnrecognised; // b.txt follows and is not a statement
     const char *shownPart;   // must stand in the error window
 };
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StatusBANKFailure : public StatusBANKTest, public ::testing::WithParamInterface<FailureCase>
 {
@@ -377,3 +425,21 @@ TEST(StatusBANKDisplay, ProgressAndCounters)
 }
 
 } // namespace
+
+TEST(StatusBANKText, NotRecognisedNamesTheFileAndTheFilesNotRead)
+{
+    std::vector<platform::FolderItem> files;
+    for (int k = 0; k < 16; ++k)
+        files.emplace_back("/in/f" + std::to_string(k) + ".sta");
+    const std::string lead = "Bestand werd niet herkend als een bankbestand!\n\n";
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 15), lead + "f15.sta");
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 14),
+              lead + "f14.sta\n\nDaarom is dit bestand niet ingelezen:\nf15.sta");
+    const std::string many = StatusBANK::NotRecognisedText(files, 1);
+    EXPECT_EQ(many, lead + "f1.sta\n\nDaarom zijn deze bestanden niet ingelezen:\nf2.sta\nf3.sta\n"
+                           "f4.sta\nf5.sta\nf6.sta\nf7.sta\nf8.sta\nf9.sta\nf10.sta\nf11.sta\n"
+                           "en nog 4 bestanden");
+    // A name of any length shows only its start.
+    files[0] = platform::FolderItem("/in/" + std::string(5000, 'a') + ".sta");
+    EXPECT_LT(StatusBANK::NotRecognisedText(files, 0).size(), 2000u);
+}

@@ -64,7 +64,14 @@ struct Case
     const char *closing;
     bool partyIbans;   // the format carries counter-party accounts into PartyIBAN
     size_t nameLength; // PartyNm holds pool names cut to this many characters; 0: not checked
+    bool cutStatements = false; // some statements end without a closing balance
 };
+
+// Readable and stable in test names and listings (not the struct's raw bytes).
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GeneratedInput : public testing::TestWithParam<Case>
 {
@@ -136,11 +143,29 @@ TEST_P(GeneratedInput, ImportsWholeWithBalancesThatAddUp)
          !rs.AtEnd(); rs.MoveNext())
         moved[{rs.Field("StmtIBAN"), rs.Field("StmtId")}] +=
             Cents(rs.Field("Amt"), rs.Field("CdtDbtInd"));
+    // The detail rows of a batch entry share its amount, never more: details
+    // that give no amount of their own take what the others leave.
+    for (auto rs = db.Select("SELECT NTRYcount, max(Amt) AS Amt, sum(AmtDtlsAmt) AS Parts FROM "
+                             "Transactions WHERE Details = 'true' GROUP BY NTRYcount");
+         !rs.AtEnd(); rs.MoveNext())
+        EXPECT_EQ(Cents(rs.Field("Parts"), "CRDT"), Cents(rs.Field("Amt"), "CRDT"))
+            << "entry " << rs.Field("NTRYcount");
     ASSERT_GE(opening.size(), size_t(kAccounts));
-    EXPECT_EQ(opening.size(), closing.size());
+    if (k.cutStatements)
+        EXPECT_LT(closing.size(), opening.size()) << "no statement was cut off";
+    else
+        EXPECT_EQ(opening.size(), closing.size());
     for (const auto &[key, open] : opening) {
-        ASSERT_TRUE(closing.count(key)) << key.first << " " << key.second;
-        EXPECT_EQ(open + moved[key], closing[key]) << key.first << " " << key.second;
+        if (closing.count(key)) {
+            EXPECT_EQ(open + moved[key], closing[key]) << key.first << " " << key.second;
+            continue;
+        }
+        ASSERT_TRUE(k.cutStatements) << key.first << " " << key.second;
+        // Cut off before its closing balance: the account's next statement
+        // opens where this one ended.
+        auto next = opening.upper_bound(key);
+        if (next != opening.end() && next->first.first == key.first)
+            EXPECT_EQ(open + moved[key], next->second) << key.first << " " << key.second;
     }
 
     // Counter-party accounts come through as the generator wrote them.
@@ -174,7 +199,7 @@ const Case kCases[] = {
     {"camt053", "gen_camt053", {}, "camt053.xml", "OPBD", "CLBD", true, 1000},
     {"coda", "gen_coda", {}, "statement.cod", "PRCD", "CLBD", true, 0},
     {"ofx", "gen_ofx", {}, "statement.ofx", "PRCD", "CLBD", false, 32},
-    {"mt940ing", "gen_mt940", {"--dialect", "ing"}, "ing.sta", "PRCD", "CLBD", true, 0},
+    {"mt940ing", "gen_mt940", {"--dialect", "ing"}, "ing.sta", "PRCD", "CLBD", true, 0, true},
     {"mt940rabobank",
      "gen_mt940",
      {"--dialect", "rabobank"},

@@ -126,7 +126,8 @@ TEST(ChartLoadJSON, NumbersAsTextKeptLabelsAndBadText)
     EXPECT_EQ(s.Values[0].AsList()->items.size(), 2u);
     EXPECT_EQ(s.Values[1].GetKind(), ChartValue::Kind::Object);
 
-    c->LoadFromJSON(R"({"title": null, "children": [{"title": null, "children": [{"label": null}]}]})", false);
+    c->LoadFromJSON(
+        R"({"title": null, "children": [{"title": null, "children": [{"label": null}]}]})", false);
     EXPECT_EQ(c->Title, "");
     EXPECT_EQ(c->Series[0]->Title, "");
     EXPECT_EQ(c->Series[0]->Labels.back(), "");

@@ -5,17 +5,21 @@
 #include <string>
 
 #include "chart/ChartCore.h"
+#include "support/FixedMetricsGraphics.h"
 
 class ChartProbe : public ChartCore
 {
   public:
     using ChartCore::AnimationInProgress;
+    using ChartCore::AnimationPercent;
     using ChartCore::AnimationType;
     using ChartCore::AnimIdx;
     using ChartCore::AnimInit;
     using ChartCore::BackgroundBuffer;
     using ChartCore::FullRefresh;
     using ChartCore::GetLocaleInfo;
+    using ChartCore::GetValue;
+    using ChartCore::GetX;
     using ChartCore::HelpTag2;
     using ChartCore::HelptagAction;
     using ChartCore::HelpTagTimer;
@@ -23,6 +27,11 @@ class ChartProbe : public ChartCore
     using ChartCore::HighlightPoints;
     using ChartCore::InitSeries;
     using ChartCore::Labels;
+    using ChartCore::LabelTwoLevel;
+    using ChartCore::maxValue;
+    using ChartCore::maxValueSecondary;
+    using ChartCore::minValue;
+    using ChartCore::minValueSecondary;
     using ChartCore::mParseDate;
     using ChartCore::mTestDate;
     using ChartCore::oldSeries;
@@ -36,6 +45,10 @@ class ChartProbe : public ChartCore
     int refreshes = 0;
     int animations = 0;
     bool eraseBackground = false, doubleBuffer = true, acceptFocus = true;
+    // The metrics Recalc measures with: 7 pixels a character, lines of 14.
+    std::shared_ptr<FixedMetricsGraphics> metrics = std::make_shared<FixedMetricsGraphics>();
+    // Measure with the real fonts instead.
+    bool realFonts = false;
 
     // The chart type and legend a host layout would apply before opening.
     static std::unique_ptr<ChartProbe> Opened(const std::string &locale = "en_US")
@@ -52,7 +65,32 @@ class ChartProbe : public ChartCore
         ChartCore::StartAnimation(reset, easing);
     }
 
+  private:
+    // Hands the font and every measure to the shared fixed metrics.
+    struct Forward : platform::Graphics
+    {
+        explicit Forward(std::shared_ptr<FixedMetricsGraphics> m) : m(std::move(m)) {}
+        std::shared_ptr<FixedMetricsGraphics> m;
+        void sync()
+        {
+            m->TextFont = TextFont;
+            m->TextSize = TextSize;
+            m->Bold = Bold;
+            m->Italic = Italic;
+            m->Underline = Underline;
+        }
+        double StringWidth(std::string_view t) override { return sync(), m->StringWidth(t); }
+        double TextHeight() override { return sync(), m->TextHeight(); }
+        double TextAscent() override { return sync(), m->TextAscent(); }
+    };
+
   protected:
+    std::unique_ptr<platform::Graphics> MakeMeasureGraphics() override
+    {
+        if (realFonts)
+            return ChartCore::MakeMeasureGraphics();
+        return std::make_unique<Forward>(metrics);
+    }
     void RaiseOpen() override { ++opens; }
     void InvalidateControl(bool) override { ++invalidations; }
     void RefreshControl() override { ++refreshes; }

@@ -4,7 +4,7 @@
 # them fails the build.
 file(GLOB chart_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/chart/*.h)
 list(FILTER chart_headers EXCLUDE REGEX "/(ChartView|ChartItemModelSource)\\.h$")
-foreach(name ChartValue date locale json picture)
+foreach(name ChartValue date locale json picture graphics)
   list(APPEND chart_headers ${CMAKE_SOURCE_DIR}/src/platform/${name}.h)
 endforeach()
 set(chart_header_units)

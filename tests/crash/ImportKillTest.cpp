@@ -179,6 +179,10 @@ TEST(ImportKill, ADataSetKilledAtAnyMomentIsNeverInconsistent)
         }
         EXPECT_EQ(checkDataSet(dir / "data.sqlite"), "")
             << "round " << round << ", killed after " << delay << " us (seed " << seed << ")";
+        // A killed import never costs the data set loaded before it.
+        if (round % 2)
+            EXPECT_TRUE(fs::exists(dir / "data.sqlite"))
+                << "round " << round << ", killed after " << delay << " us (seed " << seed << ")";
         fs::remove_all(dir);
     }
     std::cout << "kills inside the import: " << landed << ", after its end: " << finished << "\n";

@@ -97,6 +97,25 @@ TEST_F(InfoWindow, OpensCentredWithVersionAndTexts)
     EXPECT_EQ(fresh->pos(), QPoint(82, 10 + 83));
 }
 
+TEST_F(InfoWindow, EveryLabelShowsItsWholeText)
+{
+    // The longest texts of the four languages are at most this long.
+    DECLenFUNCT::sTeksten[171] =
+        "Mehr \u00fcber Mervalo und unsere anderen Programme finden Sie auf "
+        "unserer Website: www.mervalo.nl";
+    info *w = info::Instance();
+    w->show();
+    EXPECT_EQ(w->Label3()->text().toStdString(), "\u00a9 Mervalo, alle rechten voorbehouden");
+    for (QLabel *label : {w->LBhead(), w->Label2(), w->Label3()}) {
+        const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+        QRect need = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000), flags,
+                                                       label->text());
+        EXPECT_LE(need.width(), label->width()) << label->objectName().toStdString();
+        EXPECT_LE(need.height(), label->height()) << label->objectName().toStdString();
+        EXPECT_TRUE(w->rect().contains(label->geometry())) << label->objectName().toStdString();
+    }
+}
+
 TEST_F(InfoWindow, DrawsTheMakerLogoScaledIntoItsCanvas)
 {
     info *w = info::Instance();

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/files.h"
+#include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
 #include "support/TestEnv.h"
 
@@ -156,6 +157,24 @@ TEST_F(SwapStoreTest, ChooseReplacesTheDataSetOrDropsAMissingCopy)
     EXPECT_EQ(codes(), std::vector<std::string>{"FIRS01"});
     EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, "../evil"));
     EXPECT_TRUE(fs::exists(dir.parent_path() / "evil.swap"));
+}
+
+TEST_F(SwapStoreTest, ACraftedCopyIsRefusedAndTheDataSetStays)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "FIRST"}});
+    ASSERT_EQ(save("first").status, SaveResult::Saved);
+    const std::string before = platform::ReadFileBytes(data);
+    for (const auto &c : testsupport::CraftedDatabases()) {
+        if (!c.refused)
+            continue;
+        fs::remove(dir / "FIRS01.swap");
+        c.make(dir / "FIRS01.swap");
+        ChooseResult r = SwapStore::Choose(settings.get(), dir, "FIRS01", data);
+        EXPECT_EQ(r.status, ChooseResult::Failed) << c.name;
+        EXPECT_TRUE(platform::ReadFileBytes(data) == before) << c.name;
+        EXPECT_TRUE(fs::exists(dir / "FIRS01.swap")) << c.name << ": the copy stays";
+        EXPECT_EQ(codes(), std::vector<std::string>{"FIRS01"}) << c.name;
+    }
 }
 
 TEST_F(SwapStoreTest, DeleteRemovesFileAndRow)

@@ -64,7 +64,7 @@ TEST(Db, PlainDatabaseStatementsAndRecordSets)
                 ins.BindNull(3);
             else
                 ins.Bind(3, int64_t(i));
-            ins.Execute();
+            ASSERT_TRUE(ins.Execute()) << ins.ErrorMessage();
         }
         tx.Commit();
     }
@@ -110,31 +110,89 @@ TEST(Db, RemovingADatabaseRemovesItsSideFiles)
         EXPECT_FALSE(fs::exists(p.string() + s)) << s;
 }
 
-TEST(Db, CheckDatabaseFileRefusesWhatIsNotAStatementDatabase)
+TEST(Db, TheEngineIsSqlCipher4WithSqlite346OrNewer)
 {
-    fs::path good = freshFile("good.sqlite");
-    {
-        Database db(good);
-        ASSERT_TRUE(db.CreateDatabaseFile());
-        db.Execute("CREATE TABLE Generiek (veld TEXT, info TEXT)");
-    }
-    std::string why;
-    EXPECT_TRUE(CheckDatabaseFile(good, {"Generiek"}, &why)) << why;
-    EXPECT_FALSE(CheckDatabaseFile(good, {"Generiek", "Transactions"}, &why));
+    Database db(freshFile("version.sqlite"));
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    std::string v = db.ScalarText("SELECT sqlite_version()").value_or("");
+    int major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(v.c_str(), "%d.%d", &major, &minor), 2) << v;
+    EXPECT_TRUE(major > 3 || (major == 3 && minor >= 46)) << v;
+    EXPECT_EQ(db.ScalarText("PRAGMA cipher_version").value_or("").substr(0, 2), "4.");
+    // What 3.46 allows and the program may use: window functions, RETURNING, UPSERT.
+    ASSERT_TRUE(db.Execute("CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER)"));
+    ASSERT_TRUE(db.Execute("INSERT INTO t VALUES ('a', 1), ('b', 2) ON CONFLICT (k) DO UPDATE "
+                           "SET n = n + excluded.n"));
+    EXPECT_EQ(db.ScalarText("INSERT INTO t VALUES ('a', 5) ON CONFLICT (k) DO UPDATE SET n = n + "
+                            "excluded.n RETURNING n")
+                  .value_or(""),
+              "6");
+    EXPECT_EQ(db.ScalarText("SELECT group_concat(s, ',') FROM (SELECT sum(n) OVER (ORDER BY k) "
+                            "AS s FROM t)")
+                  .value_or(""),
+              "6,8");
+}
 
-    fs::path text = freshFile("text.sqlite");
-    WriteFileBytes(text, "just some text, not a database");
-    EXPECT_FALSE(CheckDatabaseFile(text, {}, &why));
-
-    fs::path trig = freshFile("trigger.sqlite");
+TEST(Db, AGuardedConnectionRunsNoTriggerAndReadsAFileFromOutsideReadOnly)
+{
+    fs::path outside = freshFile("outside.sqlite");
     {
-        Database db(trig);
+        Database db(outside);
         ASSERT_TRUE(db.CreateDatabaseFile());
-        db.Execute("CREATE TABLE Generiek (veld TEXT, info TEXT)");
-        db.Execute("CREATE TRIGGER tr AFTER INSERT ON Generiek BEGIN DELETE FROM Generiek; END");
+        ASSERT_TRUE(
+            db.Execute("CREATE TABLE Generiek (veld TEXT, info TEXT); CREATE TABLE Log (n "
+                       "INTEGER); CREATE TRIGGER tr AFTER INSERT ON Generiek BEGIN INSERT "
+                       "INTO Log VALUES (1); END; INSERT INTO Generiek VALUES ('IBAN', 'x')"));
     }
-    EXPECT_FALSE(CheckDatabaseFile(trig, {"Generiek"}, &why));
+    Database ro(outside);
+    ASSERT_TRUE(ro.ConnectUntrusted()) << ro.ErrorMessage();
+    EXPECT_EQ(ro.ScalarText("SELECT info FROM Generiek").value_or(""), "x");
+    EXPECT_FALSE(ro.Execute("INSERT INTO Generiek VALUES ('a', 'b')")) << "read-only";
+    EXPECT_FALSE(ro.Execute("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'x'"));
+    ro.Close();
+
+    // A file of our own that attaches one from outside: its triggers stay off,
+    // even where the attached file is written.
+    fs::path own = freshFile("own  #1?.sqlite");
+    {
+        Database db(own);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+    }
+    Database g(own);
+    ASSERT_TRUE(g.ConnectGuarded()) << g.ErrorMessage();
+    ASSERT_TRUE(g.Execute("ATTACH DATABASE ? AS old", {FileUri(outside, "")})) << g.ErrorMessage();
+    ASSERT_TRUE(g.Execute("INSERT INTO old.Generiek VALUES ('a', 'b')")) << g.ErrorMessage();
+    EXPECT_EQ(g.ScalarText("SELECT count(*) FROM old.Log").value_or(""), "1")
+        << "only the insert made when the file was written ran the trigger";
+    ASSERT_TRUE(g.Execute("DETACH DATABASE old"));
+    ASSERT_TRUE(g.Execute("ATTACH DATABASE ? AS old", {FileUri(outside, "mode=ro")}));
+    EXPECT_FALSE(g.Execute("INSERT INTO old.Generiek VALUES ('c', 'd')"));
+    // A value past the bound is refused, not built in memory.
+    EXPECT_FALSE(g.ScalarText("SELECT length(zeroblob(17000000))").has_value());
+    EXPECT_NE(g.ErrorMessage(), "");
+    EXPECT_EQ(FileUri("/a b/c%#?.db", "mode=ro"), "file:/a%20b/c%25%23%3F.db?mode=ro");
     EXPECT_EQ(QuoteIdentifier("a\"b"), "\"a\"\"b\"");
+}
+
+TEST(Db, BothExecutesReportAFailureWithoutThrowing)
+{
+    Database db(freshFile("execute.sqlite"));
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    ASSERT_TRUE(db.Execute("CREATE TABLE t (k TEXT UNIQUE)"));
+    EXPECT_FALSE(db.Execute("INSERT INTO nope VALUES (1)"));
+    EXPECT_NE(db.ErrorMessage(), "");
+    Statement ins = db.Prepare("INSERT INTO t VALUES (?)");
+    ins.Bind(1, std::string_view("a"));
+    EXPECT_TRUE(ins.Execute());
+    bool ok = true;
+    EXPECT_NO_THROW(ok = ins.Execute());
+    EXPECT_FALSE(ok);
+    EXPECT_NE(ins.ErrorMessage().find("UNIQUE"), std::string::npos) << ins.ErrorMessage();
+    EXPECT_NE(ins.ErrorCode(), 0);
+    ins.Bind(1, std::string_view("b"));
+    EXPECT_TRUE(ins.Execute()) << "usable again after a failure";
+    EXPECT_EQ(ins.ErrorMessage(), "");
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM t").value_or(""), "2");
 }
 
 TEST(Db, ATextPastTheLengthLimitIsRefusedNotCut)

@@ -59,6 +59,18 @@ TEST(Text, MidLeftRightCountCharacters)
     EXPECT_EQ(TrimView(padded), "ab c");
 }
 
+TEST(Text, ShownTextCutsALongValueAtACharacter)
+{
+    EXPECT_EQ(ShownText("NL01", 4), "NL01");
+    EXPECT_EQ(ShownText("NL01X", 4), "NL01\u2026");
+    EXPECT_EQ(ShownText("\u00fc\u00fc\u00fc", 3), "\u00fc\u00fc\u00fc"); // 6 bytes, 3 characters
+    EXPECT_EQ(ShownText("\u00fc\u00fc\u00fc\u00fc", 3), "\u00fc\u00fc\u00fc\u2026");
+    const std::string huge(64 << 20, '7');
+    const std::string shown = ShownText(huge);
+    EXPECT_EQ(Len(shown), 301);
+    EXPECT_TRUE(EndsWith(shown, "\u2026"));
+}
+
 TEST(Text, FieldsKeepEmptyAndBlankPieces)
 {
     EXPECT_EQ(CountFields("a||b| |", "|"), 5);
@@ -148,4 +160,91 @@ TEST(Text, EncodingsKeepCharacters)
     EXPECT_EQ(DecodeUTF8OrWindows1252("Müller"), "Müller");
     EXPECT_EQ(UTF8ToWindows1252("Müller €"), "M\xfcller \x80");
     EXPECT_EQ(Uppercase("straße é"), "STRAßE É");
+}
+
+// ASCII is compared byte by byte and the rest by characters: wherever the
+// first byte beyond ASCII stands, the answer is the one of the folded texts.
+TEST(Text, AsciiAndCharacterComparisonsAgree)
+{
+    const char *texts[] = {"",
+                           "a",
+                           "A",
+                           "ab",
+                           "AB",
+                           "abc",
+                           "Ab\xc3\xa9",
+                           "ab\xc3\x89",
+                           "AB\xc3\xa9z",
+                           "\xc3\xa9",
+                           "\xc3\x89",
+                           "\xc3\xa9"
+                           "ab",
+                           "\xc3\x89"
+                           "AB",
+                           "a\xe2\x84\xaa", // a and the Kelvin sign, which folds to k
+                           "ak",
+                           "AK",
+                           "a\xe9",
+                           "A\xe9",
+                           "a\xe9x",
+                           "k"};
+    for (const char *a : texts) {
+        for (const char *b : texts) {
+            EXPECT_EQ(EqualsCI(a, b), FoldCase(a) == FoldCase(b)) << a << " vs " << b;
+            const std::string head = Left(a, Len(b));
+            EXPECT_EQ(StartsWithCI(a, b), FoldCase(head) == FoldCase(b)) << a << " starts " << b;
+        }
+    }
+}
+
+TEST(Text, CutsCountCharactersAfterAnAsciiRun)
+{
+    struct Case
+    {
+        const char *text;
+        int64_t start, length;
+        const char *mid;
+    } cases[] = {
+        {"abcdef", 3, -1, "cdef"},
+        {"abc\xc3\xa9"
+         "f",
+         4, 1, "\xc3\xa9"},
+        {"abc\xc3\xa9"
+         "f",
+         5, -1, "f"},
+        {"\xc3\xa9"
+         "bcdef",
+         3, 2, "cd"},
+        {"ab", 3, -1, ""},
+        {"ab\xe9"
+         "cd",
+         4, 1, "c"}, // a stray byte is one character
+        {"abc", 1, 0, ""},
+        {"abc", -4, 2, "ab"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MidView(c.text, c.start, c.length), c.mid) << c.text << " " << c.start;
+        EXPECT_EQ(Mid(c.text, c.start, c.length), c.mid) << c.text << " " << c.start;
+    }
+    for (size_t at = 0; at < 20; ++at) {
+        EXPECT_TRUE(IsAscii(std::string(at, 'a')));
+        EXPECT_FALSE(IsAscii(std::string(at, 'a') + "\xc3\xa9" + std::string(at, 'b'))) << at;
+    }
+}
+
+// One table of the code page serves every reader and writer: the defined
+// bytes go there and back, the five undefined ones are read as their C1
+// control and are not written back as a byte the code page lacks.
+TEST(Text, Windows1252TableRoundTrips)
+{
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const std::string one(1, char(byte));
+        const std::string utf8 = Windows1252ToUTF8(one);
+        const uint32_t cp = kWindows1252High[size_t(byte - 0x80)];
+        size_t i = 0;
+        EXPECT_EQ(DecodeUTF8At(utf8, i), cp) << byte;
+        const bool undefined = byte < 0xA0 && cp == uint32_t(byte);
+        EXPECT_EQ(UTF8ToWindows1252(utf8), undefined ? std::string("?") : one) << byte;
+    }
+    EXPECT_EQ(Windows1252ToUTF8("\x80\x81\x9f"), "\xe2\x82\xac\xc2\x81\xc5\xb8");
 }

@@ -22,6 +22,9 @@ TEST(CamtCrossCheck, AqBankingFindsTheSameEntriesAndAmounts)
     const std::string aq = readertest::FindProgram("aqbanking-cli").string();
     if (aq.empty())
         GTEST_SKIP() << "aqbanking-cli not installed (package aqbanking-tools)";
+    if (!readertest::HomeCanBeConfined())
+        GTEST_SKIP() << "aqbanking-cli writes ~/.aqbanking in the account's real home, and this "
+                        "system allows no private mount namespace to give it the test's home";
     for (const char *name : {"batch.053.xml", "two-statements.053.xml", "newer.053.001.08.xml"}) {
         SCOPED_TRACE(name);
         Harness h(std::string("camt-aq-") + name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -101,4 +102,68 @@ TEST(CamtLargeBatch, LongBatchesGiveTheRowsOfAShortOne)
     ASSERT_EQ(rows.size(), at + 1);
     EXPECT_EQ(rows[at], (std::vector<Cell>{std::to_string(number + 1), "", "", "false"}));
     EXPECT_EQ(CAMTMT940::iDETAILcount, int64_t(rows.size()));
+}
+
+// Details without an amount share their entry's: the first takes what the
+// others leave, every further one 0, so the rows never sum to more than the
+// entry, also where the rows go in before the entry ends.
+TEST(CamtLargeBatch, DetailsWithoutAnAmountShareTheEntryAlsoPastTheBuffer)
+{
+    auto amountless = [](int from, int to) {
+        std::string s;
+        for (int i = from; i < to; ++i)
+            s += "<TxDtls><RmtInf><Ustrd>u" + std::to_string(i) + "</Ustrd></RmtInf></TxDtls>";
+        return s;
+    };
+    auto given = [](int count) { // each of 1.00
+        std::string s;
+        for (int i = 0; i < count; ++i)
+            s += detail(i);
+        return s;
+    };
+    auto entryOf = [](const std::string &amount, const std::string &body) {
+        return "<Ntry><Amt Ccy=\"EUR\">" + amount +
+               "</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2024-06-01</Dt></BookgDt>"
+               "<NtryDtls>" +
+               body + "</NtryDtls></Ntry>";
+    };
+    struct Case
+    {
+        const char *name;
+        std::string amount, body;
+        int rows;
+        int64_t firstShareCents; // of the first row without an amount of its own
+        int firstAt;
+    } cases[] = {
+        {"none, past the buffer", "5000.00", amountless(0, kHeld + 20), kHeld + 20, 500000, 0},
+        {"given ones first, past the buffer", "1200.00", given(kHeld + 100) + amountless(0, 3),
+         kHeld + 103, 120000 - (kHeld + 100) * 100, kHeld + 100},
+    };
+    std::string entries;
+    for (const Case &c : cases)
+        entries += entryOf(c.amount, c.body);
+
+    Harness h("camt-batch-share");
+    h.Run(kRead, h.Write("share.xml", document(entries)));
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    const auto rows = h.Rows("Transactions", {"NTRYcount", "AmtDtlsAmt"});
+    size_t at = 0;
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        int64_t sum = 0;
+        for (int i = 0; i < c.rows; ++i, ++at) {
+            ASSERT_LT(at, rows.size());
+            ASSERT_EQ(*rows[at][0], std::to_string(number));
+            const int64_t cents = std::llround(std::stod(*rows[at][1]) * 100);
+            sum += cents;
+            if (i == c.firstAt)
+                EXPECT_EQ(cents, c.firstShareCents) << "row " << i;
+            else if (i > c.firstAt)
+                EXPECT_EQ(cents, 0) << "row " << i;
+        }
+        EXPECT_EQ(sum, std::llround(std::stod(c.amount) * 100));
+    }
+    EXPECT_EQ(rows.size(), at);
 }

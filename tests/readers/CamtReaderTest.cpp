@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <regex>
 
 #include "platform/files.h"
+#include "readers/ExternalTool.h"
 #include "statements/CAMTMT940.h"
 #include "support/ReaderHarness.h"
 
@@ -157,6 +159,36 @@ TEST(CamtReader, BatchEntryGivesOneRowPerDetailWithTheLateInformation)
     // Neither the sub-type nor the availability overrides the balance's own values.
     EXPECT_EQ(bal[1], (std::vector<Cell>{"NL91ABNA0417164300", "CLBD", "1369.25", kNull, "CRDT",
                                          "2024-03-01", "STMT-1", "17", "batch.053.xml"}));
+}
+
+TEST(CamtReader, BatchRowsNeverSumToMoreThanTheirEntry)
+{
+    // No detail gives an amount: the first takes the entry's, the others 0.
+    // Some do: they keep theirs, the first without one takes what is left.
+    // All do: every detail keeps its own.
+    Harness h("camt-batch-amounts");
+    h.Run(kRead, Harness::Fixture("camt/batch-amounts.053.xml"));
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(h.Rows("Transactions", {"NtryRef", "RefsEndToEndId", "Amt", "AmtDtlsAmt", "Details"}),
+              (std::vector<std::vector<Cell>>{
+                  {"SALARIS", "LOON-1", "200000.0", "200000.0", "true"},
+                  {"SALARIS", "LOON-2", "200000.0", "0.0", "true"},
+                  {"SALARIS", "LOON-3", "200000.0", "0.0", "true"},
+                  {"INCASSO", "INC-1", "300.0", "100.0", "true"},
+                  {"INCASSO", "INC-2", "300.0", "150.0", "true"},
+                  {"INCASSO", "INC-3", "300.0", "50.0", "true"},
+                  {"INCASSO", "INC-4", "300.0", "0.0", "true"},
+                  {"KOSTEN", "KOST-1", "80.0", "30.0", "true"},
+                  {"KOSTEN", "KOST-2", "80.0", "50.0", "true"},
+              }));
+    // The signed amounts of the rows lead from the opening to the closing balance.
+    std::map<std::string, int64_t> balance;
+    for (const auto &b : h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd"}))
+        balance[*b[0]] = (*b[2] == "CRDT" ? 1 : -1) * readertest::Cents(*b[1]);
+    int64_t moved = 0;
+    for (const auto &t : h.Rows("Transactions", {"AmtDtlsAmt", "CdtDbtInd"}))
+        moved += (*t[1] == "CRDT" ? 1 : -1) * readertest::Cents(*t[0]);
+    EXPECT_EQ(balance["OPBD"] + moved, balance["CLBD"]);
 }
 
 TEST(CamtReader, ReportsNotificationsAndPrefixedNamesGiveTheSameRows)
@@ -337,6 +369,24 @@ TEST(CamtReader, DeclaredEntryCountsOutOfRangeLeaveTheProgressTotalAlone)
         EXPECT_GE(CAMTMT940::iBANKtotal.load(), 0) << count;
         EXPECT_LT(CAMTMT940::iBANKtotal.load(), 1000) << count;
     }
+}
+
+TEST(CamtReader, WithoutADeclaredCountTheBytesReadGiveTheProgress)
+{
+    // The summary removed: the entries alone say nothing of how far the file is.
+    std::string xml = fixture("batch.053.xml");
+    const size_t from = xml.find("<TxsSummry>"), to = xml.find("</TxsSummry>");
+    ASSERT_NE(from, std::string::npos);
+    xml.erase(from, to + std::string("</TxsSummry>").size() - from);
+    Harness h("camt-bytes");
+    const std::filesystem::path file = h.Write("nosummary.xml", xml);
+    h.Run(kRead, file);
+    EXPECT_EQ(CAMTMT940::iBANKtotal, 0);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent, 3);
+    EXPECT_EQ(CAMTMT940::iBANKbytesTotal, int64_t(xml.size()));
+    // The start of the last entry: well into the file, not past its end.
+    const int64_t lastEntry = int64_t(xml.rfind("<Ntry>"));
+    EXPECT_EQ(CAMTMT940::iBANKbytesRead, lastEntry);
 }
 
 TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)

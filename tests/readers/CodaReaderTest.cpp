@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "statements/CAMTMT940.h"
 #include "support/ReaderHarness.h"
 
@@ -56,6 +58,36 @@ std::string Info(const std::string &text)
 int64_t Cents(const std::string &amount)
 {
     return std::llround(std::stod(amount) * 100);
+}
+
+// Per statement (record 1's sequence number): the signed sum of the rows must
+// be the new balance less the old one, and the credits and debits the totals
+// of the statement's trailer (record 9).
+void ExpectSumsAddUp(const Harness &h, const std::filesystem::path &file)
+{
+    std::map<std::string, int64_t> opening, closing, moved, credits, debits;
+    for (const auto &b : h.Rows("Balansen", {"StmtId", "Tp", "Amt", "CdtDbtInd"}))
+        ((*b[1] == "PRCD") ? opening : closing)[*b[0]] = (*b[3] == "CRDT" ? 1 : -1) * Cents(*b[2]);
+    for (const auto &t : h.Rows("Transactions", {"StmtId", "Amt", "CdtDbtInd"})) {
+        const bool credit = *t[2] == "CRDT";
+        moved[*t[0]] += (credit ? 1 : -1) * Cents(*t[1]);
+        (credit ? credits : debits)[*t[0]] += Cents(*t[1]);
+    }
+    ASSERT_FALSE(opening.empty());
+    for (const auto &[id, start] : opening)
+        EXPECT_EQ(moved[id], closing[id] - start) << "statement " << id;
+    std::string statement;
+    int trailers = 0;
+    for (const std::string &line : platform::Split(platform::ReadFileBytes(file), "\r\n")) {
+        if (line.starts_with("1"))
+            statement = platform::Trim(line.substr(2, 3));
+        if (!line.starts_with("9"))
+            continue;
+        ++trailers;
+        EXPECT_EQ(debits[statement], std::stoll(line.substr(22, 15)) / 10) << statement;
+        EXPECT_EQ(credits[statement], std::stoll(line.substr(37, 15)) / 10) << statement;
+    }
+    EXPECT_EQ(trailers, int(opening.size()));
 }
 
 } // namespace
@@ -136,6 +168,59 @@ TEST(CodaReader, TwoStatementsWithContinuationsAndAGlobalisedMovement)
         if (*b[1] == "CLBD") {
             EXPECT_EQ(total[*b[0]], (*b[3] == "CRDT" ? 1 : -1) * Cents(*b[2])) << *b[0];
         }
+}
+
+TEST(CodaReader, AGlobalisedTotalGivesNoRowWhenItsDetailsFollowWhateverTheirCode)
+{
+    // Statement 012: a total whose details carry its own code 1, a total
+    // whose details carry code 0, a total without details and a plain
+    // movement; statement 013: a total right before the new balance.
+    Harness h("coda-globalisation");
+    const std::filesystem::path file = Harness::Fixture("coda/globalisation.cod");
+    h.Run(kRead, file);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(h.Rows("Transactions", {"StmtId", "Ustrd", "Amt", "CdtDbtInd"}),
+              (std::vector<std::vector<Cell>>{
+                  {"012", "Loon Peeters", "100.0", "DBIT"},
+                  {"012", "Loon Maes", "200.0", "DBIT"},
+                  {"012", "Loon Claes", "300.0", "DBIT"},
+                  {"012", "Storting een", "50.0", "CRDT"},
+                  {"012", "Storting twee", "100.0", "CRDT"},
+                  {"012", "Totaal zonder details", "75.0", "CRDT"},
+                  {"012", "Kosten rekeningmaartbeheer Extra informatie", "25.0", "DBIT"},
+                  {"013", "Totaal voor het saldo", "40.0", "CRDT"},
+              }));
+    EXPECT_EQ(CAMTMT940::iDETAILcount, 8);
+    ExpectSumsAddUp(h, file);
+}
+
+TEST(CodaReader, AccountAndCurrencyFollowTheAccountStructure)
+{
+    Harness h("coda-structures");
+    const std::filesystem::path file = Harness::Fixture("coda/account-structures.cod");
+    h.Run(kRead, file);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    // Belgian account number (0), foreign number (1), Belgian IBAN (2), foreign IBAN (3).
+    EXPECT_EQ(h.Rows("Transactions", {"StmtIBAN", "StmtCcy", "PartyIBAN", "Amt"}),
+              (std::vector<std::vector<Cell>>{
+                  {"138536152215", "EUR", "BE68539007547034", "12.34"},
+                  {"12345678901234", "USD", "US12345678", "24.68"},
+                  {"BE43068999999501", "EUR", "BE71096123456769", "37.02"},
+                  {"NL91ABNA0417164300", "EUR", "NL20INGB0001234567", "49.36"},
+              }));
+    EXPECT_EQ(h.Rows("Balansen", {"StmtIBAN", "Tp"}),
+              (std::vector<std::vector<Cell>>{{"138536152215", "PRCD"},
+                                              {"138536152215", "CLBD"},
+                                              {"12345678901234", "PRCD"},
+                                              {"12345678901234", "CLBD"},
+                                              {"BE43068999999501", "PRCD"},
+                                              {"BE43068999999501", "CLBD"},
+                                              {"NL91ABNA0417164300", "PRCD"},
+                                              {"NL91ABNA0417164300", "CLBD"}}));
+    EXPECT_EQ(CAMTMT940::sIBANread,
+              (std::vector<std::string>{"138536152215", "12345678901234", "BE43068999999501",
+                                        "NL91ABNA0417164300"}));
+    ExpectSumsAddUp(h, file);
 }
 
 TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)

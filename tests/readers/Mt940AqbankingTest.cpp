@@ -21,6 +21,9 @@ TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
     const fs::path tool = readertest::FindProgram("aqbanking-cli");
     if (tool.empty())
         GTEST_SKIP() << "aqbanking-cli is not installed (package aqbanking-tools)";
+    if (!readertest::HomeCanBeConfined())
+        GTEST_SKIP() << "aqbanking-cli writes ~/.aqbanking in the account's real home, and this "
+                        "system allows no private mount namespace to give it the test's home";
 
     const std::pair<const char *, const char *> files[] = {
         {"dialect1_abnamro.sta", "AMRO-MT940"},

@@ -9,15 +9,15 @@ struct Case
     int dialect;
     const char *mark;
     std::string text;
-    MT940Row expected;     // the whole row after the form
-    std::string infoAfter; // the information text after the form ("=" : unchanged)
-    MT940Row before = {};  // columns the row held before the form
+    StatementRow expected;    // the whole row after the form
+    std::string infoAfter;    // the information text after the form ("=" : unchanged)
+    StatementRow before = {}; // columns the row held before the form
 };
 
 void runCases(const std::vector<Case> &cases)
 {
     for (const Case &c : cases) {
-        MT940Row row = c.before;
+        StatementRow row = c.before;
         std::string info = c.text;
         MT940InfoForms::Apply(static_cast<MT940Dialect>(c.dialect), info, c.mark, row);
         EXPECT_EQ(row, c.expected) << "dialect " << c.dialect << ": " << c.text;
@@ -30,7 +30,7 @@ const std::string kAbn = ":86:/TRTP/SEPA OVERBOEKING/IBAN/NL00TEST0123456789/BIC
 const std::string kLabels = ":86:SEPA OVERBOEKING IBAN: NL00TEST0123456789 BIC: TESTNL2A NAAM: "
                             "ACME BV OMSCHRIJVING: Invoice 42 KENMERK: E1";
 
-MT940Row abnRow(const char *issuer, const char *role)
+StatementRow abnRow(const char *issuer, const char *role)
 {
     return {{"PrtryCd", "SEPA OVERBOEKING"},
             {"PrtryIssr", issuer},
@@ -195,10 +195,10 @@ TEST(Mt940InfoForms, KeywordFormsBAndC)
     const std::string ing = "/EREF/ABC123//CNTP/NL00TEST0123456789/TESTNL2A/EXAMPLE SHOP/UTRECHT"
                             "//REMI/USTD//Invoice 42/";
     auto ingRow = [](const char *role) {
-        return MT940Row{{"RefsEndToEndId", "ABC123"}, {"PartyIBAN", "NL00TEST0123456789"},
-                        {"PartyBIC", "TESTNL2A"},     {"PartyNm", "EXAMPLE SHOP"},
-                        {"PartyAdress", "UTRECHT"},   {"PartyType", role},
-                        {"Ustrd", "Invoice 42"}};
+        return StatementRow{{"RefsEndToEndId", "ABC123"}, {"PartyIBAN", "NL00TEST0123456789"},
+                            {"PartyBIC", "TESTNL2A"},     {"PartyNm", "EXAMPLE SHOP"},
+                            {"PartyAdress", "UTRECHT"},   {"PartyType", role},
+                            {"Ustrd", "Invoice 42"}};
     };
     runCases({
         {2, "C", ing, ingRow("Dbtr"), "="},

@@ -59,9 +59,58 @@ TEST(Mt940Reader, UnconvertibleFieldsAndCharactersDoNotStopTheFile)
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
     EXPECT_EQ(h.Rows("Transactions", {"BookgDt", "ValDt", "CdtDbtInd", "Amt", "AddtlNtryInf"}),
               (std::vector<std::vector<Cell>>{
-                  {"2023-XX-31", "2023-XX-31", "DBIT", "0.0", ":86:Caf\u00e9 \u00abLe Coin\u00bb"},
-                  {"2023-01-31", "2023-01-31", "CRDT", "0.0", ""}}));
+                  {"2023-XX-31", "2023-XX-31", "CRDT", "5.0", ":86:Caf\u00e9 \u00abLe Coin\u00bb"},
+                  {"2023-01-31", "2023-01-31", "CRDT", "1.5", ""}}));
     EXPECT_EQ(h.Count("Balansen"), 2);
+}
+
+TEST(Mt940Reader, AnAmountThatCannotBeReadKeepsNothingOfTheFile)
+{
+    Harness h("mt940-amount");
+    // Rows of a file before it stay; the broken file's own rows, balances,
+    // account and counts go.
+    const auto before = h.Write("before.sta", ":20:X\n:25:123456789\n:28:9\n:60F:C230101EUR1,00\n"
+                                              ":61:2301010101C1,00NTRF\n:62F:C230101EUR2,00\n");
+    h.Run(&readers::ReadMT940, before);
+    ASSERT_EQ(CAMTMT940::sERROR.Get(), "");
+    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_amount.940"));
+    EXPECT_EQ(
+        CAMTMT940::sERROR.Get(),
+        "Het bestand \"broken_amount.940\" kon niet worden ingelezen: het bedrag \"XX,YY\" op "
+        "regel 10 is niet te lezen (:61:2401020102CXX,YYNTRFEREF//2).\n"
+        "Er is niets uit dit bestand opgeslagen.");
+    EXPECT_EQ(h.Rows("Transactions", {"FileName", "Amt"}),
+              (std::vector<std::vector<Cell>>{{"before.sta", "1.0"}}));
+    EXPECT_EQ(h.Count("Balansen"), 2);
+    EXPECT_EQ(CAMTMT940::iDETAILcount.load(), 1);
+    EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"123456789"}));
+}
+
+TEST(Mt940Reader, AStatementWithoutItsEndStopsAtTheNextMessage)
+{
+    // The first message lacks ":62F:" and "-}": its last entry's text ends
+    // before the next "{1:"; the second statement lacks ":62F:" too and ends
+    // at the third one's ":20:". Each next statement keeps its opening balance.
+    Harness h("mt940-unterminated");
+    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/unterminated_statement.940"));
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(
+        h.Rows("Transactions", {"StmtId", "StmtIBAN", "Amt", "CdtDbtInd", "AddtlNtryInf"}),
+        (std::vector<std::vector<Cell>>{
+            {"00001", "NL12INGB0123456789", "250.0", "CRDT", ":86:/EREF/E-1//REMI/USTD//One/"},
+            {"00001", "NL12INGB0123456789", "12.5", "DBIT", ":86:/EREF/E-2//REMI/USTD//Two/"},
+            {"00002", "NL34INGB0987654321", "40.0", "CRDT", ":86:/EREF/E-3//REMI/USTD//Three/"},
+            {"00003", "NL34INGB0987654321", "5.0", "DBIT", ":86:/EREF/E-4//REMI/USTD//Four/"},
+        }));
+    EXPECT_EQ(h.Rows("Balansen", {"StmtId", "StmtIBAN", "Tp", "Amt"}),
+              (std::vector<std::vector<Cell>>{
+                  {"00001", "NL12INGB0123456789", "PRCD", "1000.0"},
+                  {"00002", "NL34INGB0987654321", "PRCD", "500.0"},
+                  {"00003", "NL34INGB0987654321", "PRCD", "540.0"},
+                  {"00003", "NL34INGB0987654321", "CLBD", "535.0"},
+              }));
+    EXPECT_EQ(CAMTMT940::sIBANread,
+              (std::vector<std::string>{"NL12INGB0123456789", "NL34INGB0987654321"}));
 }
 
 TEST(Mt940Reader, SeveralFilesOfOneImportNumberOnAndCollectEveryMessage)

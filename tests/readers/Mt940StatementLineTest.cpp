@@ -53,3 +53,26 @@ TEST(Mt940StatementLine, ReversalOfADebitIsMoneyIn)
         EXPECT_EQ(MT940PartyRole(c.mark), c.role) << c.mark;
     }
 }
+
+TEST(Mt940StatementLine, AnAmountWithoutANumberIsNotRead)
+{
+    struct Case
+    {
+        const char *line, *amountText;
+        bool read;
+    };
+    const Case cases[] = {
+        {":61:2401020102C1,00NTRF", "1,00", true},
+        {":61:2401020102CR1,00NTRF", "R1,00", true}, // a funds code before the amount
+        {":61:2301310131C3,5\u20ac", "3,5\u20ac", true},
+        {":61:2401020102CXX,YYNTRFEREF//2", "XX,YY", false},
+        {":61:2401020102C,50NTRF", ",50", false},
+        {":61:2401020102C", "", false},
+        {":61:23", "", false},
+    };
+    for (const Case &c : cases) {
+        const MT940StatementLine f = ParseMT940StatementLine(c.line);
+        EXPECT_EQ(f.amountText, c.amountText) << c.line;
+        EXPECT_EQ(f.amountRead, c.read) << c.line;
+    }
+}

@@ -11,15 +11,15 @@ class RecordingSink : public MT940Sink
 {
   public:
     int64_t BeginEntry() override { return ++entries; }
-    void InsertEntry(const MT940Row &row) override { rows.push_back(row); }
-    void InsertBalance(const MT940Row &row) override { balances.push_back(row); }
+    void InsertEntry(const StatementRow &row) override { rows.push_back(row); }
+    void InsertBalance(const StatementRow &row) override { balances.push_back(row); }
     void AccountMet(const std::string &account) override { accounts.push_back(account); }
     bool Checkpoint() override { return ++checkpoints != stopAfter; }
 
     int64_t entries = 0;
     int64_t checkpoints = 0;
     int64_t stopAfter = -1;
-    std::vector<MT940Row> rows, balances;
+    std::vector<StatementRow> rows, balances;
     std::vector<std::string> accounts;
 };
 

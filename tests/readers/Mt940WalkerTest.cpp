@@ -40,16 +40,16 @@ TEST(Mt940Walker, StatementCycleWritesBalancesAndKeepsStatementValues)
 
     auto balance = [](const char *iban, const char *tp, const char *dt, const char *amt,
                       const char *ind, const char *id) {
-        return MT940Row{{"StmtIBAN", iban},
-                        {"Tp", tp},
-                        {"Dt", dt},
-                        {"Amt", amt},
-                        {"CdtDbtInd", ind},
-                        {"StmtId", id},
-                        {"StmtElctrncSeqNb", id},
-                        {"FileName", "test.sta"}};
+        return StatementRow{{"StmtIBAN", iban},
+                            {"Tp", tp},
+                            {"Dt", dt},
+                            {"Amt", amt},
+                            {"CdtDbtInd", ind},
+                            {"StmtId", id},
+                            {"StmtElctrncSeqNb", id},
+                            {"FileName", "test.sta"}};
     };
-    const std::vector<MT940Row> balances = {
+    const std::vector<StatementRow> balances = {
         balance("NL12BANK0123456789", "PRCD", "2023-01-31", "1234.56", "CRDT", "00012/001"),
         balance("NL12BANK0123456789", "CLBD", "2023-01-31", "1233.56", "DBIT", "00012/001"),
         balance("NL12BANK0123456789", "PRCD", "2023-02-01", "5.00", "DBIT", "7"),
@@ -62,21 +62,21 @@ TEST(Mt940Walker, StatementCycleWritesBalancesAndKeepsStatementValues)
               (std::vector<std::string>{"NL12BANK0123456789", "NL12BANK0123456789", "NL99OTHER"}));
 
     ASSERT_EQ(sink.rows.size(), 2u);
-    const MT940Row first = {{"NTRYcount", "1"},
-                            {"StmtId", "00012/001"},
-                            {"StmtElctrncSeqNb", "00012/001"},
-                            {"StmtIBAN", "NL12BANK0123456789"},
-                            {"StmtCcy", "EUR"},
-                            {"StmtCreDtTm", ""},
-                            {"Details", "false"},
-                            {"FileName", "test.sta"},
-                            {"BookgDt", "2023-01-31"},
-                            {"ValDt", "2023-01-31"},
-                            {"CdtDbtInd", "CRDT"},
-                            {"Amt", "1.00"},
-                            {"PartyType", "Dbtr"},
-                            {"Ustrd", ""},
-                            {"AddtlNtryInf", ""}};
+    const StatementRow first = {{"NTRYcount", "1"},
+                                {"StmtId", "00012/001"},
+                                {"StmtElctrncSeqNb", "00012/001"},
+                                {"StmtIBAN", "NL12BANK0123456789"},
+                                {"StmtCcy", "EUR"},
+                                {"StmtCreDtTm", ""},
+                                {"Details", "false"},
+                                {"FileName", "test.sta"},
+                                {"BookgDt", "2023-01-31"},
+                                {"ValDt", "2023-01-31"},
+                                {"CdtDbtInd", "CRDT"},
+                                {"Amt", "1.00"},
+                                {"PartyType", "Dbtr"},
+                                {"Ustrd", ""},
+                                {"AddtlNtryInf", ""}};
     EXPECT_EQ(sink.rows[0], first);
     EXPECT_EQ(sink.rows[1].at("NTRYcount"), "2");
     EXPECT_EQ(sink.rows[1].at("StmtIBAN"), "NL99OTHER");

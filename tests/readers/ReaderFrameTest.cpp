@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "readers/ReaderFrame.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "support/ReaderHarness.h"
 
 using readertest::Cell;
@@ -35,7 +36,7 @@ const NumberCase kNumbers[] = {
 void checkValueForms()
 {
     for (const AmountCase &c : kAmounts)
-        EXPECT_EQ(readers::AmountText(c.value), c.text) << c.value;
+        EXPECT_EQ(Money::AbsoluteAmountText(c.value), c.text) << c.value;
     for (const NumberCase &c : kNumbers)
         EXPECT_DOUBLE_EQ(readers::NumberValue(c.text), c.value) << c.text;
 }
@@ -45,9 +46,9 @@ void checkValueForms()
 TEST(ReaderValueForms, AmountAndDateTexts)
 {
     for (const AmountCase &c : kAmounts)
-        EXPECT_EQ(readers::AmountText(c.value), c.text) << c.value;
-    EXPECT_EQ(readers::CentsText(-123456), "1234.56");
-    EXPECT_EQ(readers::CentsText(5), "0.05");
+        EXPECT_EQ(Money::AbsoluteAmountText(c.value), c.text) << c.value;
+    EXPECT_EQ(Money::AbsoluteText(-123456), "1234.56");
+    EXPECT_EQ(Money::AbsoluteText(5), "0.05");
     EXPECT_EQ(readers::DateText(2024, 1, 31), "2024-01-31");
     EXPECT_EQ(readers::DecimalText(-17), "-17");
 }
@@ -68,31 +69,6 @@ TEST(ReaderValueForms, AmountsIgnoreADecimalCommaLocale)
         GTEST_SKIP() << "locale nl_NL.UTF-8 is not installed (scripts/setup generates it)";
     checkValueForms();
     std::setlocale(LC_ALL, saved.c_str());
-}
-
-TEST(ReaderValueForms, ParseCentsTakesEitherDecimalMark)
-{
-    struct Case
-    {
-        const char *text;
-        bool ok;
-        int64_t cents;
-    } cases[] = {{"12,50", true, 1250},
-                 {"-12.5", true, -1250},
-                 {"1.234,56", true, 123456},
-                 {"1,234.56", true, 123456},
-                 {"1.234.567", true, 123456700},
-                 {"0,005", true, 1},
-                 {"  -0,1</TRNAMT>", true, -10},
-                 {"abc", false, 0},
-                 {"", false, 0}};
-    for (const Case &c : cases) {
-        int64_t cents = 0;
-        EXPECT_EQ(readers::ParseCents(c.text, cents), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(cents, c.cents) << c.text;
-        }
-    }
 }
 
 TEST(ReaderText, DecodesAndSplitsLines)
@@ -150,20 +126,21 @@ TEST(ReaderText, LineEndsInEveryMixture)
 namespace {
 
 // A line reader for the frame tests: every line "E amount" is one entry,
-// "A account" an account; a line "X" sets a column the table lacks.
+// "A account" an account; a line "X" sets a column the table lacks (Tp is one of Balansen).
 void TestLines(readers::ReaderFrame &f, const readers::Lines &lines, size_t &i)
 {
     const std::string line(lines[i]);
     if (line.rfind("E ", 0) == 0) {
         f.StartEntry();
-        f.Entry().Set("Amt", readers::AmountText(readers::NumberValue(line.substr(2))));
-        f.Entry().Set("Ustrd", line.substr(2));
+        f.Entry().Set(StatementSchema::Col::Amt,
+                      Money::AbsoluteAmountText(readers::NumberValue(line.substr(2))));
+        f.Entry().Set(StatementSchema::Col::Ustrd, line.substr(2));
         f.EndEntry();
     } else if (line.rfind("A ", 0) == 0) {
         f.AddAccount(line.substr(2));
     } else if (line == "X") {
         f.StartEntry();
-        f.Entry().Set("NoSuchColumn", "1");
+        f.Entry().Set(StatementSchema::Col::Tp, "1");
         f.EndEntry();
     }
 }
@@ -220,7 +197,7 @@ TEST(ReaderFrame, FailedInsertRollsBackTheFileAndRestoresCounters)
     EXPECT_EQ(CAMTMT940::sIBANread, (std::vector<std::string>{"NL01"}));
     std::string error = CAMTMT940::sERROR.Get();
     EXPECT_NE(error.find("\"bad.txt\""), std::string::npos) << error;
-    EXPECT_NE(error.find("NoSuchColumn"), std::string::npos) << error;
+    EXPECT_NE(error.find("No column Tp in table Transactions"), std::string::npos) << error;
     // A later message is set off from the earlier one, never replaces it.
     RunTest(h, h.Write("bad2.txt", "X\n"));
     error = CAMTMT940::sERROR.Get();

@@ -139,3 +139,53 @@ TEST(SettingsKey, EnvironmentOverridesTheDefault)
     EXPECT_EQ(SettingsStore::Key(), "another16charKey");
     unsetenv("SALDIVO_SETTINGS_KEY");
 }
+
+// main-sqlcipher3.sqlite was written by the build on SQLCipher 3.4.1 under the
+// default key: Taal EN, Progversion 1.3, CAMT053EXPORT 2, a SaveFolder with
+// quotes and one Swap row.
+TEST_F(SettingsStoreTest, ASettingsFileOfSqlCipher3IsConvertedOnceAndKeepsItsValues)
+{
+    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultKey());
+    fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
+    {
+        platform::Database plain(file, DECLenFUNCT::sALGkey);
+        ASSERT_FALSE(plain.Connect()) << "the fixture must be in the old format";
+    }
+    auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+    ASSERT_EQ(r.status, SettingsStore::OpenResult::Converted) << r.error;
+
+    using DECLenFUNCT::sGetALGEMEEN;
+    EXPECT_EQ(sGetALGEMEEN("Taal"), "EN");
+    EXPECT_EQ(sGetALGEMEEN("CAMT053EXPORT"), "2");
+    EXPECT_EQ(sGetALGEMEEN("SaveFolder"), "/home/anna/Documents/Bank 'oud'");
+    {
+        platform::Database db(file, DECLenFUNCT::sALGkey);
+        ASSERT_TRUE(db.Connect()) << "now in the current format";
+        platform::RecordSet swap = db.Select("SELECT Code, IBAN, LastDT, Datum FROM Swap");
+        ASSERT_EQ(swap.RecordCount(), 1u);
+        EXPECT_EQ(swap.Field("Code"), "NL0101");
+        EXPECT_EQ(swap.Field("LastDT"), "2024-01-01/2024-12-31");
+        EXPECT_EQ(db.ScalarText("PRAGMA cipher_page_size").value_or(""), "4096");
+        EXPECT_EQ(
+            db.ScalarText("SELECT sql FROM sqlite_master WHERE name = 'Algemeen'").value_or(""),
+            "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+    }
+    DECLenFUNCT::SetALGEMEEN("Taal", "DE");
+    SettingsStore::ResetConnection();
+    EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+              SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(sGetALGEMEEN("Taal"), "DE");
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"main.sqlite"}) << "no temporary file is left";
+}
+
+TEST_F(SettingsStoreTest, AnOldFormatFileUnderAnotherKeyIsMovedAsideUnconverted)
+{
+    fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
+    const std::string before = platform::ReadFileBytes(file);
+    auto r = SettingsStore::EnsureSettingsDatabase(file, "another16charKey");
+    ASSERT_EQ(r.status, SettingsStore::OpenResult::MovedAside) << r.error;
+    EXPECT_EQ(platform::ReadFileBytes(r.movedTo), before);
+}

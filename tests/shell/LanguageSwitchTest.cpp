@@ -51,9 +51,9 @@ const Target kMenuTargets[] = {
 
 // Captions that stay Dutch in every language.
 const std::pair<const char *, const char *> kFixedItems[] = {
-    {"MICAMT053B01", "ING Bank (NL)"}, {"MICAMT053B02", "ABN AMRO Bank (NL)"},
-    {"MICAMT053B03", "Rabobank (NL)"}, {"MIstreep1", "-"},
-    {"UntitledSeparator", "-"},
+    {"MICAMT053B01", "ING Bank (NL)"},
+    {"MICAMT053B02", "ABN AMRO Bank (NL)"},
+    {"MICAMT053B03", "Rabobank (NL)"},
 };
 const std::pair<const char *, const char *> kFixedRadios[] = {
     {"RBexportExcel", "Excel"},
@@ -131,6 +131,25 @@ class LanguageSwitch : public MainWindowFixture
         EXPECT_EQ(iconImage(w->BBtaal()->icon(), flag), image(flag));
         EXPECT_FALSE(w->menuBar()->isHidden());
         expectTextsFit(w);
+        expectRealSeparators();
+    }
+
+    // A separator is drawn as a line; no entry shows a stray "-".
+    static void expectRealSeparators()
+    {
+        QList<QAction *> pending = MainMenuBar::Instance()->actions();
+        int separators = 0;
+        while (!pending.isEmpty()) {
+            QAction *a = pending.takeFirst();
+            if (a->menu())
+                pending += a->menu()->actions();
+            EXPECT_NE(a->text().trimmed().toStdString(), "-") << a->objectName().toStdString();
+            if (a->isSeparator()) {
+                ++separators;
+                EXPECT_TRUE(a->text().isEmpty()) << a->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(separators, 4);
     }
 
     // A caption wider than its control would be clipped on screen.

@@ -3,15 +3,20 @@
 #include "MainWindowFixture.h"
 
 #include "bankjob/StatusBANK.h"
+#include "bankjob/WindowError.h"
 #include "extras/SWAPwindow.h"
 #include "extras/Updatebeschikbaar.h"
 #include "extras/WebAddresses.h"
 #include "extras/info.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "statements/CAMTMT940.h"
+#include "support/CraftedDatabases.h"
 #include "support/DataFolder.h"
 #include "support/LocalHttpServer.h"
+#include "support/StatementDbBuilder.h"
 #include "support/Wait.h"
+#include "writers/XLSXWriteExcel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <climits>
 
 namespace fs = std::filesystem;
 
@@ -123,6 +130,49 @@ TEST_F(MainWindowCommands, SummaryLineAccountsAndDates)
     EXPECT_EQ(line(w), "geen bankbestand geopend");
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), 2u);
     EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-01");
+}
+
+TEST_F(MainWindowCommands, SummaryOfManyAccountsWrapsAndKeepsTheCount)
+{
+    Hoofdscherm *w = start();
+    QLabel *label = w->LBcurrentFile();
+    auto fitsTheLabel = [&](const QString &text) {
+        QRect r = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), INT_MAX),
+                                                    Qt::TextWordWrap, text);
+        return r.width() <= label->width() && r.height() <= label->height();
+    };
+    const std::string five = "NL91ABNA0417164300 | NL20INGB0001234567 | NL39RABO0300065264 | "
+                             "BE68539007547034 | DE89370400440532013000";
+    const std::string nine = five + " | FR1420041010050500013M02606 | NL02TRIO0123456789 | "
+                                    "NL44KNAB0255555555 | LU280019400644750000";
+    struct Case
+    {
+        const char *name;
+        std::string accounts;
+        bool cut;
+    };
+    const Case cases[] = {{"five accounts", five, false},
+                          {"nine accounts", nine, true},
+                          {"one account of 64 MB", "NL" + std::string(64 << 20, '7'), true}};
+    for (const Case &c : cases) {
+        testsupport::MakeStatementDatabase(dataFile(),
+                                           {{"IBAN", c.accounts}, {"transactions", "128734"}});
+        w->updateFileOpen();
+        const std::string shown = line(w);
+        EXPECT_TRUE(label->wordWrap()) << c.name;
+        EXPECT_TRUE(platform::StartsWith(shown, "Geopend bankbestand IBAN: NL91") ||
+                    platform::StartsWith(shown, "Geopend bankbestand IBAN: NL77"))
+            << c.name;
+        EXPECT_TRUE(platform::EndsWith(shown, c.cut ? "\u2026 (128734)" : " (128734)"))
+            << c.name << ": " << shown;
+        if (!c.cut)
+            EXPECT_EQ(shown, "Geopend bankbestand IBAN: " + five + " (128734)");
+        EXPECT_TRUE(fitsTheLabel(label->text())) << c.name << ": " << shown;
+        // Only what shows is cut: the account choices keep the stored values.
+        const std::vector<std::string> pieces = platform::Split(c.accounts, "|");
+        ASSERT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), pieces.size()) << c.name;
+        EXPECT_TRUE(DECLenFUNCT::sFILTERoptionsIBAN.back() == "1|" + pieces.back()) << c.name;
+    }
 }
 
 TEST_F(MainWindowCommands, SummaryUpgradesAFileOfAnEarlierVersion)
@@ -228,6 +278,35 @@ TEST_F(MainWindowCommands, ImportRefusesAFileThatIsNoStatementDatabase)
     w->MimportDatabase()->trigger();
     EXPECT_TRUE(shown().messages.empty());
     EXPECT_EQ(stored("OpenFolder"), folder);
+}
+
+TEST_F(MainWindowCommands, CraftedImportsAreRefusedAndTheNextStartShowsTheOldSet)
+{
+    Hoofdscherm *w = start();
+    loadTwoAccounts();
+    w->updateFileOpen();
+    const std::string summary = line(w);
+    const std::string before = platform::ReadFileBytes(dataFile());
+    for (const auto &c : testsupport::CraftedDatabases()) {
+        if (!c.refused)
+            continue;
+        fs::path file = outside("crafted.ZRV");
+        fs::remove(file);
+        c.make(file);
+        shown().messages.clear();
+        shown().openAnswers = {{file}};
+        w->MimportDatabase()->trigger();
+        ASSERT_EQ(shown().messages.size(), 1u) << c.name;
+        EXPECT_NE(shown().messages[0].text.find("De geladen gegevens blijven behouden"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(line(w), summary) << c.name;
+        EXPECT_TRUE(platform::ReadFileBytes(dataFile()) == before) << c.name;
+        // The next start reads the same data set.
+        w = start();
+        EXPECT_EQ(line(w), summary) << c.name;
+        EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("transactions"), "1234") << c.name;
+    }
 }
 
 TEST_F(MainWindowCommands, ExportWithoutADataSetSaysSo)
@@ -341,6 +420,47 @@ TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
 }
 
+TEST_F(MainWindowCommands, AnImportThatGivesNoRowsKeepsTheLoadedDataSet)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    const fs::path good = fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml";
+    shown().openAnswers = {{good}};
+    w->PBopen()->click();
+    const std::string loaded = line(w);
+    ASSERT_EQ(loaded, "Geopend bankbestand IBAN: NL11TEST0000000011 | NL22TEST0000000022 (3)");
+    const std::string before = platform::ReadFileBytes(dataFile());
+
+    // Patched copies of the good file: cut off in the middle, and without entries.
+    const std::string xml = platform::ReadFileBytes(good);
+    const fs::path broken = outside("broken.053.xml"), empty = outside("no-entries.053.xml");
+    platform::WriteFileBytes(broken, xml.substr(0, xml.find("<Ntry>") + 40));
+    std::string withoutEntries = xml;
+    for (size_t at; (at = withoutEntries.find("<Ntry>")) != std::string::npos;)
+        withoutEntries.erase(at, withoutEntries.find("</Ntry>", at) + 7 - at);
+    platform::WriteFileBytes(empty, withoutEntries);
+
+    for (const fs::path &file : {broken, empty}) {
+        shown().openAnswers = {{file}};
+        bool errorShown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<WindowError *>(top); e && e->isVisible()) {
+                    errorShown = true;
+                    e->PBok_Action();
+                }
+        });
+        closer.start(5);
+        w->PBopen()->click();
+        EXPECT_EQ(errorShown, file == broken) << file;
+        EXPECT_EQ(line(w), loaded) << file;
+        EXPECT_EQ(platform::ReadFileBytes(dataFile()), before) << file;
+        EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-03") << file;
+    }
+    StatusBANK::ResetTimings();
+}
+
 TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
 {
     Hoofdscherm *w = start();
@@ -354,6 +474,32 @@ TEST_F(MainWindowCommands, ExportUsesTheCheckedFormat)
         ASSERT_FALSE(shown().fileTypes[0].empty()) << extension;
         EXPECT_EQ(shown().fileTypes[0][0].extensions, std::vector<std::string>{extension});
     }
+}
+
+TEST_F(MainWindowCommands, ExportWithExcelCheckedWritesTheWorkbook)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    writers::iExcelQueryPauseMs = 0;
+    fs::create_directories(dataFolder());
+    // Rows without an account and statement number need no opening balance.
+    testsupport::StatementDbBuilder db(dataFile());
+    db.Transactions({"BookgDt", "Amt", "CdtDbtInd", "NtryRef"},
+                    {{"2024-01-02", "10.00", "CRDT", "r1"}, {"2024-01-03", "4.50", "DBIT", "r2"}});
+    db.Summarize();
+    Hoofdscherm *w = start();
+    w->RBexportExcel()->setChecked(true);
+    const fs::path target = dataFolder().parent_path() / "export-excel" / "mutaties.xlsx";
+    fs::create_directories(target.parent_path());
+    shown().saveAnswers.push_back(target);
+    w->PBexport()->click();
+    StatusBANK::ResetTimings();
+    writers::iExcelQueryPauseMs = 1000;
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(platform::ReadFileHead(target, 2), "PK");
+    EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+              1);
 }
 
 TEST_F(MainWindowCommands, LanguageSwitchRewordsTheSummary)

@@ -121,8 +121,12 @@ TEST_F(DatabaseTransferTest, ReplaceWithInstallsACheckedCopyAndDropsOldSideFiles
 
     Result r = DatabaseTransfer::ReplaceWith(source, data);
     ASSERT_TRUE(r.Ok()) << r.error;
-    EXPECT_EQ(read(data), read(source));
     EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "NL02NEW");
+    {
+        platform::Database db(data);
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions").value_or(""), "5");
+    }
     EXPECT_TRUE(fs::exists(source)) << "the chosen file stays where it was";
     EXPECT_EQ(strays({"data.sqlite", "import.ZRV"}), std::vector<std::string>{});
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/DECLenFUNCT.h"
-#include "statements/CAMTMT940.h"
 #include "shared/SettingsStore.h"
+#include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 

@@ -123,107 +123,93 @@ class RowInserterTest : public ::testing::Test
     platform::Database db;
 };
 
+using Col = StatementSchema::Col;
+
 TEST_F(RowInserterTest, WritesSetColumnsAndLeavesTheRestNull)
 {
-    RowInserter row(db, "Transactions");
-    row.Set("stmtiban", "NL01BANK0123456789"); // names ignore case
-    row.Set("Amt", "12.50");                   // text goes in by affinity
-    row.Set("NTRYcount", "17");
-    row.Set("Ustrd", "caf\xc3\xa9 'quoted' \"text\"");
-    row.Insert();
+    RowInserter out(db, "Transactions");
+    StatementRow row;
+    row.Set(Col::StmtIBAN, "NL01BANK0123456789");
+    row.Set(Col::Amt, "12.50"); // text goes in by affinity
+    row.Set(Col::NTRYcount, "17");
+    row.Set(Col::Ustrd, "caf\xc3\xa9 'quoted' \"text\"");
+    row.SetNumber(Col::AmtDtlsAmt, 2.25);
+    out.Insert(row);
 
-    auto rs =
-        db.Select("SELECT typeof(Amt) AS ta, Amt, typeof(NTRYcount) AS tn, NTRYcount, Ustrd, "
-                  "MsgId IS NULL AS nullMsg, InstdAmt IS NULL AS nullInstd FROM Transactions");
+    auto rs = db.Select("SELECT typeof(Amt) AS ta, Amt, typeof(NTRYcount) AS tn, NTRYcount, Ustrd, "
+                        "AmtDtlsAmt, MsgId IS NULL AS nullMsg, InstdAmt IS NULL AS nullInstd "
+                        "FROM Transactions");
     ASSERT_EQ(rs.RecordCount(), 1u);
     EXPECT_EQ(rs.Field("ta"), "real");
     EXPECT_EQ(rs.Field("Amt"), "12.5");
     EXPECT_EQ(rs.Field("tn"), "integer");
     EXPECT_EQ(rs.Field("NTRYcount"), "17");
     EXPECT_EQ(rs.Field("Ustrd"), "caf\xc3\xa9 'quoted' \"text\"");
+    EXPECT_EQ(rs.Field("AmtDtlsAmt"), "2.25");
     EXPECT_EQ(rs.Field("nullMsg"), "1");
     EXPECT_EQ(rs.Field("nullInstd"), "1");
 }
 
-TEST_F(RowInserterTest, KeepsValuesAfterInsertUntilCleared)
+// The binding of a text column set at one insert must not leak into the next
+// where the row leaves it unset, nor may a changed text go in as it was.
+TEST_F(RowInserterTest, EachInsertWritesTheRowAsItStands)
 {
-    RowInserter bal(db, "Balansen");
-    bal.Set("StmtIBAN", "NL01");
-    bal.Set("Tp", "PRCD");
-    bal.Set("Amt", 100.25);
-    bal.Insert();
-    EXPECT_EQ(bal.Get("Tp"), "PRCD");
-    bal.Set("Tp", "CLBD");
-    bal.Insert();
-    bal.Clear();
-    EXPECT_FALSE(bal.IsSet("StmtIBAN"));
-    bal.Set("Tp", "CLBD");
-    bal.Insert();
+    RowInserter out(db, "Balansen");
+    StatementRow row;
+    row.Set(Col::StmtIBAN, "NL01");
+    row.Set(Col::Tp, "PRCD");
+    row.SetNumber(Col::Amt, 100.25);
+    out.Insert(row);
+    row.Set(Col::Tp, "CLBD");
+    out.Insert(row);
+    row.Clear();
+    row.Set(Col::Tp, "CLBD");
+    out.Insert(row);
+    row[Col::Tp] += "!";
+    row.Set(Col::StmtIBAN, "a text longer than the one before it");
+    out.Insert(row);
     auto rs = db.Select("SELECT Tp, StmtIBAN, Amt FROM Balansen ORDER BY rowid");
     std::vector<std::string> got;
     for (; !rs.AtEnd(); rs.MoveNext())
         got.push_back(rs.Field("Tp") + "/" + rs.Field("StmtIBAN") + "/" + rs.Field("Amt"));
-    EXPECT_EQ(got, (std::vector<std::string>{"PRCD/NL01/100.25", "CLBD/NL01/100.25", "CLBD//"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"PRCD/NL01/100.25", "CLBD/NL01/100.25", "CLBD//",
+                                             "CLBD!/a text longer than the one before it/"}));
 }
 
-TEST_F(RowInserterTest, FollowsTheTablesOwnColumnOrder)
+TEST_F(RowInserterTest, FollowsTheTablesOwnColumnOrderAndSpelling)
 {
-    // A file of an earlier version, upgraded: the later columns stand at the end.
-    ASSERT_TRUE(db.Execute("CREATE TABLE Old (FileName TEXT, Amt REAL)"));
-    RowInserter row(db, "Old");
-    row.Set("Amt", 3);
-    row.Set("FileName", "a.xml");
-    row.Insert();
-    EXPECT_EQ(db.ScalarText("SELECT FileName || '|' || Amt FROM Old"), "a.xml|3.0");
+    // A file of an earlier version, upgraded: the later columns stand at the
+    // end; a column the schema does not know stays NULL.
+    ASSERT_TRUE(db.Execute("CREATE TABLE Old (FILENAME TEXT, Extra TEXT, amt REAL)"));
+    RowInserter out(db, "Old");
+    EXPECT_TRUE(out.Has(Col::Amt));
+    EXPECT_FALSE(out.Has(Col::InstdAmt));
+    StatementRow row;
+    row.SetNumber(Col::Amt, 3);
+    row.Set(Col::FileName, "a.xml");
+    out.Insert(row);
+    EXPECT_EQ(db.ScalarText("SELECT FileName || '|' || Amt || '|' || quote(Extra) FROM Old"),
+              "a.xml|3.0|NULL");
 }
 
-TEST_F(RowInserterTest, RejectsUnknownTablesAndColumns)
+TEST_F(RowInserterTest, RejectsUnknownTablesAndColumnsTheTableLacks)
 {
     EXPECT_THROW(RowInserter(db, "Nope"), platform::DatabaseException);
-    RowInserter row(db, "Transactions");
-    EXPECT_THROW(row.Set("NoSuchColumn", "x"), platform::DatabaseException);
-    EXPECT_FALSE(row.HasColumn("NoSuchColumn"));
-    EXPECT_TRUE(row.HasColumn("prtryamttp"));
-}
-
-TEST_F(RowInserterTest, ByPositionClearedTextsGoInAsNullAndAppendStartsEmpty)
-{
-    RowInserter row(db, "Transactions");
-    const int ustrd = row.Column("ustrd");
-    const int amt = row.Column("Amt");
-    EXPECT_THROW(row.Column("NoSuchColumn"), platform::DatabaseException);
-    EXPECT_THROW(row.SetAt(int(row.Columns().size()), "x"), std::out_of_range);
-
-    row.SetAt(ustrd, "first text, longer than the next");
-    row.SetAt(amt, 1.5);
-    row.Insert();
-    row.Clear(); // keeps the text's memory, not its value
-    EXPECT_FALSE(row.IsSetAt(ustrd));
-    EXPECT_EQ(row.TextAt(ustrd), "");
-    row.AppendAt(ustrd, "a");
-    row.AppendAt(ustrd, "b");
-    row.Insert();
-    row.Clear();
-    row.SetAt(amt, int64_t(7));
-    row.AppendAt(amt, "5"); // a number becomes its text first
-    row.Insert();
-    row.Clear();
-    std::string owned = "view";
-    row.SetViewAt(ustrd, owned); // written as it stands at the insert
-    owned[0] = 'V';
-    EXPECT_EQ(row.Get("Ustrd"), "View");
-    row.Insert();
-    row.AppendAt(ustrd, "!"); // appending makes it the row's own text
-    owned = "gone";
-    row.Insert();
-
-    auto rs =
-        db.Select("SELECT quote(Ustrd) AS u, quote(Amt) AS a FROM Transactions ORDER BY rowid");
-    std::vector<std::string> got;
-    for (; !rs.AtEnd(); rs.MoveNext())
-        got.push_back(rs.Field("u") + "/" + rs.Field("a"));
-    EXPECT_EQ(got, (std::vector<std::string>{"'first text, longer than the next'/1.5", "'ab'/NULL",
-                                             "NULL/75.0", "'View'/NULL", "'View!'/NULL"}));
+    ASSERT_TRUE(db.Execute("CREATE TABLE Old (FileName TEXT, Amt REAL)"));
+    RowInserter out(db, "Old");
+    StatementRow row;
+    row.Set(Col::FileName, "a.xml");
+    row.Set(Col::InstdAmt, "1");
+    try {
+        out.Insert(row);
+        ADD_FAILURE() << "a column the table lacks went in";
+    } catch (const platform::DatabaseException &e) {
+        EXPECT_NE(std::string(e.what()).find("No column InstdAmt in table Old"), std::string::npos)
+            << e.what();
+    }
+    row.Unset(Col::InstdAmt);
+    out.Insert(row);
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Old"), "1");
 }
 
 } // namespace

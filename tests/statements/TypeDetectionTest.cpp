@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/files.h"
@@ -29,6 +31,21 @@ struct FixtureCase
     const char *type;
 };
 
+// Readable and stable in test names and listings (not the struct's raw bytes).
+void PrintTo(const FixtureCase &c, std::ostream *os)
+{
+    *os << c.file << " -> " << c.type;
+}
+
+// A test name of letters, digits and "_" from a text.
+std::string nameOf(std::string text)
+{
+    for (char &ch : text)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return text;
+}
+
 class DetectFixture : public ::testing::TestWithParam<FixtureCase>
 {
 };
@@ -55,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"coda_v2.cod", "30"},
                       FixtureCase{"coda_v1.cod", "00"},  // version byte 1
                       FixtureCase{"coda_bom.cod", "00"}, // shifted by a byte-order mark
-                      FixtureCase{"empty.txt", "00"}, FixtureCase{"does_not_exist.xml", "00"}));
+                      FixtureCase{"empty.txt", "00"}, FixtureCase{"does_not_exist.xml", "00"}),
+    [](const auto &info) { return nameOf(info.param.file); });
 
 // Where a marker stands relative to the 5000-byte window (0-based offsets).
 struct WindowCase
@@ -64,6 +82,11 @@ struct WindowCase
     const char *marker;
     const char *type;
 };
+
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+    *os << c.marker << " at " << c.offset << " -> " << c.type;
+}
 
 class DetectWindow : public ::testing::TestWithParam<WindowCase>
 {
@@ -86,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Window, DetectWindow,
                          ::testing::Values(WindowCase{4996, ":25:", "20"},
                                            WindowCase{4997, ":25:", "00"},
                                            WindowCase{4988, "xsd:camt.053", "10"},
-                                           WindowCase{4989, "xsd:camt.053", "00"}));
+                                           WindowCase{4989, "xsd:camt.053", "00"}),
+                         [](const auto &info) {
+                             return nameOf(std::string(info.param.marker) + "_at_" +
+                                           std::to_string(info.param.offset));
+                         });
 
 TEST(Detect, ByteFilesWithoutMarkersAreUnknown)
 {

@@ -1,11 +1,11 @@
 #include "support/DataFolder.h"
+#include "support/StatementDbBuilder.h"
 
 #include <stdexcept>
 
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/SettingsStore.h"
-#include "statements/StatementSchema.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -30,21 +30,14 @@ fs::path UseFreshDataFolder(const std::string &name)
 void MakeStatementDatabase(const fs::path &file, const Facts &facts, int rows,
                            const std::string &account)
 {
-    fs::remove(file);
-    platform::Database db(file);
-    if (!db.CreateDatabaseFile())
-        throw std::runtime_error("cannot create " + file.string());
-    db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::kCreateBalansen);
-    db.Execute(StatementSchema::CreateTransactions());
+    StatementDbBuilder db(file);
+    // Facts go in as given: a key held twice stays twice.
     for (const auto &[key, value] : facts)
-        db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value});
-    db.Begin();
+        db.Db().Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value});
+    Rows entries;
     for (int i = 0; i < rows; ++i)
-        db.Execute("INSERT INTO Transactions (StmtIBAN, Amt, CdtDbtInd, BookgDt) VALUES (?, ?, "
-                   "'CRDT', '2024-01-02')",
-                   {account, double(i + 1)});
-    db.Commit();
+        entries.push_back({account, std::to_string(i + 1), "CRDT", "2024-01-02"});
+    db.Transactions({"StmtIBAN", "Amt", "CdtDbtInd", "BookgDt"}, entries);
 }
 
 std::string FactOf(const fs::path &file, const std::string &key)

@@ -15,7 +15,7 @@ StatementDbBuilder::StatementDbBuilder(fs::path file) : file_(std::move(file)), 
         throw std::runtime_error("cannot create " + file_.string() + ": " + db_.ErrorMessage());
     for (std::string_view ddl :
          {StatementSchema::kCreateGeneriek, std::string_view(StatementSchema::CreateTransactions()),
-          StatementSchema::kCreateBalansen})
+          std::string_view(StatementSchema::CreateBalansen())})
         if (!db_.Execute(ddl))
             throw std::runtime_error(db_.ErrorMessage());
 }
@@ -42,7 +42,8 @@ void StatementDbBuilder::insert(const std::string &table, const std::vector<std:
             else
                 st.BindNull(int(i + 1));
         }
-        st.Execute();
+        if (!st.Execute())
+            throw std::runtime_error(st.ErrorMessage());
     }
     tx.Commit();
 }

@@ -1,0 +1,127 @@
+#include "readers/CamtPaths.h"
+
+#include <vector>
+
+namespace camt {
+
+namespace {
+
+using C = StatementSchema::Col;
+
+constexpr uint8_t col(C c)
+{
+    return uint8_t(c);
+}
+
+constexpr PathRule kRules[] = {
+    {Scope::Group, col(C::MsgId), Form::Text, 1, {tMsgId}},
+    {Scope::Group, col(C::CreDtTm), Form::Text, 1, {tCreDtTm}},
+    {Scope::Group, col(C::Nm), Form::Text, 2, {tAnyDepth, tNm}},
+
+    {Scope::Statement, col(C::StmtId), Form::Text, 1, {tId}},
+    {Scope::Statement, col(C::StmtIBAN), Form::Account, 4, {tAcct, tId, tOthr, tId}},
+    {Scope::Statement, col(C::StmtElctrncSeqNb), Form::Text, 1, {tElctrncSeqNb}},
+    {Scope::Statement, col(C::StmtCreDtTm), Form::Text, 1, {tCreDtTm}},
+    {Scope::Statement, col(C::StmtIBAN), Form::Account, 3, {tAcct, tId, tIBAN}},
+    {Scope::Statement, col(C::StmtCcy), Form::Text, 2, {tAcct, tCcy}},
+    {Scope::Statement, 0, Form::EntryCount, 3, {tTxsSummry, tTtlNtries, tNbOfNtries}},
+
+    {Scope::Entry, col(C::NtryRef), Form::Text, 1, {tNtryRef}},
+    {Scope::Entry, col(C::Amt), Form::Text, 1, {tAmt}},
+    {Scope::Entry, col(C::CdtDbtInd), Form::Text, 1, {tCdtDbtInd}},
+    {Scope::Entry, col(C::AddtlNtryInf), Form::EntryInfo, 1, {tAddtlNtryInf}},
+    {Scope::Entry, col(C::BookgDt), Form::Date, 2, {tBookgDt, tDt}},
+    {Scope::Entry, col(C::BookgDt), Form::Date, 2, {tBookgDt, tDtTm}},
+    {Scope::Entry, col(C::ValDt), Form::Date, 2, {tValDt, tDt}},
+    {Scope::Entry, col(C::ValDt), Form::Date, 2, {tValDt, tDtTm}},
+    {Scope::Entry, col(C::DomnCd), Form::Text, 3, {tBkTxCd, tDomn, tCd}},
+    {Scope::Entry, col(C::FmlyCd), Form::Text, 4, {tBkTxCd, tDomn, tFmly, tCd}},
+    {Scope::Entry, col(C::PrtryCd), Form::Text, 3, {tBkTxCd, tPrtry, tCd}},
+    {Scope::Entry, col(C::SubFmlyCd), Form::Text, 4, {tBkTxCd, tDomn, tFmly, tSubFmlyCd}},
+    {Scope::Entry, col(C::PrtryIssr), Form::Text, 3, {tBkTxCd, tPrtry, tIssr}},
+
+    {Scope::Balance, col(C::Tp), Form::Text, 3, {tTp, tCdOrPrtry, tCd}},
+    {Scope::Balance, col(C::Amt), Form::Text, 1, {tAmt}},
+    {Scope::Balance, col(C::CdtDbtInd), Form::Text, 1, {tCdtDbtInd}},
+    {Scope::Balance, col(C::Dt), Form::Date, 2, {tDt, tDt}},
+    {Scope::Balance, col(C::Dt), Form::Date, 2, {tDt, tDtTm}},
+
+    // A detail's own Amt and CdtDbtInd, not the entry's.
+    {Scope::Detail, col(C::RefsMsgId), Form::Text, 2, {tRefs, tMsgId}},
+    {Scope::Detail, col(C::RefsAcctSvcrRef), Form::Text, 2, {tRefs, tAcctSvcrRef}},
+    {Scope::Detail, col(C::RefsEndToEndId), Form::Text, 2, {tRefs, tEndToEndId}},
+    {Scope::Detail, col(C::RefsMndtId), Form::Text, 2, {tRefs, tMndtId}},
+    {Scope::Detail, col(C::Amt), Form::Text, 1, {tAmt}},
+    {Scope::Detail, col(C::AmtDtlsAmt), Form::Text, 3, {tAmtDtls, tAnyAmount, tAmt}},
+    {Scope::Detail, col(C::InstdAmt), Form::Text, 3, {tAmtDtls, tInstdAmt, tAmt}},
+    {Scope::Detail, col(C::CdtDbtInd), Form::Text, 1, {tCdtDbtInd}},
+    {Scope::Detail, col(C::PrtryAmtTp), Form::Text, 3, {tAmtDtls, tPrtryAmt, tTp}},
+    {Scope::Detail, col(C::PrtryTp), Form::Text, 3, {tRltdPties, tPrtry, tTp}},
+    {Scope::Detail, col(C::SrcCcy), Form::Text, 4, {tAmtDtls, tAnyAmount, tCcyXchg, tSrcCcy}},
+    {Scope::Detail, col(C::TrgtCcy), Form::Text, 4, {tAmtDtls, tAnyAmount, tCcyXchg, tTrgtCcy}},
+    {Scope::Detail, col(C::UnitCcy), Form::Text, 4, {tAmtDtls, tAnyAmount, tCcyXchg, tUnitCcy}},
+    {Scope::Detail, col(C::XchgRate), Form::Text, 4, {tAmtDtls, tAnyAmount, tCcyXchg, tXchgRate}},
+    {Scope::Detail, col(C::Ustrd), Form::Text, 2, {tRmtInf, tUstrd}},
+    {Scope::Detail, col(C::PartyUltmtNm), Form::Text, 3, {tRltdPties, tUltmtDbtr, tNm}},
+    {Scope::Detail, col(C::InitgPtyNm), Form::Text, 3, {tRltdPties, tInitgPty, tNm}},
+};
+
+// A party's fields: the same paths below the debtor's elements and the creditor's.
+constexpr std::array<PathRule, 9> partyRules(Scope side, uint8_t party, uint8_t acct, uint8_t agent)
+{
+    return {{
+        {side, pNm, Form::Text, 3, {tRltdPties, party, tNm}},
+        {side, pCtry, Form::Text, 4, {tRltdPties, party, tPstlAdr, tCtry}},
+        {side, pAdress, Form::List, 4, {tRltdPties, party, tPstlAdr, tAdrLine}},
+        {side, pOwnBIC, Form::Text, 5, {tRltdPties, party, tId, tOrgId, tBICOrBEI}},
+        {side, pOwnBIC, Form::Text, 5, {tRltdPties, party, tId, tOrgId, tAnyBIC}},
+        {side, pIBAN, Form::Text, 4, {tRltdPties, acct, tId, tIBAN}},
+        {side, pIBAN, Form::Text, 5, {tRltdPties, acct, tId, tOthr, tId}},
+        {side, pAgentBIC, Form::Text, 4, {tRltdAgts, agent, tFinInstnId, tBIC}},
+        {side, pAgentBIC, Form::Text, 4, {tRltdAgts, agent, tFinInstnId, tBICFI}},
+    }};
+}
+
+// The debtor's rules are tried before the creditor's.
+constexpr auto kDebtorRules = partyRules(Scope::Debtor, tDbtr, tDbtrAcct, tDbtrAgt);
+constexpr auto kCreditorRules = partyRules(Scope::Creditor, tCdtr, tCdtrAcct, tCdtrAgt);
+
+constexpr size_t kHandlers = 5; // the scopes up to Detail; the parties go with Detail
+
+constexpr size_t handlerOf(Scope s)
+{
+    return s > Scope::Detail ? size_t(Scope::Detail) : size_t(s);
+}
+
+// The rules by handler and leaf, built once.
+class RuleIndex
+{
+  public:
+    RuleIndex()
+    {
+        using Rules = std::span<const PathRule>;
+        for (Rules rules : {Rules(kRules), Rules(kDebtorRules), Rules(kCreditorRules)})
+            for (const PathRule &r : rules)
+                rules_[handlerOf(r.scope)][r.path[r.length - 1]].push_back(&r);
+    }
+    std::span<const PathRule *const> Of(Scope scope, uint8_t leaf) const
+    {
+        if (leaf >= tTagCount)
+            return {};
+        return rules_[handlerOf(scope)][leaf];
+    }
+
+  private:
+    std::array<std::array<std::vector<const PathRule *>, tTagCount>, kHandlers> rules_;
+};
+
+const RuleIndex kIndex;
+
+} // namespace
+
+std::span<const PathRule *const> RulesOf(Scope scope, uint8_t leaf)
+{
+    return kIndex.Of(scope, leaf);
+}
+
+} // namespace camt

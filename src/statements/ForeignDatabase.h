@@ -1,0 +1,25 @@
+#pragma once
+// A statement database that comes from outside (database import, swap
+// restore) is never adopted as it is: its schema and pages are checked on a
+// guarded read-only connection, and only its rows are taken, into a fresh
+// database made from the program's own schema.
+#include <filesystem>
+#include <string>
+
+namespace ForeignDatabase {
+
+// True when file is an unencrypted SQLite database whose schema holds exactly
+// the plain tables Generiek, Transactions and Balansen (each with columns of
+// the program's own, at least those every version wrote) and plain indexes on
+// them, and nothing else, and which passes integrity_check. Otherwise reason
+// says why.
+bool Check(const std::filesystem::path &file, std::string *reason = nullptr);
+
+// Makes target (an empty or absent file) a statement database of the
+// program's schema and copies the rows of the three tables from source, which
+// passed Check. On failure target may hold a partial database: the caller
+// discards it.
+bool CopyRows(const std::filesystem::path &source, const std::filesystem::path &target,
+              std::string *reason = nullptr);
+
+} // namespace ForeignDatabase

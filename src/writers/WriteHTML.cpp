@@ -1,0 +1,188 @@
+// The XHTML report.
+#include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "writers/ExportFrame.h"
+#include "writers/StatementWriters.h"
+#include "writers/WriterText.h"
+
+namespace writers {
+
+namespace {
+
+// Selector line and declarations of each rule of the style sheet.
+struct StyleRule
+{
+    const char *selector;
+    std::initializer_list<const char *> declarations;
+};
+
+const StyleRule kStyle[] = {
+    {"body {",
+     {"font-family: Arial, \"Segoe UI\", sans-serif;", "margin: 0 auto;", "width: 1300px;"}},
+    {".FCode {", {"color: silver;", "font-size: small;"}},
+    {".debit {", {"background: #FFD1A4;"}},
+    {".credit {", {"background: #CCFFCC;"}},
+    {"table {", {"margin-top: .5em;", "border: 0;", "border-collapse: collapse;"}},
+    {"hr {", {"margin: 1em auto;"}},
+    {"td, th {", {"padding: 5px 10px;", "border: 1px solid black;"}},
+    {"tr:nth-child(2n+1), .odd /* represents every odd row of an HTML table */ {",
+     {"background-color: #BFDEB9;"}},
+    {"tr:nth-child(odd) , .odd /* same */ {", {"background-color: #BFDEB9;"}},
+    {"tr:nth-child(2n+0), .even /* represents every even row of an HTML table */ {",
+     {"background-color: #F6FFDA;"}},
+    {"tr:nth-child(even), .even /* same */ {", {"background-color: #F6FFDA;"}},
+    {".trx tr:nth-child(1), .thead {", {"background-color: #96B183;"}},
+    {".alignC {", {"text-align: center;"}},
+    {".alignR {", {"text-align: right;"}},
+    {".alignL {", {"text-align: left;"}},
+    {".bold {", {"font-weight: bold;"}},
+    {".red {", {"color: red;"}},
+    {".valD, .bookD, .amount {", {"width: 6em;"}},
+    {".dc {", {"width: 2em;"}},
+    {".trx {", {"width: 100%;"}},
+};
+
+// Equal ignoring case, as the system compares texts; mostly decided on the bytes.
+bool sameText(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    if (a.empty() || b.empty())
+        return false;
+    // Over their ASCII start, two texts differ where their letters differ
+    // other than in case; past it the full comparison decides.
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    for (size_t i = 0;; ++i) {
+        if (i == a.size() || i == b.size())
+            return a.size() == b.size();
+        const unsigned char x = static_cast<unsigned char>(a[i]),
+                            y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80)
+            return platform::EqualsCI(a, b);
+        if (lower(x) != lower(y))
+            return false;
+    }
+}
+
+class HtmlWriter : public StatementWriter
+{
+  public:
+    HtmlWriter() : marks_(NumberMarks::User()) {}
+
+    ExportColumns Columns() const override { return {true, true, true}; }
+
+    void Head(ExportOutput &out) override
+    {
+        out.Line({"<?xml version=\"1.0\" encoding=\"utf-8\" ?>"});
+        out.Line({"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\""});
+        out.Line({"\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"});
+        out.Line({"<html xmlns=\"http://www.w3.org/1999/xhtml\">"});
+        out.Line({"<head>"});
+        out.Line({t1_, "<style type=\"text/css\">"});
+        for (const StyleRule &rule : kStyle) {
+            out.Line({t2_, rule.selector});
+            for (const char *d : rule.declarations)
+                out.Line({t2_, d});
+            out.Line({t2_, "}"});
+        }
+        out.Line({t1_, "</style>"});
+        out.Line({"</head>"});
+        out.Line({"<body>"});
+    }
+
+    void Statement(ExportOutput &out, const ExportStatement &s) override
+    {
+        const ExportRow &first = s.First();
+        const std::string sequence = escapeXMLdata(first.sequence);
+        const std::string account = escapeXMLdata(first.account);
+        const std::string currency = escapeXMLdata(first.currency);
+        const int64_t closing = s.ClosingCents();
+        out.Line({t1_, "<h1 class =\"alignC bold\">Bank statement ", sequence, "</h1>"});
+        out.Line({t1_, "<p class =\"alignC\">Bank account number ", account, "</p>"});
+        out.Line({t1_, "<p class =\"alignC\">Currency: ", currency, "</p>"});
+        out.Line({t1_, "<table class=\"balance\">"});
+        out.Line({t2_, "<tr class=\"odd\">"});
+        out.Line({t3_, "<td class =\"alignR\">Opening balance on <span class=\"bold\">",
+                  escapeXMLdata(first.bookingDate), "</span></td>"});
+        out.Line({t3_, "<td class =\"alignR bold\">", GroupedAmount(s.openingCents, marks_), " ",
+                  s.openingCents < 0 ? "D" : "C", "</td>"});
+        out.Line({t3_, "<td class =\"alignR bold\">", currency, "</td>"});
+        out.Line({t2_, "</tr>"});
+        out.Line({t2_, "<tr class=\"even\">"});
+        out.Line({t3_, "<td class =\"alignR\">Closing balance on <span class=\"bold\">", s.lastDay,
+                  "</span></td>"});
+        out.Line({t3_, "<td class =\"alignR bold\">", GroupedAmount(closing, marks_), " ",
+                  closing < 0 ? "D" : "C", "</td>"});
+        out.Line({t2_, "</tr>"});
+        out.Line({t1_, "</table>"});
+        out.Line({t1_, "<table class=\"trx\">"});
+        out.Line({t2_, "<tr class=\"thead\">"});
+        out.Line({t3_, "<th class =\"alignC valD\">book.date</th>"});
+        out.Line({t3_, "<th class =\"alignC bookD\">val.date</th>"});
+        out.Line({t3_, "<th class =\"alignC dc\">D/C</th>"});
+        out.Line({t3_, "<th class =\"alignR amount\">Amount</th>"});
+        out.Line({t3_, "<th class =\"alignL info\">Details</th>"});
+        out.Line({t2_, "</tr>"});
+        for (size_t k = 0; k < s.count; ++k) {
+            const ExportRow &r = s.rows[k];
+            ++CAMTMT940::iBANKcurrent;
+            const bool credit = r.Credit();
+            std::string &text = out.Text();
+            text.append(rowOpen_);
+            AppendXMLEscaped(text, r.bookingDate);
+            text.append(nextCell_);
+            AppendXMLEscaped(text, r.valueDate);
+            text.append(credit ? creditCells_ : debitCells_);
+            AppendGroupedAmount(text, r.cents, marks_);
+            text.append(detailsCell_);
+            appendDetails(text, r);
+            text.append(rowClose_);
+            out.EndLine();
+            CAMTMT940::Checkpoint();
+        }
+        out.Line({t1_, "</table>"});
+        out.Line({"<hr />"});
+    }
+
+    void Tail(ExportOutput &out) override
+    {
+        out.Line({"</body>"});
+        out.Line({"</html>"});
+    }
+
+  private:
+    // The details text: the parts joined by blanks, escaped, trimmed.
+    void appendDetails(std::string &out, const ExportRow &r)
+    {
+        joined_.assign(r.partyIBAN).append(" ").append(r.partyName);
+        if (!sameText(r.addtlNtryInf, r.ustrd))
+            joined_.append(" ").append(r.addtlNtryInf);
+        joined_.append(" ").append(r.ustrd).append(" ").append(r.pmtInfId);
+        escaped_.clear();
+        AppendXMLEscaped(escaped_, joined_);
+        out.append(platform::TrimView(escaped_));
+    }
+
+    std::string joined_, escaped_;
+    NumberMarks marks_;
+    const std::string t1_ = sTabs(1), t2_ = sTabs(2), t3_ = sTabs(3);
+    // The fixed pieces of an entry row, with their line ends and indentation.
+    const std::string rowOpen_ = t2_ + "<tr class=\"even\">\r\n" + t3_ + "<td class =\"alignR\">";
+    const std::string nextCell_ = "</td>\r\n" + t3_ + "<td class =\"alignR\">";
+    const std::string creditCells_ =
+        "</td>\r\n" + t3_ + "<td class =\"alignC\">C</td>\r\n" + t3_ + "<td class =\"alignR\">";
+    const std::string debitCells_ =
+        "</td>\r\n" + t3_ + "<td class =\"alignC\">D</td>\r\n" + t3_ + "<td class =\"alignR red\">";
+    const std::string detailsCell_ = "</td>\r\n" + t3_ + "<td class =\"alignL\">";
+    const std::string rowClose_ = "</td>\r\n" + t2_ + "</tr>";
+};
+
+} // namespace
+
+void WriteHTML(const platform::FolderItem &target, const platform::FolderItem &database)
+{
+    HtmlWriter writer;
+    RunExport(database, target.Path(), writer);
+}
+
+} // namespace writers

@@ -1,0 +1,133 @@
+// The MT940 export: statements in the frame of the chosen bank.
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "writers/ExportFrame.h"
+#include "writers/MT940Lines.h"
+#include "writers/StatementWriters.h"
+#include "writers/WriterText.h"
+
+namespace writers {
+
+namespace {
+
+class MT940Writer : public StatementWriter
+{
+  public:
+    explicit MT940Writer(int64_t bank)
+        : bank_(bank), exportDate_(sGetMT940date(platform::LocalTimeText("%Y-%m-%d"))),
+          entries_(bank)
+    {}
+
+    ExportColumns Columns() const override { return {true, true, false}; }
+
+    void Statement(ExportOutput &out, const ExportStatement &s) override
+    {
+        const ExportRow &first = s.First();
+        const std::string account = BlankControls(RepairUTF8(first.account));
+        const std::string currency = BlankControls(RepairUTF8(first.currency));
+        switch (bank_) {
+        case 1:
+            out.Line({"{1:F01INGBNL2ABXXX0000000000}"});
+            out.Line({"{2:I940INGBNL2AXXXN}"});
+            out.Line({"{4:"});
+            out.Line({":20:P", exportDate_, "000000001"});
+            out.Line({":25:", account, currency});
+            out.Line({":28C:00000"});
+            break;
+        case 2:
+            out.Line({"ABNANL2A"});
+            out.Line({"940"});
+            out.Line({"ABNANL2A"});
+            out.Line({":20:ABN AMRO BANK NV"});
+            out.Line({":25:", account});
+            out.Line({":28:00000/1"});
+            break;
+        case 3:
+            out.Line({":940:"});
+            out.Line({":20:940S", BlankControls(RepairUTF8(sGetMT940date(first.valueDate)))});
+            out.Line({":25:", account, " ", currency});
+            out.Line({":28C:0"});
+            break;
+        case 4:
+            out.Line({"{1:F01POFICHB0AXXX0000000000}{2:I940XXXXXXXXXXXXN}{3:{108:SWIFT00010366275}}"
+                      "{4:"});
+            out.Line({":20:SWIFT00010000000"});
+            break;
+        default:
+            out.Line({":940:"});
+            break;
+        }
+        const int64_t opening = s.openingCents;
+        const int64_t closing = s.ClosingCents();
+        out.Line({":60F:", opening < 0 ? "D" : "C", sGetMT940date(sMinusOnedayDATA(s.firstDay)),
+                  currency, balance(opening)});
+        for (size_t k = 0; k < s.count; ++k) {
+            const int64_t number = ++CAMTMT940::iBANKcurrent;
+            entries_.Append(out.Text(), s.rows[k], number);
+            out.Flow();
+            CAMTMT940::Checkpoint();
+        }
+        const std::string closingLine = std::string(closing > 0 ? "C" : "D") +
+                                        sGetMT940date(s.lastDay) + currency + balance(closing);
+        out.Line({":62F:", closingLine});
+        switch (bank_) {
+        case 1: {
+            out.Line({":64:", closingLine});
+            out.Line({":65:", closingLine});
+            out.Line({":65:", closingLine});
+            int64_t debits = 0, credits = 0, debitCents = 0, creditCents = 0;
+            for (size_t k = 0; k < s.count; ++k) {
+                if (s.rows[k].Credit()) {
+                    ++credits;
+                    creditCents += s.rows[k].cents;
+                } else {
+                    ++debits;
+                    debitCents += s.rows[k].cents;
+                }
+            }
+            out.Line({":86:/SUM/", std::to_string(debits), "/", std::to_string(credits), "/",
+                      CentsText(debitCents, ","), "/", CentsText(creditCents, ","), "/"});
+            out.Line({"-}"});
+            break;
+        }
+        case 2:
+            out.Line({"-"});
+            break;
+        case 3:
+            out.Bytes("\x1A");
+            break;
+        case 4:
+            out.Line({":64:", closingLine});
+            out.Line({":65:", closingLine});
+            out.Line({"-}"});
+            break;
+        default:
+            break;
+        }
+    }
+
+  private:
+    std::string balance(int64_t cents) const
+    {
+        std::string text = MT940Amount(cents);
+        if (bank_ == 3)
+            text = Repeat("0", 15 - int64_t(text.size())) + text;
+        return text;
+    }
+
+    int64_t bank_;
+    std::string exportDate_;
+    MT940EntryWriter entries_;
+};
+
+} // namespace
+
+void WriteMT940(const platform::FolderItem &target, const platform::FolderItem &database,
+                int64_t bank)
+{
+    MT940Writer writer(bank);
+    RunExport(database, target.Path(), writer);
+}
+
+} // namespace writers

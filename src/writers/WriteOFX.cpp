@@ -1,0 +1,221 @@
+// The OFX 1.0.2 statement file.
+#include <array>
+
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "writers/ExportFrame.h"
+#include "writers/StatementWriters.h"
+#include "writers/WriterText.h"
+
+namespace writers {
+
+namespace {
+
+// A stored text as the file carries it: no control character can start a
+// line or end an element, markup escaped, and encoded as the header declares.
+std::string ofxText(std::string_view text)
+{
+    return platform::UTF8ToWindows1252(escapeOFXdata(BlankControls(RepairUTF8(text))));
+}
+
+std::string ofxDate(std::string_view date)
+{
+    std::string digits;
+    bool plain = true;
+    for (char c : date)
+        if (c != '-') {
+            digits += c;
+            plain = plain && c >= '0' && c <= '9';
+        }
+    return (plain ? digits : ofxText(digits)) + "120000";
+}
+
+// The bytes that pass into the file as they are: printable ASCII but markup.
+const std::array<bool, 256> kOfxPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        t[c] = c != '&' && c != '<' && c != '>';
+    return t;
+}();
+
+// ofxText appended, in one pass over text that is valid UTF-8.
+void appendOfxText(std::string &out, std::string_view text)
+{
+    if (!platform::IsValidUTF8(text)) {
+        out.append(ofxText(text));
+        return;
+    }
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        size_t plain = i;
+        while (plain < n && kOfxPlain[b[plain]])
+            ++plain;
+        out.append(text.data() + i, plain - i);
+        i = plain;
+        if (i == n)
+            break;
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F)
+                out += ' ';
+            else if (c == '&')
+                out.append("&amp;");
+            else if (c == '<')
+                out.append("&lt;");
+            else if (c == '>')
+                out.append("&gt;");
+            else
+                out += char(c);
+            ++i;
+            continue;
+        }
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (len == 2) {
+            const uint32_t cp = (uint32_t(c & 0x1F) << 6) | (b[i + 1] & 0x3F);
+            if (cp < 0xA0)
+                out += ' '; // a C1 control
+            else
+                out += char(cp); // Latin-1 is Windows-1252 from U+00A0 on
+        } else {
+            out.append(platform::UTF8ToWindows1252(text.substr(i, len)));
+        }
+        i += len;
+    }
+}
+
+void appendOfxDate(std::string &out, std::string_view date)
+{
+    if (date.size() == 10 && date[4] == '-' && date[7] == '-') {
+        bool digits = true;
+        for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+            digits = digits && date[i] >= '0' && date[i] <= '9';
+        if (digits) {
+            out.append(date.substr(0, 4))
+                .append(date.substr(5, 2))
+                .append(date.substr(8, 2))
+                .append("120000");
+            return;
+        }
+    }
+    out.append(ofxDate(date));
+}
+
+class OfxWriter : public StatementWriter
+{
+  public:
+    ExportColumns Columns() const override { return {false, true, false}; }
+
+    void Head(ExportOutput &out) override
+    {
+        for (const char *line :
+             {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE", "ENCODING:USASCII",
+              "CHARSET:1252", "COMPRESSION:NONE", "OLDFILEUID:NONE", "NEWFILEUID:NONE", ""})
+            out.Line({line});
+        const std::string now = platform::LocalTimeText("%Y%m%d%H%M%S");
+        out.Line({"<OFX>"});
+        out.Line({s_[1], "<SIGNONMSGSRSV1>"});
+        out.Line({s_[2], "<SONRS>"});
+        out.Line({s_[3], "<STATUS>"});
+        out.Line({s_[4], "<CODE>0"});
+        out.Line({s_[4], "<SEVERITY>INFO"});
+        out.Line({s_[3], "</STATUS>"});
+        out.Line({s_[3], "<DTSERVER>", now});
+        out.Line({s_[3], "<LANGUAGE>ENG"});
+        out.Line({s_[2], "</SONRS>"});
+        out.Line({s_[1], "</SIGNONMSGSRSV1>"});
+        out.Line({s_[1], "<BANKMSGSRSV1>"});
+    }
+
+    void Statement(ExportOutput &out, const ExportStatement &s) override
+    {
+        const ExportRow &first = s.First();
+        out.Line({s_[2], "<STMTTRNRS>"});
+        out.Line({s_[3], "<TRNUID>1"});
+        out.Line({s_[3], "<STATUS>"});
+        out.Line({s_[4], "<CODE>0"});
+        out.Line({s_[4], "<SEVERITY>INFO"});
+        out.Line({s_[3], "</STATUS>"});
+        out.Line({s_[3], "<STMTRS>"});
+        out.Line({s_[4], "<CURDEF>", ofxText(first.currency)});
+        out.Line({s_[4], "<BANKACCTFROM>"});
+        out.Line({s_[5], "<BANKID>BANK"});
+        out.Line({s_[5], "<ACCTID>", ofxText(first.account)});
+        out.Line({s_[5], "<ACCTTYPE>CHECKING"});
+        out.Line({s_[4], "</BANKACCTFROM>"});
+        out.Line({s_[4], "<BANKTRANLIST>"});
+        out.Line({s_[5], "<DTSTART>", ofxDate(first.bookingDate)});
+        out.Line({s_[5], "<DTEND>", ofxDate(s.Last().bookingDate)});
+        for (size_t k = 0; k < s.count; ++k) {
+            const ExportRow &r = s.rows[k];
+            const int64_t number = ++CAMTMT940::iBANKcurrent;
+            const bool credit = r.Credit();
+            std::string &text = out.Text();
+            date_.clear();
+            appendOfxDate(date_, r.bookingDate);
+            text.append(credit ? openCredit_ : openDebit_).append(date_);
+            text.append(available_).append(date_).append(credit ? amountCredit_ : amountDebit_);
+            AppendCents(text, r.cents);
+            text.append(entryNumber_);
+            const std::string digits = std::to_string(number);
+            text.append(digits.size() < 5 ? 5 - digits.size() : 0, '0')
+                .append(digits)
+                .append("\r\n");
+            if (!r.partyName.empty()) {
+                text.append(name_);
+                appendOfxText(text, r.partyName);
+                text.append("\r\n");
+            }
+            if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
+                memo_.clear();
+                appendOfxText(memo_, r.partyIBAN);
+                memo_ += ' ';
+                appendOfxText(memo_, r.ustrd);
+                text.append(memoTag_).append(platform::TrimView(memo_)).append("\r\n");
+            }
+            text.append(s_[5]).append("</STMTTRN>");
+            out.EndLine();
+            CAMTMT940::Checkpoint();
+        }
+        out.Line({s_[4], "</BANKTRANLIST>"});
+        out.Line({s_[4], "<LEDGERBAL>"});
+        out.Line({s_[5], "<BALAMT>", CentsText(s.ClosingCents())});
+        out.Line({s_[5], "<DTASOF>", ofxDate(s.Last().bookingDate)});
+        out.Line({s_[4], "</LEDGERBAL>"});
+        out.Line({s_[3], "</STMTRS>"});
+        out.Line({s_[2], "</STMTTRNRS>"});
+    }
+
+    void Tail(ExportOutput &out) override
+    {
+        out.Line({s_[1], "</BANKMSGSRSV1>"});
+        out.Line({"</OFX>"});
+    }
+
+  private:
+    std::string memo_, date_;
+    const std::string s_[7] = {sSpatie(0), sSpatie(1), sSpatie(2), sSpatie(3),
+                               sSpatie(4), sSpatie(5), sSpatie(6)};
+    // The fixed pieces of a transaction record, with their line ends and indentation.
+    const std::string openCredit_ =
+        s_[5] + "<STMTTRN>\r\n" + s_[6] + "<TRNTYPE>CREDIT\r\n" + s_[6] + "<DTPOSTED>";
+    const std::string openDebit_ =
+        s_[5] + "<STMTTRN>\r\n" + s_[6] + "<TRNTYPE>DEBIT\r\n" + s_[6] + "<DTPOSTED>";
+    const std::string available_ = "\r\n" + s_[6] + "<DTAVAIL>";
+    const std::string amountCredit_ = "\r\n" + s_[6] + "<TRNAMT>";
+    const std::string amountDebit_ = "\r\n" + s_[6] + "<TRNAMT>-";
+    const std::string entryNumber_ = "\r\n" + s_[6] + "<FITID>";
+    const std::string name_ = s_[6] + "<NAME>";
+    const std::string memoTag_ = s_[6] + "<MEMO>";
+};
+
+} // namespace
+
+void WriteOFX(const platform::FolderItem &target, const platform::FolderItem &database)
+{
+    OfxWriter writer;
+    RunExport(database, target.Path(), writer);
+}
+
+} // namespace writers

@@ -1,0 +1,409 @@
+#include "writers/WriterText.h"
+
+#include <array>
+#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+#include <stdexcept>
+
+#include "platform/text.h"
+
+namespace writers {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
+size_t utf8Length(std::string_view s, size_t i, uint32_t &cp)
+{
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    size_t n;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
+    if (i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool isAscii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+int daysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+bool digits(std::string_view s, size_t from, size_t n, int &value)
+{
+    value = 0;
+    for (size_t k = from; k < from + n; ++k) {
+        if (k >= s.size() || s[k] < '0' || s[k] > '9')
+            return false;
+        value = value * 10 + (s[k] - '0');
+    }
+    return true;
+}
+
+std::string dateText(int year, int month, int day)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    return buf;
+}
+
+} // namespace
+
+std::string RepairUTF8(std::string_view text)
+{
+    if (isAscii(text) || platform::IsValidUTF8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp;
+        size_t n = utf8Length(text, i, cp);
+        if (n) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            out += platform::Windows1252ToUTF8(text.substr(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Per byte: 0 passes unchanged, 1 needs a look (markup, line ends, controls,
+// the lead byte of U+FFFE and U+FFFF).
+const std::array<unsigned char, 256> kXmlLook = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = c == '\t' ? 0 : 1;
+    const unsigned char special[] = {'&', '"', '<', '>', '\'', 0xEF};
+    for (unsigned char c : special)
+        t[c] = 1;
+    return t;
+}();
+
+void AppendXMLEscaped(std::string &out, std::string_view input)
+{
+    std::string repaired;
+    std::string_view text = input;
+    if (!platform::IsValidUTF8(text)) {
+        repaired = RepairUTF8(text);
+        text = repaired;
+    }
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t plain = i;
+        while (plain < n && !kXmlLook[static_cast<unsigned char>(text[plain])])
+            ++plain;
+        out.append(text.data() + i, plain - i);
+        if (plain == n)
+            break;
+        i = plain;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '&':
+            out.append("&amp;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '\'':
+            out.append("&apos;");
+            break;
+        case '\n':
+            out.append("&#xA;");
+            break;
+        case '\r':
+            out.append("&#xD;");
+            break;
+        case 0xEF:
+            // U+FFFE and U+FFFF are not XML characters.
+            if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
+                 static_cast<unsigned char>(text[i + 2]) == 0xBF))
+                i += 2;
+            else
+                out += static_cast<char>(c);
+            break;
+        default:
+            break; // a control XML 1.0 does not allow, 0x1A among them
+        }
+        ++i;
+    }
+}
+
+std::string escapeXMLdata(std::string_view input)
+{
+    std::string out;
+    out.reserve(input.size() + input.size() / 8);
+    AppendXMLEscaped(out, input);
+    return out;
+}
+
+std::string escapeOFXdata(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Per byte: 1 for what AppendLineText must look at (controls, DEL, the lead byte of C1).
+const std::array<unsigned char, 256> kLineLook = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = 1;
+    t[0x7F] = 1;
+    t[0xC2] = 1;
+    return t;
+}();
+
+void AppendLineText(std::string &out, std::string_view text)
+{
+    if (!platform::IsValidUTF8(text)) {
+        out.append(BlankControls(RepairUTF8(text)));
+        return;
+    }
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t plain = i;
+        while (plain < n && !kLineLook[static_cast<unsigned char>(text[plain])])
+            ++plain;
+        out.append(text.data() + i, plain - i);
+        if (plain == n)
+            break;
+        i = plain;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0xC2) {
+            // A C1 control (U+0080 to U+009F) is a blank too; other U+00xx letters stay.
+            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+            if (next <= 0x9F)
+                out += ' ';
+            else
+                out.append(text.data() + i, 2);
+            i += 2;
+        } else {
+            out += ' ';
+            ++i;
+        }
+    }
+}
+
+std::string BlankControls(std::string_view text)
+{
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x20 || c == 0x7F)
+            out[i] = ' ';
+        else if (c == 0xC2 && i + 1 < out.size() &&
+                 static_cast<unsigned char>(out[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+            // A C1 control: two bytes become one blank.
+            out.replace(i, 2, " ");
+        }
+    }
+    return out;
+}
+
+std::string Repeat(std::string_view text, int64_t count)
+{
+    if (count < 1)
+        return {};
+    if (count == 1)
+        return std::string(text);
+    const size_t unit = text.size();
+    const size_t total = unit * size_t(count);
+    std::string result(text);
+    result.reserve(total);
+    size_t length = unit;
+    // Doubling: log2(count) + 1 appends, and the last one ends on a whole copy.
+    while (length < (total + 1) / 2) {
+        result.append(result);
+        length *= 2;
+    }
+    result.append(result, 0, total - length);
+    return result;
+}
+
+std::string sTabs(int64_t count)
+{
+    return Repeat("\t", count);
+}
+
+std::string sSpatie(int64_t level)
+{
+    return level > 0 ? Repeat(" ", level * 2) : std::string();
+}
+
+std::string sGetMT940date(std::string_view date)
+{
+    if (date.size() == 10 && isAscii(date)) {
+        std::string out;
+        out.reserve(6);
+        out.append(date.substr(2, 2)).append(date.substr(5, 2)).append(date.substr(8, 2));
+        return out;
+    }
+    return platform::Mid(date, 3, 2) + platform::Mid(date, 6, 2) + platform::Mid(date, 9, 2);
+}
+
+bool ReadDate(std::string_view text, int &year, int &month, int &day)
+{
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    if (!digits(text, 0, 4, year) || !digits(text, 5, 2, month) || !digits(text, 8, 2, day))
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        return false;
+    if (text.size() == 10)
+        return true;
+    // An SQL date-time: a blank, then hh:mm or hh:mm:ss.
+    int h, m, s;
+    if (text[10] != ' ' || !digits(text, 11, 2, h) || text.size() < 16 || text[13] != ':' ||
+        !digits(text, 14, 2, m) || h > 23 || m > 59)
+        return false;
+    if (text.size() == 16)
+        return true;
+    return text.size() == 19 && text[16] == ':' && digits(text, 17, 2, s) && s <= 59;
+}
+
+std::string NormalDate(std::string_view text)
+{
+    int y, m, d;
+    if (!ReadDate(text, y, m, d))
+        throw std::invalid_argument("not a date: \"" + std::string(text) + "\"");
+    return dateText(y, m, d);
+}
+
+std::string sMinusOnedayDATA(std::string_view date)
+{
+    int y, m, d;
+    if (!ReadDate(date, y, m, d))
+        throw std::invalid_argument("not a date: \"" + std::string(date) + "\"");
+    if (--d == 0) {
+        if (--m == 0) {
+            m = 12;
+            --y;
+        }
+        d = daysInMonth(y, m);
+    }
+    return dateText(y, m, d);
+}
+
+void AppendCents(std::string &out, int64_t cents, std::string_view decimal)
+{
+    const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
+    if (cents < 0)
+        out += '-';
+    char digits[24];
+    int n = 0;
+    uint64_t whole = a / 100;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (n)
+        out += digits[--n];
+    out += decimal;
+    out += char('0' + (a % 100) / 10);
+    out += char('0' + a % 10);
+}
+
+std::string CentsText(int64_t cents, std::string_view decimal)
+{
+    std::string out;
+    AppendCents(out, cents, decimal);
+    return out;
+}
+
+NumberMarks NumberMarks::User()
+{
+    NumberMarks marks;
+    locale_t loc = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+    if (!loc)
+        return marks;
+    const char *decimal = nl_langinfo_l(RADIXCHAR, loc);
+    const char *group = nl_langinfo_l(THOUSEP, loc);
+    if (decimal && *decimal)
+        marks.decimal = decimal;
+    marks.group = group ? group : "";
+    freelocale(loc);
+    return marks;
+}
+
+std::string GroupedAmount(int64_t cents, const NumberMarks &marks)
+{
+    std::string out;
+    AppendGroupedAmount(out, cents, marks);
+    return out;
+}
+
+void AppendGroupedAmount(std::string &out, int64_t cents, const NumberMarks &marks)
+{
+    const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
+    char buf[24];
+    size_t len = 0;
+    for (uint64_t w = a / 100; len == 0 || w; w /= 10)
+        buf[sizeof buf - 1 - len++] = char('0' + w % 10);
+    const std::string_view whole(buf + sizeof buf - len, len);
+    if (cents < 0)
+        out += '-';
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i && (whole.size() - i) % 3 == 0)
+            out += marks.group;
+        out += whole[i];
+    }
+    out += marks.decimal;
+    out += char('0' + (a % 100) / 10);
+    out += char('0' + a % 10);
+}
+
+} // namespace writers

@@ -1,0 +1,383 @@
+#include "writers/XLSXWriteExcel.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "platform/xlsx.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
+#include "writers/SpreadsheetMessages.h"
+#include "writers/StatementBalance.h"
+#include "writers/Writers.h"
+#include "writers/XLSXParts.h"
+
+namespace writers {
+
+int64_t iExcelQueryPauseMs = 1000;
+
+namespace {
+
+using platform::XlsxFormat;
+using platform::XlsxWorkbook;
+
+enum class Kind { Text, Number, Date };
+
+// The columns of the sheet "Mutaties": head, the Transactions column it shows
+// (empty where the writer makes the value) and the kind of cell.
+struct Column
+{
+    const char *head;
+    const char *field;
+    Kind kind;
+};
+
+constexpr Column kColumns[] = {
+    {"MsgId", "MsgId", Kind::Text},
+    {"CreDtTm", "CreDtTm", Kind::Date},
+    {"CompanyName", "Nm", Kind::Text},
+    {"StmtId", "StmtId", Kind::Text},
+    {"StmtElctrncSeqNb", "StmtElctrncSeqNb", Kind::Text},
+    {"StmtCreDtTm", "StmtCreDtTm", Kind::Date},
+    {"StmtIBAN", "StmtIBAN", Kind::Text},
+    {"StmtCcy", "StmtCcy", Kind::Text},
+    {"StmtBIC", "StmtBIC", Kind::Text},
+    {"Ustrd", "Ustrd", Kind::Text},
+    {"(Batch)amount", "", Kind::Number},
+    {"DtlsAmt", "", Kind::Number},
+    {"CdtDbt", "", Kind::Text},
+    {"Balance", "", Kind::Number},
+    {"BookgDt", "BookgDt", Kind::Date},
+    {"ValDt", "ValDt", Kind::Date},
+    {"NtryRef", "NtryRef", Kind::Text},
+    {"DomnCd", "DomnCd", Kind::Text},
+    {"FmlyCd", "FmlyCd", Kind::Text},
+    {"SubFmlyCd", "SubFmlyCd", Kind::Text},
+    {"AddtlNtryInf", "AddtlNtryInf", Kind::Text},
+    {"PrtryCd", "PrtryCd", Kind::Text},
+    {"PrtryIssr", "PrtryIssr", Kind::Text},
+    {"RefsMsgId", "RefsMsgId", Kind::Text},
+    {"RefsAcctSvcrRef", "RefsAcctSvcrRef", Kind::Text},
+    {"RefsEndToEndId", "RefsEndToEndId", Kind::Text},
+    {"RefsMndtId", "RefsMndtId", Kind::Text},
+    {"PartyType", "PartyType", Kind::Text},
+    {"PartyNm", "PartyNm", Kind::Text},
+    {"PartyIBAN", "PartyIBAN", Kind::Text},
+    {"PartyBIC", "PartyBIC", Kind::Text},
+    {"PartyCtry", "PartyCtry", Kind::Text},
+    {"PartyAdress", "PartyAdress", Kind::Text},
+    {"PartyUltmtNm", "PartyUltmtNm", Kind::Text},
+    {"PmtInfId", "PmtInfId", Kind::Text},
+    {"PrtryTp", "PrtryTp", Kind::Text},
+    {"PrvtId", "PrvtId", Kind::Text},
+    {"InitgPtyNm", "InitgPtyNm", Kind::Text},
+    {"InstdAmt", "InstdAmt", Kind::Number},
+    {"SrcCcy", "SrcCcy", Kind::Text},
+    {"TrgtCcy", "TrgtCcy", Kind::Text},
+    {"UnitCcy", "UnitCcy", Kind::Text},
+    {"XchgRate", "XchgRate", Kind::Number},
+    {"PrtryAmtTp", "PrtryAmtTp", Kind::Text},
+    {"FileName", "FileName", Kind::Text},
+};
+constexpr int kColumnCount = int(std::size(kColumns));
+constexpr int kAmountCol = 10, kDetailCol = 11, kCdtDbtCol = 12, kBalanceCol = 13;
+
+// The info sheet's rows 4 to 12: label and Generiek key.
+constexpr std::pair<const char *, const char *> kInfoRows[] = {
+    {"IBAN(s)", "IBAN"},
+    {"TOTAL transactions", "transactions"},
+    {"CREDIT transactions", "transactionsCdt"},
+    {"DEBIT transactions", "transactionsDbt"},
+    {"CREDIT Amnt total", "TOTamtCdt"},
+    {"DEBIT Amnt total", "TOTamtDbt"},
+    {"Start date", "StartDate"},
+    {"End date", "EndDate"},
+    {"File count", "FileCount"},
+};
+
+// The summary facts, read once and written into every part.
+struct Info
+{
+    std::vector<std::string> values; // of kInfoRows
+    struct File
+    {
+        std::string name, rows;
+    };
+    std::vector<File> files;
+};
+
+Info readInfo()
+{
+    Info info;
+    for (const auto &[label, key] : kInfoRows)
+        info.values.push_back(CAMTMT940::sGetBANKalgemeen(key));
+    const double count = XLSXParts::Number(CAMTMT940::sGetBANKalgemeen("FileCount"));
+    for (int64_t i = 0; i < int64_t(count); ++i) {
+        CAMTMT940::Checkpoint();
+        std::string key = platform::IntText(i);
+        while (key.size() < 3)
+            key.insert(key.begin(), '0');
+        const std::vector<std::string> f =
+            platform::Split(CAMTMT940::sGetBANKalgemeen("FILE" + key), "|");
+        Info::File file;
+        if (f.size() >= 3) {
+            // A file name may hold "|": it is all before the last two.
+            file.name = platform::Join(std::vector<std::string>(f.begin(), f.end() - 2), "|");
+            file.rows = f.back();
+        } else {
+            file.name = f.empty() ? std::string() : f[0];
+        }
+        info.files.push_back(std::move(file));
+    }
+    return info;
+}
+
+// One saved file: its formats, its two sheets in the order of its kind.
+struct StatementBook
+{
+    std::unique_ptr<XlsxWorkbook> book;
+    int base = 0, heading = 0, date = 0, amount = 0;
+    int info = 0, rows = 0;
+};
+
+StatementBook openBook(const std::filesystem::path &file, bool infoFirst, const Info &info)
+{
+    StatementBook b;
+    b.book = std::make_unique<XlsxWorkbook>(file);
+    b.base = b.book->AddFormat({XlsxFormat::Align::Left, 0, {}, false});
+    b.heading = b.book->AddFormat({XlsxFormat::Align::Left, 0, {}, true});
+    b.date = b.book->AddFormat({XlsxFormat::Align::Left, 0, "yyyy-mm-dd", false});
+    b.amount = b.book->AddFormat({XlsxFormat::Align::Right, 4, {}, false});
+    if (infoFirst) {
+        b.info = b.book->AddSheet("Bankmutatie info");
+        b.rows = b.book->AddSheet("Mutaties");
+    } else {
+        b.rows = b.book->AddSheet("Mutaties");
+        b.info = b.book->AddSheet("Bankmutatie info");
+    }
+    XlsxWorkbook &w = *b.book;
+    w.SetColumnWidth(b.info, 0, 0, 35);
+    w.SetColumnWidth(b.info, 1, 1, 100);
+    w.WriteString(b.info, 0, 0, "Bank info", b.heading);
+    w.WriteString(b.info, 3, 0, "Veld", b.heading);
+    w.WriteString(b.info, 3, 1, "Info", b.heading);
+    for (size_t i = 0; i < std::size(kInfoRows); ++i) {
+        w.WriteString(b.info, int64_t(4 + i), 0, kInfoRows[i].first, b.base);
+        if (!info.values[i].empty())
+            w.WriteString(b.info, int64_t(4 + i), 1, info.values[i], b.base);
+    }
+    w.WriteString(b.info, 14, 0, "File nr.", b.heading);
+    w.WriteString(b.info, 14, 1, "File name", b.heading);
+    w.WriteString(b.info, 14, 2, "Transactions", b.base);
+    for (size_t i = 0; i < info.files.size(); ++i) {
+        const int64_t row = int64_t(15 + i);
+        w.WriteString(b.info, row, 0, platform::IntText(int64_t(i + 1)), b.base);
+        if (!info.files[i].name.empty())
+            w.WriteString(b.info, row, 1, info.files[i].name, b.base);
+        if (!info.files[i].rows.empty())
+            w.WriteString(b.info, row, 2, info.files[i].rows, b.base);
+    }
+    w.ShowGridlines(b.rows, true);
+    w.SetColumnWidth(b.rows, 1, 52, 14);
+    return b;
+}
+
+void save(StatementBook &b)
+{
+    try {
+        b.book->Save();
+    } catch (const platform::IOException &e) {
+        throw platform::IOException(SpreadsheetMessages::NotSaved(e.what()), e.ErrorNumber());
+    }
+}
+
+// A money value in whole cents, so a running balance adds up exactly.
+int64_t cents(double value)
+{
+    return std::llround(value * 100.0);
+}
+
+// The number of a stored amount: a REAL as its double, text by its leading number.
+std::optional<double> amountOf(const platform::Statement &st, int col)
+{
+    if (col < 0 || st.ColumnIsNull(col))
+        return std::nullopt;
+    const std::string text = st.ColumnText(col);
+    if (text.empty())
+        return std::nullopt;
+    const double v = platform::EqualsCI(st.ColumnDeclType(col), "REAL") ? st.ColumnDouble(col)
+                                                                        : XLSXParts::Number(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+void run(const SaldoLookup &saldo)
+{
+    using namespace CAMTMT940;
+    sBANKstatus.Set("HEAD");
+    iBANKcurrent = 0;
+    if (fBankFiles.empty() || fBankFiles[0].IsNil())
+        throw platform::NilObjectException(std::string(SpreadsheetMessages::kNoTarget));
+    const std::filesystem::path target = fBankFiles[0].Path();
+    const platform::FolderItem dbFile = StatementDatabaseFile();
+    if (!dbFile.Exists())
+        throw platform::RuntimeException(std::string(SpreadsheetMessages::kNoDatabase));
+    platform::Database db(dbFile.Path());
+    if (!db.Connect())
+        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) +
+                                         db.ErrorMessage());
+    const int64_t L = DECLenFUNCT::ISplitSET > 0 ? DECLenFUNCT::ISplitSET : 500000;
+    const SqlFragment where = MainFilter::Current().Where();
+
+    sBANKstatus.Set("SQL");
+    Wacht(iExcelQueryPauseMs);
+    db.Execute("PRAGMA temp_store=FILE");
+    // The count and the rows come from one read, so the parts planned from
+    // the count are the parts written.
+    platform::Transaction read(db);
+    const std::optional<std::string> counted =
+        db.ScalarText("SELECT COUNT(*) FROM Transactions" + where.sql, where.values);
+    if (!counted)
+        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) +
+                                         db.ErrorMessage());
+    const int64_t total = std::strtoll(counted->c_str(), nullptr, 10);
+    platform::Statement st;
+    try {
+        st = db.Prepare("SELECT * FROM Transactions" + where.sql +
+                        " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt ASC");
+        for (size_t i = 0; i < where.values.size(); ++i)
+            st.Bind(int(i + 1), where.values[i]);
+    } catch (const platform::RuntimeException &e) {
+        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
+    }
+    std::vector<int> field(kColumnCount, -1);
+    int colIBAN = -1, colSeq = -1, colBookg = -1, colAmt = -1, colDtls = -1, colCdtDbt = -1,
+        colDetails = -1;
+    for (int c = 0; c < st.ColumnCount(); ++c) {
+        const std::string name = st.ColumnName(c);
+        for (int k = 0; k < kColumnCount; ++k)
+            if (*kColumns[k].field && platform::EqualsCI(name, kColumns[k].field))
+                field[size_t(k)] = c;
+        auto is = [&](const char *n) { return platform::EqualsCI(name, n); };
+        if (is("StmtIBAN"))
+            colIBAN = c;
+        else if (is("StmtElctrncSeqNb"))
+            colSeq = c;
+        else if (is("BookgDt"))
+            colBookg = c;
+        else if (is("Amt"))
+            colAmt = c;
+        else if (is("AmtDtlsAmt"))
+            colDtls = c;
+        else if (is("CdtDbtInd"))
+            colCdtDbt = c;
+        else if (is("Details"))
+            colDetails = c;
+    }
+    auto text = [&](int col) { return col < 0 ? std::string() : st.ColumnText(col); };
+
+    iBANKtotal = total;
+    sBANKstatus.Set("TRAN");
+    iBANKcurrent = 0;
+
+    const Info info = readInfo();
+    // Parts saved at a split hold L rows and show the info sheet first; the
+    // book saved at the end holds the rest with "Mutaties" first.
+    const int64_t fullParts = total / L;
+    int64_t part = 1;
+    auto fileOf = [&](int64_t p) {
+        return fullParts == 0 ? target : XLSXParts::PartPath(target, p);
+    };
+    StatementBook b = openBook(fileOf(part), part <= fullParts, info);
+    int64_t r = 0;
+    std::string prevIBAN, prevSeq;
+    int64_t balance = 0; // cents
+    while (st.Step()) {
+        Checkpoint();
+        XlsxWorkbook &w = *b.book;
+        if (r == 0)
+            for (int k = 0; k < kColumnCount; ++k)
+                w.WriteString(b.rows, 0, k, kColumns[k].head, b.heading);
+        ++r;
+        const std::string iban = text(colIBAN), seq = text(colSeq);
+        if (!platform::EqualsCI(iban, prevIBAN) || !platform::EqualsCI(seq, prevSeq)) {
+            prevIBAN = iban;
+            prevSeq = seq;
+            // A first booking date that is no date gives no look-up: the
+            // statement's balance starts from 0.
+            const std::optional<platform::Date> day = XLSXParts::Day(text(colBookg));
+            balance = day ? cents(saldo(prevIBAN, prevSeq, day->SQLDate())) : 0;
+        }
+        const bool debit = platform::EqualsCI(text(colCdtDbt), "DBIT");
+        const bool details = platform::EqualsCI(text(colDetails), "true");
+        const std::optional<double> amt = amountOf(st, colAmt);
+        const std::optional<double> detail = details ? amountOf(st, colDtls) : amt;
+        auto signedAmount = [&](const std::optional<double> &v, int col) {
+            // A debit always shows its sign, so an empty debit amount is 0.
+            if (v || debit) {
+                const double n = debit ? -v.value_or(0.0) : *v;
+                w.WriteNumber(b.rows, r, col, n == 0 ? 0.0 : n, b.amount);
+            }
+        };
+        signedAmount(amt, kAmountCol);
+        signedAmount(detail, kDetailCol);
+        w.WriteString(b.rows, r, kCdtDbtCol, debit ? "DBIT" : "CRDT", b.base);
+        if (detail)
+            balance += debit ? -cents(*detail) : cents(*detail);
+        w.WriteNumber(b.rows, r, kBalanceCol, double(balance) / 100.0, b.amount);
+        for (int k = 0; k < kColumnCount; ++k) {
+            const Column &c = kColumns[k];
+            if (!*c.field)
+                continue;
+            const int col = field[size_t(k)];
+            if (c.kind == Kind::Number) {
+                if (const std::optional<double> v = amountOf(st, col))
+                    w.WriteNumber(b.rows, r, k, *v, b.amount);
+                continue;
+            }
+            const std::string v = text(col);
+            if (v.empty())
+                continue;
+            if (c.kind == Kind::Date) {
+                const platform::Date d = XLSXParts::Day(v).value_or(platform::Date(1900, 1, 1));
+                w.WriteDate(b.rows, r, k, int(d.Year()), int(d.Month()), int(d.Day()), b.date);
+            } else {
+                w.WriteString(b.rows, r, k, v, b.base);
+            }
+        }
+        ++iBANKcurrent;
+        if (r == L) {
+            save(b);
+            ++part;
+            b = openBook(fileOf(part), part <= fullParts, info);
+            r = 0;
+        }
+    }
+    save(b);
+    read.Commit();
+}
+
+} // namespace
+
+void WriteExcelWith(const SaldoLookup &saldo)
+{
+    try {
+        run(saldo);
+    } catch (const CAMTMT940::JobCancelled &) {
+        throw; // parts saved before stay; the book being built is dropped
+    } catch (const std::exception &e) {
+        CAMTMT940::AddError(std::string(e.what()) + "\n");
+    }
+    CAMTMT940::bBANKklaar = true;
+}
+
+void WriteExcel()
+{
+    WriteExcelWith(&dGetSaldo);
+}
+
+} // namespace writers

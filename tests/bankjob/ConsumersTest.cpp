@@ -1,0 +1,170 @@
+// The exports read by independent programs: xmllint (libxml2-utils), ofxdump
+// (ofx) and aqbanking-cli (aqbanking-tools), installed by scripts/setup.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/StatementDbBuilder.h"
+#include "support/WriterTestSupport.h"
+
+namespace fs = std::filesystem;
+using writertest::FindTool;
+using writertest::RunTool;
+
+namespace {
+
+// The signed amounts of the data set's rows in export order, and the closing
+// balances of its statements.
+const std::vector<std::string> kAmounts = {"250.00", "-45.10", "-10.00", "-20.00", "-30.00",
+                                           "5.00",   "12.50",  "-12.50", "1.00",   "1.00",
+                                           "-2.00",  "3.00",   "-10.00", "0.00"};
+const std::vector<std::string> kClosing = {"249.90", "-7.50",    "-12.50", "1000.99", "-1233.50",
+                                           "48.00",  "-1230.50", "0.00",   "0.00"};
+
+class Consumers : public writertest::WriterTest
+{
+  protected:
+    fs::path tool(const std::string &name)
+    {
+        fs::path p = FindTool(name);
+        return p;
+    }
+    fs::path exportTo(const std::string &code, int64_t bank, const std::string &name)
+    {
+        const fs::path target = outFolder() / name;
+        RunExportJob(code, bank, target);
+        EXPECT_TRUE(fs::exists(target)) << name;
+        return target;
+    }
+    static std::vector<std::string> valuesAfter(const std::string &text, const std::string &label)
+    {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(label);
+            if (at != std::string::npos)
+                out.push_back(platform::Trim(line.substr(at + label.size())));
+        }
+        return out;
+    }
+};
+
+TEST_F(Consumers, EveryReportIsWellFormedXml)
+{
+    const fs::path xmllint = tool("xmllint");
+    if (xmllint.empty())
+        GTEST_SKIP() << "xmllint is not installed (package libxml2-utils)";
+    writertest::BuildExportData(dataFile());
+    std::vector<fs::path> reports = {exportTo("96", 1, "c.htm")};
+    UseLocale("nl_NL.UTF-8");
+    reports.push_back(exportTo("96", 1, "nl.htm"));
+
+    // Stored text that no import writes but a database may hold: every C0
+    // control, bytes that are not UTF-8, U+FFFF, markup and entities.
+    fs::remove(dataFile());
+    std::string controls;
+    for (char c = 1; c < 32; ++c)
+        controls += c;
+    testsupport::StatementDbBuilder db(dataFile());
+    db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "ValDt", "CdtDbtInd",
+                     "Amt", "PartyNm", "Ustrd", "AddtlNtryInf", "PmtInfId"},
+                    testsupport::Rows{{"NL<1>&", "1\"'", "E\x01R", "2024-01-01", "x\x02y", "DBIT",
+                                       "1.00", "\xFF\xFE caf\xE9 \xEF\xBF\xBF", controls,
+                                       "&amp; <![CDATA[ ]]>", "]]> <!-- -->"}});
+    reports.push_back(exportTo("96", 1, "hostile.htm"));
+    for (const fs::path &r : reports) {
+        EXPECT_EQ(RunTool({xmllint.string(), "--noout", "--nonet", r.string()},
+                          outFolder() / "xmllint.out"),
+                  0)
+            << r << ": " << writertest::FileText(outFolder() / "xmllint.out");
+    }
+}
+
+TEST_F(Consumers, OfxdumpReadsEveryTransactionAndBalance)
+{
+    const fs::path ofxdump = tool("ofxdump");
+    if (ofxdump.empty())
+        GTEST_SKIP() << "ofxdump is not installed (package ofx)";
+    writertest::BuildExportData(dataFile());
+    const fs::path file = exportTo("11", 1, "statements.ofx");
+    const fs::path out = outFolder() / "ofxdump.out";
+    ASSERT_EQ(RunTool({ofxdump.string(), file.string()}, out), 0);
+    const std::string dump = writertest::FileText(out);
+    EXPECT_EQ(dump.find("LibOFX ERROR"), std::string::npos) << dump;
+    EXPECT_EQ(valuesAfter(dump, "Total money amount:"), kAmounts);
+    EXPECT_EQ(valuesAfter(dump, "Ledger balance:"), kClosing);
+    EXPECT_NE(dump.find("Name of payee or transaction description: Caf\xC3\xA9 \xE2\x82\xAC"),
+              std::string::npos);
+    EXPECT_NE(dump.find("Name of payee or transaction description: Jansen & Zn <BV>"),
+              std::string::npos);
+}
+
+class AqbankingImport : public Consumers
+{
+  protected:
+    // The signed amounts aqbanking-cli reads from file with profile.
+    std::vector<std::string> import(const fs::path &file, const std::string &profile)
+    {
+        const fs::path cli = tool("aqbanking-cli");
+        const fs::path config = outFolder() / ("aq-" + profile);
+        const fs::path context = outFolder() / ("aq-" + profile + ".ctx");
+        const fs::path log = outFolder() / "aq.out";
+        const int rc =
+            RunTool({cli.string(), "-D", config.string(), "import", "--importer=swift",
+                     "--profile=" + profile, "-f", file.string(), "-c", context.string()},
+                    log, 60);
+        EXPECT_EQ(rc, 0) << writertest::FileText(log);
+        const fs::path listing = outFolder() / "aq-list.txt";
+        EXPECT_EQ(
+            RunTool({cli.string(), "-D", config.string(), "listtrans", "-c", context.string()},
+                    listing, 60),
+            0);
+        std::vector<std::string> amounts;
+        std::ifstream in(listing);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line.find('\t') != std::string::npos)
+                amounts.push_back(platform::NthField(line, "\t", 2));
+        return amounts;
+    }
+    void SetUp() override
+    {
+        Consumers::SetUp();
+        if (tool("aqbanking-cli").empty())
+            GTEST_SKIP() << "aqbanking-cli is not installed (package aqbanking-tools)";
+        writertest::BuildExportData(dataFile());
+    }
+};
+
+TEST_F(AqbankingImport, AbnAmroAndRabobankDialects)
+{
+    EXPECT_EQ(import(exportTo("20", 2, "abnamro.sta"), "AMRO-MT940"), kAmounts);
+    EXPECT_EQ(import(exportTo("20", 3, "rabobank.940"), "SWIFT-MT940"), kAmounts);
+}
+
+TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
+{
+    // aqbanking's SWIFT reader stops with "Too many bytes in line" at the ING
+    // summary, and ":64:" or ":65:" right before "-}" make it loop; the lines
+    // between ":62F:" and "-}" are what it cannot take, so it gets the file
+    // without them and must find every entry.
+    const fs::path full = exportTo("20", 1, "ing.sta");
+    std::string trimmed;
+    bool skipping = false;
+    for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
+        if (skipping && line != "-}")
+            continue;
+        skipping = platform::StartsWith(line, ":62F:");
+        trimmed += line + "\r\n";
+    }
+    const fs::path cut = outFolder() / "ing-without-trailer.sta";
+    platform::WriteFileBytes(cut, trimmed);
+    EXPECT_EQ(import(cut, "SWIFT-MT940"), kAmounts);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// LibreOffice headless reads the workbooks and packages the writers make,
+// and the two formats of one table agree where they are meant to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shared/DECLenFUNCT.h"
+#include "support/DataFolder.h"
+#include "writers/ODSwrite.h"
+#include "writers/SpreadsheetFixtures.h"
+#include "writers/SpreadsheetTools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(SpreadsheetLibreOfficeTest, ReadsBothFormatsOfTheMixedTable)
+{
+    if (!sheettest::HaveProgram("soffice"))
+        GTEST_SKIP() << "libreoffice-calc-nogui is not installed (scripts/setup)";
+    const fs::path dir = testsupport::UseFreshDataFolder("libreoffice");
+    // Names of their own: each becomes "<stem>.csv".
+    const fs::path xlsx = dir / "tabel-xlsx.xlsx", ods = dir / "tabel-ods.ods";
+    ODSwrite x;
+    x.datasetIN = sheettest::MixedTable();
+    x.fODSfileOUT = platform::FolderItem(xlsx);
+    x.XLSXcreate();
+    ODSwrite o;
+    o.datasetIN = sheettest::MixedTable();
+    o.fODSfileOUT = platform::FolderItem(ods);
+    o.maakODSbestand();
+    const std::vector<std::string> csv = sheettest::LibreOfficeCsv({xlsx, ods}, dir / "csv");
+    ASSERT_EQ(csv.size(), 2u);
+    ASSERT_FALSE(csv[0].empty()) << "LibreOffice did not convert " << xlsx;
+    ASSERT_FALSE(csv[1].empty()) << "LibreOffice did not convert " << ods;
+    // Heads, texts, amounts, codes and empty cells agree. Where the formats
+    // differ, they differ by design: a count cell of the package holds its
+    // rounded value, its date cells carry the number style of the sheet, and
+    // its texts lose the controls XML cannot hold. LibreOffice reads the
+    // workbook's day 1 (1900-01-01 in Excel's count) as 1899-12-31.
+    EXPECT_EQ(csv[0], "Nul,Tekst & <kop>,Bedrag,Datum,Code,Aantal,Zes\n"
+                      ",\"a & <b> \"\"c\"\" 'd'\",12,2021-03-05,C1,7,\n"
+                      ",,,,,,\n"
+                      ",\"r1\nr2\tt\x01\x1A\",0,1899-12-31,,0.00001234,\n"
+                      ",bad ( utf,-1234.5,2024-02-29,,-3,\n");
+    EXPECT_EQ(csv[1], "Nul,Tekst & <kop>,Bedrag,Datum,Code,Aantal,Zes\n"
+                      ",\"a & <b> \"\"c\"\" 'd'\",12,03/05/2021 00:00:00,C1,7,\n"
+                      ",,,,,,\n"
+                      ",\"r1\r\nr2\tt\",0,,,0,\n"
+                      ",bad ( utf,-1234.5,02/29/2024 00:00:00,,-3,\n");
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// The statement workbook (export "95") read back with openpyxl: heads, typed
+// cells, signed amounts, running balances, the info sheet and the parts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
+#include "support/DataFolder.h"
+#include "support/StatementDbBuilder.h"
+#include "writers/SpreadsheetTools.h"
+#include "writers/StatementBalance.h"
+#include "writers/Writers.h"
+#include "writers/XLSXWriteExcel.h"
+
+namespace fs = std::filesystem;
+using sheettest::Find;
+using testsupport::Cell;
+
+namespace {
+
+const std::string kA = "NL01AAAA0000000001";
+const std::string kB = "NL02BBBB0000000002";
+
+// One fixture row and what the sheet should show for it.
+struct Booking
+{
+    std::string iban, seq, bookg, amt, detail, cdtDbt, details, msgId;
+};
+
+// Statements 7 and 8 of account A and one of B, in the order the export sorts them.
+const std::vector<Booking> kBookings = {
+    {kA, "7", "2024-01-02", "10.00", "", "CRDT", "", "a1"},
+    {kA, "7", "2024-01-03", "30.00", "12.50", "DBIT", "true", "a2"}, // a batch entry
+    {kA, "7", "2024-01-04", "30.00", "17.50", "DBIT", "true", "a3"}, // its second detail
+    {kA, "7", "2024-01-05", "", "", "DBIT", "", "a4"},               // a debit without Amt
+    {kA, "7", "2024-01-06", "5.00", "", "", "", "a5"},               // no CdtDbtInd: credit
+    {kA, "8", "2024-02-02", "1.00", "", "DBIT", "", "a6"},
+    {kA, "8", "2024-02-03", "2.00", "CRDT", "CRDT", "", "a7"},
+    {kB, "1", "geen datum", "3.00", "", "CRDT", "", "b1"}, // a booking date that is no date
+};
+const std::map<std::string, double> kOpening = {{kA + "|7", 100.00}, {kA + "|8", 250.00}};
+
+// The running balance after each booking, from the fixture alone.
+std::vector<double> expectedBalances(const std::vector<Booking> &rows)
+{
+    std::vector<double> out;
+    std::string prev;
+    long long cents = 0;
+    for (const Booking &b : rows) {
+        if (b.iban + "|" + b.seq != prev) {
+            prev = b.iban + "|" + b.seq;
+            auto it = kOpening.find(prev);
+            cents = it == kOpening.end() || b.bookg == "geen datum"
+                        ? 0
+                        : std::llround(it->second * 100);
+        }
+        const std::string &amount = b.details == "true" ? b.detail : b.amt;
+        const long long c = amount.empty() ? 0 : std::llround(std::stod(amount) * 100);
+        cents += b.cdtDbt == "DBIT" ? -c : c;
+        out.push_back(double(cents) / 100.0);
+    }
+    return out;
+}
+
+// The number of a cell line "sheet|cell|value|kind|format|bold", NaN when none.
+double numberIn(const std::string &line)
+{
+    const std::vector<std::string> f = [&] {
+        std::vector<std::string> parts;
+        size_t at = 0;
+        for (size_t bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1)
+            parts.push_back(line.substr(at, bar - at));
+        parts.push_back(line.substr(at));
+        return parts;
+    }();
+    return f.size() == 6 && f[3] == "n" ? std::stod(f[2]) : std::nan("");
+}
+
+// The opening balance from the fixture's PRCD rows, as the statement export reads it.
+double fixtureSaldo(const std::string &account, const std::string &seq, const std::string &)
+{
+    auto it = kOpening.find(account + "|" + seq);
+    return it == kOpening.end() ? 0.0 : it->second;
+}
+
+class SpreadsheetStatementTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!sheettest::HavePythonModule("openpyxl"))
+            GTEST_SKIP() << "python3-openpyxl is not installed (scripts/setup)";
+        dir_ = testsupport::UseFreshDataFolder(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        CAMTMT940::ResetToInitialValues();
+        saved_ = DECLenFUNCT::ISplitSET;
+        DECLenFUNCT::sMainFilter.clear();
+        writers::iExcelQueryPauseMs = 0;
+        testsupport::StatementDbBuilder db(dir_ / "data.sqlite");
+        testsupport::Rows rows;
+        for (const Booking &b : kBookings) {
+            auto cell = [](const std::string &s) { return s.empty() ? Cell() : Cell(s); };
+            rows.push_back({b.msgId, b.iban, b.seq, b.bookg, cell(b.amt), cell(b.detail),
+                            Cell(b.cdtDbt), cell(b.details), Cell("ref " + b.msgId)});
+        }
+        db.Transactions({"MsgId", "StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "Amt", "AmtDtlsAmt",
+                         "CdtDbtInd", "Details", "NtryRef"},
+                        rows);
+        db.Db().Execute("UPDATE Transactions SET XchgRate = 0.00001234, InstdAmt = 7.5, "
+                        "CreDtTm = '2024-01-06T10:20:30', ValDt = 'morgen', StmtCcy = 'EUR' "
+                        "WHERE MsgId = 'a5'");
+        db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Amt", "CdtDbtInd", "Dt"},
+                    {{kA, "7", "PRCD", "100.00", "CRDT", "2024-01-01"},
+                     {kA, "8", "PRCD", "250.00", "CRDT", "2024-02-01"},
+                     {kB, "1", "PRCD", "500.00", "CRDT", "2024-01-01"}});
+        db.Summarize();
+        db.Fact("FileCount", "2");
+        db.Fact("FILE000", "a|b.xml|CAMT053|5");
+        db.Fact("FILE001", "mt.sta|MT940");
+    }
+    void TearDown() override
+    {
+        DECLenFUNCT::ISplitSET = saved_;
+        DECLenFUNCT::sMainFilter.clear();
+        writers::iExcelQueryPauseMs = 1000;
+    }
+
+    void filterOn(const std::vector<std::string> &accounts, const std::string &from = {},
+                  const std::string &to = {})
+    {
+        MainFilter f;
+        f.accounts = accounts;
+        f.hasDates = !from.empty();
+        f.startDate = from;
+        f.endDate = to;
+        DECLenFUNCT::sMainFilter = f.ToText();
+    }
+
+    void exportTo(const fs::path &target, const writers::SaldoLookup &saldo = fixtureSaldo)
+    {
+        CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+        CAMTMT940::bBANKklaar = false;
+        writers::WriteExcelWith(saldo);
+        EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
+    }
+
+    std::vector<std::string> workbooks()
+    {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir_))
+            if (e.path().extension() != ".sqlite")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The rows of "Mutaties" of one file checked against bookings[first...].
+    void expectRows(const fs::path &file, const std::vector<Booking> &bookings, size_t first,
+                    size_t count, const std::vector<double> &balances)
+    {
+        const auto cells = sheettest::XlsxCells(file);
+        if (count == 0) {
+            EXPECT_EQ(Find(cells, "Mutaties|"), "") << file;
+            return;
+        }
+        EXPECT_EQ(Find(cells, "Mutaties|A1|"), "Mutaties|A1|MsgId|s|General|True");
+        EXPECT_EQ(Find(cells, "Mutaties|N1|"), "Mutaties|N1|Balance|s|General|True");
+        EXPECT_EQ(Find(cells, "Mutaties|AS1|"), "Mutaties|AS1|FileName|s|General|True");
+        EXPECT_EQ(Find(cells, "Mutaties|AT1|"), "");
+        for (size_t i = 0; i < count; ++i) {
+            const Booking &b = bookings[first + i];
+            const std::string row = std::to_string(i + 2);
+            EXPECT_EQ(Find(cells, "Mutaties|A" + row + "|"),
+                      "Mutaties|A" + row + "|" + b.msgId + "|s|General|False");
+            const std::string balance = Find(cells, "Mutaties|N" + row + "|");
+            EXPECT_NEAR(numberIn(balance), balances[first + i], 1e-9) << b.msgId;
+            EXPECT_NE(balance.find("|n|#,##0.00|False"), std::string::npos) << balance;
+            EXPECT_EQ(Find(cells, "Mutaties|M" + row + "|"),
+                      "Mutaties|M" + row + "|" + (b.cdtDbt == "DBIT" ? "DBIT" : "CRDT") +
+                          "|s|General|False");
+        }
+        EXPECT_EQ(Find(cells, "Mutaties|A" + std::to_string(count + 2) + "|"), "");
+    }
+
+    fs::path dir_;
+    int64_t saved_ = 0;
+};
+
+TEST_F(SpreadsheetStatementTest, CellsAmountsBalancesAndTheInfoSheet)
+{
+    const fs::path target = dir_ / "mutaties.xlsx";
+    exportTo(target);
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(CAMTMT940::iBANKtotal.load(), 8);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 8);
+    EXPECT_EQ(CAMTMT940::sBANKstatus.Get(), "TRAN");
+    EXPECT_EQ(workbooks(), std::vector<std::string>{"mutaties.xlsx"});
+    EXPECT_EQ(sheettest::XlsxSheets(target),
+              (std::vector<std::string>{"Mutaties", "Bankmutatie info"}));
+    expectRows(target, kBookings, 0, kBookings.size(), expectedBalances(kBookings));
+
+    const auto cells = sheettest::XlsxCells(target);
+    struct Case
+    {
+        const char *cell, *expected;
+    } cases[] = {
+        {"K2", "10.0|n|#,##0.00|False"}, // a1 credit
+        {"L2", "10.0|n|#,##0.00|False"},
+        {"K3", "-30.0|n|#,##0.00|False"}, // a2: the batch amount, signed
+        {"L3", "-12.5|n|#,##0.00|False"}, // and its detail
+        {"K5", "0.0|n|#,##0.00|False"},   // a4: a debit without Amt is 0
+        {"L5", "0.0|n|#,##0.00|False"},
+        {"K6", "5.0|n|#,##0.00|False"},          // a5: no CdtDbtInd counts as credit
+        {"AQ6", "1.234e-05|n|#,##0.00|False"},   // XchgRate keeps its full value
+        {"AM6", "7.5|n|#,##0.00|False"},         // InstdAmt
+        {"B6", "2024-01-06|d|yyyy-mm-dd|False"}, // a date-time writes its day
+        {"P6", "1900-01-01|d|yyyy-mm-dd|False"}, // ValDt that is no date
+        {"H6", "EUR|s|General|False"},
+        {"O2", "2024-01-02|d|yyyy-mm-dd|False"},
+        {"O9", "1900-01-01|d|yyyy-mm-dd|False"}, // b1's booking date
+        {"Q2", "ref a1|s|General|False"},
+        {"B2", ""}, // no CreDtTm: no cell
+        {"K9", "3.0|n|#,##0.00|False"},
+    };
+    for (const Case &c : cases) {
+        const std::string line = Find(cells, std::string("Mutaties|") + c.cell + "|");
+        EXPECT_EQ(line, *c.expected ? std::string("Mutaties|") + c.cell + "|" + c.expected : "")
+            << c.cell;
+    }
+    // The info sheet: texts as stored, the file list with a "|" in a name.
+    struct Info
+    {
+        const char *cell, *expected;
+    } info[] = {
+        {"A1", "Bank info|s|General|True"},
+        {"A4", "Veld|s|General|True"},
+        {"B4", "Info|s|General|True"},
+        {"A5", "IBAN(s)|s|General|False"},
+        {"B5", "(both accounts)"},
+        {"B6", "8|s|General|False"},
+        {"B13", "2|s|General|False"},
+        {"A15", "File nr.|s|General|True"},
+        {"C15", "Transactions|s|General|False"},
+        {"A16", "1|s|General|False"},
+        {"B16", "a|b.xml|s|General|False"},
+        {"C16", "5|s|General|False"},
+        {"A17", "2|s|General|False"},
+        {"B17", "mt.sta|s|General|False"},
+        {"C17", ""}, // too few fields: an empty cell
+        {"A18", ""},
+    };
+    const std::string ibans = kA + " | " + kB + "|s|General|False";
+    for (const Info &c : info) {
+        const std::string expected = std::string(c.cell) == "B5" ? ibans : c.expected;
+        const std::string line = Find(cells, std::string("Bankmutatie info|") + c.cell + "|");
+        EXPECT_EQ(line, expected.empty()
+                            ? ""
+                            : std::string("Bankmutatie info|") + c.cell + "|" + expected)
+            << c.cell;
+    }
+}
+
+TEST_F(SpreadsheetStatementTest, TheMainFilterAndTheParts)
+{
+    const std::vector<Booking> ofA(kBookings.begin(), kBookings.begin() + 7);
+    const std::vector<double> balances = expectedBalances(ofA);
+    DECLenFUNCT::ISplitSET = 3;
+    struct Case
+    {
+        std::string from, to;
+        size_t rows;
+        std::vector<std::string> files;
+        std::vector<size_t> perPart;
+    } cases[] = {
+        {"", "", 7, {"uit_001.XLSX", "uit_002.XLSX", "uit_003.XLSX"}, {3, 3, 1}},
+        {"2024-01-01",
+         "2024-02-02",
+         6,
+         {"uit_001.XLSX", "uit_002.XLSX", "uit_003.XLSX"},
+         {3, 3, 0}},
+        {"2024-01-01", "2024-01-03", 2, {"uit.xlsx"}, {2}},
+        {"2030-01-01", "2030-12-31", 0, {"uit.xlsx"}, {0}},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(dir_ / "uit");
+        for (const std::string &f : workbooks())
+            fs::remove(dir_ / f);
+        filterOn({kA}, c.from, c.to);
+        exportTo(dir_ / "uit.xlsx");
+        EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+        EXPECT_EQ(CAMTMT940::iBANKtotal.load(), int64_t(c.rows));
+        ASSERT_EQ(workbooks(), c.files) << c.rows;
+        size_t first = 0;
+        for (size_t p = 0; p < c.files.size(); ++p) {
+            const fs::path file = dir_ / c.files[p];
+            const bool last = p + 1 == c.files.size();
+            const std::vector<std::string> order =
+                last ? std::vector<std::string>{"Mutaties", "Bankmutatie info"}
+                     : std::vector<std::string>{"Bankmutatie info", "Mutaties"};
+            EXPECT_EQ(sheettest::XlsxSheets(file), order) << c.files[p];
+            // The balance goes on across parts.
+            expectRows(file, ofA, first, c.perPart[p], balances);
+            EXPECT_EQ(Find(sheettest::XlsxCells(file), "Bankmutatie info|B16|"),
+                      "Bankmutatie info|B16|a|b.xml|s|General|False");
+            first += c.perPart[p];
+        }
+    }
+}
+
+TEST_F(SpreadsheetStatementTest, LibreOfficeReadsTheWorkbook)
+{
+    if (!sheettest::HaveProgram("soffice"))
+        GTEST_SKIP() << "libreoffice-calc-nogui is not installed (scripts/setup)";
+    const fs::path target = dir_ / "mutaties.xlsx";
+    exportTo(target);
+    const std::string csv = sheettest::LibreOfficeCsv({target}, dir_ / "csv")[0];
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = csv.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(csv.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), kBookings.size() + 1) << csv;
+    EXPECT_EQ(lines[0].rfind("MsgId,CreDtTm,CompanyName,StmtId,StmtElctrncSeqNb,", 0), 0u);
+    const std::vector<double> balances = expectedBalances(kBookings);
+    for (size_t i = 0; i < kBookings.size(); ++i) {
+        // Column N (the fourteenth field); the fixture's texts hold no comma.
+        std::vector<std::string> f;
+        size_t at = 0;
+        for (size_t comma; (comma = lines[i + 1].find(',', at)) != std::string::npos;
+             at = comma + 1)
+            f.push_back(lines[i + 1].substr(at, comma - at));
+        f.push_back(lines[i + 1].substr(at));
+        ASSERT_EQ(f.size(), 45u) << lines[i + 1];
+        EXPECT_EQ(f[0], kBookings[i].msgId);
+        EXPECT_NEAR(std::stod(f[13]), balances[i], 1e-9) << lines[i + 1];
+    }
+}
+
+TEST_F(SpreadsheetStatementTest, ACancelKeepsThePartsSavedBefore)
+{
+    DECLenFUNCT::ISplitSET = 3;
+    filterOn({kA});
+    std::atomic<bool> stop{false};
+    CAMTMT940::SetStopFlag(&stop);
+    CAMTMT940::fBankFiles = {platform::FolderItem(dir_ / "uit.xlsx")};
+    // Statement 8 begins at the sixth row, the last of part 2; the next row stops.
+    auto saldo = [&](const std::string &a, const std::string &s, const std::string &d) {
+        if (s == "8")
+            stop = true;
+        return fixtureSaldo(a, s, d);
+    };
+    EXPECT_THROW(writers::WriteExcelWith(saldo), CAMTMT940::JobCancelled);
+    CAMTMT940::SetStopFlag(nullptr);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 6);
+    EXPECT_EQ(workbooks(), (std::vector<std::string>{"uit_001.XLSX", "uit_002.XLSX"}));
+}
+
+TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
+{
+    // A target folder that cannot take the file: the message names it.
+    fs::create_directories(dir_ / "map.xlsx" / "inhoud");
+    exportTo(dir_ / "map.xlsx");
+    EXPECT_NE(CAMTMT940::sERROR.Get().find((dir_ / "map.xlsx").string()), std::string::npos)
+        << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(workbooks(), std::vector<std::string>{"map.xlsx"});
+    EXPECT_TRUE(fs::is_directory(dir_ / "map.xlsx" / "inhoud"));
+
+    // A balance look-up that fails.
+    CAMTMT940::sERROR.Clear();
+    exportTo(dir_ / "saldo.xlsx",
+             [](const std::string &, const std::string &, const std::string &) -> double {
+                 throw platform::DatabaseException("no such table: Balansen");
+             });
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("no such table"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "saldo.xlsx"));
+
+    // A query that fails.
+    CAMTMT940::sERROR.Clear();
+    {
+        platform::Database db(dir_ / "data.sqlite");
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("ALTER TABLE Transactions RENAME TO Weg"));
+    }
+    exportTo(dir_ / "query.xlsx");
+    EXPECT_EQ(CAMTMT940::sERROR.Get().rfind("De mutaties konden niet worden gelezen", 0), 0u)
+        << CAMTMT940::sERROR.Get();
+    EXPECT_FALSE(fs::exists(dir_ / "query.xlsx"));
+
+    // No statement database.
+    CAMTMT940::sERROR.Clear();
+    fs::remove(dir_ / "data.sqlite");
+    exportTo(dir_ / "geen.xlsx");
+    EXPECT_NE(CAMTMT940::sERROR.Get(), "");
+    EXPECT_FALSE(fs::exists(dir_ / "geen.xlsx"));
+    for (const std::string &f : workbooks())
+        EXPECT_EQ(f.find(".tmp-"), std::string::npos) << f;
+}
+
+TEST_F(SpreadsheetStatementTest, TheOpeningBalancesOfTheStatementExport)
+{
+    const fs::path target = dir_ / "saldo.xlsx";
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    writers::WriteExcel();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    expectRows(target, kBookings, 0, kBookings.size(), expectedBalances(kBookings));
+}
+
+} // namespace

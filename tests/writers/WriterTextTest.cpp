@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "writers/WriterText.h"
+
+using namespace writers;
+
+namespace {
+
+struct EscapeCase
+{
+    std::string in, xml, ofx;
+};
+
+TEST(WriterText, EscapersTable)
+{
+    const EscapeCase cases[] = {
+        {"", "", ""},
+        {"&amp;", "&amp;amp;", "&amp;amp;"},
+        {"a<b>c", "a&lt;b&gt;c", "a&lt;b&gt;c"},
+        {"\"q\" 'a'", "&quot;q&quot; &apos;a&apos;", "\"q\" 'a'"},
+        {"x\r\ny", "x&#xD;&#xA;y", "x\r\ny"},
+        {"a\x1A"
+         "b\tc",
+         "ab\tc",
+         "a\x1A"
+         "b\tc"},
+        // Controls that XML 1.0 forbids go; DEL is allowed.
+        {std::string("n\0u", 3) + "\x01\x0B\x0C\x1F\x7F", "nu\x7F",
+         std::string("n\0u", 3) + "\x01\x0B\x0C\x1F\x7F"},
+        {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        // Bytes that are not UTF-8 are read as Windows-1252: 0xE9 is "é", 0x80 "€".
+        {"Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},
+        // U+FFFE and U+FFFF are not XML characters.
+        {"a\xEF\xBF\xBE"
+         "b\xEF\xBF\xBF"
+         "c",
+         "abc",
+         "a\xEF\xBF\xBE"
+         "b\xEF\xBF\xBF"
+         "c"},
+    };
+    for (const EscapeCase &c : cases) {
+        EXPECT_EQ(escapeXMLdata(c.in), c.xml) << c.in;
+        EXPECT_EQ(escapeOFXdata(c.in), c.ofx) << c.in;
+    }
+}
+
+TEST(WriterText, RepeatAndIndentation)
+{
+    const struct
+    {
+        std::string text;
+        int64_t count;
+        std::string out;
+    } cases[] = {
+        {"ab", 3, "ababab"}, {"ab", 1, "ab"},      {"ab", 0, ""},
+        {"ab", -4, ""},      {"", 5, ""},          {"0", 7, "0000000"},
+        {"é", 5, "ééééé"},   {"xyz", 2, "xyzxyz"}, {"0", 15 - 17, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Repeat(c.text, c.count), c.out) << c.text << " x" << c.count;
+    EXPECT_EQ(Repeat("0", 1000).size(), 1000u);
+    EXPECT_EQ(Repeat("abc", 1001), [] {
+        std::string s;
+        for (int i = 0; i < 1001; ++i)
+            s += "abc";
+        return s;
+    }());
+    EXPECT_EQ(sTabs(0), "");
+    EXPECT_EQ(sTabs(3), "\t\t\t");
+    EXPECT_EQ(sSpatie(0), "");
+    EXPECT_EQ(sSpatie(1), "  ");
+    EXPECT_EQ(sSpatie(6), std::string(12, ' '));
+    EXPECT_EQ(sSpatie(-2), "");
+}
+
+TEST(WriterText, MT940Dates)
+{
+    EXPECT_EQ(sGetMT940date("2024-02-29"), "240229");
+    EXPECT_EQ(sGetMT940date(""), "");
+    EXPECT_EQ(sGetMT940date("2024-02"), "2402");
+    EXPECT_EQ(sGetMT940date("abcdefghijkl"), "cdfgij");
+
+    const struct
+    {
+        const char *in, *out;
+    } days[] = {
+        {"2024-03-01", "2024-02-29"},          {"2023-03-01", "2023-02-28"},
+        {"2023-01-01", "2022-12-31"},          {"2000-03-01", "2000-02-29"},
+        {"1900-03-01", "1900-02-28"},          {"2022-01-03", "2022-01-02"},
+        {"2024-05-01 13:45:10", "2024-04-30"}, {"2024-05-01 13:45", "2024-04-30"},
+    };
+    for (const auto &d : days)
+        EXPECT_EQ(sMinusOnedayDATA(d.in), d.out) << d.in;
+    for (const char *bad : {"", "2024-02-30", "2023-02-29", "2024-13-01", "2024-00-10", "24-01-01",
+                            "2024/01/01", "2024-01-01x", "2024-01-01 25:00", "gisteren"})
+        EXPECT_THROW(sMinusOnedayDATA(bad), std::invalid_argument) << bad;
+    EXPECT_EQ(NormalDate("2024-05-01 13:45:10"), "2024-05-01");
+}
+
+TEST(WriterText, AmountsAndMarks)
+{
+    EXPECT_EQ(CentsText(0), "0.00");
+    EXPECT_EQ(CentsText(5), "0.05");
+    EXPECT_EQ(CentsText(-123456), "-1234.56");
+    EXPECT_EQ(CentsText(1250, ","), "12,50");
+    const NumberMarks dutch{",", "."};
+    EXPECT_EQ(GroupedAmount(123456, dutch), "1.234,56");
+    EXPECT_EQ(GroupedAmount(-123456789, dutch), "-1.234.567,89");
+    EXPECT_EQ(GroupedAmount(99, dutch), "0,99");
+    EXPECT_EQ(GroupedAmount(-100000, NumberMarks{}), "-1000.00");
+
+    const char *keep = std::getenv("LC_ALL");
+    const std::string saved = keep ? keep : "";
+    setenv("LC_ALL", "nl_NL.UTF-8", 1);
+    const NumberMarks nl = NumberMarks::User();
+    setenv("LC_ALL", "C", 1);
+    const NumberMarks c = NumberMarks::User();
+    if (keep)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(nl.decimal, ",");
+    EXPECT_EQ(nl.group, ".");
+    EXPECT_EQ(c.decimal, ".");
+    EXPECT_EQ(c.group, "");
+}
+
+TEST(WriterText, ControlsBecomeBlanks)
+{
+    EXPECT_EQ(BlankControls("a\r\nb\tc\x1A"
+                            "d\x7F"),
+              "a  b c d ");
+    EXPECT_EQ(BlankControls("x\xC2\x85y Caf\xC3\xA9"), "x y Caf\xC3\xA9");
+    EXPECT_EQ(RepairUTF8("ok \xC3\xA9"), "ok \xC3\xA9");
+    EXPECT_EQ(RepairUTF8("\xC3"), "\xC3\x83");
+}
+
+} // namespace
