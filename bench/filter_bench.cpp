@@ -71,7 +71,8 @@ void makeEntries(const fs::path &file, int64_t n)
         st.Bind(3, double(rng.Below(100000)) / 100.0);
         st.Bind(4, std::string_view(rng.Chance(40) ? "CRDT" : "DBIT"));
         st.Bind(5, std::string_view(names[rng.Below(names.size())]));
-        st.Execute();
+        if (!st.Execute())
+            throw std::runtime_error(st.ErrorMessage());
     }
     db.Commit();
 }

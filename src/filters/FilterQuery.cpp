@@ -180,15 +180,16 @@ class Runner
         const std::string name = "filter_values_" + std::to_string(++tempTables_);
         if (!db_.Execute("CREATE TEMP TABLE " + name + " (v)"))
             throw platform::DatabaseException(db_.ErrorMessage());
-        db_.Begin();
+        platform::Transaction tx(db_);
         {
             platform::Statement ins = db_.Prepare("INSERT INTO temp." + name + " (v) VALUES (?)");
             for (const std::string &p : pieces) {
                 ins.BindStatic(1, std::string_view(p));
-                ins.Execute();
+                if (!ins.Execute())
+                    throw platform::DatabaseException(ins.ErrorMessage());
             }
         }
-        db_.Commit();
+        tx.Commit();
         return "(SELECT v FROM temp." + name + ")";
     }
 
