@@ -1,6 +1,7 @@
-// Build tool: paints the main window's small pictures (four flags and the
-// filter icon) and writes them as PNG files into the resources folder, so the
-// artwork is this code and no picture file is kept in the repository.
+// Build tool: paints the small pictures (four flags, the filter icon and the
+// date fields' calendar) and writes them as PNG files into the resources
+// folder, so the artwork is this code and no picture file is kept in the
+// repository.
 //
 // Usage: make-pictures <resources folder>
 #include <QColor>
@@ -98,6 +99,26 @@ void filterIcon(QPainter &p)
                               << QPointF(11, 11));
 }
 
+// The date fields' calendar: a sheet with a red header, two rings and a
+// grid of days.
+void calendarIcon(QPainter &p)
+{
+    const QRectF sheet(3, 5, 26, 24);
+    p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(sheet, 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xC8, 0x2A, 0x2A));
+    p.drawRect(QRectF(3.5, 5.5, 25, 6));
+    p.setBrush(QColor(0x44, 0x44, 0x44));
+    p.drawRoundedRect(QRectF(9, 2, 3, 6), 1, 1);
+    p.drawRoundedRect(QRectF(20, 2, 3, 6), 1, 1);
+    p.setBrush(QColor(0x3A, 0x78, 0xC2));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            p.drawRect(QRectF(6 + col * 5.5, 14 + row * 4.5, 3.5, 3));
+}
+
 bool write(const QString &folder, const QString &name, int w, int h, bool framed,
            const std::function<void(QPainter &)> &paint)
 {
@@ -139,6 +160,7 @@ int main(int argc, char **argv)
         write(folder, "United-Kingdom_flat.png", kFlagWidth, kFlagHeight, true, unitedKingdom) &&
         write(folder, "Germany_flat.png", kFlagWidth, kFlagHeight, true, germany) &&
         write(folder, "France_flat.png", kFlagWidth, kFlagHeight, true, france) &&
-        write(folder, "FilterIcon.png", 40, 40, false, filterIcon);
+        write(folder, "FilterIcon.png", 40, 40, false, filterIcon) &&
+        write(folder, "date1.png", 32, 32, false, calendarIcon);
     return ok ? 0 : 1;
 }

@@ -12,6 +12,8 @@
 #include "bankjob/BankDialogs.h"
 #include "extras/SWAPwindow.h"
 #include "extras/info.h"
+#include "filters/Filter.h"
+#include "filters/WindowFilter.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
 #include "shell/Hoofdscherm.h"
@@ -83,9 +85,10 @@ void Hoofdscherm::PBswap_Action(QPushButton *)
     updateFileOpen();
 }
 
-// The main filter, smart-filter and chart windows open here once they exist;
-// until then these commands do nothing visible.
-void Hoofdscherm::BevelBfilter_Action(QToolButton *) {}
+void Hoofdscherm::BevelBfilter_Action(QToolButton *)
+{
+    WindowFilter::Instance()->exec();
+}
 
 // NOLINTBEGIN(bugprone-reserved-identifier)
 bool Hoofdscherm::_MIinfoshow_Action()
@@ -132,6 +135,11 @@ bool Hoofdscherm::_MIbenfordLaw_Action()
 }
 bool Hoofdscherm::_MIsmartfilter_Action()
 {
+    DECLenFUNCT::Dshare = std::make_shared<Dataset>();
+    Filter::Instance()->exec();
+    // Every run that succeeded shows its result, also one of one cell or no rows.
+    if (Filter::LastRunPublished())
+        Fendrix::OpenResult(DECLenFUNCT::Dshare, DECLenFUNCT::sWindowName);
     return true;
 }
 bool Hoofdscherm::_MIdoubleUseIBAN_Action()

@@ -29,6 +29,18 @@ std::atomic<int64_t> iBANKSCRwidth{0};
 std::atomic<int64_t> iBANKSCRheight{0};
 std::atomic<bool> bJOBsucceeded{false};
 int64_t getal = 0;
+std::vector<std::string> filterVELD;
+std::vector<std::string> filterOPERATOR;
+std::vector<std::string> filterWAARDE;
+std::vector<std::string> filterveldenAAN;
+int64_t filterTABLElistindex = 0;
+bool filterBamt2saldo = false;
+bool filterDRAAIaan = false;
+std::vector<int64_t> filterDRAAIproperties;
+std::string filterDRAAIcolField;
+std::string filterDRAAIrowField;
+std::string filterDRAAIvalueField;
+std::string filterDRAAIbewerkingField;
 
 int64_t iXMLfase = 0;
 
@@ -61,6 +73,18 @@ void ResetToInitialValues()
     iBANKSCRheight = 0;
     bJOBsucceeded = false;
     getal = 0;
+    filterVELD.clear();
+    filterOPERATOR.clear();
+    filterWAARDE.clear();
+    filterveldenAAN.clear();
+    filterTABLElistindex = 0;
+    filterBamt2saldo = false;
+    filterDRAAIaan = false;
+    filterDRAAIproperties.clear();
+    filterDRAAIcolField.clear();
+    filterDRAAIrowField.clear();
+    filterDRAAIvalueField.clear();
+    filterDRAAIbewerkingField.clear();
     iXMLfase = 0;
     gStopFlag = nullptr;
 }

@@ -70,6 +70,22 @@ extern std::atomic<bool> bJOBsucceeded;
 // The leading digit the digit-frequency drill-down was asked for.
 extern int64_t getal;
 
+// --- The smart-filter and pivot definition (kept while the program runs) ---
+// Filter rows as three parallel lists: field, operator word, value.
+extern std::vector<std::string> filterVELD;
+extern std::vector<std::string> filterOPERATOR;
+extern std::vector<std::string> filterWAARDE;
+extern std::vector<std::string> filterveldenAAN; // the fields to show, in order
+extern int64_t filterTABLElistindex;             // 0 no table, 1 Transactions, 2 Balansen
+extern bool filterBamt2saldo;
+extern bool filterDRAAIaan; // pivot table instead of a list
+// Positions of the column, row, value and operation pop-ups (-1 for none).
+extern std::vector<int64_t> filterDRAAIproperties;
+extern std::string filterDRAAIcolField;
+extern std::string filterDRAAIrowField;
+extern std::string filterDRAAIvalueField;
+extern std::string filterDRAAIbewerkingField;
+
 // --- CAMT reader state ---
 extern int64_t iXMLfase;
 

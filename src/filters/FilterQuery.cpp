@@ -1,0 +1,554 @@
+#include "filters/FilterQuery.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "filters/FilterMessages.h"
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "statements/CAMTMT940.h"
+
+namespace {
+
+using platform::SqlValue;
+
+enum class Operator { Equal, NotEqual, Greater, Less, Contains, NotContains };
+enum class Operation { Sum, Count, Average, Lowest, Highest, None };
+
+std::optional<Operator> operatorOf(const std::string &word)
+{
+    static const std::map<std::string, Operator> ops = {
+        {"gelijk aan", Operator::Equal},   {"ongelijk aan", Operator::NotEqual},
+        {"groter dan", Operator::Greater}, {"kleiner dan", Operator::Less},
+        {"bevat", Operator::Contains},     {"bevat niet", Operator::NotContains},
+    };
+    auto it = ops.find(platform::Lowercase(word));
+    if (it == ops.end())
+        return std::nullopt;
+    return it->second;
+}
+
+// A word outside the five gives the row field alone, as it always did.
+Operation operationOf(const std::string &word)
+{
+    static const std::map<std::string, Operation> ops = {
+        {"som", Operation::Sum},           {"aantal", Operation::Count},
+        {"gemiddeld", Operation::Average}, {"laagste", Operation::Lowest},
+        {"hoogste", Operation::Highest},
+    };
+    auto it = ops.find(platform::Lowercase(word));
+    return it == ops.end() ? Operation::None : it->second;
+}
+
+std::string cat(std::initializer_list<std::string_view> parts)
+{
+    std::string s;
+    for (std::string_view p : parts)
+        s += p;
+    return s;
+}
+
+struct Built
+{
+    std::string sql;
+    std::vector<SqlValue> params;
+};
+
+class Refusal : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class Cancelled : public std::exception
+{
+};
+
+// The columns of the chosen table, as PRAGMA table_info gives them.
+class Columns
+{
+  public:
+    Columns(platform::Database &db, const std::string &table)
+        : table_(table), names_(db.ColumnNames(table))
+    {}
+    // The quoted identifier of a field, refused when the table lacks it.
+    std::string Quoted(const std::string &field) const
+    {
+        return platform::QuoteIdentifier(Name(field));
+    }
+    std::string Name(const std::string &field) const
+    {
+        for (const std::string &n : names_)
+            if (platform::EqualsCI(n, field))
+                return n;
+        throw Refusal(FilterMessages::UnknownField(field, table_));
+    }
+
+  private:
+    std::string table_;
+    std::vector<std::string> names_;
+};
+
+// Stops a running statement once a stop is asked for.
+int progressHandler(void *arg)
+{
+    auto *progress = static_cast<FilterQueryProgress *>(arg);
+    return progress->StopRequested() ? 1 : 0;
+}
+
+class Runner
+{
+  public:
+    Runner(platform::Database &db, const FilterQueryInput &in, FilterQueryProgress &progress)
+        : db_(db), in_(in), progress_(progress), columns_(db, in.table)
+    {}
+
+    DatasetRef Run(std::string *notice) { return in_.pivot ? pivot(notice) : list(); }
+
+  private:
+    void checkpoint() const
+    {
+        if (progress_.StopRequested())
+            throw Cancelled();
+    }
+
+    // " WHERE c1 AND c2", with the values in params.
+    void conditions(Built &b)
+    {
+        for (size_t i = 0; i < in_.veld.size(); ++i) {
+            const std::string op = i < in_.op.size() ? in_.op[i] : std::string();
+            const std::string value = i < in_.waarde.size() ? in_.waarde[i] : std::string();
+            const auto kind = operatorOf(op);
+            if (!kind)
+                throw Refusal(FilterMessages::UnknownOperator(op));
+            const std::string f = columns_.Quoted(in_.veld[i]);
+            b.sql += i == 0 ? " WHERE " : " AND ";
+            switch (*kind) {
+            case Operator::Equal:
+            case Operator::NotEqual: {
+                const std::vector<std::string> pieces = platform::Split(value, "|");
+                const bool hasEmpty =
+                    std::find(pieces.begin(), pieces.end(), std::string()) != pieces.end();
+                const std::string list = valueList(pieces, b);
+                // NULL is the empty text: it is in the list exactly when "" is.
+                if (*kind == Operator::Equal)
+                    b.sql += hasEmpty ? cat({"(", f, " IN ", list, " OR ", f, " IS NULL)"})
+                                      : cat({f, " IN ", list});
+                else
+                    b.sql += hasEmpty ? cat({f, " NOT IN ", list})
+                                      : cat({"(", f, " IS NULL OR ", f, " NOT IN ", list, ")"});
+                break;
+            }
+            case Operator::Contains:
+            case Operator::NotContains:
+                // LIKE compares text, so IFNULL costs no affinity here.
+                b.sql += "IFNULL(" + f + ", '')" +
+                         (*kind == Operator::Contains ? " LIKE " : " NOT LIKE ") +
+                         "'%' || ? || '%'";
+                b.params.emplace_back(value);
+                break;
+            case Operator::Greater:
+            case Operator::Less: {
+                const std::string cmp = *kind == Operator::Greater ? " > " : " < ";
+                b.sql += cat({"(", f, cmp, "? OR (", f, " IS NULL AND ''", cmp, "?))"});
+                b.params.emplace_back(value);
+                b.params.emplace_back(value);
+                break;
+            }
+            }
+        }
+    }
+
+    // "(?, ?)" for a short list; a temporary table for a long one, as one
+    // statement takes at most 999 parameters.
+    std::string valueList(const std::vector<std::string> &pieces, Built &b)
+    {
+        if (pieces.size() <= FilterQuery::kMaxInlineValues) {
+            std::string s = "(";
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                s += i ? ", ?" : "?";
+                b.params.emplace_back(pieces[i]);
+            }
+            return s + ")";
+        }
+        const std::string name = "filter_values_" + std::to_string(++tempTables_);
+        if (!db_.Execute("CREATE TEMP TABLE " + name + " (v)"))
+            throw platform::DatabaseException(db_.ErrorMessage());
+        platform::Transaction tx(db_);
+        {
+            platform::Statement ins = db_.Prepare("INSERT INTO temp." + name + " (v) VALUES (?)");
+            for (const std::string &p : pieces) {
+                ins.BindStatic(1, std::string_view(p));
+                if (!ins.Execute())
+                    throw platform::DatabaseException(ins.ErrorMessage());
+            }
+        }
+        tx.Commit();
+        return "(SELECT v FROM temp." + name + ")";
+    }
+
+    platform::Statement prepare(const Built &b)
+    {
+        platform::Statement st = db_.Prepare(b.sql);
+        for (size_t i = 0; i < b.params.size(); ++i)
+            st.BindStatic(int(i + 1), b.params[i]);
+        return st;
+    }
+
+    DatasetRef list()
+    {
+        if (in_.fields.empty())
+            throw Refusal(std::string(FilterMessages::kNoFields));
+        Built select;
+        select.sql = "SELECT ";
+        std::vector<int64_t> types;
+        for (size_t i = 0; i < in_.fields.size(); ++i) {
+            select.sql += (i ? ", " : "") + columns_.Quoted(in_.fields[i]);
+            types.push_back(FilterQuery::ListColumnType(in_.fields[i]));
+        }
+        Built from;
+        from.sql = " FROM " + platform::QuoteIdentifier(in_.table);
+        conditions(from);
+
+        Built count{"SELECT COUNT(*)" + from.sql, from.params};
+        int64_t total = 0;
+        {
+            platform::Statement st = prepare(count);
+            if (st.Step())
+                total = st.ColumnInt(0);
+        }
+        checkpoint();
+        Built main{select.sql + from.sql, from.params};
+        platform::Statement st = prepare(main);
+        auto ds = std::make_shared<Dataset>();
+        const int n = st.ColumnCount();
+        for (int c = 0; c < n; ++c)
+            ds->AddHead(st.ColumnName(c), types[size_t(c)]);
+        progress_.BeginCount(total);
+        ds->sData.reserve(size_t(total) * size_t(n));
+        while (st.Step()) {
+            for (int c = 0; c < n; ++c)
+                ds->sData.push_back(st.ColumnText(c));
+            progress_.CountOne();
+            checkpoint();
+        }
+        ds->rowcount = n ? int64_t(ds->sData.size()) / n : 0;
+        return ds;
+    }
+
+    DatasetRef pivot(std::string *notice)
+    {
+        const Operation op = operationOf(in_.operation);
+        if (in_.rowField.empty() || in_.colField.empty() ||
+            (in_.valueField.empty() && op != Operation::Count && op != Operation::None))
+            throw Refusal(std::string(FilterMessages::kNoPivotField));
+        const std::string rowName = columns_.Name(in_.rowField);
+        const std::string row = platform::QuoteIdentifier(rowName);
+        const std::string col = columns_.Quoted(in_.colField);
+        std::string val;
+        if (op != Operation::Count && op != Operation::None)
+            val = columns_.Quoted(in_.valueField);
+        const std::string table = platform::QuoteIdentifier(in_.table);
+
+        // The column values, NULL and "" as one, over the whole table.
+        std::vector<std::string> values;
+        {
+            std::unordered_set<std::string> seen;
+            platform::Statement st = db_.Prepare("SELECT DISTINCT " + col + " FROM " + table);
+            while (st.Step()) {
+                std::string v = st.ColumnText(0);
+                if (seen.insert(v).second)
+                    values.push_back(std::move(v));
+                checkpoint();
+            }
+        }
+        FilterQuery::SortPivotValues(values);
+        if (values.size() > FilterQuery::kMaxPivotColumns) {
+            *notice = FilterMessages::ValuesLeftOut(
+                int64_t(FilterQuery::kMaxPivotColumns),
+                int64_t(values.size() - FilterQuery::kMaxPivotColumns));
+            values.resize(FilterQuery::kMaxPivotColumns);
+        }
+        if (op == Operation::None)
+            values.clear();
+        std::unordered_map<std::string, size_t> position;
+        for (size_t i = 0; i < values.size(); ++i)
+            position.emplace(values[i], i);
+
+        // One pass over (row, column) groups; the cells are laid out here.
+        Built b;
+        b.sql = "SELECT " + row + ", IFNULL(" + col + ", ''), COUNT(*)";
+        switch (op) {
+        case Operation::Sum:
+            b.sql += ", SUM(" + val + ")";
+            break;
+        case Operation::Average:
+            b.sql += ", AVG(" + val + ")";
+            break;
+        case Operation::Lowest:
+            b.sql += ", MIN(" + val + ")";
+            break;
+        case Operation::Highest:
+            b.sql += ", MAX(" + val + ")";
+            break;
+        case Operation::Count:
+        case Operation::None:
+            b.sql += ", COUNT(*)";
+            break;
+        }
+        b.sql += " FROM " + table;
+        conditions(b);
+        b.sql += " GROUP BY 1, 2";
+
+        struct Cell
+        {
+            bool present = false;
+            bool null = true;
+            int64_t count = 0;
+            std::string text;
+        };
+        struct Row
+        {
+            std::string name;
+            int64_t total = 0;
+            std::vector<Cell> cells;
+        };
+        std::vector<Row> rows;
+        {
+            platform::Statement st = prepare(b);
+            int lastType = -1;
+            std::string lastText;
+            while (st.Step()) {
+                const bool isNull = st.ColumnIsNull(0);
+                std::string rowText = st.ColumnText(0);
+                // GROUP BY keeps a row's groups together; NULL and "" are two rows.
+                const int type = isNull ? 0 : 1;
+                if (rows.empty() || type != lastType || rowText != lastText) {
+                    rows.push_back(Row{rowText, 0, std::vector<Cell>(values.size())});
+                    lastType = type;
+                    lastText = rowText;
+                }
+                Row &r = rows.back();
+                const int64_t count = st.ColumnInt(2);
+                r.total += count;
+                auto it = position.find(st.ColumnText(1));
+                if (it != position.end()) {
+                    Cell &c = r.cells[it->second];
+                    c.present = true;
+                    c.count = count;
+                    c.null = st.ColumnIsNull(3);
+                    c.text = st.ColumnText(3);
+                }
+                checkpoint();
+            }
+        }
+
+        auto ds = std::make_shared<Dataset>();
+        ds->AddHead(rowName, 1);
+        const int64_t type = op == Operation::Count ? 5 : 2;
+        for (const std::string &v : values) {
+            std::string alias = FilterQuery::sColnaam(v);
+            ds->AddHead(alias.empty() ? "LEEG" : alias, type);
+        }
+        progress_.BeginCount(int64_t(rows.size()));
+        ds->sData.reserve(rows.size() * (values.size() + 1));
+        for (Row &r : rows) {
+            ds->sData.push_back(std::move(r.name));
+            for (Cell &c : r.cells) {
+                switch (op) {
+                case Operation::Sum:
+                    // The other rows of the row count 0; only rows that all
+                    // belong to this cell and have no value leave it empty.
+                    if (c.present && !c.null)
+                        ds->sData.push_back(std::move(c.text));
+                    else if (c.present && c.count == r.total)
+                        ds->sData.emplace_back();
+                    else
+                        ds->sData.emplace_back("0");
+                    break;
+                case Operation::Count:
+                    ds->sData.push_back(c.present ? c.text : std::string("0"));
+                    break;
+                default:
+                    // The cell's own rows only: no rows, no value.
+                    ds->sData.push_back(c.present ? std::move(c.text) : std::string());
+                    break;
+                }
+            }
+            progress_.CountOne();
+            checkpoint();
+        }
+        ds->rowcount = int64_t(rows.size());
+        return ds;
+    }
+
+    platform::Database &db_;
+    const FilterQueryInput &in_;
+    FilterQueryProgress &progress_;
+    Columns columns_;
+    int tempTables_ = 0;
+};
+
+} // namespace
+
+FilterQueryInput FilterQueryInput::FromDefinition(const std::string &table)
+{
+    FilterQueryInput in;
+    in.table = table;
+    in.pivot = CAMTMT940::filterDRAAIaan;
+    in.fields = CAMTMT940::filterveldenAAN;
+    in.veld = CAMTMT940::filterVELD;
+    in.op = CAMTMT940::filterOPERATOR;
+    in.waarde = CAMTMT940::filterWAARDE;
+    in.rowField = CAMTMT940::filterDRAAIrowField;
+    in.colField = CAMTMT940::filterDRAAIcolField;
+    in.valueField = CAMTMT940::filterDRAAIvalueField;
+    in.operation = CAMTMT940::filterDRAAIbewerkingField;
+    return in;
+}
+
+FilterQueryResult FilterQuery::Uitvoeren(const std::filesystem::path &database,
+                                         const FilterQueryInput &input,
+                                         FilterQueryProgress &progress)
+{
+    FilterQueryResult result;
+    std::error_code ec;
+    if (!std::filesystem::exists(database, ec))
+        return result;
+    if (input.table != "Transactions" && input.table != "Balansen") {
+        result.status = FilterQueryResult::Status::Refused;
+        result.message = FilterMessages::kNoTable;
+        return result;
+    }
+    platform::Database db(database);
+    if (!db.Connect()) {
+        result.status = FilterQueryResult::Status::Failed;
+        result.message = std::string(FilterMessages::kQueryFailed) + db.ErrorMessage();
+        return result;
+    }
+    // Grouping a million rows must not hold its sort in memory.
+    db.Execute("PRAGMA temp_store=FILE");
+    sqlite3_progress_handler(db.Handle(), 1000, progressHandler, &progress);
+    try {
+        Runner runner(db, input, progress);
+        result.data = runner.Run(&result.notice);
+        result.status = FilterQueryResult::Status::Done;
+    } catch (const Cancelled &) {
+        result.status = FilterQueryResult::Status::Cancelled;
+    } catch (const Refusal &e) {
+        result.status = FilterQueryResult::Status::Refused;
+        result.message = e.what();
+    } catch (const std::exception &e) {
+        result.status = progress.StopRequested() ? FilterQueryResult::Status::Cancelled
+                                                 : FilterQueryResult::Status::Failed;
+        if (result.status == FilterQueryResult::Status::Failed)
+            result.message = std::string(FilterMessages::kQueryFailed) + e.what();
+    }
+    if (result.status != FilterQueryResult::Status::Done) {
+        result.data.reset();
+        result.notice.clear();
+    }
+    sqlite3_progress_handler(db.Handle(), 0, nullptr, nullptr);
+    return result;
+}
+
+std::vector<std::string> FilterQuery::DistinctValues(const std::filesystem::path &database,
+                                                     const std::string &table,
+                                                     const std::string &field, int64_t limit)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    if ((table != "Transactions" && table != "Balansen") || field.empty() ||
+        !std::filesystem::exists(database, ec))
+        return out;
+    platform::Database db(database);
+    if (!db.Connect())
+        return out;
+    try {
+        const std::string f = Columns(db, table).Quoted(field);
+        platform::Statement st =
+            db.Prepare("SELECT DISTINCT " + f + " FROM " + platform::QuoteIdentifier(table) +
+                       " ORDER BY " + f + " ASC LIMIT ?");
+        // One more, as NULL and "" become one row.
+        st.Bind(1, limit + 1);
+        bool hadEmpty = false;
+        while (int64_t(out.size()) < limit && st.Step()) {
+            std::string v = st.ColumnText(0);
+            // NULL sorts first and reads as "", which a stored "" repeats.
+            if (v.empty()) {
+                if (hadEmpty)
+                    continue;
+                hadEmpty = true;
+            }
+            out.push_back(std::move(v));
+        }
+    } catch (const std::exception &) {
+        // What was read before a failure stays listed.
+    }
+    return out;
+}
+
+std::string FilterQuery::escapeSQL(const std::string &value)
+{
+    return platform::ReplaceAll(value, "'", "''");
+}
+
+std::string FilterQuery::splitwaarde(const std::string &value)
+{
+    std::string out;
+    const std::vector<std::string> pieces = platform::Split(value, "|");
+    for (size_t i = 0; i < pieces.size(); ++i)
+        out += (i ? ", '" : "'") + pieces[i] + "'";
+    return out;
+}
+
+std::string FilterQuery::sColnaam(const std::string &value)
+{
+    std::string out;
+    for (char ch : value)
+        if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+            ch == ' ')
+            out += ch;
+    return out;
+}
+
+std::string FilterQuery::Repeat(const std::string &text, int64_t count)
+{
+    std::string out;
+    for (int64_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+void FilterQuery::SortPivotValues(std::vector<std::string> &values)
+{
+    int64_t longest = 0;
+    for (const std::string &v : values)
+        longest = std::max(longest, platform::Len(v));
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(values.size());
+    for (std::string &v : values)
+        keyed.emplace_back(Repeat(" ", longest - platform::Len(v)) + v, std::move(v));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        return platform::CompareCI(a.first, b.first) < 0;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        values[i] = std::move(keyed[i].second);
+}
+
+int64_t FilterQuery::ListColumnType(const std::string &name)
+{
+    for (const char *amount : {"amnt", "AmtDtlsAmt", "amt"})
+        if (platform::EqualsCI(name, amount))
+            return 2;
+    for (const char *date : {"CreDtTm", "BookgDt", "ValDt"})
+        if (platform::EqualsCI(name, date))
+            return 3;
+    return 4;
+}

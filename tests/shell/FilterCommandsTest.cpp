@@ -1,0 +1,120 @@
+// The main window's filter button and smart-filter item open their windows,
+// and what those leave behind reaches the analyses and the result window.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "analysis/ADFWindowDetails.h"
+#include "analysis/AnalysisFixture.h"
+#include "analysis/ModalDriver.h"
+#include "analysis/WindowSTATUSgeneral.h"
+#include "filters/Filter.h"
+#include "filters/WindowFilter.h"
+#include "shell/MainWindowFixture.h"
+#include "support/Wait.h"
+
+using namespace analysistest;
+
+namespace {
+
+class FilterCommandsTest : public MainWindowFixture
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        WindowSTATUSgeneral::SetTickMs(20);
+    }
+    void TearDown() override
+    {
+        WindowSTATUSgeneral::SetTask(1, {});
+        WindowSTATUSgeneral::SetTickMs(500);
+        CAMTMT940::ResetToInitialValues();
+        MainWindowFixture::TearDown();
+    }
+    struct Seen
+    {
+        std::string title;
+        int64_t rows = -1;
+    };
+    // The result window the action opens, or rows -1 when none opens.
+    Seen resultOf(const std::function<void()> &action)
+    {
+        Seen seen;
+        QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>(
+            [&seen](ADFWindowDetails *w) {
+                seen.title = w->windowTitle().toStdString();
+                seen.rows = w->DataSetAdd ? w->DataSetAdd->rowcount : -1;
+                w->PBok()->click();
+            },
+            nullptr, 3000);
+        action();
+        testsupport::PumpEvents(50);
+        delete watcher.data();
+        return seen;
+    }
+};
+
+TEST_F(FilterCommandsTest, TheFilterButtonSetsTheFilterTheAnalysesObey)
+{
+    Hoofdscherm *w = start();
+    buildStatementDatabase(dataFolder() / "data.sqlite");
+    w->updateFileOpen();
+    ASSERT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), 2u);
+    WhenModal<WindowFilter>([](WindowFilter *f) {
+        ASSERT_EQ(f->LBiban()->rowCount(), 2);
+        f->LBiban_CellClick(1, 0);
+        f->PBok()->click();
+    });
+    w->BevelBfilter()->click();
+    EXPECT_FALSE(WindowFilter::IsOpen());
+    EXPECT_EQ(DECLenFUNCT::sMainFilter, kFilterA);
+    const std::string label = w->LBfilteractief()->text().toStdString();
+    EXPECT_EQ(label, "Filter op : IBAN(s): StmtIBAN IN ('" + kA + "')|");
+
+    Seen list = resultOf([&] { w->MItoonTransactiesDetails()->trigger(); });
+    EXPECT_EQ(list.rows, 5);
+    EXPECT_EQ(list.title, "Details - " + DECLenFUNCT::Tekst(52) + " - " + label);
+    Seen benford = resultOf([&] { w->MIbenfordLaw()->trigger(); });
+    EXPECT_EQ(benford.title, "Details - " + DECLenFUNCT::Tekst(55) + " - " + label);
+}
+
+TEST_F(FilterCommandsTest, TheSmartFilterItemShowsEveryResultOfARunAndNothingElse)
+{
+    Hoofdscherm *w = start();
+    buildStatementDatabase(dataFolder() / "data.sqlite");
+    w->LBfilteractief()->setText("Filter op : iets");
+    auto runWith = [&](const std::string &value, bool cancel) {
+        WhenModal<Filter>([value, cancel](Filter *f) {
+            f->POPMtabel()->setCurrentIndex(1);
+            f->POPMveld()->setCurrentText("PartyNm");
+            f->TFfilterwaarde()->setText(QString::fromStdString(value));
+            f->PBtoevoegen_Action();
+            f->ListBveldenAAN()->clear();
+            f->ListBveldenAAN()->addItem("PartyNm");
+            if (cancel)
+                f->PBannuleren_Action();
+            else
+                f->PBuitvoeren_Action();
+        });
+        return resultOf([&] { w->MIsmartfilter()->trigger(); });
+    };
+    // One cell is a result too.
+    Seen one = runWith("O'Brien", false);
+    EXPECT_EQ(one.rows, 1);
+    ASSERT_TRUE(DECLenFUNCT::Dshare);
+    EXPECT_EQ(DECLenFUNCT::Dshare->sData, std::vector<std::string>{"O'Brien"});
+    // The smart filter's title says what it is; the main filter is not added.
+    EXPECT_EQ(one.title, "Details - Filter op tabel: Transactions [PartyNm|gelijk aan|{O'Brien}] ");
+    EXPECT_EQ(runWith("nobody", false).rows, 0);
+    EXPECT_EQ(runWith("nobody", true).rows, -1);
+    EXPECT_TRUE(shown().messages.empty());
+}
+
+} // namespace
