@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chart/ChartCore.h"
-#include "support/FixedMetricsGraphics.h"
+#include "support/RecordingGraphics.h"
 
 class ChartProbe : public ChartCore
 {
@@ -46,7 +46,7 @@ class ChartProbe : public ChartCore
     int animations = 0;
     bool eraseBackground = false, doubleBuffer = true, acceptFocus = true;
     // The metrics Recalc measures with: 7 pixels a character, lines of 14.
-    std::shared_ptr<FixedMetricsGraphics> metrics = std::make_shared<FixedMetricsGraphics>();
+    std::shared_ptr<RecordingGraphics> metrics = std::make_shared<RecordingGraphics>();
     // Measure with the real fonts instead.
     bool realFonts = false;
 
@@ -69,8 +69,8 @@ class ChartProbe : public ChartCore
     // Hands the font and every measure to the shared fixed metrics.
     struct Forward : platform::Graphics
     {
-        explicit Forward(std::shared_ptr<FixedMetricsGraphics> m) : m(std::move(m)) {}
-        std::shared_ptr<FixedMetricsGraphics> m;
+        explicit Forward(std::shared_ptr<RecordingGraphics> m) : m(std::move(m)) {}
+        std::shared_ptr<RecordingGraphics> m;
         void sync()
         {
             m->TextFont = TextFont;
