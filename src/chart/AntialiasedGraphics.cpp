@@ -156,7 +156,10 @@ Coverage LineCoverage(double x1, double y1, double x2, double y2, double pen, do
 {
     if (!finite(x1, y1, x2, y2))
         return {};
-    return collect(lineShape(x1, y1, x2, y2, pen, feather, true));
+    const Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
+    if ((s.W == 1 || s.H == 1) && whole(x1) && whole(y1))
+        return {};
+    return collect(s);
 }
 
 void AAG_DrawLineA(Graphics &g, double x1, double y1, double x2, double y2, float pen,

@@ -438,9 +438,9 @@ class ChartCore
     void paintStages(platform::Graphics &g);
     void drawCategoryAxis(platform::Graphics &ag, int64_t left, int64_t width, int64_t height);
     void drawValueAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left, int64_t top,
-                       int64_t width, int64_t height, int64_t start);
+                       int64_t width, int64_t height, double start);
     void drawSecondaryAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left,
-                           int64_t top, int64_t width, int64_t height, int64_t start);
+                           int64_t top, int64_t width, int64_t height, double start);
     std::string backgroundKey() const;
     std::unique_ptr<platform::Graphics> mMeasure;
     std::shared_ptr<platform::GraphicsPicture> mBackdrop;

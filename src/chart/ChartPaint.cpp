@@ -409,20 +409,21 @@ void ChartCore::DrawAxis(Graphics &g)
     if (!Plot)
         return;
     const int64_t left = Plot->Left, top = Plot->Top, width = Plot->Width, height = Plot->Height;
-    int64_t start = 0;
+    // The first tick value, a whole number however far out the scale goes.
+    double start = 0;
     BaseDrawY = height;
     if (Axes.size() >= 2 && Axes[1]) {
         const ChartAxis &a = *Axes[1];
         const double m = double(a.MajorUnit());
         if (a.MinimumScale() < 0 && m != 0 && std::isfinite(m)) {
-            start = I(std::floor(a.MinimumScale() / m) * m);
-            BaseDrawY = I(double(height) + double(start) * a.UnitWidth / m);
-        } else if (a.MinimumScale() < 0) {
-            // No unit to step by: the zero line stays at the bottom edge.
-            start = I(a.MinimumScale());
+            start = std::trunc(std::floor(a.MinimumScale() / m) * m);
+            BaseDrawY = I(double(height) + start * a.UnitWidth / m);
         } else {
-            start = I(a.MinimumScale());
+            // Without a unit to step by the zero line stays at the bottom edge.
+            start = std::trunc(a.MinimumScale());
         }
+        if (!std::isfinite(start))
+            start = 0;
     }
     auto ag = g.Clip(0, double(top), double(g.Width()), double(g.Height() - top));
     if (!ag)
@@ -552,7 +553,7 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
 }
 
 void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t top, int64_t width,
-                              int64_t height, int64_t start)
+                              int64_t height, double start)
 {
     if (Axes.size() < 2 || !Axes[1] || !Axes[1]->Visible || !Axes[1]->AxeLine)
         return;
@@ -589,10 +590,10 @@ void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t t
         const double t = double(I(std::floor((a.ZoneEnd[i] - a.ZoneStart[i]) * scale - 1)));
         if (!horizontal) {
             const double r =
-                double(I(std::ceil(double(height) - (a.ZoneEnd[i] - double(start)) * scale)));
+                double(I(std::ceil(double(height) - (a.ZoneEnd[i] - start) * scale)));
             ag.FillRect(double(x) + 1, r, double(width - 2), t);
         } else {
-            const double r = double(I(std::ceil(double(x) + (a.ZoneEnd[i] - double(start)) * scale)));
+            const double r = double(I(std::ceil(double(x) + (a.ZoneEnd[i] - start) * scale)));
             ag.FillRect(r - t, 0, t, double(height - 1));
         }
     }
@@ -607,7 +608,7 @@ void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t t
     const int64_t interval = std::max<int64_t>(1, a.LabelInterval());
     int64_t counter = 0;
     for (int64_t k = 0; k < fit; ++k) {
-        const double v = double(start) + double(k) * unit;
+        const double v = start + double(k) * unit;
         const double limit = a.MaximumScale() + unit;
         if (!(unit >= 0 ? v <= limit : v >= limit))
             break;
@@ -685,15 +686,18 @@ void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t t
 }
 
 void ChartCore::drawSecondaryAxis(Graphics &g, Graphics &ag, int64_t left, int64_t top,
-                                  int64_t width, int64_t height, int64_t start)
+                                  int64_t width, int64_t height, double start)
 {
     if (Axes.size() < 3 || !Axes[2] || !Axes[2]->Visible || !Axes[2]->AxeLine)
         return;
     const ChartAxis &a = *Axes[2];
     const double unit = double(a.MajorUnit());
     if (!DoubleYAxe) {
-        start = a.MinimumScale() < 0 && unit != 0 ? I(std::floor(a.MinimumScale() / unit) * unit)
-                                                  : I(a.MinimumScale());
+        start = a.MinimumScale() < 0 && unit != 0
+                    ? std::trunc(std::floor(a.MinimumScale() / unit) * unit)
+                    : std::trunc(a.MinimumScale());
+        if (!std::isfinite(start))
+            start = 0;
     }
     const double x = double(left + width - 1);
     const ChartLine &line = *a.AxeLine;
@@ -710,7 +714,7 @@ void ChartCore::drawSecondaryAxis(Graphics &g, Graphics &ag, int64_t left, int64
          ++i) {
         ag.ForeColor = a.ZoneColor[i];
         const double t = double(I(std::floor((a.ZoneEnd[i] - a.ZoneStart[i]) * scale - 1)));
-        const double r = double(I(std::ceil(double(height) - (a.ZoneEnd[i] - double(start)) * scale)));
+        const double r = double(I(std::ceil(double(height) - (a.ZoneEnd[i] - start) * scale)));
         ag.FillRect(double(left) + 1, r, double(width - 2), t);
     }
     if (a.LabelStyle)
@@ -720,7 +724,7 @@ void ChartCore::drawSecondaryAxis(Graphics &g, Graphics &ag, int64_t left, int64
                             ? std::min<int64_t>(kMaxMarks, I(double(height) / a.UnitWidth) + 2)
                             : 2;
     for (int64_t k = 0; k < fit; ++k) {
-        const double v = double(start) + double(k) * unit;
+        const double v = start + double(k) * unit;
         const double limit = a.MaximumScale() + unit;
         if (!(unit >= 0 ? v <= limit : v >= limit))
             break;
