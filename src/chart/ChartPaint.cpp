@@ -70,7 +70,15 @@ std::string fixedText(double v, int decimals)
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc())
         return platform::NumberText(v);
-    return std::string(buf, r.ptr);
+    std::string t(buf, r.ptr);
+    // Only the decimals this tick needs: 2.5, 5, 7.5.
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0')
+            t.pop_back();
+        if (t.back() == '.')
+            t.pop_back();
+    }
+    return t;
 }
 
 } // namespace
@@ -148,7 +156,7 @@ void ChartCore::paintStages(Graphics &g)
 
             const double precision = Precision == 0 ? 1.0 : double(Precision);
             for (const auto &p : HighlightPoints) {
-                if (!p || !p->Serie)
+                if (!p || !p->Serie || p->Index < 0)
                     continue;
                 const double q = std::round(double(p->Index) / precision);
                 const auto &pts = p->Serie->mPts;
