@@ -372,12 +372,26 @@ void QtGraphics::DrawOval(double x, double y, double w, double h)
 
 void QtGraphics::FillOval(double x, double y, double w, double h)
 {
-    if (GraphicsPixel(w) <= 0 || GraphicsPixel(h) <= 0 || s_->cl >= s_->cr || s_->ct >= s_->cb)
+    const int64_t iw = GraphicsPixel(w), ih = GraphicsPixel(h);
+    if (iw <= 0 || ih <= 0)
         return;
-    Painter pt(*s_->img, s_->ox, s_->oy, s_->cl, s_->ct, s_->cr, s_->cb, false);
-    pt.p.setPen(Qt::NoPen);
-    pt.p.setBrush(qcolorOf(ForeColor, Transparency));
-    pt.p.drawEllipse(QRectF(sat(x), sat(y), sat(w), sat(h)));
+    // Pixels whose centre lies inside the ellipse, row by row, so the
+    // covered pixels do not depend on the rasteriser.
+    const double rx = double(iw) / 2, ry = double(ih) / 2;
+    const double cx = double(GraphicsPixel(x)) + rx, cy = double(GraphicsPixel(y)) + ry;
+    const int a = opacityOf(ForeColor, Transparency);
+    const int64_t top = std::max<int64_t>(GraphicsPixel(y), s_->ct - s_->oy);
+    const int64_t bottom = std::min<int64_t>(GraphicsPixel(y) + ih, s_->cb - s_->oy);
+    for (int64_t row = top; row < bottom; ++row) {
+        const double dy = (double(row) + 0.5 - cy) / ry;
+        if (dy * dy > 1)
+            continue;
+        const double half = rx * std::sqrt(1 - dy * dy);
+        const int64_t from = int64_t(std::ceil(cx - half - 0.5));
+        const int64_t to = int64_t(std::floor(cx + half - 0.5));
+        fillArea(*s_->img, from + s_->ox, row + s_->oy, to + 1 + s_->ox, row + 1 + s_->oy, s_->cl,
+                 s_->ct, s_->cr, s_->cb, ForeColor, a);
+    }
 }
 
 namespace {
