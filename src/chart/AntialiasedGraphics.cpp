@@ -56,8 +56,10 @@ struct Shape
         }
         if (dist <= half)
             return 0;
-        if (dist <= outer && band > 0)
-            return uint8_t(std::clamp(std::trunc(255.0 * (dist - half) / band), 0.0, 255.0));
+        if (dist <= outer && band > 0) {
+            const double v = 255.0 * (dist - half) / band;
+            return v >= 255 ? 255 : uint8_t(v);
+        }
         return 255;
     }
     // Columns of row y that may be covered, [from, to]; the exact test is

@@ -68,6 +68,13 @@ QColor qcolorOf(platform::GraphicsColor c, double transparency)
                   opacityOf(c, transparency));
 }
 
+// x / 255 rounded, for x up to 255 * 255.
+inline uint32_t div255(uint32_t x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
 // Source-over of an unpremultiplied colour at opacity a (0..255) onto a
 // premultiplied pixel.
 inline void blendPixel(uint32_t &dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
@@ -81,7 +88,7 @@ inline void blendPixel(uint32_t &dst, uint32_t r, uint32_t g, uint32_t b, uint32
     const uint32_t inv = 255 - a;
     auto ch = [&](int shift, uint32_t src) {
         uint32_t d = (dst >> shift) & 0xFF;
-        return ((src * a + d * inv + 127) / 255) & 0xFF;
+        return div255(src * a + d * inv) & 0xFF;
     };
     uint32_t da = ch(24, 255), dr = ch(16, r), dg = ch(8, g), db = ch(0, b);
     dst = (da << 24) | (dr << 16) | (dg << 8) | db;
@@ -554,6 +561,6 @@ void QtGraphics::BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t 
     auto *row = reinterpret_cast<uint32_t *>(s_->img->scanLine(int(iy)));
     for (int64_t xx = from; xx < to; ++xx) {
         const uint32_t cover = 255u - levels[xx - ix];
-        blendPixel(row[xx], r, g, b, (a * cover + 127) / 255);
+        blendPixel(row[xx], r, g, b, a == 255 ? cover : div255(a * cover));
     }
 }
