@@ -37,6 +37,7 @@ struct Shape
     enum Kind { Slanted, Rows, Columns, Dot } kind = Slanted;
     int64_t X0 = 0, Y0 = 0, W = 0, H = 0;
     double m = 0, c = 0, d = 1, half = 0, outer = 0, band = 0;
+    double invD = 1, levelScale = 0;
 
     // Level of pixel (x, y) of the picture, 255 when uncovered.
     uint8_t level(int64_t x, int64_t y) const
@@ -52,12 +53,12 @@ struct Shape
             dist = double(x);
             break;
         default:
-            dist = std::abs(m * double(x) - double(y) + c) / d;
+            dist = std::abs(m * double(x) - double(y) + c) * invD;
         }
         if (dist <= half)
             return 0;
         if (dist <= outer && band > 0) {
-            const double v = 255.0 * (dist - half) / band;
+            const double v = (dist - half) * levelScale;
             return v >= 255 ? 255 : uint8_t(v);
         }
         return 255;
@@ -99,8 +100,10 @@ Shape lineShape(double x1, double y1, double x2, double y2, double pen, double f
         s.m = (y1 - y2) / (x1 - x2);
         s.c = s.m < 0 ? double(s.H - 1) : 0.0;
         s.d = std::sqrt(s.m * s.m + 1);
+        s.invD = 1 / s.d;
         s.kind = s.m == 0 ? Shape::Rows : Shape::Slanted;
     }
+    s.levelScale = s.band > 0 ? 255.0 / s.band : 0;
     return s;
 }
 

@@ -153,6 +153,10 @@ struct QtGraphics::State
     std::string key;
     std::optional<QFontMetricsF> metrics;
     QFont font;
+    // The opacity of the last span's colour.
+    platform::GraphicsColor spanColor = 0;
+    double spanTransparency = 0;
+    uint32_t spanOpacity = 255;
 };
 
 QtGraphics::QtGraphics(QImage &image)
@@ -556,7 +560,12 @@ void QtGraphics::BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t 
     const int64_t from = std::max(ix, s_->cl), to = std::min(ix + n, s_->cr);
     if (from >= to)
         return;
-    const uint32_t a = uint32_t(opacityOf(ForeColor, Transparency));
+    if (s_->spanColor != ForeColor || s_->spanTransparency != Transparency) {
+        s_->spanColor = ForeColor;
+        s_->spanTransparency = Transparency;
+        s_->spanOpacity = uint32_t(opacityOf(ForeColor, Transparency));
+    }
+    const uint32_t a = s_->spanOpacity;
     const uint32_t r = (ForeColor >> 16) & 0xFF, g = (ForeColor >> 8) & 0xFF, b = ForeColor & 0xFF;
     auto *row = reinterpret_cast<uint32_t *>(s_->img->scanLine(int(iy)));
     for (int64_t xx = from; xx < to; ++xx) {
