@@ -118,6 +118,7 @@ void emit(Graphics &g, const Shape &s)
     const int64_t xl = std::max<int64_t>(0, l - s.X0), xr = std::min<int64_t>(s.W, r - s.X0);
     if (y0 >= y1 || xl >= xr)
         return;
+    uint8_t *row = rowBuffer(size_t(xr - xl)).data();
     for (int64_t y = y0; y < y1; ++y) {
         int64_t from, to;
         s.candidates(y, from, to);
@@ -125,7 +126,6 @@ void emit(Graphics &g, const Shape &s)
         to = std::min(to, xr - 1);
         if (from > to)
             continue;
-        auto &row = rowBuffer(size_t(to - from + 1));
         int64_t first = -1, last = -1;
         for (int64_t x = from; x <= to; ++x) {
             const uint8_t v = s.level(x, y);
@@ -137,7 +137,7 @@ void emit(Graphics &g, const Shape &s)
             }
         }
         if (first >= 0)
-            g.BlendSpan(s.X0 + first, s.Y0 + y, row.data() + (first - from), last - first + 1);
+            g.BlendSpan(s.X0 + first, s.Y0 + y, row + (first - from), last - first + 1);
     }
 }
 
