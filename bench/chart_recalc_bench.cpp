@@ -24,8 +24,8 @@
 #include <string>
 
 #include "chart/ChartCore.h"
-#include "chart/ChartTextMeasure.h"
 #include "platform/text.h"
+#include "platform_ui/QtGraphics.h"
 
 namespace {
 
@@ -62,10 +62,7 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    {
-        platform::Picture picture(1, 1);
-        ChartTextMeasure(picture).StringWidth("0");
-    }
+    QtGraphics::NewMeasuring()->StringWidth("0");
 
     BenchChart chart;
     chart.SetLocale(std::make_shared<platform::Locale>("en_US"));

@@ -95,7 +95,7 @@ class ChartCore
   protected:
     bool ShowRangeSelector = false;
     int64_t RangeSelectorHeight = 0;
-    std::shared_ptr<platform::Picture> RangeBuffer;
+    std::shared_ptr<platform::GraphicsPicture> RangeBuffer;
 
   public:
     // Lines at fixed values drawn over the plot.
@@ -145,7 +145,7 @@ class ChartCore
     bool LiveRefresh = false;
 
   protected:
-    std::shared_ptr<platform::Picture> BackgroundBuffer;
+    std::shared_ptr<platform::GraphicsPicture> BackgroundBuffer;
     bool HelpTagVisible = false;
     std::shared_ptr<ChartTimer> HelpTagTimer;
     std::shared_ptr<ChartHelpTag> HelpTag2;
@@ -217,6 +217,30 @@ class ChartCore
     // default); set it before the control opens.
     void SetLocale(std::shared_ptr<platform::Locale> locale) { mLocale = std::move(locale); }
     const platform::Locale &GetLocale() const { return *mLocale; }
+
+    // ---- Painting ----
+    // The paint of the control on its graphics: guards, layout, then the
+    // stages in their fixed order. Never raises; a stage whose objects are
+    // missing is skipped.
+    virtual void Event_Paint(platform::Graphics &g);
+    // The control's size in pixels, set by the window (or a test).
+    void SetControlSize(int64_t width, int64_t height)
+    {
+        mControlWidth = width;
+        mControlHeight = height;
+    }
+    int64_t ControlWidth() const { return mControlWidth; }
+    int64_t ControlHeight() const { return mControlHeight; }
+    // The window's backdrop picture and where the control sits on it, for
+    // BackgroundType -1.
+    void SetBackdrop(std::shared_ptr<platform::GraphicsPicture> backdrop, int64_t left, int64_t top)
+    {
+        mBackdrop = std::move(backdrop);
+        mControlLeft = left;
+        mControlTop = top;
+    }
+    // The one context all texts of the chart are measured on.
+    platform::Graphics &MeasureGraphics();
 
     // ---- Repaint and animation ----
     // A full repaint; while frozen only marked as due.
@@ -296,6 +320,60 @@ class ChartCore
     // The graphics that Recalc measures text on: a new 1 by 1 picture's.
     virtual std::unique_ptr<platform::Graphics> MakeMeasureGraphics();
 
+    // ---- Painting stages; export and animation call them on a picture ----
+    virtual void SetMetrics();
+    virtual void DrawBackground(platform::Graphics &g);
+    virtual void DrawAxis(platform::Graphics &g);
+    virtual void DrawLegend(platform::Graphics &g);
+    virtual void DrawMark(platform::Graphics &g);
+    virtual void DrawDataLabel(platform::Graphics &g, const ChartSerie &serie, double value,
+                               int64_t x, int64_t y, int64_t maxWidth, int64_t maxY, bool black,
+                               int64_t align);
+    virtual void DrawFullShadow(platform::Graphics &g, const std::string &text, int64_t x,
+                                int64_t y, int64_t width);
+    virtual void DrawMarker(platform::Graphics &g, const ChartSerie &serie, int64_t x, int64_t y,
+                            bool legend, bool force, ChartColor colour);
+    virtual void DrawLegendMarker(platform::Graphics &g, int64_t &x, int64_t y, int64_t serie,
+                                  const std::string &title);
+    virtual ChartColor AlphaColor(ChartColor colour, int64_t transparency, bool force);
+    virtual void DrawStringCenter(platform::Graphics &g, const std::string &text, int64_t x,
+                                  int64_t y);
+    // The plots of the chart types, the radar axes, the animation frames and
+    // the help tag: they draw nothing here.
+    virtual void PlotCombo(platform::Graphics &g) { (void)g; }
+    virtual void PlotColumn(platform::Graphics &g, int64_t serie, int64_t second)
+    {
+        (void)g, (void)serie, (void)second;
+    }
+    virtual void PlotSpline(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    virtual void PlotLine(platform::Graphics &g, int64_t serie, bool flag)
+    {
+        (void)g, (void)serie, (void)flag;
+    }
+    virtual void PlotArea(platform::Graphics &g, int64_t serie, bool flag)
+    {
+        (void)g, (void)serie, (void)flag;
+    }
+    virtual void PlotBar(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    virtual void PlotScatter(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    virtual void PlotTrend(platform::Graphics &g) { (void)g; }
+    virtual void PlotPie(platform::Graphics &g) { (void)g; }
+    virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag)
+    {
+        (void)g, (void)serie, (void)flag;
+    }
+    virtual void PlotTreeMap(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    virtual void DrawAxisRadar(platform::Graphics &g) { (void)g; }
+    virtual void PaintAnimation1(platform::Graphics &g) { (void)g; }
+    virtual void DrawHelpTag(platform::Graphics &g, int64_t x, int64_t y, int64_t point,
+                             int64_t serie)
+    {
+        (void)g, (void)x, (void)y, (void)point, (void)serie;
+    }
+    // Left over from an older paint; they do nothing.
+    void _OldPaint() {}
+    void _OldDrawAxis() {}
+
     // ---- Events and window side ----
     // The Open event to the owner, the last step of the open handling.
     virtual void RaiseOpen() {}
@@ -357,4 +435,17 @@ class ChartCore
     ChartSerie *serieAt(int64_t serie) const;
     void highlight(ChartColor colour, int64_t serie, bool largest);
     bool mOpened = false;
+    void paintStages(platform::Graphics &g);
+    void drawCategoryAxis(platform::Graphics &ag, int64_t left, int64_t width, int64_t height);
+    void drawValueAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left, int64_t top,
+                       int64_t width, int64_t height, double start);
+    void drawSecondaryAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left, int64_t top,
+                           int64_t width, int64_t height, double start);
+    std::string backgroundKey() const;
+    std::unique_ptr<platform::Graphics> mMeasure;
+    std::shared_ptr<platform::GraphicsPicture> mBackdrop;
+    int64_t mControlLeft = 0, mControlTop = 0;
+    int64_t mControlWidth = 0, mControlHeight = 0;
+    int64_t mLastWidth = -1, mLastHeight = -1;
+    std::string mBackgroundKey;
 };

@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "chart/ChartColor.h"
+#include "platform/graphics.h"
 
 class ChartPlot
 {
   public:
+    virtual ~ChartPlot() = default;
+    // Fills the plot rectangle on the control's graphics by FillType (1 a
+    // plain colour), through a grey mask when Transparency is above 0.
+    virtual void Draw(platform::Graphics &g);
+
     int64_t FillType = 0;
     int64_t Transparency = 0;
     int64_t Left = 0;

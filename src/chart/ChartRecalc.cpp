@@ -10,8 +10,8 @@
 
 #include "chart/ChartCore.h"
 #include "chart/ChartNumbers.h"
-#include "chart/ChartTextMeasure.h"
 #include "platform/text.h"
+#include "platform_ui/QtGraphics.h"
 
 using chartnum::Finite;
 using chartnum::NumberOf;
@@ -102,7 +102,7 @@ class ChartRecalc
     const bool plotOnly;
     bool isHorizontal = false;
     bool isStacked = false;
-    std::unique_ptr<platform::Graphics> g;
+    platform::Graphics *g = nullptr;
     std::string_view valueSuffix;
     ChartAxis *categoryAxis = nullptr;
     std::string labelType;
@@ -116,8 +116,16 @@ void ChartCore::Recalc(bool plotOnly)
 
 std::unique_ptr<platform::Graphics> ChartCore::MakeMeasureGraphics()
 {
-    platform::Picture picture(1, 1, 32);
-    return std::make_unique<ChartTextMeasure>(picture);
+    return QtGraphics::NewMeasuring();
+}
+
+platform::Graphics &ChartCore::MeasureGraphics()
+{
+    if (!mMeasure)
+        mMeasure = MakeMeasureGraphics();
+    if (!mMeasure)
+        mMeasure = QtGraphics::NewMeasuring();
+    return *mMeasure;
 }
 
 void ChartRecalc::Run()
@@ -140,7 +148,7 @@ void ChartRecalc::Run()
     // Stages 3 and 4.
     isHorizontal = type() / 100 == 4;
     c.Labels.clear();
-    g = c.MakeMeasureGraphics();
+    g = &c.MeasureGraphics();
     if (!g)
         return;
     valueRanges();

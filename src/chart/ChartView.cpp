@@ -1,9 +1,12 @@
 #include "chart/ChartView.h"
 
+#include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+
+#include "platform_ui/QtGraphics.h"
 
 namespace {
 
@@ -45,6 +48,26 @@ void ChartView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     Open();
+}
+
+void ChartView::paintEvent(QPaintEvent *event)
+{
+    (void)event;
+    const QSize size = this->size();
+    if (size.isEmpty())
+        return;
+    if (backing_.size() != size) {
+        backing_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        backing_.setDevicePixelRatio(1);
+        backing_.fill(Qt::white);
+    }
+    SetControlSize(size.width(), size.height());
+    {
+        QtGraphics g(backing_);
+        Event_Paint(g);
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), backing_);
 }
 
 void ChartView::RaiseOpen()

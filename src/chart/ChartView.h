@@ -2,7 +2,9 @@
 // The chart control on screen: a QWidget over ChartCore. It opens once, when
 // first shown or by an explicit Open(), runs the help-tag and animation
 // timers on the UI thread, and passes the chart's events to its owner as
-// signals. Painting arrives with the plots.
+// signals. It paints through the chart's pipeline into a backing image of
+// its own size and shows that image.
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -36,6 +38,7 @@ class ChartView : public QWidget, public ChartCore
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
     void RaiseOpen() override;
     void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
@@ -50,5 +53,6 @@ class ChartView : public QWidget, public ChartCore
     void ApplyControlSettings(bool eraseBackground, bool doubleBuffer, bool acceptFocus) override;
 
   private:
+    QImage backing_;
     std::shared_ptr<double> timerScale_ = std::make_shared<double>(1.0);
 };

@@ -1,5 +1,6 @@
 #include "platform/date.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -174,6 +175,13 @@ double Date::TotalSeconds() const
 
 void Date::SetTotalSeconds(double seconds)
 {
+    // Clamped to about three million years either side of 1904, so the
+    // conversion to whole seconds and the year field always hold the result;
+    // a value that is no number counts as the epoch.
+    constexpr double kLimit = 1e14;
+    if (std::isnan(seconds))
+        seconds = 0;
+    seconds = std::clamp(seconds, -kLimit, kLimit);
     int64_t s = int64_t(std::floor(seconds));
     set(1904, 1, 1, 0, 0, s);
 }

@@ -45,6 +45,7 @@ class Date
 
     // Seconds since 1 January 1904, 00:00:00.
     double TotalSeconds() const;
+    // Saturates beyond about 3e6 years; NaN sets the epoch.
     void SetTotalSeconds(double seconds);
 
     // "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss".

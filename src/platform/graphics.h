@@ -1,24 +1,81 @@
 #pragma once
-// A surface the chart routines measure text on (and, with the painting, draw
-// on): the font of the next text and its metrics in pixels. The window layer
-// implements it over the system's fonts; tests use fixed metrics.
+// The surface the chart routines measure and draw on. Each context carries
+// its own drawing state (colour, pen, font, transparency); Clip makes a new
+// context on the same surface with its own origin and a clip inside the
+// parent's. Coordinates are doubles: they saturate to the surface's range
+// and are truncated toward zero. Primitives are aliased; a pen of w by h
+// pixels hangs right and down from each point it covers, and a line draws
+// both of its end points. Text is drawn with its baseline at y.
+// The window layer implements it over Qt; tests record the calls.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+class Picture;
+class Graphics;
+
+// A colour as the chart stores it: &hAARRGGBB in which alpha 0 is opaque
+// and 255 invisible.
+using GraphicsColor = uint32_t;
+
+// A picture to draw into and then onto a context, with an optional grey
+// mask: level 0 (black) shows the pixel, 255 (white) hides it, levels
+// between show it in part. A new picture is transparent; a new mask black.
+class GraphicsPicture
+{
+  public:
+    virtual ~GraphicsPicture() = default;
+    virtual int64_t Width() const = 0;
+    virtual int64_t Height() const = 0;
+    virtual Graphics &GetGraphics() = 0;
+    // The mask's context, made (black) on the first call.
+    virtual Graphics &Mask() = 0;
+    virtual bool HasMask() const = 0;
+};
+
+// Text drawn turned about its position: centred on (X, Y) along its writing
+// direction, its baseline through the position. Rotation in radians, a
+// negative turn counter-clockwise (reading upwards).
+struct TextShape
+{
+    std::string Text;
+    bool Bold = false;
+    GraphicsColor FillColor = 0;
+    std::string TextFont = "System";
+    double TextSize = 0;
+    double X = 0;
+    double Y = 0;
+    double Rotation = 0;
+};
+
+// A cubic curve through points, drawn with the context's pen.
+struct CurveShape
+{
+    // Start, then per segment two control points and an end point.
+    std::vector<double> Points;
+};
 
 class Graphics
 {
   public:
     virtual ~Graphics() = default;
 
-    // Font of the texts measured next: a face name ("System" the default
-    // face), a size in points (0 the default size) and its style.
+    // Font of the texts measured and drawn next: "System" and size 0 stand
+    // for the default face and size.
     std::string TextFont = "System";
     double TextSize = 0;
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
+    GraphicsColor ForeColor = 0x000000;
+    double PenWidth = 1;
+    double PenHeight = 1;
+    // 0 opaque to 1 invisible, applied to everything drawn.
+    double Transparency = 0;
 
     // Advance width of a text in the current font.
     virtual double StringWidth(std::string_view text) = 0;
@@ -26,6 +83,97 @@ class Graphics
     virtual double TextHeight() = 0;
     // Height above the baseline in the current font.
     virtual double TextAscent() = 0;
+
+    // Size of the context (a clip's own rectangle).
+    virtual int64_t Width() const { return 0; }
+    virtual int64_t Height() const { return 0; }
+    // A context on the same surface at (x, y) of this one, w by h, clipped
+    // to that rectangle inside this context's clip; the state is copied.
+    virtual std::unique_ptr<Graphics> Clip(double x, double y, double w, double h);
+
+    virtual void DrawLine(double x1, double y1, double x2, double y2)
+    {
+        (void)x1, (void)y1, (void)x2, (void)y2;
+    }
+    virtual void DrawRect(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    virtual void FillRect(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    virtual void DrawOval(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    virtual void FillOval(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    // Points as x0, y0, x1, y1, ...
+    virtual void DrawPolygon(const std::vector<double> &points) { (void)points; }
+    virtual void FillPolygon(const std::vector<double> &points) { (void)points; }
+    // A text at baseline y; a width above 0 wraps it (condense: shortens it
+    // to fit instead).
+    virtual void DrawString(std::string_view text, double x, double y, double width = 0,
+                            bool condense = false)
+    {
+        (void)text, (void)x, (void)y, (void)width, (void)condense;
+    }
+    virtual void SetPixel(double x, double y, GraphicsColor colour)
+    {
+        (void)x, (void)y, (void)colour;
+    }
+    virtual void DrawTextShape(const TextShape &shape, double dx, double dy)
+    {
+        (void)shape, (void)dx, (void)dy;
+    }
+    virtual void DrawCurve(const CurveShape &curve) { (void)curve; }
+
+    // Pictures made for this surface, and drawn onto it through their mask.
+    virtual std::unique_ptr<GraphicsPicture> NewPicture(int64_t width, int64_t height);
+    virtual void DrawPicture(GraphicsPicture &picture, double x, double y)
+    {
+        (void)picture, (void)x, (void)y;
+    }
+    // Part (sx, sy, sw, sh) of a picture scaled into (x, y, w, h).
+    virtual void DrawPicturePart(GraphicsPicture &picture, double x, double y, double w, double h,
+                                 double sx, double sy, double sw, double sh)
+    {
+        (void)picture, (void)x, (void)y, (void)w, (void)h, (void)sx, (void)sy, (void)sw, (void)sh;
+    }
+    // A plain picture (alpha 255 opaque) at its own size.
+    virtual void DrawImage(const Picture &picture, double x, double y)
+    {
+        (void)picture, (void)x, (void)y;
+    }
+
+    // Coverage of the antialiased routines: n mask levels (0 full colour,
+    // 255 none) of one row, starting at (x, y), in ForeColor.
+    virtual void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n)
+    {
+        (void)x, (void)y, (void)levels, (void)n;
+    }
+    // The part of this context's coordinates that reaches the surface, as
+    // left, top, right and bottom (exclusive); empty when nothing shows.
+    virtual void VisibleBounds(int64_t &left, int64_t &top, int64_t &right, int64_t &bottom) const
+    {
+        left = 0, top = 0, right = Width(), bottom = Height();
+    }
 };
+
+// A double as a pixel coordinate: NaN is 0, the rest saturates to about a
+// billion either side and is truncated toward zero.
+inline int64_t GraphicsPixel(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > 1e9)
+        return 1000000000;
+    if (v < -1e9)
+        return -1000000000;
+    return int64_t(v);
+}
 
 } // namespace platform

@@ -112,7 +112,7 @@ TEST(ChartCoreInit, FlagMatrix)
 TEST(ChartCoreType, SettingTheSameTypeStillDropsTheBackground)
 {
     auto c = ChartProbe::Opened();
-    c->BackgroundBuffer = std::make_shared<platform::Picture>(4, 4);
+    c->BackgroundBuffer = RecordingGraphics().NewPicture(4, 4);
     c->SetType(c->Type());
     EXPECT_FALSE(c->BackgroundBuffer);
     c->SetType(1100);

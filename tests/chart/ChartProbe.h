@@ -5,17 +5,26 @@
 #include <string>
 
 #include "chart/ChartCore.h"
-#include "support/FixedMetricsGraphics.h"
+#include "support/RecordingGraphics.h"
 
 class ChartProbe : public ChartCore
 {
   public:
+    using ChartCore::AlphaColor;
     using ChartCore::AnimationInProgress;
     using ChartCore::AnimationPercent;
     using ChartCore::AnimationType;
     using ChartCore::AnimIdx;
     using ChartCore::AnimInit;
     using ChartCore::BackgroundBuffer;
+    using ChartCore::BaseDrawY;
+    using ChartCore::DrawAxis;
+    using ChartCore::DrawBackground;
+    using ChartCore::DrawDataLabel;
+    using ChartCore::DrawLegend;
+    using ChartCore::DrawMark;
+    using ChartCore::DrawMarker;
+    using ChartCore::DrawStringCenter;
     using ChartCore::FullRefresh;
     using ChartCore::GetLocaleInfo;
     using ChartCore::GetValue;
@@ -28,6 +37,8 @@ class ChartProbe : public ChartCore
     using ChartCore::InitSeries;
     using ChartCore::Labels;
     using ChartCore::LabelTwoLevel;
+    using ChartCore::LastDataPoint;
+    using ChartCore::LastSize;
     using ChartCore::maxValue;
     using ChartCore::maxValueSecondary;
     using ChartCore::minValue;
@@ -35,7 +46,9 @@ class ChartProbe : public ChartCore
     using ChartCore::mParseDate;
     using ChartCore::mTestDate;
     using ChartCore::oldSeries;
+    using ChartCore::RangeBuffer;
     using ChartCore::RangeSelectorHeight;
+    using ChartCore::SetMetrics;
     using ChartCore::SetupLocaleInfo;
     using ChartCore::ShowRangeSelector;
     using ChartCore::ToCSV_Internal;
@@ -46,7 +59,7 @@ class ChartProbe : public ChartCore
     int animations = 0;
     bool eraseBackground = false, doubleBuffer = true, acceptFocus = true;
     // The metrics Recalc measures with: 7 pixels a character, lines of 14.
-    std::shared_ptr<FixedMetricsGraphics> metrics = std::make_shared<FixedMetricsGraphics>();
+    std::shared_ptr<RecordingGraphics> metrics = std::make_shared<RecordingGraphics>();
     // Measure with the real fonts instead.
     bool realFonts = false;
 
@@ -69,8 +82,8 @@ class ChartProbe : public ChartCore
     // Hands the font and every measure to the shared fixed metrics.
     struct Forward : platform::Graphics
     {
-        explicit Forward(std::shared_ptr<FixedMetricsGraphics> m) : m(std::move(m)) {}
-        std::shared_ptr<FixedMetricsGraphics> m;
+        explicit Forward(std::shared_ptr<RecordingGraphics> m) : m(std::move(m)) {}
+        std::shared_ptr<RecordingGraphics> m;
         void sync()
         {
             m->TextFont = TextFont;

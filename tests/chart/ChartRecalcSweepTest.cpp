@@ -79,7 +79,7 @@ class Sweep
     std::unique_ptr<ChartProbe> chart()
     {
         auto c = ChartProbe::Opened();
-        c->metrics->Record = false;
+        c->metrics->setRecordMeasures(false);
         c->SetType(kTypes[below(std::size(kTypes))]);
         c->Continuous = chance(50);
         c->DoubleYAxe = chance(25);

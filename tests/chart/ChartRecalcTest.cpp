@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "ChartProbe.h"
-#include "chart/ChartTextMeasure.h"
 #include "platform/text.h"
+#include "platform_ui/QtGraphics.h"
 
 namespace {
 
@@ -102,10 +102,10 @@ TEST(ChartRecalcRanges, PercentageTypesMeasureTheirLabelsWithAPercentSign)
 {
     auto c = chartOf(102);
     c->AddSerie(serieOf({10, 20}));
-    c->metrics->Measured.clear();
+    c->metrics->measured().clear();
     c->Recalc(false);
     bool sawPercent = false;
-    for (const auto &m : c->metrics->Measured)
+    for (const auto &m : c->metrics->measured())
         sawPercent = sawPercent || platform::EndsWith(m, ":100%");
     EXPECT_TRUE(sawPercent);
 }
@@ -186,12 +186,12 @@ TEST(ChartRecalcRanges, PieLabelWidthIsTheWidestFirstValue)
     c->AddSerie(serieOf({}));
     c->Recalc(false);
     c->setDataLabelFormat("#.0");
-    c->metrics->Measured.clear();
+    c->metrics->measured().clear();
     c->Recalc(false);
     ASSERT_TRUE(c->DataLabel);
     EXPECT_EQ(c->DataLabel->maxWidth, 4 * 7);
-    ASSERT_EQ(c->metrics->Measured.size(), 2u);
-    EXPECT_EQ(c->metrics->Measured[1], "System:10:7.0");
+    ASSERT_EQ(c->metrics->measured().size(), 2u);
+    EXPECT_EQ(c->metrics->measured()[1], "System:10:7.0");
     // A pie chart goes no further: no category labels.
     EXPECT_TRUE(c->Labels.empty());
 }
@@ -561,9 +561,9 @@ TEST(ChartRecalcUnits, PlotOnlyMeasuresNothingAndKeepsUnits)
     c->Axes[1]->MajorUnitIsAuto = true;
     c->Axes[0]->Label = {"a very long category label", "another long category label"};
     c->AddSerie(serieOf({1, 2}));
-    c->metrics->Measured.clear();
+    c->metrics->measured().clear();
     c->Recalc(true);
-    EXPECT_TRUE(c->metrics->Measured.empty());
+    EXPECT_TRUE(c->metrics->measured().empty());
     EXPECT_FALSE(c->LabelTwoLevel);
     EXPECT_EQ(c->Plot->Left, 0);
     EXPECT_EQ(c->Plot->Width, 600);
@@ -624,13 +624,13 @@ TEST(ChartRecalcUnits, WideCategoryLabelsSwitchToTwoLevelsOnce)
     c->Axes[0]->Label = texts;
     c->Axes[0]->SetLabelInterval(3);
     c->AddSerie(serieOf(std::vector<ChartValue>(10, ChartValue(5.0))));
-    c->metrics->Measured.clear();
+    c->metrics->measured().clear();
     c->Recalc(false);
     EXPECT_TRUE(c->LabelTwoLevel);
     EXPECT_EQ(c->Plot->Height, 300 - 14);
     // Only the first label that is too wide is measured among the category labels.
     size_t categoryTexts = 0;
-    for (const auto &m : c->metrics->Measured)
+    for (const auto &m : c->metrics->measured())
         categoryTexts += platform::EndsWith(m, std::string(30, 'x'));
     EXPECT_EQ(categoryTexts, 1u);
 }
@@ -659,10 +659,10 @@ TEST(ChartRecalcUnits, HorizontalBarsTakeRoomForTheWidestDate)
     auto plain = chartOf(400, 600, 300);
     plain->Axes[0]->Label = datesOf({Date(2021, 1, 1), Date(2021, 12, 31)});
     plain->AddSerie(serieOf({1, 2}));
-    plain->metrics->Measured.clear();
+    plain->metrics->measured().clear();
     plain->Recalc(false);
     EXPECT_EQ(plain->Plot->Left, 70);
-    EXPECT_EQ(plain->metrics->Measured.at(1), "System:0:2021-12-31");
+    EXPECT_EQ(plain->metrics->measured().at(1), "System:0:2021-12-31");
 }
 
 TEST(ChartRecalcUnits, BadDateLabelEndsTheFitQuietly)
@@ -745,8 +745,8 @@ TEST(ChartRecalcMeasure, RealFontsMeasureBySizeAndStyle)
     c->Recalc(false);
     EXPECT_GT(c->Plot->Left, 0);
 
-    platform::Picture picture(1, 1);
-    ChartTextMeasure g(picture);
+    auto measure = QtGraphics::NewMeasuring();
+    platform::Graphics &g = *measure;
     const double plain = g.StringWidth("Saldo 2021");
     EXPECT_GT(plain, 20);
     EXPECT_LT(plain, 120);

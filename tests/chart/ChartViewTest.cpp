@@ -130,3 +130,25 @@ TEST(ChartViewTest, GetFillPictureLetsTheOwnerSetThePicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChartViewPaint, PaintsThroughThePipelineIntoItsOwnSize)
+{
+    ChartView view;
+    view.SetLocale(std::make_shared<platform::Locale>("en_US"));
+    view.resize(400, 300);
+    view.Open();
+    view.BackgroundType = 1;
+    view.BackgroundColor = {0xF0F0F0};
+    view.AddSerie(std::make_shared<ChartSerie>());
+    const QImage shot = view.grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(400, 300));
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0x82, 0x87, 0x90));     // border
+    EXPECT_EQ(shot.pixel(200, 150), qRgb(0xF0, 0xF0, 0xF0)); // background
+    EXPECT_EQ(view.ControlWidth(), 400);
+    view.resize(200, 100);
+    EXPECT_EQ(view.grab().toImage().pixel(199, 99), qRgb(0x82, 0x87, 0x90));
+}
+
+} // namespace

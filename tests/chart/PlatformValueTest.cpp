@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/ChartValue.h"
 #include "platform/errors.h"
@@ -74,6 +75,23 @@ TEST(PlatformChartValue, ConversionsByKind)
     EXPECT_NE(a, ChartValue("abd"));
     EXPECT_NE(ChartValue(1.0), ChartValue(int64_t(1))); // kinds differ
     EXPECT_LE(sizeof(ChartValue), 24u);
+}
+
+TEST(PlatformChartValue, HugeNumbersSaturateAsDates)
+{
+    // Far beyond any calendar: the date saturates instead of overflowing.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {1e300, 1e15 * 1e6, inf}) {
+        auto d = ChartValue(v).ToDate();
+        ASSERT_TRUE(d) << v;
+        EXPECT_GT(d->Year(), 3000000) << v;
+        EXPECT_EQ(ChartValue(-v).ToDate()->Year() < -3000000, true) << v;
+    }
+    auto nan = ChartValue(std::nan("")).ToDate();
+    ASSERT_TRUE(nan);
+    EXPECT_EQ(nan->SQLDateTime(), "1904-01-01 00:00:00");
+    EXPECT_EQ(Date::FromTotalSeconds(1e15).SQLDateTime(),
+              Date::FromTotalSeconds(1e14).SQLDateTime());
 }
 
 TEST(PlatformChartValue, NumericText)

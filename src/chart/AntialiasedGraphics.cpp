@@ -1,0 +1,358 @@
+#include "chart/AntialiasedGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Graphics;
+using platform::GraphicsPixel;
+
+namespace AntialiasedGraphics {
+
+namespace {
+
+bool whole(double v)
+{
+    return std::ceil(v) == std::floor(v);
+}
+
+bool finite(double a, double b, double c, double d)
+{
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+// One row of levels, reused so drawing a segment allocates nothing once the
+// buffer has grown to the widest visible row.
+std::vector<uint8_t> &rowBuffer(size_t n)
+{
+    thread_local std::vector<uint8_t> row;
+    if (row.size() < n)
+        row.resize(n);
+    return row;
+}
+
+// The picture a line operation would draw: its origin and size, and which
+// rule gives a pixel's level.
+struct Shape
+{
+    enum Kind { Slanted, Rows, Columns, Dot } kind = Slanted;
+    int64_t X0 = 0, Y0 = 0, W = 0, H = 0;
+    double m = 0, c = 0, d = 1, half = 0, outer = 0, band = 0;
+    double invD = 1, levelScale = 0;
+
+    // Level of pixel (x, y) of the picture, 255 when uncovered.
+    uint8_t level(int64_t x, int64_t y) const
+    {
+        double dist;
+        switch (kind) {
+        case Dot:
+            return x == 0 && y == 0 ? 0 : 255;
+        case Rows:
+            dist = double(y);
+            break;
+        case Columns:
+            dist = double(x);
+            break;
+        default:
+            dist = std::abs(m * double(x) - double(y) + c) * invD;
+        }
+        if (dist <= half)
+            return 0;
+        if (dist <= outer && band > 0) {
+            const double v = (dist - half) * levelScale;
+            return v >= 255 ? 255 : uint8_t(v);
+        }
+        return 255;
+    }
+    // Columns of row y that may be covered, [from, to]; the exact test is
+    // level(). A straight band meets a row in one run.
+    void candidates(int64_t y, int64_t &from, int64_t &to) const
+    {
+        from = 0, to = W - 1;
+        if (kind != Slanted || m == 0)
+            return;
+        const double a = (double(y) - c - outer * d) / m, b = (double(y) - c + outer * d) / m;
+        from = std::max<int64_t>(0, GraphicsPixel(std::floor(std::min(a, b))) - 1);
+        to = std::min<int64_t>(W - 1, GraphicsPixel(std::ceil(std::max(a, b))) + 1);
+    }
+};
+
+Shape lineShape(double x1, double y1, double x2, double y2, double pen, double feather, bool widen)
+{
+    Shape s;
+    s.X0 = GraphicsPixel(std::min(x1, x2));
+    s.Y0 = GraphicsPixel(std::min(y1, y2));
+    s.W = GraphicsPixel(std::abs(x2 - x1) + 1);
+    s.H = GraphicsPixel(std::abs(y2 - y1) + 1);
+    if (widen && (s.W == 1 || s.H == 1) && whole(x1) && whole(y1)) {
+        const int64_t grow = 2 * GraphicsPixel(std::ceil(std::max(0.0, feather)));
+        s.W += grow;
+        s.H += grow;
+    }
+    s.half = pen / 2;
+    s.band = std::max(0.0, feather);
+    s.outer = s.half + s.band;
+    if (x1 == x2 && y1 == y2) {
+        s.kind = Shape::Dot;
+    } else if (x1 == x2) {
+        // No slope: the mirror of the horizontal rule, levels by column.
+        s.kind = Shape::Columns;
+    } else {
+        s.m = (y1 - y2) / (x1 - x2);
+        s.c = s.m < 0 ? double(s.H - 1) : 0.0;
+        s.d = std::sqrt(s.m * s.m + 1);
+        s.invD = 1 / s.d;
+        s.kind = s.m == 0 ? Shape::Rows : Shape::Slanted;
+    }
+    s.levelScale = s.band > 0 ? 255.0 / s.band : 0;
+    return s;
+}
+
+// Hands the covered runs of the visible rows to the context.
+void emit(Graphics &g, const Shape &s)
+{
+    if (s.W <= 0 || s.H <= 0)
+        return;
+    int64_t l, t, r, b;
+    g.VisibleBounds(l, t, r, b);
+    const int64_t y0 = std::max<int64_t>(0, t - s.Y0), y1 = std::min<int64_t>(s.H, b - s.Y0);
+    const int64_t xl = std::max<int64_t>(0, l - s.X0), xr = std::min<int64_t>(s.W, r - s.X0);
+    if (y0 >= y1 || xl >= xr)
+        return;
+    uint8_t *row = rowBuffer(size_t(xr - xl)).data();
+    for (int64_t y = y0; y < y1; ++y) {
+        int64_t from, to;
+        s.candidates(y, from, to);
+        from = std::max(from, xl);
+        to = std::min(to, xr - 1);
+        if (from > to)
+            continue;
+        int64_t first = -1, last = -1;
+        for (int64_t x = from; x <= to; ++x) {
+            const uint8_t v = s.level(x, y);
+            row[size_t(x - from)] = v;
+            if (v != 255) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first >= 0)
+            g.BlendSpan(s.X0 + first, s.Y0 + y, row + (first - from), last - first + 1);
+    }
+}
+
+Coverage collect(const Shape &s)
+{
+    Coverage cv;
+    cv.X = s.X0, cv.Y = s.Y0;
+    if (s.W <= 0 || s.H <= 0 || s.W * s.H > 4000000)
+        return cv;
+    cv.W = s.W, cv.H = s.H;
+    cv.Levels.resize(size_t(s.W * s.H));
+    for (int64_t y = 0; y < s.H; ++y)
+        for (int64_t x = 0; x < s.W; ++x)
+            cv.Levels[size_t(y * s.W + x)] = s.level(x, y);
+    return cv;
+}
+
+} // namespace
+
+Coverage LineCoverage(double x1, double y1, double x2, double y2, double pen, double feather)
+{
+    if (!finite(x1, y1, x2, y2))
+        return {};
+    const Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
+    if ((s.W == 1 || s.H == 1) && whole(x1) && whole(y1))
+        return {};
+    return collect(s);
+}
+
+void AAG_DrawLineA(Graphics &g, double x1, double y1, double x2, double y2, float pen,
+                   float feather)
+{
+    if (!finite(x1, y1, x2, y2) || !std::isfinite(pen) || !std::isfinite(feather))
+        return;
+    const Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
+    if (s.W == 1 || s.H == 1) {
+        // Whole pixels along an axis without a band: the context's own line.
+        if (whole(x1) && whole(y1)) {
+            g.PenWidth = pen;
+            g.PenHeight = pen;
+            g.DrawLine(x1, y1, x2, y2);
+            return;
+        }
+    }
+    emit(g, s);
+}
+
+void AAG_DrawDottedLineA(Graphics &g, double x1, double y1, double x2, double y2, float dash,
+                         float gap, float pen, float feather)
+{
+    if (!finite(x1, y1, x2, y2) || !std::isfinite(pen) || !std::isfinite(feather))
+        return;
+    const Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
+    if (s.W != 1 && s.H != 1) {
+        emit(g, s);
+        return;
+    }
+    // One pixel high or wide: the pattern along it; a step that rounds to
+    // nothing draws the line solid.
+    const int64_t d = std::isfinite(dash) ? int64_t(std::lround(dash)) : 0;
+    const int64_t gp = std::isfinite(gap) ? int64_t(std::lround(gap)) : 0;
+    const bool dots = d == 1;
+    const int64_t step = dots ? gp : d + gp;
+    const bool alongX = s.H == 1;
+    const int64_t len = alongX ? s.W : s.H;
+    int64_t l, t, r, b;
+    g.VisibleBounds(l, t, r, b);
+    const int64_t lo = std::max<int64_t>(0, (alongX ? l - s.X0 : t - s.Y0));
+    const int64_t hi = std::min<int64_t>(len, (alongX ? r - s.X0 : b - s.Y0));
+    if (lo >= hi)
+        return;
+    if (alongX && (s.Y0 < t || s.Y0 >= b))
+        return;
+    if (!alongX && (s.X0 < l || s.X0 >= r))
+        return;
+    auto &row = rowBuffer(size_t(hi - lo));
+    for (int64_t i = lo; i < hi; ++i) {
+        bool on;
+        if (step <= 0)
+            on = true;
+        else if (dots)
+            on = i % step == 0;
+        else
+            on = i % step <= d;
+        row[size_t(i - lo)] = on ? 0 : 255;
+    }
+    if (alongX) {
+        g.BlendSpan(s.X0 + lo, s.Y0, row.data(), hi - lo);
+    } else {
+        for (int64_t i = lo; i < hi; ++i)
+            if (row[size_t(i - lo)] != 255)
+                g.BlendSpan(s.X0, s.Y0 + i, row.data() + (i - lo), 1);
+    }
+}
+
+namespace {
+struct FillShape
+{
+    int64_t X0 = 0, Y0 = 0, W = 0, H = 0;
+    double m = 0, c = 0, d = 1, band = 0;
+    bool fillLeft = true, solid = false;
+    uint8_t level(int64_t x, int64_t y) const
+    {
+        if (solid || m == 0)
+            return 0;
+        const double s = (m * double(x) - double(y) + c) / d;
+        const bool belowFilled = (m > 0) == fillLeft;
+        double t = 0;
+        if (belowFilled ? s > 0 : s < 0)
+            t = std::abs(s);
+        if (t > band || band <= 0)
+            return t > 0 ? 255 : 0;
+        return uint8_t(std::clamp(std::trunc(255.0 * t / band), 0.0, 255.0));
+    }
+};
+FillShape fillShape(double x1, double y1, double x2, double y2, double band, bool fillLeft)
+{
+    FillShape f;
+    f.X0 = GraphicsPixel(std::min(x1, x2));
+    f.Y0 = GraphicsPixel(std::min(y1, y2));
+    f.W = GraphicsPixel(std::abs(x2 - x1) + 1);
+    f.H = GraphicsPixel(std::abs(y2 - y1) + 1);
+    f.band = band;
+    f.fillLeft = fillLeft;
+    f.solid = ((f.W == 1 || f.H == 1) && whole(x1) && whole(y1)) || x1 == x2;
+    if (!f.solid) {
+        f.m = (y1 - y2) / (x1 - x2);
+        f.c = f.m < 0 ? double(f.H - 1) : 0.0;
+        f.d = std::sqrt(f.m * f.m + 1);
+    }
+    return f;
+}
+} // namespace
+
+Coverage FillCoverage(double x1, double y1, double x2, double y2, double band, bool fillLeft)
+{
+    Coverage cv;
+    if (!finite(x1, y1, x2, y2))
+        return cv;
+    const FillShape f = fillShape(x1, y1, x2, y2, band, fillLeft);
+    if (f.W <= 0 || f.H <= 0 || f.W * f.H > 4000000)
+        return cv;
+    cv.X = f.X0, cv.Y = f.Y0, cv.W = f.W, cv.H = f.H;
+    cv.Levels.resize(size_t(f.W * f.H));
+    for (int64_t y = 0; y < f.H; ++y)
+        for (int64_t x = 0; x < f.W; ++x)
+            cv.Levels[size_t(y * f.W + x)] = f.level(x, y);
+    return cv;
+}
+
+void AAG_DrawLineAFill(Graphics &g, double x1, double y1, double x2, double y2, double band,
+                       bool fillLeft)
+{
+    if (!finite(x1, y1, x2, y2) || !std::isfinite(band))
+        return;
+    const FillShape f = fillShape(x1, y1, x2, y2, band, fillLeft);
+    int64_t l, t, r, b;
+    g.VisibleBounds(l, t, r, b);
+    const int64_t y0 = std::max<int64_t>(0, t - f.Y0), y1e = std::min<int64_t>(f.H, b - f.Y0);
+    const int64_t xl = std::max<int64_t>(0, l - f.X0), xr = std::min<int64_t>(f.W, r - f.X0);
+    if (y0 >= y1e || xl >= xr)
+        return;
+    auto &row = rowBuffer(size_t(xr - xl));
+    for (int64_t y = y0; y < y1e; ++y) {
+        for (int64_t x = xl; x < xr; ++x)
+            row[size_t(x - xl)] = f.level(x, y);
+        g.BlendSpan(f.X0 + xl, f.Y0 + y, row.data(), xr - xl);
+    }
+}
+
+void AAG_FillAll(Graphics &g)
+{
+    g.FillRect(0, 0, double(g.Width()), double(g.Height()));
+}
+
+platform::GraphicsColor GradientColor(platform::GraphicsColor c1, platform::GraphicsColor c2,
+                                      int64_t i, int64_t n)
+{
+    // One line: its colour is the first.
+    if (n <= 0)
+        return c1 & 0xFFFFFF;
+    const double a = double(float(double(n - i) / double(n)));
+    const double b = double(float(double(i) / double(n)));
+    platform::GraphicsColor out = 0;
+    for (int shift : {16, 8, 0}) {
+        const double v1 = double((c1 >> shift) & 0xFF), v2 = double((c2 >> shift) & 0xFF);
+        const double v = std::clamp(std::trunc(v2 * b + v1 * a), 0.0, 255.0);
+        out |= platform::GraphicsColor(v) << shift;
+    }
+    return out;
+}
+
+void AAG_Gradient(Graphics &g, int64_t x, int64_t y, int64_t w, int64_t h,
+                  platform::GraphicsColor c1, platform::GraphicsColor c2, bool topToBottom)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    auto clip = g.Clip(double(x), double(y), double(w), double(h));
+    Graphics &gc = clip ? *clip : g;
+    const double ox = clip ? 0 : double(x), oy = clip ? 0 : double(y);
+    const platform::GraphicsColor kept = g.ForeColor;
+    const int64_t n = (topToBottom ? h : w) - 1;
+    int64_t l, t, r, b;
+    gc.VisibleBounds(l, t, r, b);
+    const int64_t from = std::max<int64_t>(0, topToBottom ? t - int64_t(oy) : l - int64_t(ox));
+    const int64_t to = std::min<int64_t>(n, (topToBottom ? b - int64_t(oy) : r - int64_t(ox)) - 1);
+    for (int64_t i = from; i <= to; ++i) {
+        gc.ForeColor = GradientColor(c1, c2, i, n);
+        if (topToBottom)
+            gc.FillRect(ox, oy + double(i), double(w), 1);
+        else
+            gc.FillRect(ox + double(i), oy, 1, double(h));
+    }
+    if (!clip)
+        g.ForeColor = kept;
+}
+
+} // namespace AntialiasedGraphics

@@ -1,0 +1,211 @@
+// saldivo-chart-gallery DIR: paints every chart type code in ordinary and
+// degenerate cases to DIR/<type>-<case>.png (400 x 300 on opaque white), a
+// gradient background and two antialiased lines, and writes one line per
+// picture to DIR/manifest.jsonl with the plot rectangle and scale, so tests
+// can probe the pictures at computed positions.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/AntialiasedGraphics.h"
+#include "chart/ChartCore.h"
+#include "platform/numbers.h"
+#include "platform_ui/QtGraphics.h"
+
+namespace {
+
+class GalleryChart : public ChartCore
+{
+  public:
+    using ChartCore::BaseDrawY;
+    using ChartCore::Precision;
+};
+
+struct Manifest
+{
+    std::ofstream out;
+    void line(const std::string &file, const GalleryChart *c,
+              const std::vector<ChartColor> &colours)
+    {
+        auto num = [](double v) {
+            return std::isfinite(v) ? platform::NumberText(v) : std::string("null");
+        };
+        out << "{\"file\":\"" << file << "\"";
+        if (c && c->Plot) {
+            out << ",\"plot\":[" << c->Plot->Left << "," << c->Plot->Top << "," << c->Plot->Width
+                << "," << c->Plot->Height << "],\"basedrawy\":" << c->BaseDrawY
+                << ",\"unitwidth\":" << (c->Axes.empty() ? "null" : num(c->Axes[0]->UnitWidth));
+        }
+        out << ",\"colors\":[";
+        for (size_t i = 0; i < colours.size(); ++i) {
+            char b[16];
+            std::snprintf(b, sizeof b, "\"#%06X\"", unsigned(colours[i] & 0xFFFFFF));
+            out << (i ? "," : "") << b;
+        }
+        out << "]}\n";
+    }
+};
+
+std::shared_ptr<ChartSerie> serieOf(const std::string &title, std::vector<platform::ChartValue> v)
+{
+    auto s = std::make_shared<ChartSerie>();
+    s->Title = title;
+    s->Values = std::move(v);
+    return s;
+}
+
+const char *kMonths[12] = {"Jän", "Fév", "Mär", "Apr", "Mai", "Jün",
+                           "Jül", "Aoû", "Sép", "Okt", "Noé", "Déç"};
+
+// The series and settings of one case; false for an unknown case.
+bool setUp(GalleryChart &c, const std::string &name)
+{
+    using V = platform::ChartValue;
+    std::vector<V> labels;
+    for (const char *m : kMonths)
+        labels.emplace_back(std::string(m) + (labels.size() % 3 == 0 ? "ß" : "ç"));
+    auto addThree = [&](auto value) {
+        for (int s = 0; s < 3; ++s) {
+            std::vector<V> vals;
+            for (int i = 0; i < 12; ++i)
+                vals.push_back(value(s, i));
+            c.AddSerie(serieOf("Reihe " + std::to_string(s + 1) + " é", vals));
+        }
+        c.Axes[0]->Label = labels;
+    };
+    const V nil;
+    if (name == "normal" || name == "tiny" || name == "precision0" || name == "zerounit") {
+        addThree([](int s, int i) { return V(double(10 + 7 * s + 3 * ((i * (s + 2)) % 9))); });
+        c.AddMark(25, "Ziel", 0xCC2222, 1);
+        c.AddMark(12, "", 0x2222CC, 3);
+        if (name == "precision0")
+            c.Precision = 0;
+        if (name == "zerounit")
+            c.Axes[1]->SetMajorUnit(0);
+    } else if (name == "empty") {
+    } else if (name == "novalues") {
+        for (int s = 0; s < 3; ++s)
+            c.AddSerie(serieOf("Leer " + std::to_string(s + 1), {}));
+    } else if (name == "one") {
+        c.AddSerie(serieOf("Eins", {V(42.0)}));
+        c.Axes[0]->Label = {V("ä")};
+    } else if (name == "equal") {
+        addThree([](int, int) { return V(5.0); });
+    } else if (name == "negzero") {
+        addThree([](int s, int i) { return V(i % 4 == 0 ? 0.0 : -double(5 + s * 4 + i)); });
+        c.AddMark(0, "Null", 0x22AA22, 1);
+    } else if (name == "huge") {
+        c.AddSerie(serieOf("Groß", {V(1e15), V(1e300), V(-1e300), V(3.0)}));
+        c.Axes[0]->Label = {V("é"), V("ä"), V("ß"), V("ç")};
+        c.AddMark(1e300, "far", 0xAA22AA, 2);
+    } else if (name == "nil") {
+        addThree(
+            [&](int s, int i) { return i == 0 || i == 6 || i == 11 ? nil : V(double(3 + s + i)); });
+    } else if (name == "log") {
+        addThree([](int s, int i) { return V(i < 2 ? -double(i) : std::pow(10.0, (i + s) % 5)); });
+        c.Axes[1]->LogarithmicScale = true;
+        c.AddMark(100, "100", 0xCC2222, 1);
+        c.AddMark(-5, "neg", 0xCC2222, 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool save(const QImage &img, const QString &path)
+{
+    return img.convertToFormat(QImage::Format_RGB32).save(path, "PNG");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: saldivo-chart-gallery DIR\n");
+        return 2;
+    }
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "saldivo-chart-gallery: cannot make %s\n", argv[1]);
+        return 1;
+    }
+    Manifest manifest;
+    manifest.out.open((dir + "/manifest.jsonl").toStdString());
+    if (!manifest.out) {
+        std::fprintf(stderr, "saldivo-chart-gallery: cannot write the manifest\n");
+        return 1;
+    }
+    const int types[] = {100, 101, 102, 103, 200, 201, 202, 203, 204, 300, 301, 302, 303,
+                         400, 401, 402, 403, 500, 501, 600, 700, 701, 801, 900, 1000};
+    const char *cases[] = {"normal", "empty", "novalues", "one",        "equal", "negzero",
+                           "huge",   "nil",   "zerounit", "precision0", "log",   "tiny"};
+    int failures = 0;
+    for (int type : types) {
+        for (const char *name : cases) {
+            GalleryChart c;
+            c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
+            c.Open();
+            c.SetType(type);
+            c.Title = std::string("Typ ") + std::to_string(type);
+            setUp(c, name);
+            const bool tiny = std::string(name) == "tiny";
+            QImage img(tiny ? 30 : 400, tiny ? 20 : 300, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            c.SetControlSize(img.width(), img.height());
+            {
+                QtGraphics g(img);
+                c.Event_Paint(g);
+            }
+            const std::string file = std::to_string(type) + "-" + name + ".png";
+            if (!save(img, dir + "/" + QString::fromStdString(file)))
+                ++failures;
+            std::vector<ChartColor> colours;
+            for (const auto &s : c.Series)
+                colours.push_back(s->FillColor);
+            manifest.line(file, &c, colours);
+        }
+    }
+    {
+        GalleryChart c;
+        c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
+        c.Open();
+        c.Border = false;
+        c.BackgroundType = 2;
+        c.BackgroundColor = {0xFFFFFF, 0xC0C0C0};
+        QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        c.SetControlSize(400, 300);
+        {
+            QtGraphics g(img);
+            c.Event_Paint(g);
+        }
+        if (!save(img, dir + "/gradient.png"))
+            ++failures;
+        manifest.line("gradient.png", &c, c.BackgroundColor);
+    }
+    {
+        QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        {
+            QtGraphics g(img);
+            g.ForeColor = 0x000000;
+            AntialiasedGraphics::AAG_DrawLineA(g, 10, 20, 20, 20, 1, 1);
+            AntialiasedGraphics::AAG_DrawLineA(g, 100, 50, 112, 56, 1, 1);
+        }
+        if (!save(img, dir + "/aag.png"))
+            ++failures;
+        manifest.line("aag.png", nullptr, {0x000000});
+    }
+    return failures == 0 ? 0 : 1;
+}
