@@ -1,0 +1,166 @@
+// The camt.053 export through the job: the bank layouts byte for byte, the
+// schema each file names, and the figures the layouts carry.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+#include "support/StatementDbBuilder.h"
+#include "support/WriterTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<int> kBanks = {1, 2, 3, 4, 99, 7};
+
+// The export data set with message and statement identifications, plus the
+// cases of the camt layouts: references alone, the party roles (also none),
+// a party without name or without BIC, an account that is no IBAN in USD,
+// sequence numbers 9 and 10, a statement netting to 0 and an opening balance
+// of -250.50.
+void buildCamtData(const fs::path &file)
+{
+    writertest::BuildExportData(file);
+    testsupport::Rows rows;
+    const std::string F = "NL06BANK0000000006", G = "ACC-USD-1";
+    std::vector<std::string> columns = {
+        "StmtIBAN",   "StmtElctrncSeqNb", "StmtCcy",  "BookgDt",      "ValDt",
+        "CdtDbtInd",  "Details",          "Amt",      "AmtDtlsAmt",   "PartyType",
+        "PartyNm",    "PartyIBAN",        "PartyBIC", "PartyAdress",  "RefsMsgId",
+        "RefsMndtId", "RefsEndToEndId",   "DomnCd",   "FmlyCd",       "SubFmlyCd",
+        "PrtryCd",    "PrtryIssr",        "Ustrd",    "AddtlNtryInf", "NTRYcount"};
+    platform::Database db(file);
+    ASSERT_TRUE(db.Connect());
+    const std::vector<std::vector<std::string>> extra = {
+        {F,
+         "9",
+         "EUR",
+         "2024-03-01",
+         "2024-03-01",
+         "CRDT",
+         "false",
+         "100.00",
+         "",
+         "Dbtr",
+         "Betaler",
+         "NL91ABNA0417164300",
+         "ABNANL2A",
+         "Straat 1||Plaats|",
+         "MSG-REF-1",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "",
+         "Huur maart",
+         "",
+         "101"},
+        {F,       "9",     "EUR", "2024-03-02", "2024-03-02", "DBIT",
+         "false", "40.00", "",    "Cdtr",       "Ontvanger",  "NL20INGB0001234567",
+         "",      "",      "",    "MNDT-1",     "",           "",
+         "",      "",      "",    "",           "",           "",
+         "102"},
+        {F,          "9",     "EUR",   "2024-03-03", "2024-03-03", "CRDT",
+         "true",     "80.00", "25.50", "",           "Zonder rol", "BE71096123456769",
+         "GEBABEBB", "Rue 2", "",      "",           "E2E-9",      "",
+         "",         "",      "",      "",           "Deel 1",     "",
+         "103"},
+        {F,          "10",    "EUR", "2025-01-01", "2025-01-01", "CRDT",
+         "false",    "10.00", "",    "Dbtr",       "",           "NL44BUNQ0444444444",
+         "BUNQNL2A", "",      "",    "",           "",           "",
+         "",         "",      "",    "",           "",           "",
+         "104"},
+        {F,      "10", "EUR", "2025-01-01", "2025-01-01", "DBIT", "false", "10.00", "",
+         "Cdtr", "",   "",    "",           "",           "",     "",      "",      "",
+         "",     "",   "",    "",           "",           "",     "105"},
+        {G,       "1",         "USD",          "2024-03-04", "2024-03-04", "CRDT",     "false",
+         "7.00",  "",          "Dbtr",         "Buitenland", "US-ACC-77",  "CHASUS33", "",
+         "",      "",          "E2E&1",        "PMNT",       "RCDT",       "ESCT",     "NTRF",
+         "SWIFT", "A & B <c>", "Extra & meer", "106"},
+    };
+    std::string sql = "INSERT INTO Transactions (";
+    for (size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? ", " : "") + columns[i];
+    sql += ") VALUES (";
+    for (size_t i = 0; i < columns.size(); ++i)
+        sql += i ? ", ?" : "?";
+    sql += ")";
+    for (const auto &row : extra) {
+        std::vector<platform::SqlValue> values(row.begin(), row.end());
+        ASSERT_TRUE(db.Execute(sql, values)) << db.ErrorMessage();
+    }
+    ASSERT_TRUE(db.Execute("UPDATE Transactions SET MsgId = 'MSG-' || StmtIBAN, "
+                           "StmtId = StmtIBAN || '/' || StmtElctrncSeqNb"));
+    ASSERT_TRUE(db.Execute("INSERT INTO Balansen (StmtIBAN, StmtElctrncSeqNb, Tp, Dt, Amt, "
+                           "CdtDbtInd) VALUES ('" +
+                           F + "', '9', 'PRCD', '2024-03-01', 250.50, 'DBIT')"));
+}
+
+class CamtExport : public writertest::WriterTest
+{
+  protected:
+    void SetUp() override
+    {
+        WriterTest::SetUp();
+        std::tm t{};
+        t.tm_year = 2024 - 1900;
+        t.tm_mon = 2;
+        t.tm_mday = 5;
+        t.tm_hour = 14;
+        t.tm_min = 7;
+        t.tm_sec = 9;
+        platform::SetTestClock(t);
+    }
+    std::string camt(int64_t bank) { return ExportBytes("10", bank); }
+    fs::path camtFile(int64_t bank)
+    {
+        const fs::path target = outFolder() / ("camt-" + std::to_string(bank) + ".xml");
+        RunExportJob("10", bank, target);
+        return target;
+    }
+    // xmllint's verdict on file against the schema of its bank ("" when it passes).
+    std::string schemaErrors(const fs::path &file, int64_t bank)
+    {
+        const fs::path xmllint = writertest::FindTool("xmllint");
+        const fs::path xsd = fs::path(SALDIVO_SHARED_XSD) /
+                             (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
+        if (xmllint.empty() || !fs::exists(xsd))
+            return {};
+        const fs::path log = outFolder() / "xmllint.out";
+        const int rc = writertest::RunTool(
+            {xmllint.string(), "--noout", "--nonet", "--schema", xsd.string(), file.string()}, log);
+        return rc == 0 ? std::string()
+                       : writertest::FileText(log) + "(exit " + std::to_string(rc) + ")";
+    }
+};
+
+TEST_F(CamtExport, GoldenFilesOfTheExportData)
+{
+    buildCamtData(dataFile());
+    for (int bank : kBanks) {
+        writertest::ExpectGolden("camt053-" + std::to_string(bank) + ".xml", camt(bank));
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
+        EXPECT_EQ(CAMTMT940::iBANKtotal.load(), 20);
+        EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 20);
+    }
+}
+
+TEST_F(CamtExport, EveryLayoutPassesItsSchema)
+{
+    buildCamtData(dataFile());
+    for (int bank : kBanks)
+        EXPECT_EQ(schemaErrors(camtFile(bank), bank), "") << "bank " << bank;
+}
+
+} // namespace
