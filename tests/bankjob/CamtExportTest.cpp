@@ -2,6 +2,7 @@
 // schema each file names, and the figures the layouts carry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -161,6 +162,93 @@ TEST_F(CamtExport, EveryLayoutPassesItsSchema)
     buildCamtData(dataFile());
     for (int bank : kBanks)
         EXPECT_EQ(schemaErrors(camtFile(bank), bank), "") << "bank " << bank;
+}
+
+TEST_F(CamtExport, TheLayoutsCarryTheirIdentifiersAndFigures)
+{
+    buildCamtData(dataFile());
+    const std::string ing = camt(1), rabo = camt(3), abn = camt(2), four = camt(4);
+    auto has = [](const std::string &text, const std::string &part) {
+        return text.find(part) != std::string::npos;
+    };
+    EXPECT_TRUE(has(ing, "\t\t\t<MsgId>202403050000000_20240305140709000</MsgId>\r\n"
+                         "\t\t\t<CreDtTm>2024-03-05T14:07:09.000+01:00</CreDtTm>\r\n"));
+    EXPECT_TRUE(has(rabo, "<Id>CAMT05300000000000000003</Id>\r\n\t\t\t<ElctrncSeqNb>00003<"));
+    EXPECT_TRUE(has(abn, "<ElctrncSeqNb>000000000000000003</ElctrncSeqNb>"));
+    EXPECT_TRUE(has(four, "<ElctrncSeqNb>003</ElctrncSeqNb>"));
+    // Code 2's message identification comes from the first row's account.
+    EXPECT_TRUE(has(abn, "<MsgId>ACC-USD-1.2024-03-05</MsgId>"));
+    // First booking dates 2024-03-01 and 2025-01-01.
+    EXPECT_TRUE(has(ing, "<FrDtTm>2024-02-29T00:00:00</FrDtTm>"));
+    EXPECT_TRUE(has(four, "<FrDtTm>2024-12-31T00:00:00</FrDtTm>"));
+    // The statement of 100.00 CRDT, 40.00 DBIT and a detail of 25.50 on -250.50.
+    EXPECT_TRUE(has(ing, "<NbOfNtries>3</NbOfNtries>\r\n\t\t\t\t\t<Sum>165.50</Sum>"));
+    EXPECT_TRUE(has(ing, "<Amt Ccy=\"EUR\">250.50</Amt>\r\n\t\t\t\t<CdtDbtInd>DBIT<"));
+    EXPECT_TRUE(has(ing, "<Amt Ccy=\"EUR\">165.00</Amt>\r\n\t\t\t\t<CdtDbtInd>DBIT<"));
+    // Values with markup are escaped; an account that is no IBAN goes in Othr.
+    EXPECT_TRUE(has(ing, "<Ustrd>A &amp; B &lt;c&gt;</Ustrd>"));
+    EXPECT_TRUE(has(ing, "<Othr>\r\n\t\t\t\t\t\t<Id>ACC-USD-1</Id>"));
+    EXPECT_TRUE(has(camt(99), "<MsgId>MSG-ACC-USD-1</MsgId>"));
+    // No role stored: a credit's counter-party is the debtor.
+    EXPECT_TRUE(has(ing, "<Dbtr>\r\n\t\t\t\t\t\t\t\t<Nm>Zonder rol</Nm>"));
+    EXPECT_FALSE(has(ing, "<>"));
+    // The detail row's own amount, 25.50 of the batch's 80.00.
+    EXPECT_FALSE(has(ing, "80.00"));
+    EXPECT_TRUE(has(four, "<Amt Ccy=\"EUR\">25.50</Amt>\r\n\t\t\t\t<CdtDbtInd>CRDT<"));
+}
+
+TEST_F(CamtExport, NoRowsOneRowAndAFilteredRange)
+{
+    testsupport::StatementDbBuilder({dataFile()});
+    for (int bank : kBanks) {
+        writertest::ExpectGolden("camt053-empty-" + std::to_string(bank) + ".xml", camt(bank));
+        EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
+        EXPECT_EQ(CAMTMT940::iBANKtotal.load(), 0);
+    }
+    {
+        testsupport::StatementDbBuilder db(dataFile());
+        db.Transactions(
+            {"StmtIBAN", "StmtElctrncSeqNb", "StmtId", "MsgId", "StmtCcy", "BookgDt", "ValDt",
+             "CdtDbtInd", "Details", "Amt", "Ustrd"},
+            testsupport::Rows{{"NL01BANK0000000001", "1", "S1", "M1", "EUR", "2024-03-01",
+                               "2024-03-01", "DBIT", "false", "12.34", "Een regel"}});
+    }
+    for (int bank : kBanks) {
+        writertest::ExpectGolden("camt053-one-" + std::to_string(bank) + ".xml", camt(bank));
+        EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 1);
+        EXPECT_EQ(schemaErrors(camtFile(bank), bank), "") << bank;
+    }
+    buildCamtData(dataFile());
+    DECLenFUNCT::sMainFilter = "|(BookgDt BETWEEN '2021-12-21' AND '2021-12-22')";
+    for (int bank : kBanks) {
+        writertest::ExpectGolden("camt053-range-" + std::to_string(bank) + ".xml", camt(bank));
+        EXPECT_EQ(CAMTMT940::iBANKtotal.load(), 4);
+        EXPECT_EQ(schemaErrors(camtFile(bank), bank), "") << bank;
+    }
+}
+
+TEST_F(CamtExport, TheOffsetStaysWhateverTheTimeZone)
+{
+    buildCamtData(dataFile());
+    const char *tz = std::getenv("TZ");
+    const std::string old = tz ? tz : "";
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    std::tm summer{};
+    summer.tm_year = 2024 - 1900;
+    summer.tm_mon = 6;
+    summer.tm_mday = 5;
+    summer.tm_hour = 14;
+    summer.tm_min = 7;
+    summer.tm_sec = 9;
+    platform::SetTestClock(summer);
+    const std::string text = camt(1);
+    if (tz)
+        setenv("TZ", old.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_NE(text.find("<CreDtTm>2024-07-05T14:07:09.000+01:00</CreDtTm>"), std::string::npos);
 }
 
 } // namespace
