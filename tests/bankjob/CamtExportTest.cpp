@@ -2,6 +2,10 @@
 // schema each file names, and the figures the layouts carry.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,8 +17,11 @@
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
+#include "writers/CAMTWRITER.h"
+#include "writers/StatementAmount.h"
 
 namespace fs = std::filesystem;
 
@@ -249,6 +256,50 @@ TEST_F(CamtExport, TheOffsetStaysWhateverTheTimeZone)
         unsetenv("TZ");
     tzset();
     EXPECT_NE(text.find("<CreDtTm>2024-07-05T14:07:09.000+01:00</CreDtTm>"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The document tree saved by pugixml is XML that the import reads back.
+TEST_F(CamtExport, TheSavedTreeReadsBack)
+{
+    buildCamtData(dataFile());
+    ::CAMTWRITER tree;
+    tree.maakbestand();
+    ASSERT_TRUE(tree.CAMTXML);
+    const fs::path file = folder().parent_path() / "tree.053.xml";
+    ASSERT_TRUE(
+        tree.CAMTXML->save_file(file.c_str(), "\t", pugi::format_default, pugi::encoding_utf8));
+    if (const fs::path xmllint = writertest::FindTool("xmllint"); !xmllint.empty())
+        EXPECT_EQ(writertest::RunTool({xmllint.string(), "--noout", "--nonet", file.string()},
+                                      outFolder() / "xmllint.out"),
+                  0)
+            << writertest::FileText(outFolder() / "xmllint.out");
+
+    std::vector<std::string> written;
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        platform::Statement rows = db.Prepare("SELECT " + std::string(writers::kSignedCentsSql) +
+                                              " FROM Transactions ORDER BY BookgDt, NTRYcount");
+        while (rows.Step())
+            written.push_back(std::to_string(rows.ColumnInt(0)));
+    }
+    const fs::path other = testsupport::UseFreshDataFolder("tree-read-back");
+    RunImportJob(file);
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    std::vector<std::string> read;
+    platform::Database db(other / "data.sqlite");
+    ASSERT_TRUE(db.Connect());
+    platform::Statement rows = db.Prepare("SELECT " + std::string(writers::kSignedCentsSql) +
+                                          " FROM Transactions ORDER BY rowid");
+    while (rows.Step())
+        read.push_back(std::to_string(rows.ColumnInt(0)));
+    std::sort(written.begin(), written.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, written);
 }
 
 } // namespace
