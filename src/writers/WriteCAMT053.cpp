@@ -112,6 +112,7 @@ class CAMT053Writer : public StatementWriter
 
     void First(const ExportRow *first) override
     {
+        hasRows_ = first != nullptr;
         if (first) {
             firstAccount_ = std::string(first->account);
             firstMsgId_ = std::string(first->extra[kMsgId]);
@@ -150,6 +151,9 @@ class CAMT053Writer : public StatementWriter
             break;
         default:
             msgId = firstMsgId_;
+            // Data from MT940 or OFX has none; the schema wants one.
+            if (msgId.empty() && hasRows_)
+                msgId = stamp_ + "000000000";
             break;
         }
         leaf(3, "MsgId", msgId);
@@ -189,7 +193,10 @@ class CAMT053Writer : public StatementWriter
             leaf(3, "ElctrncSeqNb", Padded(number, 3));
             break;
         default:
-            leaf(3, "Id", first.extra[kStmtId]);
+            if (first.extra[kStmtId].empty())
+                leaf(3, "Id", stamp_ + Padded(number, 9));
+            else
+                leaf(3, "Id", first.extra[kStmtId]);
             break;
         }
         leaf(3, "CreDtTm", created_);
@@ -529,6 +536,7 @@ class CAMT053Writer : public StatementWriter
     int64_t bank_;
     std::string stamp_, created_, day_;
     std::string firstAccount_, firstMsgId_;
+    bool hasRows_ = false;
     int64_t statementNumber_ = 0;
     ExportOutput *out_ = nullptr;
 };

@@ -303,3 +303,21 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+// Data imported from MT940 and OFX lacks bank transaction codes, BICs and
+// more; what the layouts leave out keeps the files valid.
+TEST_F(CamtExport, ImportedMT940AndOfxDataPassTheSchema)
+{
+    for (const char *name : {"mt940/dialect2_ing.940", "mt940/dialect4_rabobank.940",
+                             "mt940/dialect1_abnamro.sta", "ofx/two-statements.ofx"}) {
+        SCOPED_TRACE(name);
+        RunImportJob(fs::path(SALDIVO_FIXTURES) / name);
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        for (int bank : kBanks)
+            EXPECT_EQ(schemaErrors(camtFile(bank), bank), "") << "bank " << bank;
+    }
+}
+
+} // namespace
