@@ -100,6 +100,9 @@ class StatementWriter
     virtual void Tail(ExportOutput &) {}
 };
 
+// The columns the camt.053 export reads.
+ExportColumns CAMT053Columns();
+
 // The main query of an export: the columns read, the filter's WHERE, the
 // order of account, sequence number as an integer and booking date.
 std::string ExportQuery(const ExportColumns &columns, const std::string &where);

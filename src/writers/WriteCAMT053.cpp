@@ -2,6 +2,7 @@
 // lines in the layout of the chosen bank. Every value is escaped, and an
 // optional element that would be empty is left out, so the file passes the
 // ISO 20022 schema its Document names.
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,14 +102,7 @@ class CAMT053Writer : public StatementWriter
           day_(platform::LocalTimeText("%Y-%m-%d"))
     {}
 
-    ExportColumns Columns() const override
-    {
-        ExportColumns c{true, true, true};
-        c.extra = {"StmtId",         "MsgId",      "NtryRef",   "DomnCd",    "FmlyCd",
-                   "SubFmlyCd",      "PrtryCd",    "PrtryIssr", "RefsMsgId", "RefsAcctSvcrRef",
-                   "RefsEndToEndId", "RefsMndtId", "PartyType", "PartyBIC"};
-        return c;
-    }
+    ExportColumns Columns() const override { return CAMT053Columns(); }
 
     void First(const ExportRow *first) override
     {
@@ -280,6 +274,26 @@ class CAMT053Writer : public StatementWriter
         b.append("</").append(tag).append(">");
         out_->EndLine();
     }
+    // <tag>value</tag> for a value this writer made, which needs no escaping.
+    void ownLeaf(int depth, std::string_view tag, std::string_view value)
+    {
+        std::string &b = begin(depth);
+        b.append("<").append(tag).append(">").append(value).append("</").append(tag).append(">");
+        out_->EndLine();
+    }
+    // <tag>n with at least width digits</tag>, then suffix.
+    void numberLeaf(int depth, std::string_view tag, int64_t n, size_t width,
+                    std::string_view suffix = {})
+    {
+        std::string &b = begin(depth);
+        b.append("<").append(tag).append(">");
+        char digits[24];
+        const int len = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
+        if (size_t(len) < width)
+            b.append(width - size_t(len), '0');
+        b.append(digits, size_t(len)).append(suffix).append("</").append(tag).append(">");
+        out_->EndLine();
+    }
     void leafIfAny(int depth, std::string_view tag, std::string_view value)
     {
         if (!value.empty())
@@ -339,8 +353,8 @@ class CAMT053Writer : public StatementWriter
             }
         }
         auto totals = [&](int depth, int64_t count, int64_t cents) {
-            leaf(depth, "NbOfNtries", std::to_string(count));
-            leaf(depth, "Sum", CentsText(cents));
+            numberLeaf(depth, "NbOfNtries", count, 1);
+            ownLeaf(depth, "Sum", CentsText(cents));
         };
         line(3, "<TxsSummry>");
         line(4, "<TtlNtries>");
@@ -356,7 +370,7 @@ class CAMT053Writer : public StatementWriter
             auto perCode = [&](bool credit, int64_t count, int64_t cents) {
                 line(4, "<TtlNtriesPerBkTxCd>");
                 totals(5, count, cents);
-                leaf(5, "TtlNetNtryAmt", CentsText(cents));
+                ownLeaf(5, "TtlNetNtryAmt", CentsText(cents));
                 line(5, credit ? "<CdtDbtInd>CRDT</CdtDbtInd>" : "<CdtDbtInd>DBIT</CdtDbtInd>");
                 line(5, "<BkTxCd>");
                 line(6, "<Domn>");
@@ -386,9 +400,9 @@ class CAMT053Writer : public StatementWriter
         const auto x = [&](Extra e) { return r.extra[size_t(e)]; };
         line(3, "<Ntry>");
         if (bank_ == 1)
-            leaf(4, "NtryRef", Padded(n, 27));
+            numberLeaf(4, "NtryRef", n, 27);
         else if (bank_ == 4)
-            leaf(4, "NtryRef", Padded(n, 17));
+            numberLeaf(4, "NtryRef", n, 17);
         else if (bank_ == 99)
             leafIfAny(4, "NtryRef", x(kNtryRef));
         // A detail row's amount is its own part of the batch.
@@ -406,11 +420,11 @@ class CAMT053Writer : public StatementWriter
             line(4, "</ValDt>");
         }
         if (bank_ == 1)
-            leaf(4, "AcctSvcrRef", Padded(n, 32));
+            numberLeaf(4, "AcctSvcrRef", n, 32);
         else if (bank_ == 2)
-            leaf(4, "AcctSvcrRef", Padded(n, 19));
+            numberLeaf(4, "AcctSvcrRef", n, 19);
         else if (bank_ == 3)
-            leaf(4, "AcctSvcrRef", Padded(n, 9) + ":CI000DI");
+            numberLeaf(4, "AcctSvcrRef", n, 9, ":CI000DI");
 
         line(4, "<BkTxCd>");
         const std::string_view family = r.Credit() ? "<Cd>RCDT</Cd>" : "<Cd>ICDT</Cd>";
@@ -496,28 +510,28 @@ class CAMT053Writer : public StatementWriter
             std::string_view role = x(kPartyType);
             if (role != "Dbtr" && role != "Cdtr")
                 role = r.Credit() ? "Dbtr" : "Cdtr";
-            const std::string roleName(role);
+            const bool debtor = role == "Dbtr";
             line(6, "<RltdPties>");
-            line(7, "<" + roleName + ">");
+            line(7, debtor ? "<Dbtr>" : "<Cdtr>");
             leaf(8, "Nm", r.partyName);
-            line(7, "</" + roleName + ">");
+            line(7, debtor ? "</Dbtr>" : "</Cdtr>");
             if (!r.partyIBAN.empty()) {
-                line(7, "<" + roleName + "Acct>");
+                line(7, debtor ? "<DbtrAcct>" : "<CdtrAcct>");
                 account(8, r.partyIBAN);
                 line(8, "<Tp>");
                 line(9, "<Prtry>General</Prtry>");
                 line(8, "</Tp>");
                 leafIfAny(8, "Ccy", currency);
-                line(7, "</" + roleName + "Acct>");
+                line(7, debtor ? "</DbtrAcct>" : "</CdtrAcct>");
             }
             line(6, "</RltdPties>");
             if (!r.partyIBAN.empty() && !x(kPartyBIC).empty()) {
                 line(6, "<RltdAgts>");
-                line(7, "<" + roleName + "Agt>");
+                line(7, debtor ? "<DbtrAgt>" : "<CdtrAgt>");
                 line(8, "<FinInstnId>");
                 leaf(9, bank_ == 4 ? "BICFI" : "BIC", x(kPartyBIC));
                 line(8, "</FinInstnId>");
-                line(7, "</" + roleName + "Agt>");
+                line(7, debtor ? "</DbtrAgt>" : "</CdtrAgt>");
                 line(6, "</RltdAgts>");
             }
         }
@@ -542,6 +556,15 @@ class CAMT053Writer : public StatementWriter
 };
 
 } // namespace
+
+ExportColumns CAMT053Columns()
+{
+    ExportColumns c{true, true, true};
+    c.extra = {"StmtId",         "MsgId",      "NtryRef",   "DomnCd",    "FmlyCd",
+               "SubFmlyCd",      "PrtryCd",    "PrtryIssr", "RefsMsgId", "RefsAcctSvcrRef",
+               "RefsEndToEndId", "RefsMndtId", "PartyType", "PartyBIC"};
+    return c;
+}
 
 void WriteCAMT053(const platform::FolderItem &target, const platform::FolderItem &database,
                   int64_t bank)
