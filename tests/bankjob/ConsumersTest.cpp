@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/text.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
+#include "writers/WriterText.h"
 
 namespace fs = std::filesystem;
 using writertest::FindTool;
@@ -201,9 +201,22 @@ TEST_F(AqbankingImport, CamtLayoutsOneTransactionPerRow)
             line = platform::Trim(line.substr(0, colon));
             if (line.empty())
                 continue;
-            char text[32];
-            std::snprintf(text, sizeof text, "%.2f", std::stod(line));
-            amounts.push_back(text);
+            // Read without the locale: the suite also runs under a decimal comma.
+            const bool negative = line[0] == '-';
+            int64_t cents = 0;
+            int decimals = -1;
+            for (char c : line.substr(negative ? 1 : 0)) {
+                if (c == '.' || c == ',')
+                    decimals = 0;
+                else if (c >= '0' && c <= '9' && decimals < 2) {
+                    cents = cents * 10 + (c - '0');
+                    if (decimals >= 0)
+                        ++decimals;
+                }
+            }
+            for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d)
+                cents *= 10;
+            amounts.push_back(writers::CentsText(negative ? -cents : cents));
         }
         std::sort(amounts.begin(), amounts.end());
         EXPECT_EQ(amounts, expected);
