@@ -199,6 +199,15 @@ TEST_F(CamtExport, TheLayoutsCarryTheirIdentifiersAndFigures)
     // No role stored: a credit's counter-party is the debtor.
     EXPECT_TRUE(has(ing, "<Dbtr>\r\n\t\t\t\t\t\t\t\t<Nm>Zonder rol</Nm>"));
     EXPECT_FALSE(has(ing, "<>"));
+    // Statements "7", "07" and "7" again of one account: each counts its own row.
+    size_t runs = 0;
+    for (size_t at = 0; (at = ing.find("<IBAN>NL03BANK0000000003</IBAN>", at)) != std::string::npos;
+         ++at, ++runs)
+        EXPECT_EQ(
+            ing.compare(ing.find("<TtlNtries>", at), 56,
+                        "<TtlNtries>\r\n\t\t\t\t\t<NbOfNtries>1</NbOfNtries>\r\n\t\t\t\t\t<Sum>"),
+            0);
+    EXPECT_EQ(runs, 3u);
     // The detail row's own amount, 25.50 of the batch's 80.00.
     EXPECT_FALSE(has(ing, "80.00"));
     EXPECT_TRUE(has(four, "<Amt Ccy=\"EUR\">25.50</Amt>\r\n\t\t\t\t<CdtDbtInd>CRDT<"));
