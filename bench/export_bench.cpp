@@ -4,17 +4,21 @@
 // export wrote going through one buffered output stream into a file written
 // as the export writes its target (temporary file, sync, rename).
 //
-//   export_bench --data DIR --code 96|11|20 [--bank N] [--repeat K] --out FILE
+//   export_bench --data DIR --code 96|11|20|10 [--bank N] [--repeat K] --out FILE
+//   export_bench --data DIR --tree 1 --out FILE
 //
 // Prints rows= export_s= floor_s= ratio= peak_anon_MB= (the largest RssAnon
 // sampled during the exports: SQLite maps its sort files, so the resident
 // size would count them), then the same times in CPU seconds. Each is run K times (default 3), in
 // turn, and the fastest counts. Exits 1 when the export reports an error.
+// With --tree the camt.053 document tree of the data set is built once and
+// its anonymous memory per row printed (tree_bytes_per_row=).
 #include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "writers/CAMTWRITER.h"
 #include "writers/ExportFrame.h"
 
 #include <algorithm>
@@ -58,6 +62,8 @@ writers::ExportColumns columnsOf(const std::string &code)
         return {true, true, true};
     if (code == "11")
         return {false, true, false};
+    if (code == "10")
+        return writers::CAMT053Columns();
     return {true, true, false};
 }
 
@@ -107,6 +113,7 @@ int main(int argc, char **argv)
     std::string dataDir, code, outFile;
     int64_t bank = 1;
     int repeat = 3;
+    bool tree = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--data")
@@ -117,13 +124,29 @@ int main(int argc, char **argv)
             bank = std::atoll(argv[i + 1]);
         else if (a == "--repeat")
             repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--tree")
+            tree = std::atoi(argv[i + 1]) != 0;
         else if (a == "--out")
             outFile = argv[i + 1];
     }
+    if (tree && !dataDir.empty()) {
+        DECLenFUNCT::fappDATA = platform::FolderItem(fs::path(dataDir));
+        platform::Database db(fs::path(dataDir) / "data.sqlite");
+        if (!db.Connect())
+            return 1;
+        platform::Statement count = db.Prepare("SELECT COUNT(*) FROM Transactions");
+        const int64_t n = count.Step() ? count.ColumnInt(0) : 0;
+        const double before = rssAnonMB();
+        CAMTWRITER writer;
+        writer.maakbestand();
+        const double after = rssAnonMB();
+        std::printf("rows=%lld tree_MB=%.1f tree_bytes_per_row=%.0f\n", static_cast<long long>(n),
+                    after - before, n > 0 ? (after - before) * 1024 * 1024 / double(n) : 0.0);
+        return 0;
+    }
     if (dataDir.empty() || code.empty() || outFile.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: export_bench --data DIR --code 96|11|20 [--bank N] [--repeat K] --out FILE\n");
+        std::fprintf(stderr, "usage: export_bench --data DIR --code 96|11|20|10 [--bank N] "
+                             "[--repeat K] --out FILE\n");
         return 2;
     }
     DECLenFUNCT::fappDATA = platform::FolderItem(fs::path(dataDir));

@@ -62,7 +62,7 @@ void CAMTMT940class::WriteExcel()
 }
 void CAMTMT940class::WriteCAMT053(int64_t bank)
 {
-    writers::WriteCAMT053(bank);
+    writers::WriteCAMT053(CAMTMT940::fBankFiles.at(0), CAMTMT940::StatementDatabaseFile(), bank);
 }
 
 void CAMTMT940class::WriteHTML()

@@ -72,6 +72,8 @@ enum Col {
 struct Layout
 {
     int valueDate = -1, partyIBAN = -1, partyName = -1, ustrd = -1, addtl = -1, pmtInf = -1;
+    int firstExtra = -1;
+    size_t extras = 0;
 };
 
 std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &layout)
@@ -98,6 +100,10 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
         add("AddtlNtryInf", layout.addtl);
         add("PmtInfId", layout.pmtInf);
     }
+    layout.firstExtra = next;
+    layout.extras = c.extra.size();
+    for (const std::string &name : c.extra)
+        sql += ", " + name;
     return sql + " FROM Transactions" + where + " ORDER BY StmtIBAN, seqn, BookgDt";
 }
 
@@ -123,8 +129,19 @@ void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
             length[k] = v.size();
         }
     }
+    std::vector<size_t> &extraStart = r.extraStart;
+    extraStart.resize(l.extras + 1);
+    for (size_t e = 0; e < l.extras; ++e) {
+        extraStart[e] = r.store.size();
+        r.store.append(st.ColumnView(l.firstExtra + int(e)));
+    }
+    extraStart[l.extras] = r.store.size();
     for (size_t k = 0; k < kFields; ++k)
         *fields[k] = std::string_view(r.store.data() + start[k], length[k]);
+    r.extra.resize(l.extras);
+    for (size_t e = 0; e < l.extras; ++e)
+        r.extra[e] =
+            std::string_view(r.store.data() + extraStart[e], extraStart[e + 1] - extraStart[e]);
     r.sequenceNumber = st.ColumnInt(kNumber);
     r.keyed = st.ColumnInt(kKeyed) != 0;
     r.cents = st.ColumnInt(kCents);
@@ -209,8 +226,6 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     sBANKstatus.Set("TRAN");
     iBANKtotal = counting.get();
     iBANKcurrent = 0;
-    writer.Head(out);
-
     std::vector<ExportRow> held;
     held.push_back(newRow());
     std::vector<BalanceRow> runRows;
@@ -219,6 +234,9 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
         readRow(rows, layout, held[0]);
         n = 1;
     }
+    writer.First(n > 0 ? &held[0] : nullptr);
+    writer.Head(out);
+
     while (n > 0) {
         // The run of equal account and integer sequence number, and the first row after it.
         while ((have = rows.Step())) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -24,6 +25,8 @@ struct ExportRow
     std::string_view bookingDate, valueDate;
     std::string_view indicator; // CdtDbtInd
     std::string_view partyIBAN, partyName, ustrd, addtlNtryInf, pmtInfId;
+    std::vector<std::string_view> extra; // ExportColumns::extra, in its order
+    std::vector<size_t> extraStart;      // where they begin in store
     std::string store;
     int64_t sequenceNumber = 0; // the sequence number as an integer, as the query sorts it
     bool keyed = true;          // neither account nor sequence number is NULL
@@ -78,8 +81,9 @@ class ExportOutput
 struct ExportColumns
 {
     bool valueDate = false;
-    bool party = false;          // PartyIBAN, PartyNm, Ustrd
-    bool additionalInfo = false; // AddtlNtryInf, PmtInfId
+    bool party = false;                  // PartyIBAN, PartyNm, Ustrd
+    bool additionalInfo = false;         // AddtlNtryInf, PmtInfId
+    std::vector<std::string> extra = {}; // further column names, read as text
 };
 
 // What a writer adds to the frame. Statement() counts each row it writes in
@@ -89,10 +93,15 @@ class StatementWriter
   public:
     virtual ~StatementWriter() = default;
     virtual ExportColumns Columns() const = 0;
+    // The first row of the main query before the head is written (none without rows).
+    virtual void First(const ExportRow *) {}
     virtual void Head(ExportOutput &) {}
     virtual void Statement(ExportOutput &out, const ExportStatement &statement) = 0;
     virtual void Tail(ExportOutput &) {}
 };
+
+// The columns the camt.053 export reads.
+ExportColumns CAMT053Columns();
 
 // The main query of an export: the columns read, the filter's WHERE, the
 // order of account, sequence number as an integer and booking date.

@@ -16,5 +16,9 @@ void WriteOFX(const platform::FolderItem &target, const platform::FolderItem &da
 // any other number the general form.
 void WriteMT940(const platform::FolderItem &target, const platform::FolderItem &database,
                 int64_t bank);
+// camt.053 text lines in the layout of bank 1 ING, 2 ABN AMRO, 3 Rabobank, 4
+// (the 001.04 form), 99 or any other number the general form.
+void WriteCAMT053(const platform::FolderItem &target, const platform::FolderItem &database,
+                  int64_t bank);
 
 } // namespace writers

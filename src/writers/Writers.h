@@ -10,8 +10,5 @@
 
 namespace writers {
 
-// bank is the dialect code DECLenFUNCT::iBankSELECTED. The other writers are
-// in StatementWriters.h and XLSXWriteExcel.h.
-void WriteCAMT053(int64_t bank);
-
+// The writers are in StatementWriters.h and XLSXWriteExcel.h.
 } // namespace writers

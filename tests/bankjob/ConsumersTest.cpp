@@ -2,6 +2,7 @@
 // (ofx) and aqbanking-cli (aqbanking-tools), installed by scripts/setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/text.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
+#include "writers/WriterText.h"
 
 namespace fs = std::filesystem;
 using writertest::FindTool;
@@ -165,6 +167,60 @@ TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
     const fs::path cut = outFolder() / "ing-without-trailer.sta";
     platform::WriteFileBytes(cut, trimmed);
     EXPECT_EQ(import(cut, "SWIFT-MT940"), kAmounts);
+}
+
+TEST_F(AqbankingImport, CamtLayoutsOneTransactionPerRow)
+{
+    std::vector<std::string> expected = kAmounts;
+    std::sort(expected.begin(), expected.end());
+    const fs::path cli = tool("aqbanking-cli");
+    for (int bank : {1, 2, 3, 4}) {
+        SCOPED_TRACE(bank);
+        const fs::path file = exportTo("10", bank, "camt-" + std::to_string(bank) + ".xml");
+        const fs::path config = outFolder() / ("aq-camt-" + std::to_string(bank));
+        const fs::path context = outFolder() / ("aq-camt-" + std::to_string(bank) + ".ctx");
+        const fs::path log = outFolder() / "aq.out", listing = outFolder() / "aq-list.txt";
+        fs::create_directories(config);
+        ASSERT_EQ(
+            RunTool({cli.string(), "--cfgdir=" + config.string(), "import", "--importer=xml",
+                     "--profile=camt_053_001_04", "-f", file.string(), "-c", context.string()},
+                    log, 60),
+            0)
+            << writertest::FileText(log);
+        ASSERT_EQ(RunTool({cli.string(), "--cfgdir=" + config.string(), "listtrans", "-c",
+                           context.string(), "--template=$(valueAsString)"},
+                          listing, 60),
+                  0);
+        std::vector<std::string> amounts;
+        std::ifstream in(listing);
+        for (std::string line; std::getline(in, line);) {
+            // A value reads "-10:EUR"; aqbanking's log lines ("3:2026/...") are no values.
+            const size_t colon = line.find(':');
+            if (colon != std::string::npos && line.size() - colon > 4)
+                continue;
+            line = platform::Trim(line.substr(0, colon));
+            if (line.empty())
+                continue;
+            // Read without the locale: the suite also runs under a decimal comma.
+            const bool negative = line[0] == '-';
+            int64_t cents = 0;
+            int decimals = -1;
+            for (char c : line.substr(negative ? 1 : 0)) {
+                if (c == '.' || c == ',')
+                    decimals = 0;
+                else if (c >= '0' && c <= '9' && decimals < 2) {
+                    cents = cents * 10 + (c - '0');
+                    if (decimals >= 0)
+                        ++decimals;
+                }
+            }
+            for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d)
+                cents *= 10;
+            amounts.push_back(writers::CentsText(negative ? -cents : cents));
+        }
+        std::sort(amounts.begin(), amounts.end());
+        EXPECT_EQ(amounts, expected);
+    }
 }
 
 } // namespace

@@ -54,9 +54,20 @@ Figures imported(const fs::path &file)
     platform::Statement balances =
         db.Prepare("SELECT Tp, (CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * "
                    "CAST(ROUND(Amt * 100) AS INTEGER) FROM Balansen ORDER BY rowid");
-    while (balances.Step())
-        (balances.ColumnText(0) == "PRCD" ? f.openings : f.closings)
-            .push_back(balances.ColumnInt(1));
+    // camt carries further balances: the opening is PRCD (OPBD where a
+    // layout has no PRCD), the closing CLBD.
+    std::vector<int64_t> opbd;
+    while (balances.Step()) {
+        const std::string tp = balances.ColumnText(0);
+        if (tp == "PRCD")
+            f.openings.push_back(balances.ColumnInt(1));
+        else if (tp == "OPBD")
+            opbd.push_back(balances.ColumnInt(1));
+        else if (tp == "CLBD")
+            f.closings.push_back(balances.ColumnInt(1));
+    }
+    if (f.openings.empty())
+        f.openings = opbd;
     return f;
 }
 
@@ -96,7 +107,11 @@ TEST_P(RoundTrip, SameAmountsAndBalances)
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
                          ::testing::Values(TripCase{"ofx", "11", 1}, TripCase{"ing", "20", 1},
                                            TripCase{"abnamro", "20", 2},
-                                           TripCase{"rabobank", "20", 3}),
+                                           TripCase{"rabobank", "20", 3},
+                                           TripCase{"camt1", "10", 1}, TripCase{"camt2", "10", 2},
+                                           TripCase{"camt3", "10", 3}, TripCase{"camt4", "10", 4},
+                                           TripCase{"camt99", "10", 99},
+                                           TripCase{"camt7", "10", 7}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -297,7 +297,8 @@ TEST_P(ExportFailures, LeaveNoFileOrTheOldOne)
 INSTANTIATE_TEST_SUITE_P(Writers, ExportFailures,
                          ::testing::Values(FailureCase{"html", "96", 1},
                                            FailureCase{"ofx", "11", 1},
-                                           FailureCase{"mt940", "20", 3}),
+                                           FailureCase{"mt940", "20", 3},
+                                           FailureCase{"camt", "10", 4}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
