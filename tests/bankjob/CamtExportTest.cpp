@@ -142,8 +142,9 @@ class CamtExport : public writertest::WriterTest
         const fs::path xmllint = writertest::FindTool("xmllint");
         const fs::path xsd = fs::path(SALDIVO_SHARED_XSD) /
                              (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
+        // Both come with the project's set-up (xmllint) and its shared folder.
         if (xmllint.empty() || !fs::exists(xsd))
-            return {};
+            return "no xmllint or no schema at " + xsd.string();
         const fs::path log = outFolder() / "xmllint.out";
         const int rc = writertest::RunTool(
             {xmllint.string(), "--noout", "--nonet", "--schema", xsd.string(), file.string()}, log);
@@ -281,11 +282,13 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
     const fs::path file = folder().parent_path() / "tree.053.xml";
     ASSERT_TRUE(
         tree.CAMTXML->save_file(file.c_str(), "\t", pugi::format_default, pugi::encoding_utf8));
-    if (const fs::path xmllint = writertest::FindTool("xmllint"); !xmllint.empty())
-        EXPECT_EQ(writertest::RunTool({xmllint.string(), "--noout", "--nonet", file.string()},
-                                      outFolder() / "xmllint.out"),
-                  0)
-            << writertest::FileText(outFolder() / "xmllint.out");
+    // xmllint is installed by scripts/setup: a missing one is a broken set-up.
+    const fs::path xmllint = writertest::FindTool("xmllint");
+    ASSERT_FALSE(xmllint.empty());
+    EXPECT_EQ(writertest::RunTool({xmllint.string(), "--noout", "--nonet", file.string()},
+                                  outFolder() / "xmllint.out"),
+              0)
+        << writertest::FileText(outFolder() / "xmllint.out");
 
     std::vector<std::string> written;
     {
