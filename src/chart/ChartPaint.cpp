@@ -163,6 +163,8 @@ void ChartCore::paintStages(Graphics &g)
                 if (!(q >= 0 && q < double(pts.size())))
                     continue;
                 const ChartXY pt = pts[size_t(q)];
+                if (pt.Nil)
+                    continue;
                 DrawMarker(*pg, *p->Serie, pt.X, pt.Y, false, true, p->FillColor);
             }
             DrawMark(*pg);
@@ -204,8 +206,8 @@ void ChartCore::paintStages(Graphics &g)
             const int64_t i = LastDataPoint->Index;
             if (i >= 0 && i < int64_t(s.mPts.size())) {
                 g.ForeColor = s.FillColor;
-                DrawMarker(g, s, Plot->Left + s.mPts[size_t(i)].X,
-                           Plot->Top + s.mPts[size_t(i)].Y, false, true, kChartNoColor);
+                DrawMarker(g, s, Plot->Left + s.mPts[size_t(i)].X, Plot->Top + s.mPts[size_t(i)].Y,
+                           false, true, kChartNoColor);
             }
         }
     }
@@ -515,13 +517,12 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
                               double(yp) + double(idiv(I(ax.UnitWidth - th), 2)) + ag.TextAscent());
             } else if (i == count && off == 0) {
                 const double tw = ag.StringWidth(text);
-                ag.DrawString(text,
-                              std::min(double(xp) - double(idiv(I(tw), 2)),
-                                       double(ag.Width()) - tw - 2),
-                              double(anchor) + 5 + th);
+                ag.DrawString(
+                    text,
+                    std::min(double(xp) - double(idiv(I(tw), 2)), double(ag.Width()) - tw - 2),
+                    double(anchor) + 5 + th);
             } else {
-                DrawStringCenter(ag, text, I(double(float(xp + off))),
-                                 I(double(anchor) + 5 + th));
+                DrawStringCenter(ag, text, I(double(float(xp + off))), I(double(anchor) + 5 + th));
             }
             ++drawn;
         }
@@ -573,7 +574,8 @@ void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t t
         if (std::isfinite(shifted))
             x = float(std::clamp(shifted, -1e9, 1e9));
     }
-    const int64_t anchor = a.LabelPosition == 2 ? I(double(x)) : (a.LabelPosition == 1 ? left : -10000);
+    const int64_t anchor =
+        a.LabelPosition == 2 ? I(double(x)) : (a.LabelPosition == 1 ? left : -10000);
     const ChartLine &line = *a.AxeLine;
     ag.ForeColor = line.FillColor;
     ag.PenWidth = double(line.Width);
@@ -597,8 +599,7 @@ void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t t
         ag.ForeColor = a.ZoneColor[i];
         const double t = double(I(std::floor((a.ZoneEnd[i] - a.ZoneStart[i]) * scale - 1)));
         if (!horizontal) {
-            const double r =
-                double(I(std::ceil(double(height) - (a.ZoneEnd[i] - start) * scale)));
+            const double r = double(I(std::ceil(double(height) - (a.ZoneEnd[i] - start) * scale)));
             ag.FillRect(double(x) + 1, r, double(width - 2), t);
         } else {
             const double r = double(I(std::ceil(double(x) + (a.ZoneEnd[i] - start) * scale)));
@@ -906,8 +907,8 @@ void ChartCore::DrawMark(Graphics &g)
                 g.DrawLine(0, double(y), double(Plot->Width), double(y));
             } else {
                 y -= idiv(mk->Width - 1, 2);
-                AAG_DrawLineA(g, 0, double(y), double(Plot->Width), double(y),
-                              float(mk->Width - 1), 1.0f);
+                AAG_DrawLineA(g, 0, double(y), double(Plot->Width), double(y), float(mk->Width - 1),
+                              1.0f);
             }
             if (!mk->Label.empty()) {
                 g.ForeColor = mk->LabelColor;
@@ -1068,7 +1069,8 @@ void ChartCore::DrawLegendMarker(Graphics &g, int64_t &x, int64_t y, int64_t ind
         else if (key)
             key->GetGraphics().DrawImage(*fill, 0, 0);
     } else if (key) {
-        key->GetGraphics().ForeColor = serie.FillType == 1 ? serie.FillColor : lg.DefaultMarkerColor;
+        key->GetGraphics().ForeColor =
+            serie.FillType == 1 ? serie.FillColor : lg.DefaultMarkerColor;
         AAG_FillAll(key->GetGraphics());
     }
     if (key) {
@@ -1099,7 +1101,8 @@ void ChartCore::DrawStringCenter(Graphics &g, const std::string &text, int64_t x
     double yy = double(y);
     while (true) {
         const size_t end = t.find('\n', from);
-        std::string line = t.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        std::string line =
+            t.substr(from, end == std::string::npos ? std::string::npos : end - from);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         g.DrawString(line, double(x - idiv(I(g.StringWidth(line)), 2)), yy);
