@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -31,7 +32,8 @@ class GalleryChart : public ChartCore
 struct Manifest
 {
     std::ofstream out;
-    void line(const std::string &file, const GalleryChart *c, const std::vector<ChartColor> &colours)
+    void line(const std::string &file, const GalleryChart *c,
+              const std::vector<ChartColor> &colours)
     {
         auto num = [](double v) {
             return std::isfinite(v) ? platform::NumberText(v) : std::string("null");
@@ -105,7 +107,8 @@ bool setUp(GalleryChart &c, const std::string &name)
         c.Axes[0]->Label = {V("é"), V("ä"), V("ß"), V("ç")};
         c.AddMark(1e300, "far", 0xAA22AA, 2);
     } else if (name == "nil") {
-        addThree([&](int s, int i) { return i == 0 || i == 6 || i == 11 ? nil : V(double(3 + s + i)); });
+        addThree(
+            [&](int s, int i) { return i == 0 || i == 6 || i == 11 ? nil : V(double(3 + s + i)); });
     } else if (name == "log") {
         addThree([](int s, int i) { return V(i < 2 ? -double(i) : std::pow(10.0, (i + s) % 5)); });
         c.Axes[1]->LogarithmicScale = true;
@@ -146,8 +149,8 @@ int main(int argc, char **argv)
     }
     const int types[] = {100, 101, 102, 103, 200, 201, 202, 203, 204, 300, 301, 302, 303,
                          400, 401, 402, 403, 500, 501, 600, 700, 701, 801, 900, 1000};
-    const char *cases[] = {"normal", "empty", "novalues", "one",      "equal",      "negzero",
-                           "huge",   "nil",   "zerounit", "precision0", "log",      "tiny"};
+    const char *cases[] = {"normal", "empty", "novalues", "one",        "equal", "negzero",
+                           "huge",   "nil",   "zerounit", "precision0", "log",   "tiny"};
     int failures = 0;
     for (int type : types) {
         for (const char *name : cases) {
@@ -191,6 +194,66 @@ int main(int argc, char **argv)
         if (!save(img, dir + "/gradient.png"))
             ++failures;
         manifest.line("gradient.png", &c, c.BackgroundColor);
+    }
+    // The two charts of the report windows, at the sizes they are shown.
+    for (int which = 0; which < 2; ++which) {
+        using V = platform::ChartValue;
+        GalleryChart c;
+        c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
+        c.Open();
+        const bool columns = which == 0;
+        c.SetType(columns ? 100 : 300);
+        const int w = columns ? 1103 : 1384, h = columns ? 510 : 783;
+        std::vector<V> labels;
+        if (columns) {
+            std::vector<V> up, down;
+            for (int i = 0; i < 12; ++i) {
+                labels.emplace_back(kMonths[i]);
+                up.emplace_back(double(100 * (i + 1)));
+                down.emplace_back(double(1200 - 100 * i));
+            }
+            auto a = serieOf("Gutschriften", up), b = serieOf("Belastungen", down);
+            a->FillColor = 0x00FF00;
+            b->FillColor = 0xFF0000;
+            c.AddSerie(a);
+            c.AddSerie(b);
+            c.setTransparency(10);
+        } else {
+            // A positive random walk of 400 days, the same on every run.
+            std::vector<V> balance;
+            uint32_t seed = 12345;
+            double v = 5000;
+            for (int i = 0; i < 400; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                v = std::max(100.0, v + double(int((seed >> 16) % 401) - 200));
+                balance.emplace_back(v);
+                labels.emplace_back(std::to_string(i + 1));
+            }
+            auto s = serieOf("Saldo", balance);
+            s->FillColor = 0xFF2600;
+            s->Transparency = 50;
+            s->LineWeight = 3;
+            s->MarkerType = 0;
+            c.AddSerie(s);
+            c.Axes[1]->MajorGridLine = std::make_shared<ChartLine>(0xD0D0D0, 1, 1);
+            c.Axes[1]->MajorGridLine->Visible = true;
+            c.Axes[0]->SetLabelInterval(100);
+        }
+        c.Axes[0]->Label = labels;
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        c.SetControlSize(w, h);
+        {
+            QtGraphics g(img);
+            c.Event_Paint(g);
+        }
+        const std::string file = columns ? "100-report.png" : "300-report.png";
+        if (!save(img, dir + "/" + QString::fromStdString(file)))
+            ++failures;
+        std::vector<ChartColor> colours;
+        for (const auto &s : c.Series)
+            colours.push_back(s->FillColor);
+        manifest.line(file, &c, colours);
     }
     {
         QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
