@@ -72,13 +72,13 @@ int main(int argc, char **argv)
         {
             QtGraphics g(image);
             g.ForeColor = 0x3366CC;
-            AntialiasedGraphics::AAG_DrawDottedLineA(g, 0, 0, 1, 1, 3, 1, 1, 1); // warm the row buffer
+            AntialiasedGraphics::AAG_DrawDottedLineA(g, 0, 0, 1, 1, 3, 1, 1,
+                                                     1); // warm the row buffer
             const long long before = allocations.load();
             const auto t0 = Clock::now();
             for (int i = 0; i < kSegments; ++i)
-                AntialiasedGraphics::AAG_DrawDottedLineA(g, walk[i].x(), walk[i].y(),
-                                                         walk[i + 1].x(), walk[i + 1].y(), 3, 1,
-                                                         1, 1);
+                AntialiasedGraphics::AAG_DrawDottedLineA(
+                    g, walk[i].x(), walk[i].y(), walk[i + 1].x(), walk[i + 1].y(), 3, 1, 1, 1);
             aag.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
             aagAllocations = allocations.load() - before;
         }

@@ -24,8 +24,8 @@
 #include <string>
 
 #include "chart/ChartCore.h"
-#include "platform_ui/QtGraphics.h"
 #include "platform/text.h"
+#include "platform_ui/QtGraphics.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "chart/ChartCore.h"
 #include "chart/ChartNumbers.h"
-#include "platform_ui/QtGraphics.h"
 #include "platform/text.h"
+#include "platform_ui/QtGraphics.h"
 
 using chartnum::Finite;
 using chartnum::NumberOf;

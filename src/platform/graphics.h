@@ -91,11 +91,26 @@ class Graphics
     // to that rectangle inside this context's clip; the state is copied.
     virtual std::unique_ptr<Graphics> Clip(double x, double y, double w, double h);
 
-    virtual void DrawLine(double x1, double y1, double x2, double y2) { (void)x1, (void)y1, (void)x2, (void)y2; }
-    virtual void DrawRect(double x, double y, double w, double h) { (void)x, (void)y, (void)w, (void)h; }
-    virtual void FillRect(double x, double y, double w, double h) { (void)x, (void)y, (void)w, (void)h; }
-    virtual void DrawOval(double x, double y, double w, double h) { (void)x, (void)y, (void)w, (void)h; }
-    virtual void FillOval(double x, double y, double w, double h) { (void)x, (void)y, (void)w, (void)h; }
+    virtual void DrawLine(double x1, double y1, double x2, double y2)
+    {
+        (void)x1, (void)y1, (void)x2, (void)y2;
+    }
+    virtual void DrawRect(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    virtual void FillRect(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    virtual void DrawOval(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    virtual void FillOval(double x, double y, double w, double h)
+    {
+        (void)x, (void)y, (void)w, (void)h;
+    }
     // Points as x0, y0, x1, y1, ...
     virtual void DrawPolygon(const std::vector<double> &points) { (void)points; }
     virtual void FillPolygon(const std::vector<double> &points) { (void)points; }
@@ -106,13 +121,22 @@ class Graphics
     {
         (void)text, (void)x, (void)y, (void)width, (void)condense;
     }
-    virtual void SetPixel(double x, double y, GraphicsColor colour) { (void)x, (void)y, (void)colour; }
-    virtual void DrawTextShape(const TextShape &shape, double dx, double dy) { (void)shape, (void)dx, (void)dy; }
+    virtual void SetPixel(double x, double y, GraphicsColor colour)
+    {
+        (void)x, (void)y, (void)colour;
+    }
+    virtual void DrawTextShape(const TextShape &shape, double dx, double dy)
+    {
+        (void)shape, (void)dx, (void)dy;
+    }
     virtual void DrawCurve(const CurveShape &curve) { (void)curve; }
 
     // Pictures made for this surface, and drawn onto it through their mask.
     virtual std::unique_ptr<GraphicsPicture> NewPicture(int64_t width, int64_t height);
-    virtual void DrawPicture(GraphicsPicture &picture, double x, double y) { (void)picture, (void)x, (void)y; }
+    virtual void DrawPicture(GraphicsPicture &picture, double x, double y)
+    {
+        (void)picture, (void)x, (void)y;
+    }
     // Part (sx, sy, sw, sh) of a picture scaled into (x, y, w, h).
     virtual void DrawPicturePart(GraphicsPicture &picture, double x, double y, double w, double h,
                                  double sx, double sy, double sw, double sh)
@@ -120,11 +144,17 @@ class Graphics
         (void)picture, (void)x, (void)y, (void)w, (void)h, (void)sx, (void)sy, (void)sw, (void)sh;
     }
     // A plain picture (alpha 255 opaque) at its own size.
-    virtual void DrawImage(const Picture &picture, double x, double y) { (void)picture, (void)x, (void)y; }
+    virtual void DrawImage(const Picture &picture, double x, double y)
+    {
+        (void)picture, (void)x, (void)y;
+    }
 
     // Coverage of the antialiased routines: n mask levels (0 full colour,
     // 255 none) of one row, starting at (x, y), in ForeColor.
-    virtual void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n) { (void)x, (void)y, (void)levels, (void)n; }
+    virtual void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n)
+    {
+        (void)x, (void)y, (void)levels, (void)n;
+    }
     // The part of this context's coordinates that reaches the surface, as
     // left, top, right and bottom (exclusive); empty when nothing shows.
     virtual void VisibleBounds(int64_t &left, int64_t &top, int64_t &right, int64_t &bottom) const

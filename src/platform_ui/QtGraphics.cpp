@@ -157,8 +157,7 @@ struct QtGraphics::State
 
 QtGraphics::QtGraphics(QImage &image)
     : QtGraphics(image, 0, 0, image.width(), image.height(), 0, 0, image.width(), image.height())
-{
-}
+{}
 
 QtGraphics::QtGraphics(QImage &image, int64_t ox, int64_t oy, int64_t w, int64_t h, int64_t cl,
                        int64_t ct, int64_t cr, int64_t cb)
@@ -333,8 +332,8 @@ void QtGraphics::DrawRect(double x, double y, double w, double h)
     const int a = opacityOf(ForeColor, Transparency);
     auto area = [&](int64_t x0, int64_t y0, int64_t w0, int64_t h0) {
         if (w0 > 0 && h0 > 0)
-            fillArea(*s_->img, x0 + s_->ox, y0 + s_->oy, x0 + s_->ox + w0, y0 + s_->oy + h0,
-                     s_->cl, s_->ct, s_->cr, s_->cb, ForeColor, a);
+            fillArea(*s_->img, x0 + s_->ox, y0 + s_->oy, x0 + s_->ox + w0, y0 + s_->oy + h0, s_->cl,
+                     s_->ct, s_->cr, s_->cb, ForeColor, a);
     };
     area(ix, iy, iw, std::min(ph, ih));
     area(ix, iy + ih - std::min(ph, ih), iw, std::min(ph, ih));
@@ -538,8 +537,7 @@ void QtGraphics::DrawImage(const platform::Picture &picture, double x, double y)
     const int k = opacityOf(0, Transparency);
     for (int64_t yy = std::max(iy, s_->ct); yy < std::min(iy + picture.Height(), s_->cb); ++yy) {
         auto *row = reinterpret_cast<uint32_t *>(s_->img->scanLine(int(yy)));
-        for (int64_t xx = std::max(ix, s_->cl); xx < std::min(ix + picture.Width(), s_->cr);
-             ++xx) {
+        for (int64_t xx = std::max(ix, s_->cl); xx < std::min(ix + picture.Width(), s_->cr); ++xx) {
             const uint32_t p = picture.Pixel(xx - ix, yy - iy);
             const uint32_t a = ((p >> 24) * uint32_t(k) + 127) / 255;
             blendPixel(row[xx], (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);

@@ -45,8 +45,7 @@ class QtGraphics : public platform::Graphics
     void DrawImage(const platform::Picture &picture, double x, double y) override;
 
     void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n) override;
-    void VisibleBounds(int64_t &left, int64_t &top, int64_t &right,
-                       int64_t &bottom) const override;
+    void VisibleBounds(int64_t &left, int64_t &top, int64_t &right, int64_t &bottom) const override;
 
     // The one measuring context of a chart: a 1 by 1 surface with the same
     // fonts and metrics the drawing uses.
@@ -54,8 +53,8 @@ class QtGraphics : public platform::Graphics
 
   private:
     struct State;
-    QtGraphics(QImage &image, int64_t ox, int64_t oy, int64_t w, int64_t h, int64_t cl,
-               int64_t ct, int64_t cr, int64_t cb);
+    QtGraphics(QImage &image, int64_t ox, int64_t oy, int64_t w, int64_t h, int64_t cl, int64_t ct,
+               int64_t cr, int64_t cb);
     std::unique_ptr<State> s_;
     std::shared_ptr<QImage> owned_;
 };

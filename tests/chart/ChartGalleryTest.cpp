@@ -74,7 +74,8 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
         const int width = int(plot[2].NumberValue());
         const int base = int(e.Find("basedrawy")->NumberValue());
         const int type = std::stoi(file);
-        if (!tiny && type < 800 && type / 100 != 4 && width > 20 && top + base >= 0 && top + base < 300)
+        if (!tiny && type < 800 && type / 100 != 4 && width > 20 && top + base >= 0 &&
+            top + base < 300)
             EXPECT_LT(qRed(img.pixel(left + width / 2, top + base)), 128)
                 << file << ": no axis on the zero row " << base;
     }
@@ -82,10 +83,10 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
 
     if (run("python3", {"-c", "import PIL"}, 20000)) {
         QString out;
-        EXPECT_TRUE(run("python3",
-                        {QStringLiteral(SALDIVO_SOURCE_DIR "/tests/chart/gallery_probe.py"),
-                         dir.path()},
-                        60000, &out))
+        EXPECT_TRUE(
+            run("python3",
+                {QStringLiteral(SALDIVO_SOURCE_DIR "/tests/chart/gallery_probe.py"), dir.path()},
+                60000, &out))
             << out.toStdString();
     }
 }

@@ -104,7 +104,7 @@ TEST(ChartPaintLayout, PlotRectangleByTypeLegendAndTitles)
 TEST(ChartPaintLayout, LegendColumnsTakeTheWidestEntryAndTreeMapsDropTheLegend)
 {
     auto c = PaintProbe::Make(801);
-    c->AddSerie(SerieOf({1}, "Alpha"));     // 11 + 3 + 35
+    c->AddSerie(SerieOf({1}, "Alpha"));      // 11 + 3 + 35
     c->AddSerie(SerieOf({2}, "Beta gamma")); // 14 + 70 = 84
     c->Axes[0]->LabelStyle.reset();
     c->LegendPosition = ChartCore::PositionRight;
@@ -127,14 +127,22 @@ TEST(ChartPaintPipeline, DispatchByTypeOnThePlotOrControlGraphics)
         const char *plot; // empty: none
         const char *context;
     } cases[] = {
-        {100, "column", "g/clip(22,32,361,232)"}, {102, "column", "g/clip(22,32,361,232)"},
-        {200, "line", "g/clip(22,32,361,232)"},   {201, "line", "g/clip(22,32,361,232)"},
-        {203, "spline", "g/clip(22,32,361,232)"}, {204, "spline", "g/clip(22,32,361,232)"},
-        {300, "area", "g/clip(22,32,361,232)"},   {400, "bar", "g/clip(22,32,361,232)"},
-        {500, "combo", "g/clip(22,32,361,232)"},  {501, "", ""},
-        {600, "scatter", "g/clip(22,32,361,232)"}, {700, "trend", "g"},
-        {801, "pie", "g/clip(22,32,356,246)"},    {900, "radar", "g/clip(22,32,356,246)"},
-        {1000, "treemap", "g/clip(22,22,356,256)"}, {50, "", ""},
+        {100, "column", "g/clip(22,32,361,232)"},
+        {102, "column", "g/clip(22,32,361,232)"},
+        {200, "line", "g/clip(22,32,361,232)"},
+        {201, "line", "g/clip(22,32,361,232)"},
+        {203, "spline", "g/clip(22,32,361,232)"},
+        {204, "spline", "g/clip(22,32,361,232)"},
+        {300, "area", "g/clip(22,32,361,232)"},
+        {400, "bar", "g/clip(22,32,361,232)"},
+        {500, "combo", "g/clip(22,32,361,232)"},
+        {501, "", ""},
+        {600, "scatter", "g/clip(22,32,361,232)"},
+        {700, "trend", "g"},
+        {801, "pie", "g/clip(22,32,356,246)"},
+        {900, "radar", "g/clip(22,32,356,246)"},
+        {1000, "treemap", "g/clip(22,22,356,256)"},
+        {50, "", ""},
         {1100, "", ""},
     };
     for (const Case &k : cases) {
@@ -375,12 +383,11 @@ TEST(ChartPaintAxis, ValueLabelsByUnitTypeAndScale)
         float major;
         double uw;
         bool log;
-        std::vector<std::string> clipped;  // on the axis graphics
-        std::vector<std::string> topmost;  // on the control graphics
+        std::vector<std::string> clipped; // on the axis graphics
+        std::vector<std::string> topmost; // on the control graphics
     } cases[] = {
         {"0 to 100", 100, 0, 100, 20, 60, false, {"0", "20", "40", "60", "80"}, {"100"}},
-        {"100 % stacked", 102, 0, 100, 20, 60, false, {"0", "20%", "40%", "60%", "80%"},
-         {"100%"}},
+        {"100 % stacked", 102, 0, 100, 20, 60, false, {"0", "20%", "40%", "60%", "80%"}, {"100%"}},
         {"owner's 2.5", 100, 0, 5, 2.5f, 100, false, {"0", "2.5", "5"}, {"7.5"}},
         {"tenths", 100, 0, 0.3, 0.1f, 100, false, {"0", "0.1", "0.2"}, {"0.3"}},
         {"negative", 100, -30, 20, 20, 60, false, {"-40", "-20", "0", "20", "40"}, {}},
@@ -483,7 +490,12 @@ TEST(ChartPaintLegend, EntryPositions)
         int64_t positionAfter;
     } cases[] = {
         // Title "Saldo": 5 characters of 7 px at size 14, then 10 px; a box key is 11 + 3.
-        {"row above after the title", 100, 1, "Saldo", {{40 + 35 + 10 + 14, 20}, {40 + 35 + 10 + 14 + 7 + 10 + 14, 20}}, 1},
+        {"row above after the title",
+         100,
+         1,
+         "Saldo",
+         {{40 + 35 + 10 + 14, 20}, {40 + 35 + 10 + 14 + 7 + 10 + 14, 20}},
+         1},
         {"row above", 100, 1, "", {{40 + 14, 20}, {40 + 14 + 7 + 10 + 14, 20}}, 1},
         {"column right", 100, 3, "", {{550 + 14, 40}, {550 + 14, 54}}, 3},
         {"column left", 100, 2, "", {{10 + 14, 40}, {10 + 14, 54}}, 2},
@@ -579,8 +591,8 @@ TEST(ChartPaintMarks, LabelSideDerivedSeriesAndRadialTypes)
     c->Plot->Top = 32, c->Plot->Width = 300, c->Plot->Height = 200;
     c->Axes[1]->SetMinimumScale(0), c->Axes[1]->SetMajorUnit(10), c->Axes[1]->UnitWidth = 40;
     c->BaseDrawY = 200;
-    c->AddMark(45, "top", 0xFF0000, 1);  // y 20: under the line
-    c->AddMark(1, "low", 0x0000FF, 1);   // y 196: over it
+    c->AddMark(45, "top", 0xFF0000, 1); // y 20: under the line
+    c->AddMark(1, "low", 0x0000FF, 1);  // y 196: over it
     c->MarkSeries = {SerieOf({1}), SerieOf({2})};
     c->MarkSeries[1]->MarkLine = true;
     c->Precision = 4;
@@ -702,13 +714,12 @@ TEST(ChartPaintBackground, KindsAndTheKeptPicture)
     std::vector<std::string> bands;
     for (const auto &f : g.of("fillrect", "picture1"))
         bands.push_back(f.Str());
-    EXPECT_EQ(bands, (std::vector<std::string>{
-                         "picture1 fillrect 0 0 300 200 #EEEEEE p1x1",
-                         "picture1 fillrect 20 160 260 40 #EEEEEE p1x1",
-                         "picture1 fillrect 20 120 260 40 #DDDDDD p1x1",
-                         "picture1 fillrect 20 80 260 40 #EEEEEE p1x1",
-                         "picture1 fillrect 20 40 260 40 #DDDDDD p1x1",
-                         "picture1 fillrect 20 0 260 40 #EEEEEE p1x1"}));
+    EXPECT_EQ(bands, (std::vector<std::string>{"picture1 fillrect 0 0 300 200 #EEEEEE p1x1",
+                                               "picture1 fillrect 20 160 260 40 #EEEEEE p1x1",
+                                               "picture1 fillrect 20 120 260 40 #DDDDDD p1x1",
+                                               "picture1 fillrect 20 80 260 40 #EEEEEE p1x1",
+                                               "picture1 fillrect 20 40 260 40 #DDDDDD p1x1",
+                                               "picture1 fillrect 20 0 260 40 #EEEEEE p1x1"}));
     // Kept while nothing changes, made anew when the scale does.
     g.calls().clear();
     c->DrawBackground(g);
@@ -754,9 +765,15 @@ TEST(ChartPaintPlotArea, FillAndTransparencyMask)
         const char *transcript;
     } cases[] = {
         {0, 50, ""},
-        {1, 0, "g clip 10 20 100 50 #000000 p1x1\ng/clip(10,20,100,50) fillrect 0 0 100 50 #FF0000 p1x1\n"},
-        {1, 50, "picture1/mask fillrect 0 0 100 50 #7F7F7F p1x1\npicture1 fillrect 0 0 100 50 #FF0000 p1x1\ng picture 10 20 100 50 \"picture1\" #000000 p1x1\n"},
-        {1, 250, "picture1/mask fillrect 0 0 100 50 #FFFFFF p1x1\npicture1 fillrect 0 0 100 50 #FF0000 p1x1\ng picture 10 20 100 50 \"picture1\" #000000 p1x1\n"},
+        {1, 0,
+         "g clip 10 20 100 50 #000000 p1x1\ng/clip(10,20,100,50) fillrect 0 0 100 50 #FF0000 "
+         "p1x1\n"},
+        {1, 50,
+         "picture1/mask fillrect 0 0 100 50 #7F7F7F p1x1\npicture1 fillrect 0 0 100 50 #FF0000 "
+         "p1x1\ng picture 10 20 100 50 \"picture1\" #000000 p1x1\n"},
+        {1, 250,
+         "picture1/mask fillrect 0 0 100 50 #FFFFFF p1x1\npicture1 fillrect 0 0 100 50 #FF0000 "
+         "p1x1\ng picture 10 20 100 50 \"picture1\" #000000 p1x1\n"},
         {3, 0, "g clip 10 20 100 50 #000000 p1x1\n"},
     };
     for (const Case &k : cases) {

@@ -10,6 +10,7 @@
 class ChartProbe : public ChartCore
 {
   public:
+    using ChartCore::AlphaColor;
     using ChartCore::AnimationInProgress;
     using ChartCore::AnimationPercent;
     using ChartCore::AnimationType;
@@ -24,11 +25,6 @@ class ChartProbe : public ChartCore
     using ChartCore::DrawMark;
     using ChartCore::DrawMarker;
     using ChartCore::DrawStringCenter;
-    using ChartCore::AlphaColor;
-    using ChartCore::LastDataPoint;
-    using ChartCore::LastSize;
-    using ChartCore::RangeBuffer;
-    using ChartCore::SetMetrics;
     using ChartCore::FullRefresh;
     using ChartCore::GetLocaleInfo;
     using ChartCore::GetValue;
@@ -41,6 +37,8 @@ class ChartProbe : public ChartCore
     using ChartCore::InitSeries;
     using ChartCore::Labels;
     using ChartCore::LabelTwoLevel;
+    using ChartCore::LastDataPoint;
+    using ChartCore::LastSize;
     using ChartCore::maxValue;
     using ChartCore::maxValueSecondary;
     using ChartCore::minValue;
@@ -48,7 +46,9 @@ class ChartProbe : public ChartCore
     using ChartCore::mParseDate;
     using ChartCore::mTestDate;
     using ChartCore::oldSeries;
+    using ChartCore::RangeBuffer;
     using ChartCore::RangeSelectorHeight;
+    using ChartCore::SetMetrics;
     using ChartCore::SetupLocaleInfo;
     using ChartCore::ShowRangeSelector;
     using ChartCore::ToCSV_Internal;

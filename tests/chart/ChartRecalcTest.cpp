@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "ChartProbe.h"
-#include "platform_ui/QtGraphics.h"
 #include "platform/text.h"
+#include "platform_ui/QtGraphics.h"
 
 namespace {
 

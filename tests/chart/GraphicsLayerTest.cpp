@@ -74,7 +74,9 @@ TEST(GraphicsLayer, PrimitivesCoverTheirPixels)
         {"negative height", [](QtGraphics &g) { g.FillRect(10, 10, 5, -5); }, 8, {}},
         {"oval 96..104", [](QtGraphics &g) { g.FillOval(96, 46, 9, 9); }, 50, span(96, 104)},
         {"huge coordinates saturate",
-         [](QtGraphics &g) { g.FillRect(-1e300, 5, 1e300, 3); }, 6, {}},
+         [](QtGraphics &g) { g.FillRect(-1e300, 5, 1e300, 3); },
+         6,
+         {}},
         {"NaN is 0", [](QtGraphics &g) { g.FillRect(std::nan(""), 5, 3, 3); }, 6, span(0, 2)},
         {"rect outline", [](QtGraphics &g) { g.DrawRect(0, 0, 200, 100); }, 50, {0, 199}},
     };
@@ -208,7 +210,18 @@ TEST(AntialiasedKernels, LineLevels)
         int64_t x, y, w, h;
         std::vector<std::vector<int>> rows; // leading levels of the first rows
     } cases[] = {
-        {"horizontal band 1", 10, 20, 20, 20, 1, 1, 10, 20, 13, 3, {{0, 0}, {127, 127}, {255, 255}}},
+        {"horizontal band 1",
+         10,
+         20,
+         20,
+         20,
+         1,
+         1,
+         10,
+         20,
+         13,
+         3,
+         {{0, 0}, {127, 127}, {255, 255}}},
         {"horizontal pen 2", 10, 20, 20, 20, 2, 1, 10, 20, 13, 3, {{0}, {0}, {255}}},
         {"mark line of 3", 10, 19, 110, 19, 2, 1, 10, 19, 103, 3, {{0}, {0}, {255}}},
         {"slope 0.5", 0, 0, 12, 6, 1, 1, 0, 0, 13, 7, {{0, 0, 100, 214, 255, 255}}},
@@ -224,7 +237,8 @@ TEST(AntialiasedKernels, LineLevels)
         ASSERT_EQ(c.Levels.size(), size_t(k.w * k.h)) << k.name;
         for (size_t r = 0; r < k.rows.size(); ++r)
             for (size_t i = 0; i < k.rows[r].size(); ++i)
-                EXPECT_EQ(c.At(int64_t(i), int64_t(r)), k.rows[r][i]) << k.name << " " << r << "," << i;
+                EXPECT_EQ(c.At(int64_t(i), int64_t(r)), k.rows[r][i])
+                    << k.name << " " << r << "," << i;
     }
     // Whole-pixel, axis-parallel, no band: the context's own line of that pen.
     EXPECT_TRUE(LineCoverage(10, 20, 20, 20, 3, 0).Levels.empty());

@@ -90,7 +90,8 @@ TEST(PlatformChartValue, HugeNumbersSaturateAsDates)
     auto nan = ChartValue(std::nan("")).ToDate();
     ASSERT_TRUE(nan);
     EXPECT_EQ(nan->SQLDateTime(), "1904-01-01 00:00:00");
-    EXPECT_EQ(Date::FromTotalSeconds(1e15).SQLDateTime(), Date::FromTotalSeconds(1e14).SQLDateTime());
+    EXPECT_EQ(Date::FromTotalSeconds(1e15).SQLDateTime(),
+              Date::FromTotalSeconds(1e14).SQLDateTime());
 }
 
 TEST(PlatformChartValue, NumericText)

@@ -66,8 +66,7 @@ class RecordingGraphics : public platform::Graphics
     explicit RecordingGraphics(int64_t width = 400, int64_t height = 300)
         : shared_(std::make_shared<Shared>()), name_("g"), w_(width), h_(height), cr_(width),
           cb_(height)
-    {
-    }
+    {}
 
     // Metrics and record, shared with every clip and picture.
     Metrics &metrics() { return shared_->metrics; }
@@ -194,8 +193,8 @@ class RecordingGraphics : public platform::Graphics
     {
       public:
         Picture(std::shared_ptr<Shared> s, int64_t w, int64_t h)
-            : name("picture" + std::to_string(++s->pictures)), g_(new RecordingGraphics(s)),
-              w_(w), h_(h)
+            : name("picture" + std::to_string(++s->pictures)), g_(new RecordingGraphics(s)), w_(w),
+              h_(h)
         {
             g_->name_ = name;
             g_->w_ = w, g_->h_ = h, g_->cr_ = w, g_->cb_ = h;
