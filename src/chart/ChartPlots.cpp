@@ -289,19 +289,44 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
     int64_t px = 0, py = 0;
     bool prevMissing = false;
     for (int64_t si = first; si <= last; ++si) {
-        ChartSerie *sp = serie <= -10 ? (size_t(-serie - 10) < MarkSeries.size()
-                                             ? MarkSeries[size_t(-serie - 10)].get()
-                                             : nullptr)
-                                      : Series[size_t(si)].get();
+        const std::shared_ptr<ChartSerie> sp =
+            serie <= -10
+                ? (size_t(-serie - 10) < MarkSeries.size() ? MarkSeries[size_t(-serie - 10)]
+                                                           : nullptr)
+                : Series[size_t(si)];
         if (!sp)
             continue;
         ChartSerie &s = *sp;
         if (!storedPoints)
             s.mPts.clear();
+        // A picture-painted line is drawn in black on a white mask, and the
+        // owner's picture shows through it.
+        std::unique_ptr<GraphicsPicture> pic;
+        Graphics *target = &g;
+        bool draw = true;
+        if (s.FillType == 3 && !steps) {
+            pic = g.NewPicture(g.Width(), g.Height());
+            if (pic && HandlesGetFillPicture()) {
+                auto fill = std::make_shared<platform::Picture>(g.Width(), g.Height());
+                RaiseGetFillPicture(fill, sp, -1, "", 0, 0);
+                if (fill)
+                    pic->GetGraphics().DrawImage(*fill, 0, 0);
+                else
+                    pic.reset();
+            }
+            draw = pic != nullptr;
+            if (pic) {
+                Graphics &m = pic->Mask();
+                m.ForeColor = 0xFFFFFF;
+                AAG_FillAll(m);
+                m.ForeColor = 0x000000;
+                target = &m;
+            }
+        }
         g.ForeColor = s.FillColor;
-        g.PenWidth = double(s.LineWeight);
-        g.PenHeight = double(s.LineWeight);
-        const platform::GraphicsColor c0 = g.ForeColor;
+        target->PenWidth = double(s.LineWeight);
+        target->PenHeight = double(s.LineWeight);
+        const platform::GraphicsColor c0 = target->ForeColor;
         if (steps) {
             bool missing = false;
             double v = 0, y = 0;
@@ -317,6 +342,12 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
                     s.mPts.push_back(ChartXY{x, P(y), missing});
             }
             px = x, py = P(y);
+            if (!missing && labels) {
+                if (storedPoints)
+                    v = GetValue(0, si, false);
+                DrawDataLabel(g, s, v, x, py - s.MarkerSize, 1, 1, false, 0);
+                g.ForeColor = c0;
+            }
             for (int64_t j = 1; j <= lastLabel; j += step) {
                 v = GetValue(j, si, missing, false, false);
                 const int64_t xj = R(double(j) * U);
@@ -325,6 +356,10 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
                     g.DrawLine(double(px), double(py), double(xj), double(py));
                     g.DrawLine(double(xj), double(py), double(xj), yj);
                     py = P(yj);
+                    if (labels) {
+                        DrawDataLabel(g, s, v, xj + P(U) / 2, py - s.MarkerSize, 1, 1, false, 0);
+                        g.ForeColor = s.FillColor;
+                    }
                 }
                 px = xj;
             }
@@ -355,25 +390,34 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
                 prevMissing = true;
                 continue;
             }
-            if (!prevMissing && j > 0) {
+            if (!prevMissing && j > 0 && draw) {
                 if (s.Shadow) {
-                    g.ForeColor = s.ShadowColor;
-                    g.DrawLine(double(px), double(py) + g.PenHeight, double(x),
-                               double(y) + g.PenHeight);
-                    g.ForeColor = c0;
+                    target->ForeColor = s.ShadowColor;
+                    target->DrawLine(double(px), double(py) + target->PenHeight, double(x),
+                                     double(y) + target->PenHeight);
+                    target->ForeColor = c0;
                 }
-                AAG_DrawDottedLineA(g, double(px), double(py), double(x), double(y), 3, 1, 1, 1);
+                AAG_DrawDottedLineA(*target, double(px), double(py), double(x), double(y), 3, 1, 1,
+                                    1);
             }
-            DrawMarker(g, s, x, y, false, false, kChartNoColor);
-            if (labels) {
+            if (draw)
+                DrawMarker(*target, s, x, y, false, false, kChartNoColor);
+            if (labels && draw) {
                 if (storedPoints)
                     v = GetValue(j, si, missing, false, false);
-                DrawDataLabel(g, s, v, x, y - s.MarkerSize, 1, 1, false, 0);
+                if (pic) {
+                    DrawDataLabel(*target, s, v, x, y - s.MarkerSize, 1, 1, true, 0);
+                    DrawDataLabel(pic->GetGraphics(), s, v, x, y - s.MarkerSize, 1, 1, false, 0);
+                } else {
+                    DrawDataLabel(*target, s, v, x, y - s.MarkerSize, 1, 1, false, 0);
+                }
             }
-            g.ForeColor = c0;
+            target->ForeColor = c0;
             prevMissing = false;
             px = x, py = y;
         }
+        if (pic)
+            g.DrawPicture(*pic, 0, 0);
     }
 }
 

@@ -351,3 +351,52 @@ TEST(ChartPlotLine, StepOutline)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChartPlotLine, PictureLineShadowAndLabels)
+{
+    auto p = PlotProbe::Make(200, 3, 10, 1, 100);
+    ChartSerie &s = p->Add({10.0, 20.0, 30.0}, 0x0000FF, 200);
+    s.FillType = 3;
+    s.Shadow = true;
+    s.ShadowColor = 0x808080;
+    s.LineWeight = 3;
+    p->handler = true;
+    RecordingGraphics g;
+    p->PlotLine(g, -1, false);
+    EXPECT_EQ(p->raised, 1);
+    EXPECT_EQ(argsOf(g, "picture").size(), 1u) << "the line's picture on g";
+    EXPECT_TRUE(g.of("span", "g").empty()) << "segments go to the mask";
+    EXPECT_FALSE(g.of("span", "picture1/mask").empty());
+    for (const auto &c : g.of("span", "picture1/mask"))
+        EXPECT_EQ(c.Color & 0xFFFFFF, 0u);
+    EXPECT_EQ(argsOf(g, "line", "picture1/mask"),
+              (std::vector<std::vector<double>>{{0, 93, 10, 83}, {10, 83, 20, 73}}))
+        << "shadows a line weight lower";
+
+    // A handler that takes the picture away leaves the line out.
+    auto q = PlotProbe::Make(200, 3, 10, 1, 100);
+    q->Add({10.0, 20.0, 30.0}, 0x0000FF, 200).FillType = 3;
+    q->handler = true;
+    q->dropPicture = true;
+    RecordingGraphics h;
+    q->PlotLine(h, -1, false);
+    EXPECT_TRUE(h.of("span").empty());
+    EXPECT_EQ(q->Series[0]->mPts.size(), 3u);
+
+    // Labels: none while an animation runs.
+    auto r = PlotProbe::Make(200, 2, 10, 1, 100);
+    r->Add({10.0, 20.0}, 0x0000FF, 200);
+    r->setDataLabel("System", 0, 0x000000, false, 0, "0", false, 0);
+    RecordingGraphics k;
+    r->PlotLine(k, -1, false);
+    EXPECT_EQ(k.of("string").size(), 2u);
+    r->AnimationInProgress = true;
+    RecordingGraphics m;
+    r->PlotLine(m, -1, false);
+    EXPECT_TRUE(m.of("string").empty());
+    EXPECT_FALSE(m.of("span").empty());
+}
+
+} // namespace
