@@ -400,3 +400,55 @@ TEST(ChartPlotLine, PictureLineShadowAndLabels)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChartPlotArea, MixedTranslucentAndOpaqueBandsAllShow)
+{
+    auto p = PlotProbe::Make(301, 2, 10, 1, 100, 200);
+    p->Add({3.0, 3.0}, 0x0000FF).Transparency = 50;
+    p->Add({3.0, 3.0}, 0x00FF00);
+    p->Add({3.0, 3.0}, 0xFF0000).Transparency = 50;
+    for (auto &s : p->Series)
+        s->BorderWidth = 0;
+    RecordingGraphics g;
+    p->PlotArea(g, -1, false);
+    std::vector<std::string> order;
+    for (const auto &c : g.calls())
+        if (c.Context == "g")
+            order.push_back(c.Op + (c.Op == "picture" ? " " + c.Text : ""));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"picture picture1", "fillpolygon", "picture picture2"}))
+        << "the top band before the opaque middle serie, the bottom one last";
+}
+
+TEST(ChartPlotPaint, SecondPaintDrawsTheSame)
+{
+    for (int64_t type : {100, 101, 102, 200, 300, 301, 303}) {
+        PlotProbe c;
+        c.SetLocale(std::make_shared<platform::Locale>("en_US"));
+        c.Open();
+        c.SetType(type);
+        c.SetControlSize(400, 300);
+        for (int s = 0; s < 2; ++s) {
+            auto serie = std::make_shared<ChartSerie>();
+            for (int i = 0; i < 6; ++i)
+                serie->Values.emplace_back(double(3 + s + (i * 7) % 5));
+            c.AddSerie(serie);
+        }
+        c.setTransparency(30);
+        c.Axes[0]->Label = {platform::ChartValue("a"), platform::ChartValue("b"),
+                            platform::ChartValue("c"), platform::ChartValue("d"),
+                            platform::ChartValue("e"), platform::ChartValue("f")};
+        RecordingGraphics first, second;
+        c.Event_Paint(first);
+        c.Event_Paint(second);
+        EXPECT_FALSE(first.of("fillpolygon").empty() && first.of("picture").empty() &&
+                     first.of("span").empty() &&
+                     first.of("fillrect", "g/clip(22,32,361,232)").empty())
+            << type;
+        EXPECT_EQ(first.Transcript(), second.Transcript()) << type;
+    }
+}
+
+} // namespace
