@@ -452,3 +452,22 @@ TEST(ChartPlotPaint, SecondPaintDrawsTheSame)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChartPlotLine, StepOutlineWalksFromOneByPrecision)
+{
+    auto p = PlotProbe::Make(303, 5, 10, 1, 100);
+    p->Add({1.0, 2.0, 3.0, 4.0, 5.0}, 0x0000FF, 303);
+    p->Precision = 2;
+    RecordingGraphics g;
+    p->PlotLine(g, 0, false);
+    EXPECT_EQ(argsOf(g, "line"), (std::vector<std::vector<double>>{{0, 99, 10, 99},
+                                                                   {10, 99, 10, 98},
+                                                                   {10, 98, 30, 98},
+                                                                   {30, 98, 30, 96},
+                                                                   {30, 96, 50, 96}}))
+        << "categories 0, 1 and 3, then the tail to the end of the last cell";
+}
+
+} // namespace
