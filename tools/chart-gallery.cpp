@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -193,6 +194,66 @@ int main(int argc, char **argv)
         if (!save(img, dir + "/gradient.png"))
             ++failures;
         manifest.line("gradient.png", &c, c.BackgroundColor);
+    }
+    // The two charts of the report windows, at the sizes they are shown.
+    for (int which = 0; which < 2; ++which) {
+        using V = platform::ChartValue;
+        GalleryChart c;
+        c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
+        c.Open();
+        const bool columns = which == 0;
+        c.SetType(columns ? 100 : 300);
+        const int w = columns ? 1103 : 1384, h = columns ? 510 : 783;
+        std::vector<V> labels;
+        if (columns) {
+            std::vector<V> up, down;
+            for (int i = 0; i < 12; ++i) {
+                labels.emplace_back(kMonths[i]);
+                up.emplace_back(double(100 * (i + 1)));
+                down.emplace_back(double(1200 - 100 * i));
+            }
+            auto a = serieOf("Gutschriften", up), b = serieOf("Belastungen", down);
+            a->FillColor = 0x00FF00;
+            b->FillColor = 0xFF0000;
+            c.AddSerie(a);
+            c.AddSerie(b);
+            c.setTransparency(10);
+        } else {
+            // A positive random walk of 400 days, the same on every run.
+            std::vector<V> balance;
+            uint32_t seed = 12345;
+            double v = 5000;
+            for (int i = 0; i < 400; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                v = std::max(100.0, v + double(int((seed >> 16) % 401) - 200));
+                balance.emplace_back(v);
+                labels.emplace_back(std::to_string(i + 1));
+            }
+            auto s = serieOf("Saldo", balance);
+            s->FillColor = 0xFF2600;
+            s->Transparency = 50;
+            s->LineWeight = 3;
+            s->MarkerType = 0;
+            c.AddSerie(s);
+            c.Axes[1]->MajorGridLine = std::make_shared<ChartLine>(0xD0D0D0, 1, 1);
+            c.Axes[1]->MajorGridLine->Visible = true;
+            c.Axes[0]->SetLabelInterval(100);
+        }
+        c.Axes[0]->Label = labels;
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        c.SetControlSize(w, h);
+        {
+            QtGraphics g(img);
+            c.Event_Paint(g);
+        }
+        const std::string file = columns ? "100-report.png" : "300-report.png";
+        if (!save(img, dir + "/" + QString::fromStdString(file)))
+            ++failures;
+        std::vector<ChartColor> colours;
+        for (const auto &s : c.Series)
+            colours.push_back(s->FillColor);
+        manifest.line(file, &c, colours);
     }
     {
         QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);

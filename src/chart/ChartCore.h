@@ -341,19 +341,16 @@ class ChartCore
     // The plots of the chart types, the radar axes, the animation frames and
     // the help tag: they draw nothing here.
     virtual void PlotCombo(platform::Graphics &g) { (void)g; }
-    virtual void PlotColumn(platform::Graphics &g, int64_t serie, int64_t second)
-    {
-        (void)g, (void)serie, (void)second;
-    }
+    // Columns of 100, 101 and 102: serie -1 draws all series, k the series
+    // k to k + more (more -1: k alone).
+    virtual void PlotColumn(platform::Graphics &g, int64_t serie, int64_t more);
     virtual void PlotSpline(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
-    virtual void PlotLine(platform::Graphics &g, int64_t serie, bool flag)
-    {
-        (void)g, (void)serie, (void)flag;
-    }
-    virtual void PlotArea(platform::Graphics &g, int64_t serie, bool flag)
-    {
-        (void)g, (void)serie, (void)flag;
-    }
+    // Lines of straight segments, or the step outline of 303 and 701; with
+    // storedPoints the points the area plot left in mPts are drawn.
+    virtual void PlotLine(platform::Graphics &g, int64_t serie, bool storedPoints);
+    // Areas of 300, 301 and 303 (701 draws as 303); rangeStrip draws the
+    // grey miniature of the range selector.
+    virtual void PlotArea(platform::Graphics &g, int64_t serie, bool rangeStrip);
     virtual void PlotBar(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
     virtual void PlotScatter(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
     virtual void PlotTrend(platform::Graphics &g) { (void)g; }
@@ -370,6 +367,19 @@ class ChartCore
     {
         (void)g, (void)x, (void)y, (void)point, (void)serie;
     }
+    // A mask grey for a transparency percentage (0 black, 100 white).
+    ChartColor TransparencyPercentage(int64_t percentage) const;
+    // Whether the owner answers GetFillPicture; unanswered, it is not raised.
+    virtual bool HandlesGetFillPicture() const { return false; }
+    // The pixel row of value v of a serie, measured up from BaseDrawY on the
+    // serie's own axis; false when the value or the axis cannot be placed.
+    bool ValueRow(const ChartSerie &serie, double v, double &row) const;
+    // The category walk step (below 1 counts as 1).
+    int64_t WalkStep() const { return Precision < 1 ? 1 : Precision; }
+    // The line variant the area plot hands to PlotLine for one serie (0: the
+    // serie's own type).
+    int64_t mLineVariant = 0;
+
     // Left over from an older paint; they do nothing.
     void _OldPaint() {}
     void _OldDrawAxis() {}

@@ -163,6 +163,8 @@ void ChartCore::paintStages(Graphics &g)
                 if (!(q >= 0 && q < double(pts.size())))
                     continue;
                 const ChartXY pt = pts[size_t(q)];
+                if (pt.Nil)
+                    continue;
                 DrawMarker(*pg, *p->Serie, pt.X, pt.Y, false, true, p->FillColor);
             }
             DrawMark(*pg);

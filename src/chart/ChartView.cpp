@@ -1,5 +1,7 @@
 #include "chart/ChartView.h"
 
+#include <QMetaMethod>
+
 #include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
@@ -80,6 +82,11 @@ void ChartView::RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
                                     const std::string &text, int64_t width, int64_t height)
 {
     emit GetFillPicture(&picture, serie, index, QString::fromStdString(text), width, height);
+}
+
+bool ChartView::HandlesGetFillPicture() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ChartView::GetFillPicture));
 }
 
 void ChartView::RaiseAnimationFinished()

@@ -44,6 +44,7 @@ class ChartView : public QWidget, public ChartCore
     void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
                              const std::shared_ptr<ChartSerie> &serie, int64_t index,
                              const std::string &text, int64_t width, int64_t height) override;
+    bool HandlesGetFillPicture() const override;
     void RaiseAnimationFinished() override;
     void RaiseMouseMove(int64_t x, int64_t y, int64_t value) override;
     void RaiseClosestDataPointChanged(const std::shared_ptr<ChartDataPoint> &point) override;

@@ -6,5 +6,7 @@ struct ChartXY
 {
     int64_t X = 0;
     int64_t Y = 0;
+    // A drawn position without a value (the line breaks there).
+    bool Nil = false;
     bool operator==(const ChartXY &) const = default;
 };

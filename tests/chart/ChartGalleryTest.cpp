@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +35,70 @@ bool run(const QString &program, const QStringList &args, int ms, QString *out =
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The colour c at opacity a over white.
+QRgb over(QRgb c, double a)
+{
+    auto ch = [a](int v) { return int(std::lround(v * a + 255 * (1 - a))); };
+    return qRgb(ch(qRed(c)), ch(qGreen(c)), ch(qBlue(c)));
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+           std::abs(qBlue(a) - qBlue(b));
+}
+
+// Whether a serie's colour, opaque or translucent, shows in the rectangle.
+bool anySerieColour(const QImage &img, const std::vector<QRgb> &colours, int x0, int y0, int x1,
+                    int y1)
+{
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x)
+            for (QRgb c : colours)
+                for (double a : {1.0, 230.0 / 255, 128.0 / 255})
+                    if (distance(img.pixel(x, y), over(c, a)) < 12)
+                        return true;
+    return false;
+}
+
+// The report windows' charts: columns at 90 % over white with white before
+// each cell's first column; the balance area at 50 %.
+void probeReport(const std::string &file, const QImage &img, const platform::Json &e)
+{
+    const auto &plot = e.Find("plot")->Elements();
+    ASSERT_EQ(plot.size(), 4u) << file;
+    const int left = int(plot[0].NumberValue()), top = int(plot[1].NumberValue());
+    const int width = int(plot[2].NumberValue()), height = int(plot[3].NumberValue());
+    const int base = int(e.Find("basedrawy")->NumberValue());
+    const double uw = e.Find("unitwidth")->NumberValue();
+    std::vector<QRgb> colours;
+    for (const auto &c : e.Find("colors")->Elements())
+        colours.push_back(QRgb(std::stoul(c.Text().substr(1), nullptr, 16)));
+    const int y = top + base - 3;
+    if (file == "100-report.png") {
+        EXPECT_EQ(img.size(), QSize(1103, 510));
+        ASSERT_EQ(colours.size(), 2u);
+        const double g = std::round(uw / 10);
+        const int w = int(uw / 2 * 8 / 10);
+        for (int i = 0; i < 12; ++i) {
+            for (int s = 0; s < 2; ++s) {
+                const int x = left + int(std::lround(g + uw * i + s * w)) + w / 2;
+                EXPECT_LE(distance(img.pixel(x, y), over(colours[size_t(s)], 230.0 / 255)), 6)
+                    << file << " category " << i << " serie " << s;
+            }
+            const int before = left + int(std::lround(g + uw * i)) - 1;
+            EXPECT_EQ(img.pixel(before, y), qRgb(255, 255, 255)) << file << " category " << i;
+        }
+    } else {
+        EXPECT_EQ(img.size(), QSize(1384, 783));
+        ASSERT_EQ(colours.size(), 1u);
+        EXPECT_LE(distance(img.pixel(left + width / 2, y), over(colours[0], 128.0 / 255)), 6)
+            << file;
+    }
+    EXPECT_FALSE(anySerieColour(img, colours, left + width + 6, top, img.width() - 2, top + height))
+        << file << ": serie colour right of the plot";
+}
+
 TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
 {
     QTemporaryDir dir;
@@ -39,7 +106,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
     ASSERT_TRUE(run(kGallery, {dir.path()}, 60000)) << "the gallery failed or took over 60 s";
     std::ifstream manifest((dir.path() + "/manifest.jsonl").toStdString());
     std::string line;
-    int files = 0;
+    int files = 0, reports = 0;
     while (std::getline(manifest, line)) {
         const auto e = platform::Json::Parse(line);
         const std::string file = e.Find("file")->Text();
@@ -66,6 +133,12 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             continue;
         }
         const bool tiny = file.find("-tiny") != std::string::npos;
+        const bool report = file.find("-report") != std::string::npos;
+        if (report) {
+            probeReport(file, img, e);
+            ++reports;
+            continue;
+        }
         EXPECT_EQ(img.size(), tiny ? QSize(30, 20) : QSize(400, 300)) << file;
         EXPECT_EQ(img.pixel(0, 0), qRgb(0x82, 0x87, 0x90)) << file;
         const auto &plot = e.Find("plot")->Elements();
@@ -79,8 +152,30 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             EXPECT_LT(qRed(img.pixel(left + width / 2, top + base)), 128)
                 << file << ": no axis on the zero row " << base;
         }
+        const int height = int(plot[3].NumberValue());
+        std::vector<QRgb> colours;
+        for (const auto &c : e.Find("colors")->Elements())
+            colours.push_back(QRgb(std::stoul(c.Text().substr(1), nullptr, 16)));
+        const std::string name = file.substr(file.find('-') + 1);
+        if (name == "normal.png") {
+            const bool none = type == 103 || type == 302 || type == 700;
+            const bool drawn = type == 100 || type == 101 || type == 102 || type == 200 ||
+                               type == 201 || type == 202 || type == 300 || type == 301 ||
+                               type == 303;
+            if (none || drawn) {
+                EXPECT_EQ(drawn,
+                          anySerieColour(img, colours, left, top, left + width, top + height))
+                    << file;
+            }
+            if (type / 100 >= 1 && type / 100 <= 3) {
+                EXPECT_FALSE(anySerieColour(img, colours, left + width + 6, top, img.width() - 2,
+                                            top + height))
+                    << file << ": serie colour right of the plot";
+            }
+        }
     }
-    EXPECT_EQ(files, 25 * 12 + 2);
+    EXPECT_EQ(files, 25 * 12 + 2 + reports);
+    EXPECT_EQ(reports, 2);
 
     if (run("python3", {"-c", "import PIL"}, 20000)) {
         QString out;

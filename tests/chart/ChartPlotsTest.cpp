@@ -1,0 +1,473 @@
+// The cartesian plots on the recording double, called directly with the
+// scales a paint would leave: where columns, areas and lines land.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChartProbe.h"
+#include "support/RecordingGraphics.h"
+
+namespace {
+
+class PlotProbe : public ChartProbe
+{
+  public:
+    using ChartCore::PlotArea;
+    using ChartCore::PlotColumn;
+    using ChartCore::PlotLine;
+    using ChartCore::TransparencyPercentage;
+    using ChartCore::ValueRow;
+    bool handler = false;
+    bool dropPicture = false;
+    int raised = 0;
+    bool HandlesGetFillPicture() const override { return handler; }
+    void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &p,
+                             const std::shared_ptr<ChartSerie> &, int64_t, const std::string &,
+                             int64_t, int64_t) override
+    {
+        ++raised;
+        if (dropPicture)
+            p.reset();
+    }
+
+    // pitch: category unit; scale: pixels per value (UnitWidth / MajorUnit 1).
+    static std::unique_ptr<PlotProbe> Make(int64_t type, int64_t categories, double pitch,
+                                           double scale, int64_t baseY, int64_t width = 400,
+                                           int64_t height = 300)
+    {
+        auto p = std::make_unique<PlotProbe>();
+        p->SetType(type);
+        p->Axes = {std::make_shared<ChartAxis>(), std::make_shared<ChartAxis>()};
+        p->Axes[0]->UnitWidth = pitch;
+        p->Axes[1]->UnitWidth = scale;
+        p->Axes[1]->SetMajorUnit(1);
+        p->Axes[1]->SetMinimumScale(0);
+        p->Plot = std::make_shared<ChartPlot>();
+        p->Plot->Width = width;
+        p->Plot->Height = height;
+        p->BaseDrawY = baseY;
+        p->Precision = 1;
+        p->Labels.clear();
+        for (int64_t i = 0; i < categories; ++i)
+            p->Labels.push_back(std::to_string(i + 1));
+        return p;
+    }
+    ChartSerie &Add(std::vector<platform::ChartValue> values, ChartColor colour, int64_t type = 100)
+    {
+        auto s = std::make_shared<ChartSerie>();
+        s->Values = std::move(values);
+        s->FillColor = colour;
+        s->Type = type;
+        s->MarkerType = 0;
+        Series.push_back(s);
+        return *s;
+    }
+};
+
+std::vector<std::vector<double>> argsOf(const RecordingGraphics &g, const std::string &op,
+                                        const std::string &context = "g")
+{
+    std::vector<std::vector<double>> out;
+    for (const auto &c : g.of(op, context))
+        out.push_back(c.Args);
+    return out;
+}
+
+TEST(ChartPlotGeometry, ValueRowsAndTransparencyGreys)
+{
+    struct Case
+    {
+        const char *name;
+        double minimum;
+        bool log;
+        double value;
+        double row;
+    } cases[] = {
+        {"250 over a zero minimum", 0, false, 250, 175},
+        {"-100 below the base", 0, false, -100, 350},
+        {"1250 over minimum 1000", 1000, false, 1250, 175},
+        {"the minimum on the base", 1000, false, 1000, 300},
+        {"negative minimum: 0 on the base", -200, false, 0, 300},
+        {"log axis from 10: base 0, log10 of 100 given", 10, true, 2, 299},
+    };
+    for (const Case &c : cases) {
+        auto p = PlotProbe::Make(200, 3, 40, 50, 300);
+        p->Axes[1]->SetMajorUnit(100);
+        p->Axes[1]->SetMinimumScale(c.minimum);
+        p->Axes[1]->LogarithmicScale = c.log;
+        ChartSerie &s = p->Add({1.0}, 0xFF0000);
+        double row = 0;
+        ASSERT_TRUE(p->ValueRow(s, c.value, row)) << c.name;
+        EXPECT_EQ(row, std::round(c.row)) << c.name;
+    }
+    auto p = PlotProbe::Make(200, 3, 40, 50, 300);
+    ChartSerie &s = p->Add({1.0}, 0xFF0000);
+    double row = 0;
+    EXPECT_FALSE(p->ValueRow(s, std::nan(""), row));
+    p->Axes[1]->SetMajorUnit(0);
+    EXPECT_FALSE(p->ValueRow(s, 1, row)) << "a major unit of 0 places nothing";
+    EXPECT_EQ(p->TransparencyPercentage(0), 0x000000u);
+    EXPECT_EQ(p->TransparencyPercentage(10), 0x191919u);
+    EXPECT_EQ(p->TransparencyPercentage(50), 0x7F7F7Fu);
+    EXPECT_EQ(p->TransparencyPercentage(100), 0xFFFFFFu);
+}
+
+TEST(ChartPlotGeometry, SecondaryAxisServesItsSerie)
+{
+    auto p = PlotProbe::Make(200, 3, 40, 1, 300);
+    p->Axes.push_back(std::make_shared<ChartAxis>());
+    p->Axes[2]->UnitWidth = 10;
+    p->Axes[2]->SetMajorUnit(1);
+    ChartSerie &s = p->Add({1.0}, 0xFF0000);
+    s.SecondaryAxis = true;
+    double row = 0;
+    ASSERT_TRUE(p->ValueRow(s, 5, row));
+    EXPECT_EQ(row, 250);
+}
+
+TEST(ChartPlotColumn, ClusteredReportColumnsAndWidths)
+{
+    // Pitch 50, two series: margin 5, width 20, side by side.
+    auto p = PlotProbe::Make(100, 3, 50, 1, 300);
+    p->Add({10.0, 20.0, 30.0}, 0x00FF00).Transparency = 10;
+    p->Add({5.0, 0.3, -0.3}, 0xFF0000).Transparency = 10;
+    RecordingGraphics g;
+    p->PlotColumn(g, -1, -1);
+    const auto rects = argsOf(g, "fillrect");
+    const std::vector<std::vector<double>> want = {
+        {5, 290, 20, 10}, {25, 295, 20, 5},   {55, 280, 20, 20},
+        {75, 299, 20, 1}, {105, 270, 20, 30}, {125, 300, 20, 1},
+    };
+    EXPECT_EQ(rects, want);
+    for (const auto &c : g.of("fillrect"))
+        EXPECT_EQ(c.Color >> 24, 25u) << "10 % translucent";
+
+    struct Case
+    {
+        double pitch;
+        size_t series;
+        double width;
+    } widths[] = {{4.9, 2, 1}, {3, 2, 1}, {50, 1, 40}};
+    for (const auto &c : widths) {
+        auto q = PlotProbe::Make(100, 1, c.pitch, 1, 300);
+        for (size_t i = 0; i < c.series; ++i)
+            q->Add({1.0}, 0x0000FF);
+        RecordingGraphics h;
+        q->PlotColumn(h, -1, -1);
+        ASSERT_FALSE(h.of("fillrect").empty());
+        EXPECT_EQ(h.of("fillrect")[0].Args[2], c.width) << c.pitch;
+    }
+}
+
+TEST(ChartPlotColumn, ShiftedAxisMissingValuesAndOtherTypes)
+{
+    auto p = PlotProbe::Make(100, 2, 50, 1, 300);
+    p->Axes[1]->SetMinimumScale(100);
+    p->Add({150.0, platform::ChartValue()}, 0x0000FF);
+    RecordingGraphics g;
+    p->PlotColumn(g, -1, -1);
+    EXPECT_EQ(argsOf(g, "fillrect"), (std::vector<std::vector<double>>{{5, 250, 40, 50}}));
+
+    for (int64_t t : {103, 150, 199}) {
+        auto q = PlotProbe::Make(t, 2, 50, 1, 300);
+        q->Add({1.0, 2.0}, 0x0000FF);
+        RecordingGraphics h;
+        q->PlotColumn(h, -1, -1);
+        EXPECT_TRUE(h.calls().empty()) << t;
+    }
+}
+
+TEST(ChartPlotColumn, StackedAndHundredPercentPiles)
+{
+    auto p = PlotProbe::Make(101, 1, 50, 10, 150);
+    p->Add({3.0}, 0x0000FF);
+    p->Add({-2.0}, 0x00FF00);
+    p->Add({4.0}, 0xFF0000);
+    RecordingGraphics g;
+    p->PlotColumn(g, -1, -1);
+    EXPECT_EQ(argsOf(g, "fillrect"), (std::vector<std::vector<double>>{
+                                         {5, 120, 40, 30}, {5, 150, 40, 20}, {5, 80, 40, 40}}));
+
+    auto q = PlotProbe::Make(102, 1, 50, 1, 300);
+    q->Add({1.0}, 0x0000FF);
+    q->Add({1.0}, 0x00FF00);
+    q->Add({2.0}, 0xFF0000);
+    RecordingGraphics h;
+    q->PlotColumn(h, -1, -1);
+    EXPECT_EQ(argsOf(h, "fillrect"), (std::vector<std::vector<double>>{
+                                         {5, 225, 40, 75}, {5, 150, 40, 75}, {5, 0, 40, 150}}));
+
+    // A negative share piles down from the base, as the stacked columns do.
+    auto r = PlotProbe::Make(102, 1, 50, 1, 300);
+    r->Add({2.0}, 0x0000FF);
+    r->Add({-1.0}, 0x00FF00);
+    RecordingGraphics k;
+    r->PlotColumn(k, -1, -1);
+    EXPECT_EQ(argsOf(k, "fillrect"),
+              (std::vector<std::vector<double>>{{5, -300, 40, 600}, {5, 300, 40, 300}}));
+}
+
+TEST(ChartPlotColumn, PictureFills)
+{
+    struct Case
+    {
+        const char *name;
+        bool handler, drop;
+        int raised;
+        size_t drawn;
+    } cases[] = {
+        {"no handler: not raised, picture drawn", false, false, 0, 1},
+        {"handler paints", true, false, 1, 1},
+        {"handler takes the picture away: skipped", true, true, 1, 0},
+    };
+    for (const Case &c : cases) {
+        auto p = PlotProbe::Make(100, 1, 50, 1, 300);
+        p->Add({10.0}, 0x0000FF).FillType = 3;
+        p->Series[0]->Transparency = 50;
+        p->handler = c.handler;
+        p->dropPicture = c.drop;
+        RecordingGraphics g;
+        p->PlotColumn(g, -1, -1);
+        EXPECT_EQ(p->raised, c.raised) << c.name;
+        EXPECT_EQ(g.of("picture", "g").size(), c.drawn) << c.name;
+        if (c.drawn) {
+            const auto mask = g.of("fillrect", "picture1/mask");
+            ASSERT_FALSE(mask.empty()) << c.name;
+            EXPECT_EQ(mask[0].Color & 0xFFFFFF, 0x7F7F7Fu) << c.name;
+        }
+    }
+}
+
+TEST(ChartPlotArea, PlainAreaPolygonGapsAndOutline)
+{
+    auto p = PlotProbe::Make(300, 4, 40, 1, 100);
+    p->Add({10.0, 20.0, platform::ChartValue(), 40.0}, 0xFF2600, 300).Transparency = 50;
+    RecordingGraphics g;
+    p->PlotArea(g, -1, false);
+    const auto polys = g.of("fillpolygon");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].Args, (std::vector<double>{0, 90, 40, 80, 40, 100, 80, 100, 120, 100, 120,
+                                                  60, 120, 100, 0, 100}));
+    EXPECT_EQ(polys[0].Color >> 24, 127u);
+    const auto &pts = p->Series[0]->mPts;
+    ASSERT_EQ(pts.size(), 4u);
+    EXPECT_TRUE(pts[2].Nil);
+    EXPECT_EQ(pts[3], (ChartXY{120, 60, false}));
+    // The outline follows the stored points: 0-1 only, the gap breaks it.
+    EXPECT_FALSE(g.of("span").empty());
+    for (const auto &c : g.of("span"))
+        EXPECT_LE(c.Args[0], 41) << "no segment into or out of the gap";
+    EXPECT_EQ(p->Series[0]->Type, 300);
+
+    auto q = PlotProbe::Make(302, 4, 40, 1, 100);
+    q->Add({1.0, 2.0, 3.0, 4.0}, 0xFF2600, 300);
+    RecordingGraphics h;
+    q->PlotArea(h, -1, false);
+    EXPECT_TRUE(h.calls().empty());
+}
+
+TEST(ChartPlotArea, StepAreaPolygonAndOutline)
+{
+    auto p = PlotProbe::Make(303, 2, 10, 1, 100, 200);
+    ChartSerie &s = p->Add({5.0, 8.0}, 0x0000FF, 100);
+    RecordingGraphics g;
+    p->PlotArea(g, -1, false);
+    const auto polys = g.of("fillpolygon");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].Args,
+              (std::vector<double>{0, 95, 10, 95, 10, 92, 20, 92, 199, 100, 0, 100}));
+    EXPECT_EQ(s.Type, 100) << "the plot writes no serie type";
+    EXPECT_EQ(argsOf(g, "line"), (std::vector<std::vector<double>>{
+                                     {0, 95, 10, 95}, {10, 95, 10, 92}, {10, 92, 20, 92}}));
+}
+
+TEST(ChartPlotArea, TranslucentStackedBandsAndStrip)
+{
+    auto p = PlotProbe::Make(301, 2, 10, 1, 100, 200);
+    p->Add({5.0, 5.0}, 0x0000FF).Transparency = 50;
+    p->Add({5.0, 5.0}, 0x00FF00).Transparency = 50;
+    p->Series[0]->BorderWidth = 0;
+    p->Series[1]->BorderWidth = 0;
+    RecordingGraphics g;
+    p->PlotArea(g, -1, false);
+    EXPECT_EQ(g.of("picture", "g").size(), 2u) << "one band per serie";
+    EXPECT_EQ(g.of("fillpolygon", "picture1/mask").size(), 2u) << "the lower serie cut out";
+
+    auto q = PlotProbe::Make(701, 3, 10, 1, 100, 200);
+    q->Axes[1]->SetMaximumScale(10);
+    q->Add({10.0, 5.0, 0.0}, 0x0000FF, 100);
+    q->Precision = 3;
+    RecordingGraphics strip(200, 42);
+    q->PlotArea(strip, 0, true);
+    const auto polys = strip.of("fillpolygon");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].Color & 0xFFFFFF, 0x505050u);
+    EXPECT_EQ(polys[0].Args[1], 2) << "the maximum on row 2";
+    EXPECT_EQ(q->Precision, 3) << "the strip leaves Precision alone";
+}
+
+TEST(ChartPlotLine, PointsGapsAndWalk)
+{
+    auto p = PlotProbe::Make(200, 5, 10, 1, 100);
+    ChartSerie &s = p->Add({10.0, 20.0, platform::ChartValue(), 40.0, 50.0}, 0x0000FF, 200);
+    s.MarkerType = 1;
+    RecordingGraphics g;
+    p->PlotLine(g, -1, false);
+    ASSERT_EQ(s.mPts.size(), 5u);
+    const std::vector<bool> nil = {false, false, true, false, false};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(s.mPts[i].Nil, nil[i]) << i;
+    EXPECT_EQ(s.mPts[4], (ChartXY{40, 50, false}));
+    for (const auto &c : g.of("span"))
+        EXPECT_FALSE(c.Args[0] > 11 && c.Args[0] < 29) << "nothing across the gap";
+
+    auto q = PlotProbe::Make(200, 10, 10, 1, 100);
+    ChartSerie &t = q->Add(std::vector<platform::ChartValue>(10, 1.0), 0x0000FF, 200);
+    q->Precision = 3;
+    RecordingGraphics h;
+    q->PlotLine(h, -1, false);
+    ASSERT_EQ(t.mPts.size(), 4u);
+    EXPECT_EQ(t.mPts[3].X, 90);
+
+    // Precision 0 counts as 1 instead of never ending.
+    q->Precision = 0;
+    q->PlotLine(h, -1, false);
+    EXPECT_EQ(t.mPts.size(), 10u);
+}
+
+TEST(ChartPlotLine, StepOutline)
+{
+    auto p = PlotProbe::Make(303, 2, 50, 1, 100);
+    ChartSerie &s = p->Add({10.0, 20.0}, 0x0000FF, 303);
+    RecordingGraphics g;
+    p->PlotLine(g, 0, false);
+    EXPECT_EQ(argsOf(g, "line"), (std::vector<std::vector<double>>{
+                                     {0, 90, 50, 90}, {50, 90, 50, 80}, {50, 80, 100, 80}}));
+    ASSERT_EQ(s.mPts.size(), 1u);
+    EXPECT_EQ(s.mPts[0], (ChartXY{0, 90, false}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChartPlotLine, PictureLineShadowAndLabels)
+{
+    auto p = PlotProbe::Make(200, 3, 10, 1, 100);
+    ChartSerie &s = p->Add({10.0, 20.0, 30.0}, 0x0000FF, 200);
+    s.FillType = 3;
+    s.Shadow = true;
+    s.ShadowColor = 0x808080;
+    s.LineWeight = 3;
+    p->handler = true;
+    RecordingGraphics g;
+    p->PlotLine(g, -1, false);
+    EXPECT_EQ(p->raised, 1);
+    EXPECT_EQ(argsOf(g, "picture").size(), 1u) << "the line's picture on g";
+    EXPECT_TRUE(g.of("span", "g").empty()) << "segments go to the mask";
+    EXPECT_FALSE(g.of("span", "picture1/mask").empty());
+    for (const auto &c : g.of("span", "picture1/mask"))
+        EXPECT_EQ(c.Color & 0xFFFFFF, 0u);
+    EXPECT_EQ(argsOf(g, "line", "picture1/mask"),
+              (std::vector<std::vector<double>>{{0, 93, 10, 83}, {10, 83, 20, 73}}))
+        << "shadows a line weight lower";
+
+    // A handler that takes the picture away leaves the line out.
+    auto q = PlotProbe::Make(200, 3, 10, 1, 100);
+    q->Add({10.0, 20.0, 30.0}, 0x0000FF, 200).FillType = 3;
+    q->handler = true;
+    q->dropPicture = true;
+    RecordingGraphics h;
+    q->PlotLine(h, -1, false);
+    EXPECT_TRUE(h.of("span").empty());
+    EXPECT_EQ(q->Series[0]->mPts.size(), 3u);
+
+    // Labels: none while an animation runs.
+    auto r = PlotProbe::Make(200, 2, 10, 1, 100);
+    r->Add({10.0, 20.0}, 0x0000FF, 200);
+    r->setDataLabel("System", 0, 0x000000, false, 0, "0", false, 0);
+    RecordingGraphics k;
+    r->PlotLine(k, -1, false);
+    EXPECT_EQ(k.of("string").size(), 2u);
+    r->AnimationInProgress = true;
+    RecordingGraphics m;
+    r->PlotLine(m, -1, false);
+    EXPECT_TRUE(m.of("string").empty());
+    EXPECT_FALSE(m.of("span").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChartPlotArea, MixedTranslucentAndOpaqueBandsAllShow)
+{
+    auto p = PlotProbe::Make(301, 2, 10, 1, 100, 200);
+    p->Add({3.0, 3.0}, 0x0000FF).Transparency = 50;
+    p->Add({3.0, 3.0}, 0x00FF00);
+    p->Add({3.0, 3.0}, 0xFF0000).Transparency = 50;
+    for (auto &s : p->Series)
+        s->BorderWidth = 0;
+    RecordingGraphics g;
+    p->PlotArea(g, -1, false);
+    std::vector<std::string> order;
+    for (const auto &c : g.calls())
+        if (c.Context == "g")
+            order.push_back(c.Op + (c.Op == "picture" ? " " + c.Text : ""));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"picture picture1", "fillpolygon", "picture picture2"}))
+        << "the top band before the opaque middle serie, the bottom one last";
+}
+
+TEST(ChartPlotPaint, SecondPaintDrawsTheSame)
+{
+    for (int64_t type : {100, 101, 102, 200, 300, 301, 303}) {
+        PlotProbe c;
+        c.SetLocale(std::make_shared<platform::Locale>("en_US"));
+        c.Open();
+        c.SetType(type);
+        c.SetControlSize(400, 300);
+        for (int s = 0; s < 2; ++s) {
+            auto serie = std::make_shared<ChartSerie>();
+            for (int i = 0; i < 6; ++i)
+                serie->Values.emplace_back(double(3 + s + (i * 7) % 5));
+            c.AddSerie(serie);
+        }
+        c.setTransparency(30);
+        c.Axes[0]->Label = {platform::ChartValue("a"), platform::ChartValue("b"),
+                            platform::ChartValue("c"), platform::ChartValue("d"),
+                            platform::ChartValue("e"), platform::ChartValue("f")};
+        RecordingGraphics first, second;
+        c.Event_Paint(first);
+        c.Event_Paint(second);
+        EXPECT_FALSE(first.of("fillpolygon").empty() && first.of("picture").empty() &&
+                     first.of("span").empty() &&
+                     first.of("fillrect", "g/clip(22,32,361,232)").empty())
+            << type;
+        EXPECT_EQ(first.Transcript(), second.Transcript()) << type;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChartPlotLine, StepOutlineWalksFromOneByPrecision)
+{
+    auto p = PlotProbe::Make(303, 5, 10, 1, 100);
+    p->Add({1.0, 2.0, 3.0, 4.0, 5.0}, 0x0000FF, 303);
+    p->Precision = 2;
+    RecordingGraphics g;
+    p->PlotLine(g, 0, false);
+    EXPECT_EQ(argsOf(g, "line"), (std::vector<std::vector<double>>{{0, 99, 10, 99},
+                                                                   {10, 99, 10, 98},
+                                                                   {10, 98, 30, 98},
+                                                                   {30, 98, 30, 96},
+                                                                   {30, 96, 50, 96}}))
+        << "categories 0, 1 and 3, then the tail to the end of the last cell";
+}
+
+} // namespace
