@@ -11,6 +11,7 @@
 #include "ToolRun.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/ExternalTool.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
 #include "writers/WriterText.h"
@@ -117,16 +118,18 @@ class AqbankingImport : public Consumers
         const fs::path config = outFolder() / ("aq-" + profile);
         const fs::path context = outFolder() / ("aq-" + profile + ".ctx");
         const fs::path log = outFolder() / "aq.out";
-        const int rc =
-            RunTool({cli.string(), "-D", config.string(), "import", "--importer=swift",
-                     "--profile=" + profile, "-f", file.string(), "-c", context.string()},
-                    log, 60);
+        // -D holds the settings, yet aqbanking-cli still makes ~/.aqbanking in
+        // the home of the password database: it runs with the test's home.
+        const int rc = readertest::RunProgram({cli.string(), "-D", config.string(), "import",
+                                               "--importer=swift", "--profile=" + profile, "-f",
+                                               file.string(), "-c", context.string()},
+                                              log, 60);
         EXPECT_EQ(rc, 0) << writertest::FileText(log);
         const fs::path listing = outFolder() / "aq-list.txt";
-        EXPECT_EQ(
-            RunTool({cli.string(), "-D", config.string(), "listtrans", "-c", context.string()},
-                    listing, 60),
-            0);
+        EXPECT_EQ(readertest::RunProgram(
+                      {cli.string(), "-D", config.string(), "listtrans", "-c", context.string()},
+                      listing, 60),
+                  0);
         std::vector<std::string> amounts;
         std::ifstream in(listing);
         for (std::string line; std::getline(in, line);)
@@ -139,6 +142,10 @@ class AqbankingImport : public Consumers
         Consumers::SetUp();
         if (tool("aqbanking-cli").empty())
             GTEST_SKIP() << "aqbanking-cli is not installed (package aqbanking-tools)";
+        if (!readertest::HomeCanBeConfined())
+            GTEST_SKIP()
+                << "aqbanking-cli writes ~/.aqbanking in the account's real home, and this "
+                   "system allows no private mount namespace to give it the test's home";
         writertest::BuildExportData(dataFile());
     }
 };

@@ -7,9 +7,9 @@
 #include <map>
 
 #include "platform/files.h"
-#include "readers/ExternalTool.h"
 #include "readers/ReaderFrame.h"
 #include "statements/CAMTMT940.h"
+#include "support/ExternalTool.h"
 #include "support/ReaderHarness.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "platform/files.h"
-#include "readers/ExternalTool.h"
 #include "statements/CAMTMT940.h"
+#include "support/ExternalTool.h"
 #include "support/ReaderHarness.h"
 
 using readertest::Cell;

@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
-#include "readers/ExternalTool.h"
 #include "statements/CAMTMT940.h"
+#include "support/ExternalTool.h"
 #include "support/ReaderHarness.h"
 
 namespace fs = std::filesystem;

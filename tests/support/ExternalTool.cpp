@@ -1,4 +1,4 @@
-#include "readers/ExternalTool.h"
+#include "support/ExternalTool.h"
 
 #include <chrono>
 #include <cmath>
