@@ -1,6 +1,7 @@
 #include "writers/MT940Lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "platform/text.h"
@@ -17,8 +18,14 @@ constexpr int64_t kLongestInformation = 390;
 
 bool isAscii(std::string_view s)
 {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    size_t i = 0;
+    for (uint64_t w; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
             return false;
     return true;
 }
@@ -39,7 +46,8 @@ void appendCleaned(std::string &out, std::string_view text)
 {
     const size_t from = out.size();
     AppendLineText(out, text);
-    std::replace(out.begin() + std::ptrdiff_t(from), out.end(), '/', '*');
+    for (size_t at = out.find('/', from); at != std::string::npos; at = out.find('/', at + 1))
+        out[at] = '*';
     trimFrom(out, from);
 }
 
@@ -197,8 +205,10 @@ void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t numb
     if (bank_ == 1) {
         out += "NTRFNONREF//";
         appendDate(out, r.bookingDate);
-        const std::string digits = std::to_string(number);
-        out.append(digits.size() < 8 ? 8 - digits.size() : 0, '0').append(digits).append("\r\n");
+        char digits[24];
+        const size_t length =
+            size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+        out.append(length < 8 ? 8 - length : 0, '0').append(digits, length).append("\r\n");
         out.append("/TRCD/00100/\r\n");
         info_ = ":86:/CNTP/";
         AppendLineText(info_, r.partyIBAN);

@@ -1,5 +1,6 @@
 // The OFX 1.0.2 statement file.
 #include <array>
+#include <charconv>
 
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -158,10 +159,10 @@ class OfxWriter : public StatementWriter
             text.append(available_).append(date_).append(credit ? amountCredit_ : amountDebit_);
             AppendCents(text, r.cents);
             text.append(entryNumber_);
-            const std::string digits = std::to_string(number);
-            text.append(digits.size() < 5 ? 5 - digits.size() : 0, '0')
-                .append(digits)
-                .append("\r\n");
+            char digits[24];
+            const size_t length =
+                size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+            text.append(length < 5 ? 5 - length : 0, '0').append(digits, length).append("\r\n");
             if (!r.partyName.empty()) {
                 text.append(name_);
                 appendOfxText(text, r.partyName);

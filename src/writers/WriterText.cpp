@@ -2,6 +2,7 @@
 
 #include <array>
 #include <clocale>
+#include <cstring>
 #include <langinfo.h>
 #include <locale.h>
 #include <stdexcept>
@@ -205,14 +206,40 @@ const std::array<unsigned char, 256> kLineLook = [] {
     return t;
 }();
 
+size_t PrintablePrefix(std::string_view text)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    // Eight bytes at a time: no high bit, none below a blank, no DEL.
+    for (uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, b + i, 8);
+        const uint64_t del = w ^ (kOnes * 0x7F);
+        if (((w | ((w - kOnes * 0x20) & ~w) | ((del - kOnes) & ~del)) & kHigh) != 0)
+            break;
+    }
+    while (i < n && b[i] >= 0x20 && b[i] < 0x7F)
+        ++i;
+    return i;
+}
+
 void AppendLineText(std::string &out, std::string_view text)
 {
-    if (!platform::IsValidUTF8(text)) {
+    // A run of printable ASCII passes unchanged; it is whole characters, so
+    // the text is UTF-8 when the rest is.
+    const size_t start = PrintablePrefix(text);
+    if (start == text.size()) {
+        out.append(text);
+        return;
+    }
+    if (!platform::IsValidUTF8(text.substr(start))) {
         out.append(BlankControls(RepairUTF8(text)));
         return;
     }
     const size_t n = text.size();
-    size_t i = 0;
+    out.append(text.data(), start);
+    size_t i = start;
     while (i < n) {
         size_t plain = i;
         while (plain < n && !kLineLook[static_cast<unsigned char>(text[plain])])
@@ -343,18 +370,19 @@ void AppendCents(std::string &out, int64_t cents, std::string_view decimal)
     const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
     if (cents < 0)
         out += '-';
+    // The whole part is written backwards into the end of a buffer, then appended at once.
     char digits[24];
-    int n = 0;
+    char *end = digits + sizeof digits;
+    char *p = end;
     uint64_t whole = a / 100;
     do {
-        digits[n++] = char('0' + whole % 10);
+        *--p = char('0' + whole % 10);
         whole /= 10;
     } while (whole);
-    while (n)
-        out += digits[--n];
-    out += decimal;
-    out += char('0' + (a % 100) / 10);
-    out += char('0' + a % 10);
+    out.append(p, size_t(end - p));
+    out.append(decimal);
+    const char fraction[2] = {char('0' + (a % 100) / 10), char('0' + a % 10)};
+    out.append(fraction, 2);
 }
 
 std::string CentsText(int64_t cents, std::string_view decimal)

@@ -46,6 +46,8 @@ std::string CentsText(int64_t cents, std::string_view decimal = ".");
 void AppendXMLEscaped(std::string &out, std::string_view text); // escapeXMLdata
 void AppendLineText(std::string &out, std::string_view text);   // BlankControls(RepairUTF8(text))
 void AppendCents(std::string &out, int64_t cents, std::string_view decimal = ".");
+// How many bytes text starts with that are printable ASCII (blank to "~").
+size_t PrintablePrefix(std::string_view text);
 
 // The decimal and grouping marks of the user's locale (LC_ALL, LC_NUMERIC,
 // LANG), read once per call; "." and none for the C locale.

@@ -140,4 +140,23 @@ TEST(WriterText, ControlsBecomeBlanks)
     EXPECT_EQ(RepairUTF8("\xC3"), "\xC3\x83");
 }
 
+// The fast path for plain ASCII must find an odd byte wherever it sits in or
+// after a word of eight.
+TEST(WriterText, LineTextFindsOddBytesAnywhere)
+{
+    const std::string plain = "NL91ABNA0417164300 Huur";
+    for (const std::string odd : {"\t", "\x1F", "\x7F", "\xC2\x85", "\xC3\xA9", "\xE9", "&"}) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + odd + plain.substr(at);
+            std::string out = "x";
+            AppendLineText(out, text);
+            EXPECT_EQ(out, "x" + BlankControls(RepairUTF8(text))) << at;
+            EXPECT_EQ(PrintablePrefix(text), odd == "&" ? text.size() : at) << at;
+        }
+    }
+    EXPECT_EQ(PrintablePrefix(plain), plain.size());
+    EXPECT_EQ(PrintablePrefix("abcdefgh~\x7F"), 9u);
+    EXPECT_EQ(PrintablePrefix("abcdefghijk\x80"), 11u);
+}
+
 } // namespace
