@@ -351,7 +351,7 @@ class ChartCore
     // Areas of 300, 301 and 303 (701 draws as 303); rangeStrip draws the
     // grey miniature of the range selector.
     virtual void PlotArea(platform::Graphics &g, int64_t serie, bool rangeStrip);
-    virtual void PlotBar(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    virtual void PlotBar(platform::Graphics &g, int64_t serie);
     virtual void PlotScatter(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
     virtual void PlotTrend(platform::Graphics &g) { (void)g; }
     virtual void PlotPie(platform::Graphics &g) { (void)g; }

@@ -161,13 +161,13 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             const bool none = type == 103 || type == 302 || type == 700;
             const bool drawn = type == 100 || type == 101 || type == 102 || type == 200 ||
                                type == 201 || type == 202 || type == 300 || type == 301 ||
-                               type == 303;
+                               type == 303 || (type >= 400 && type <= 403);
             if (none || drawn) {
                 EXPECT_EQ(drawn,
                           anySerieColour(img, colours, left, top, left + width, top + height))
                     << file;
             }
-            if (type / 100 >= 1 && type / 100 <= 3) {
+            if (type / 100 >= 1 && type / 100 <= 4) {
                 EXPECT_FALSE(anySerieColour(img, colours, left + width + 6, top, img.width() - 2,
                                             top + height))
                     << file << ": serie colour right of the plot";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChartProbe.h"
+#include "platform/numbers.h"
 #include "support/RecordingGraphics.h"
 
 namespace {
@@ -16,6 +17,7 @@ class PlotProbe : public ChartProbe
 {
   public:
     using ChartCore::PlotArea;
+    using ChartCore::PlotBar;
     using ChartCore::PlotColumn;
     using ChartCore::PlotLine;
     using ChartCore::TransparencyPercentage;
@@ -471,3 +473,151 @@ TEST(ChartPlotLine, StepOutlineWalksFromOneByPrecision)
 }
 
 } // namespace
+
+class BarProbe : public PlotProbe
+{
+  public:
+    struct Label
+    {
+        double value;
+        int64_t x;
+        int64_t align;
+    };
+    std::vector<Label> labels;
+    void DrawDataLabel(platform::Graphics &, const ChartSerie &, double value, int64_t x, int64_t,
+                       int64_t, int64_t, bool, int64_t align) override
+    {
+        labels.push_back({value, x, align});
+    }
+    static std::unique_ptr<BarProbe> Make(int64_t type, int64_t categories, double pitch,
+                                          double scale)
+    {
+        auto p = std::make_unique<BarProbe>();
+        p->SetType(type);
+        p->Axes = {std::make_shared<ChartAxis>(), std::make_shared<ChartAxis>()};
+        p->Axes[0]->UnitWidth = pitch;
+        p->Axes[1]->UnitWidth = scale;
+        p->Axes[1]->SetMajorUnit(1);
+        p->Axes[1]->SetMinimumScale(0);
+        p->Plot = std::make_shared<ChartPlot>();
+        p->Plot->Width = 300;
+        p->Plot->Height = 200;
+        p->Precision = 1;
+        p->Labels.clear();
+        for (int64_t i = 0; i < categories; ++i)
+            p->Labels.push_back(std::to_string(i + 1));
+        return p;
+    }
+};
+
+TEST(ChartPlotBar, BandsReferenceBarsAndNegativeValues)
+{
+    struct Case
+    {
+        const char *name;
+        int64_t type;
+        double pitch;
+        double minimum;
+        std::vector<std::vector<double>> values; // per serie
+        std::vector<std::vector<double>> rects;
+    } cases[] = {
+        {"400: two series per band",
+         400,
+         50,
+         0,
+         {{2, 3}, {1, 4}},
+         {{1, 5, 20, 20}, {1, 25, 10, 20}, {1, 55, 30, 20}, {1, 75, 40, 20}}},
+        {"403: the last serie a reference bar below the others",
+         403,
+         44,
+         0,
+         {{1}, {2}, {3}},
+         {{1, 4, 10, 16}, {1, 20, 20, 16}, {1, 38, 30, 2}}},
+        {"403 with one serie: only its reference bar", 403, 44, 0, {{2}}, {{1, 6, 20, 2}}},
+        {"400 shifted axis: minimum 1 on the left edge", 400, 50, 1, {{3}}, {{1, 5, 20, 40}}},
+        {"400 negative minimum: both ways from value 0",
+         400,
+         50,
+         -5,
+         {{2, -3}},
+         {{51, 5, 20, 40}, {19, 55, 30, 40}}},
+        {"401 piles both ways from value 0",
+         401,
+         50,
+         -5,
+         {{3}, {-2}, {4}},
+         {{51, 5, 30, 40}, {29, 5, 20, 40}, {81, 5, 40, 40}}},
+        {"402 shares of the plot width",
+         402,
+         50,
+         0,
+         {{1}, {1}, {2}},
+         {{0, 5, 75, 40}, {75, 5, 75, 40}, {150, 5, 150, 40}}},
+    };
+    for (const Case &c : cases) {
+        auto p = BarProbe::Make(c.type, int64_t(c.values[0].size()), c.pitch, 10);
+        p->Axes[1]->SetMinimumScale(c.minimum);
+        for (const auto &vs : c.values) {
+            std::vector<platform::ChartValue> values(vs.begin(), vs.end());
+            p->Add(values, 0x0000FF, c.type).FillType = 1;
+        }
+        RecordingGraphics g;
+        p->PlotBar(g, -1);
+        EXPECT_EQ(argsOf(g, "fillrect"), c.rects) << c.name;
+    }
+    for (int64_t t : {404, 450, 499}) {
+        auto q = BarProbe::Make(t, 2, 50, 10);
+        q->Add({1.0, 2.0}, 0x0000FF).FillType = 1;
+        RecordingGraphics h;
+        q->PlotBar(h, -1);
+        EXPECT_TRUE(h.calls().empty()) << t;
+    }
+    auto z = BarProbe::Make(400, 2, 50, 10);
+    z->Axes[1]->SetMajorUnit(0);
+    z->Add({1.0, 2.0}, 0x0000FF).FillType = 1;
+    RecordingGraphics k;
+    z->PlotBar(k, -1);
+    EXPECT_TRUE(k.calls().empty()) << "a major unit of 0 draws no bars";
+}
+
+TEST(ChartPlotBar, LabelsByPosition)
+{
+    RecordingGraphics m;
+    const double w = m.StringWidth(platform::Format(1, "0.00"));
+    struct Case
+    {
+        int64_t position;
+        double value; // at scale 10: a bar 10 x value long from x 1
+        int64_t x;
+        int64_t align;
+    } cases[] = {
+        {3, 8, 3, 3},               // long bar: starts inside its start
+        {3, 1, 13, 3},              // short bar: starts after its end
+        {5, 8, 79, 5},              // ends inside the bar's end
+        {5, 1, int64_t(13 + w), 5}, // starts after the short bar's end
+        {2, 8, 295, 2},             // ends 5 before the plot's right edge
+    };
+    for (const Case &c : cases) {
+        auto p = BarProbe::Make(400, 1, 50, 10);
+        p->DataLabel = std::make_shared<ChartLabel>();
+        p->DataLabel->Position = c.position;
+        p->DataLabel->Format = "0.00";
+        p->Add({c.value}, 0x0000FF, 400).FillType = 1;
+        RecordingGraphics g;
+        p->PlotBar(g, -1);
+        ASSERT_EQ(p->labels.size(), 1u) << c.position << " " << c.value;
+        EXPECT_EQ(p->labels[0].x, c.x) << c.position << " " << c.value;
+        EXPECT_EQ(p->labels[0].align, c.align);
+    }
+    // Stacked: from the start with Position 3, else to the end.
+    auto s = BarProbe::Make(401, 1, 50, 10);
+    s->DataLabel = std::make_shared<ChartLabel>();
+    s->DataLabel->Position = 3;
+    s->Add({2.0}, 0x0000FF, 401).FillType = 1;
+    s->Add({3.0}, 0x00FF00, 401).FillType = 1;
+    RecordingGraphics g;
+    s->PlotBar(g, -1);
+    ASSERT_EQ(s->labels.size(), 2u);
+    EXPECT_EQ(s->labels[0].x, 3);
+    EXPECT_EQ(s->labels[1].x, 23);
+}
