@@ -340,7 +340,7 @@ class ChartCore
                                   int64_t y);
     // The plots of the chart types, the radar axes, the animation frames and
     // the help tag: they draw nothing here.
-    virtual void PlotCombo(platform::Graphics &g) { (void)g; }
+    virtual void PlotCombo(platform::Graphics &g);
     // Columns of 100, 101 and 102: serie -1 draws all series, k the series
     // k to k + more (more -1: k alone).
     virtual void PlotColumn(platform::Graphics &g, int64_t serie, int64_t more);

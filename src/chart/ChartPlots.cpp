@@ -805,3 +805,41 @@ void ChartCore::PlotBar(Graphics &g, int64_t serie)
         }
     }
 }
+
+// ---- Combination ----
+
+void ChartCore::PlotCombo(Graphics &g)
+{
+    // Each run of consecutive column series is drawn where it ends, as one call
+    // of the column plot: columns lie behind what follows them, and no column
+    // serie after a line or area is lost.
+    int64_t first = -1, count = 0;
+    auto flush = [&]() {
+        if (count > 0)
+            PlotColumn(g, first, count - 1);
+        first = -1;
+        count = 0;
+    };
+    for (int64_t i = 0; i < int64_t(Series.size()); ++i) {
+        const auto &s = Series[size_t(i)];
+        if (!s || s->MarkLine) {
+            flush();
+            continue;
+        }
+        const int64_t t = s->Type;
+        if (t / 100 == 1) {
+            if (count == 0)
+                first = i;
+            ++count;
+            continue;
+        }
+        flush();
+        if (t == 203 || t == 204)
+            PlotSpline(g, i);
+        else if (t / 100 == 2)
+            PlotLine(g, i, false);
+        else if (t / 100 == 3)
+            PlotArea(g, i, false);
+    }
+    flush();
+}

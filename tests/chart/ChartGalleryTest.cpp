@@ -161,7 +161,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             const bool none = type == 103 || type == 302 || type == 700;
             const bool drawn = type == 100 || type == 101 || type == 102 || type == 200 ||
                                type == 201 || type == 202 || type == 300 || type == 301 ||
-                               type == 303 || (type >= 400 && type <= 403);
+                               type == 303 || (type >= 400 && type <= 403) || type == 500;
             if (none || drawn) {
                 EXPECT_EQ(drawn,
                           anySerieColour(img, colours, left, top, left + width, top + height))

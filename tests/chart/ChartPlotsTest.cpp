@@ -621,3 +621,55 @@ TEST(ChartPlotBar, LabelsByPosition)
     EXPECT_EQ(s->labels[0].x, 3);
     EXPECT_EQ(s->labels[1].x, 23);
 }
+
+class ComboProbe : public PlotProbe
+{
+  public:
+    using ChartCore::PlotCombo;
+    std::vector<std::string> calls;
+    void PlotColumn(platform::Graphics &, int64_t serie, int64_t more) override
+    {
+        calls.push_back("column " + std::to_string(serie) + " " + std::to_string(more));
+    }
+    void PlotLine(platform::Graphics &, int64_t serie, bool stored) override
+    {
+        calls.push_back("line " + std::to_string(serie) + (stored ? " stored" : ""));
+    }
+    void PlotSpline(platform::Graphics &, int64_t serie) override
+    {
+        calls.push_back("spline " + std::to_string(serie));
+    }
+    void PlotArea(platform::Graphics &, int64_t serie, bool strip) override
+    {
+        calls.push_back("area " + std::to_string(serie) + (strip ? " strip" : ""));
+    }
+};
+
+TEST(ChartPlotCombo, CallSequences)
+{
+    struct Case
+    {
+        std::vector<int64_t> types; // a negative type: a mark line of that type
+        std::vector<std::string> calls;
+    } cases[] = {
+        {{100, 100, 200}, {"column 0 1", "line 2"}},
+        {{100, 300, 200}, {"column 0 0", "area 1", "line 2"}},
+        {{200, 203, 300}, {"line 0", "spline 1", "area 2"}},
+        {{200, 100, 100}, {"line 0", "column 1 1"}},
+        {{100, 100, 100}, {"column 0 2"}},
+        {{100, 200, 100}, {"column 0 0", "line 1", "column 2 0"}},
+        {{400, 600, 204}, {"spline 2"}},
+        {{100, -200, 100}, {"column 0 0", "column 2 0"}},
+        {{-100, 200}, {"line 1"}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        auto p = std::make_unique<ComboProbe>();
+        p->SetType(500);
+        for (int64_t t : c.types)
+            p->Add({1.0}, 0x0000FF, t < 0 ? -t : t).MarkLine = t < 0;
+        RecordingGraphics g;
+        p->PlotCombo(g);
+        EXPECT_EQ(p->calls, c.calls) << c.types.size();
+    }
+}
