@@ -245,6 +245,9 @@ class ChartCore
     // ---- Repaint and animation ----
     // A full repaint; while frozen only marked as due.
     virtual void Redisplay();
+    // Start of the first pie slice or radar spoke, in degrees or radians.
+    void setPieRadarStartAngle(double angle, bool isRadians);
+    double wrapto2PI(double angle) const;
     // Starts the grow-in animation (not while a repeating frame timer runs);
     // an easing of 0 or more becomes AnimationType; reset drops oldSeries.
     virtual void StartAnimation(bool reset, int64_t easing);
