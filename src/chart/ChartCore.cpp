@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "chart/ChartAngles.h"
+#include "chart/ChartCombSort.h"
 #include "chart/ChartDateText.h"
 #include "chart/ChartTableLoader.h"
 #include "platform/errors.h"
@@ -428,4 +429,9 @@ void ChartCore::setPieRadarStartAngle(double angle, bool isRadians)
 double ChartCore::wrapto2PI(double angle) const
 {
     return chart::WrapTo2Pi(angle);
+}
+
+void ChartCore::CombSort(std::vector<std::shared_ptr<ChartSerie>> &series) const
+{
+    chart::CombSort(series);
 }

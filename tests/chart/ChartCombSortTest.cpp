@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ChartProbe.h"
 #include "chart/ChartCombSort.h"
 
 namespace {
@@ -57,6 +58,11 @@ TEST(ChartCombSort, ShortArraysStayAsTheyAre)
     chart::CombSort(one);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], first);
+    // The control sorts through the same routine.
+    ChartProbe c;
+    auto two = SeriesOf({5, 3});
+    c.CombSort(two);
+    EXPECT_EQ(TotalsOf(two), (std::vector<double>{3, 5}));
 }
 
 } // namespace
