@@ -16,6 +16,8 @@ saldivo_library(bankjob PUBLIC readers writers platform_ui)
 saldivo_library(analysis PUBLIC bankjob)
 saldivo_library(filters PUBLIC analysis)
 saldivo_library(chart PUBLIC platform_ui PRIVATE Qt6::Core)
+# Easing and angle results must match to the bit: no fused multiply-add.
+target_compile_options(chart PRIVATE -ffp-contract=off)
 saldivo_library(reports PUBLIC chart bankjob)
 saldivo_library(extras PUBLIC statements platform_ui)
 saldivo_library(shell PUBLIC bankjob analysis filters chart reports extras platform_ui)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "chart/ChartAngles.h"
+#include "chart/ChartCombSort.h"
 #include "chart/ChartDateText.h"
 #include "chart/ChartTableLoader.h"
 #include "platform/errors.h"
@@ -415,4 +417,21 @@ void ChartCore::LoadFromJSON(const std::string &json, bool flag)
             s.Values.push_back(value ? jsonValue(*value) : ChartValue());
         }
     }
+}
+
+void ChartCore::setPieRadarStartAngle(double angle, bool isRadians)
+{
+    if (!isRadians)
+        angle = angle * chart::kPi / 180;
+    PieRadarAngle = wrapto2PI(angle);
+}
+
+double ChartCore::wrapto2PI(double angle) const
+{
+    return chart::WrapTo2Pi(angle);
+}
+
+void ChartCore::CombSort(std::vector<std::shared_ptr<ChartSerie>> &series) const
+{
+    chart::CombSort(series);
 }

@@ -245,6 +245,11 @@ class ChartCore
     // ---- Repaint and animation ----
     // A full repaint; while frozen only marked as due.
     virtual void Redisplay();
+    // Start of the first pie slice or radar spoke, in degrees or radians.
+    void setPieRadarStartAngle(double angle, bool isRadians);
+    double wrapto2PI(double angle) const;
+    // Ascending by total, in place; the tree map takes series from the end.
+    void CombSort(std::vector<std::shared_ptr<ChartSerie>> &series) const;
     // Starts the grow-in animation (not while a repeating frame timer runs);
     // an easing of 0 or more becomes AnimationType; reset drops oldSeries.
     virtual void StartAnimation(bool reset, int64_t easing);
