@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "BenchTiming.h"
 #include "GenCommon.h"
 #include "analysis/Chisquare.h"
 #include "analysis/Fendrix.h"
@@ -26,18 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double bestOfThree(const std::function<void()> &run)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
 
 void makeEntries(const fs::path &file, int64_t n)
 {
@@ -103,7 +92,7 @@ int main(int argc, char **argv)
 
     // The transaction list.
     DatasetRef list;
-    const double listTime = bestOfThree([&] { list = Fendrix::DSanalyse(1); });
+    const double listTime = bench::BestOfThree([&] { list = Fendrix::DSanalyse(1); });
     const std::string listSql = "SELECT StmtIBAN, BookgDt , ValDt,  " +
                                 std::string(Fendrix::kSignedAmount) +
                                 " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf FROM "
@@ -112,7 +101,7 @@ int main(int argc, char **argv)
     sqlite3_open_v2(data.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
     size_t bytes = 0;
-    const double listFloor = bestOfThree([&] {
+    const double listFloor = bench::BestOfThree([&] {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, listSql.c_str(), -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -128,12 +117,13 @@ int main(int argc, char **argv)
 
     // The Benford test.
     DatasetRef benford;
-    const double benfordTime = bestOfThree([&] { benford = Fendrix::DSbenfordLaw(false, false); });
+    const double benfordTime =
+        bench::BestOfThree([&] { benford = Fendrix::DSbenfordLaw(false, false); });
     const std::string a(Fendrix::kAmount);
     const std::string digitSql = "SELECT substr(cast(abs(" + a +
                                  " * 100) as text),1,1) FROM Transactions WHERE " + a + " <> 0";
     std::array<int64_t, 256> floorCounts{};
-    const double benfordFloor = bestOfThree([&] {
+    const double benfordFloor = bench::BestOfThree([&] {
         floorCounts.fill(0);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, digitSql.c_str(), -1, &st, nullptr);

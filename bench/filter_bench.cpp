@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "BenchTiming.h"
 #include "GenCommon.h"
 #include "filters/FilterQuery.h"
 #include "platform/db.h"
@@ -24,18 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double bestOfThree(const std::function<void()> &run)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        run();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
 
 class NoProgress : public FilterQueryProgress
 {
@@ -120,7 +109,7 @@ int main(int argc, char **argv)
     pivot.operation = "Som";
     FilterQueryResult result;
     const double pivotTime =
-        bestOfThree([&] { result = FilterQuery::Uitvoeren(data, pivot, progress); });
+        bench::BestOfThree([&] { result = FilterQuery::Uitvoeren(data, pivot, progress); });
     if (result.status != FilterQueryResult::Status::Done) {
         std::fprintf(stderr, "pivot: %s\n", result.message.c_str());
         return 1;
@@ -130,7 +119,7 @@ int main(int argc, char **argv)
     for (int64_t r = 1; r <= ds.rowcount; ++r)
         for (int64_t c = 2; c <= ds.colcount; ++c)
             cents += std::llround(platform::Val(ds.GetCell(r, c)) * 100.0);
-    const double pivotFloor = bestOfThree([&] {
+    const double pivotFloor = bench::BestOfThree([&] {
         stepBare(db, "SELECT DISTINCT PartyNm FROM Transactions");
         stepBare(db, "SELECT StmtIBAN, PartyNm, SUM(Amt) FROM Transactions GROUP BY 1, 2");
     });
@@ -147,12 +136,12 @@ int main(int argc, char **argv)
     list.op = {"gelijk aan", "groter dan"};
     list.waarde = {"O'Brien|Jansen", "100"};
     const double listTime =
-        bestOfThree([&] { result = FilterQuery::Uitvoeren(data, list, progress); });
+        bench::BestOfThree([&] { result = FilterQuery::Uitvoeren(data, list, progress); });
     if (result.status != FilterQueryResult::Status::Done) {
         std::fprintf(stderr, "list: %s\n", result.message.c_str());
         return 1;
     }
-    const double listFloor = bestOfThree([&] {
+    const double listFloor = bench::BestOfThree([&] {
         stepBare(db, "SELECT StmtIBAN, BookgDt, Amt FROM Transactions WHERE PartyNm IN "
                      "('O''Brien', 'Jansen') AND Amt > 100");
     });
