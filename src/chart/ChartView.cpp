@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/picture.h"
 #include "platform_ui/QtGraphics.h"
 
 namespace {
@@ -70,6 +71,26 @@ void ChartView::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), backing_);
+}
+
+std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
+{
+    const int w = std::max(1, width()), h = std::max(1, height());
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    SetControlSize(w, h);
+    {
+        QtGraphics g(image);
+        Event_Paint(g);
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    auto picture = std::make_shared<platform::Picture>(w, h);
+    for (int y = 0; y < h; ++y) {
+        const auto *line = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            picture->SetPixel(x, y, line[x]);
+    }
+    return picture;
 }
 
 void ChartView::RaiseOpen()

@@ -23,6 +23,10 @@ class ChartView : public QWidget, public ChartCore
     // so tests can run the timers quickly; the periods the chart sets stay.
     void SetTimerScale(double scale) { *timerScale_ = scale; }
 
+    // The finished chart at the control's size, without overlays, for saving
+    // as a picture.
+    std::shared_ptr<platform::Picture> ExportAsPicture();
+
   signals:
     // The chart has opened and is ready to be filled.
     void Opened();
