@@ -312,6 +312,8 @@ TEST_F(SpreadsheetResultTest, AFolderThatCannotTakeTheFileGivesTheMessage)
             ADD_FAILURE() << "no error for " << target;
         } catch (const platform::IOException &e) {
             EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Het bestand kon niet worden opgeslagen", 0), 0u)
+                << e.what();
         }
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "map.xlsx" / "inhoud"));
