@@ -174,7 +174,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             }
         }
     }
-    EXPECT_EQ(files, 25 * 12 + 2 + reports);
+    EXPECT_EQ(files, 27 * 14 + 2 + reports);
     EXPECT_EQ(reports, 2);
 
     if (run("python3", {"-c", "import PIL"}, 20000)) {
