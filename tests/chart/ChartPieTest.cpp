@@ -10,75 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "ChartProbe.h"
+#include "PieProbe.h"
 #include "support/RecordingGraphics.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-
-class PieProbe : public ChartProbe
-{
-  public:
-    using ChartCore::DrawDataLabelPie;
-    using ChartCore::PlotPie;
-    bool handler = false;
-    bool dropPicture = false;
-    struct Raised
-    {
-        std::string serie;
-        int64_t index, width, height;
-        std::string text;
-    };
-    std::vector<Raised> raised;
-    struct LabelCall
-    {
-        std::string title;
-        double value;
-        int64_t cx, cy;
-        float radius;
-        double angle;
-        bool offscreen;
-    };
-    std::vector<LabelCall> labels;
-
-    bool HandlesGetFillPicture() const override { return handler; }
-    void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &p,
-                             const std::shared_ptr<ChartSerie> &s, int64_t index,
-                             const std::string &text, int64_t width, int64_t height) override
-    {
-        raised.push_back({s->Title, index, width, height, text});
-        if (dropPicture)
-            p.reset();
-    }
-    void DrawDataLabelPie(platform::Graphics &g, const ChartSerie &serie, double value, int64_t cx,
-                          int64_t cy, float radius, double angle, bool offscreen) override
-    {
-        labels.push_back({serie.Title, value, cx, cy, radius, angle, offscreen});
-        ChartCore::DrawDataLabelPie(g, serie, value, cx, cy, radius, angle, offscreen);
-    }
-
-    static std::unique_ptr<PieProbe> Make(int64_t type)
-    {
-        auto p = std::make_unique<PieProbe>();
-        p->SetLocale(std::make_shared<platform::Locale>("en_US"));
-        p->Open();
-        p->SetType(type);
-        p->DataLabel.reset();
-        return p;
-    }
-    ChartSerie &Add(std::vector<platform::ChartValue> values, ChartColor colour,
-                    const std::string &title = {})
-    {
-        auto s = std::make_shared<ChartSerie>();
-        s->Values = std::move(values);
-        s->FillColor = colour;
-        s->Title = title;
-        AddSerie(s);
-        return *s;
-    }
-};
 
 using V = platform::ChartValue;
 
