@@ -574,8 +574,8 @@ platform::GraphicsColor QtGraphics::Pixel(double x, double y)
     const int64_t ix = GraphicsPixel(x) + s_->ox, iy = GraphicsPixel(y) + s_->oy;
     if (ix < s_->cl || ix >= s_->cr || iy < s_->ct || iy >= s_->cb)
         return 0xFFFFFFFF;
-    // pixel() answers without premultiplication, whatever the format.
-    const QRgb p = s_->img->pixel(int(ix), int(iy));
+    // pixel() answers premultiplied; the chart's colours are not.
+    const QRgb p = qUnpremultiply(s_->img->pixel(int(ix), int(iy)));
     const uint32_t a = uint32_t(qAlpha(p));
     if (a == 0)
         return 0xFFFFFFFF;
