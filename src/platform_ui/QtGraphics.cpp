@@ -443,12 +443,20 @@ void QtGraphics::DrawString(std::string_view text, double x, double y, double wi
         return;
     StringWidth({});
     QString t = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    if (width > 0 && condense)
-        t = s_->metrics->elidedText(t, Qt::ElideRight, width);
     Painter pt(*s_->img, s_->ox, s_->oy, s_->cl, s_->ct, s_->cr, s_->cb, true);
     pt.p.setFont(s_->font);
     pt.p.setPen(qcolorOf(ForeColor, Transparency));
-    pt.p.drawText(QPointF(double(GraphicsPixel(x)), double(GraphicsPixel(y))), t);
+    // A line break starts the next line one line height lower.
+    const QStringList lines = t.split(QLatin1Char('\n'));
+    double baseline = double(GraphicsPixel(y));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (width > 0 && condense)
+            line = s_->metrics->elidedText(line, Qt::ElideRight, width);
+        pt.p.drawText(QPointF(double(GraphicsPixel(x)), baseline), line);
+        baseline += s_->metrics->height();
+    }
 }
 
 void QtGraphics::SetPixel(double x, double y, platform::GraphicsColor colour)

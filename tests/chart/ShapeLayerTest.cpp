@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform_ui/QtGraphics.h"
@@ -154,6 +156,33 @@ TEST(ShapeLayer, ShapesThatCannotBeDrawnDrawNothing)
     g.DrawObject(huge, 0, 0);
     g.DrawObject(arc(100, 50, 1e300, 0, 1), 0, 0);
     EXPECT_EQ(img.pixel(1, 0), 0xFF000000u);
+}
+
+TEST(ShapeLayer, LineBreakStartsTheNextLineBelow)
+{
+    // Rows with ink of "A" alone and of "A", a break and "B", baseline 30.
+    auto rows = [](const char *text) {
+        QImage img = white();
+        {
+            QtGraphics g(img);
+            g.TextSize = 12;
+            g.DrawString(text, 10, 30);
+        }
+        int top = 100, bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qRed(img.pixel(x, y)) < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair<int, int>(top, bottom);
+    };
+    const auto one = rows("A"), two = rows("A\nB");
+    ASSERT_LE(one.first, 30);
+    EXPECT_EQ(two.first, one.first);
+    EXPECT_LE(one.second, 30);
+    EXPECT_GT(two.second, 30 + 8); // the second line's glyph lies under the first
+    EXPECT_EQ(rows("A\r\nB"), two);
 }
 
 TEST(ShapeLayer, PixelReadsTheChartColourAndTransparentWhiteOutside)
