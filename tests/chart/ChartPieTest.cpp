@@ -4,6 +4,7 @@
 // degenerate data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -380,6 +381,30 @@ TEST(ChartPie, DirectDoughnutCoversThePulledOutSliceWithAWhiteWedge)
     EXPECT_EQ(wedge.Args[3], 128);
     EXPECT_DOUBLE_EQ(wedge.Args[4], slice.Args[4] - 0.05);
     EXPECT_DOUBLE_EQ(wedge.Args[5], slice.Args[5] + 0.1);
+}
+
+TEST(ChartPie, PaintDrawsThePieInThePlotClipInPlotCoordinates)
+{
+    for (int64_t type : {800, 801, 810}) {
+        auto p = PieProbe::Make(type);
+        p->Add({V(2.0)}, 0x3366CC, "a");
+        p->Add({V(6.0)}, 0xCC3333, "b");
+        p->SetControlSize(500, 340);
+        RecordingGraphics g(500, 340);
+        p->Event_Paint(g);
+        const ChartPlot &plot = *p->Plot;
+        ASSERT_GT(plot.Width, 0);
+        EXPECT_EQ(plot.Height, std::min(plot.Width, plot.Height));
+        const std::string clip = "g/clip(" + std::to_string(plot.Left) + "," +
+                                 std::to_string(plot.Top) + "," + std::to_string(plot.Width) + "," +
+                                 std::to_string(plot.Height) + ")";
+        const auto arcs = g.of("arc", clip);
+        ASSERT_EQ(arcs.size(), type == 810 ? 4u : 2u) << type << "\n" << g.Transcript();
+        const int64_t D = p->Plot->Radius;
+        EXPECT_EQ(D, int64_t((double(std::min(plot.Width, plot.Height)) - 30) * 0.95)) << type;
+        EXPECT_EQ(p->Series[1]->mPts[0].X, plot.Width / 2) << type;
+        EXPECT_DOUBLE_EQ(p->Series[1]->mArcAngles[0], kTwoPi * 6 / 8) << type;
+    }
 }
 
 // ---- Value labels ----
