@@ -199,7 +199,16 @@ void ChartRecalc::Run()
         labelFit();
     // Stage 14.
     axisLength = isHorizontal ? c.Plot->Width : c.Plot->Height;
+    const bool radar = type() / 100 == 9;
+    if (radar)
+        axisLength = std::min(c.Plot->Width, c.Plot->Height) / 2 - 10;
     valueAxes();
+    if (radar) {
+        // The radius holds the whole range from the centre outwards.
+        ChartAxis &a = *c.Axes[1];
+        a.UnitWidth = double(axisLength) /
+                      std::ceil((a.MaximumScale() - a.MinimumScale()) / double(a.MajorUnit()));
+    }
     // Stage 15: the category unit from the final plot size.
     const double last = double(int64_t(c.Labels.size()) - 1);
     const double slots = c.CrossesBetweenTickMarks ? last + 1 : last;
