@@ -247,6 +247,36 @@ TEST(ChartPaintRadar, EmptyLabelsDrawCircleAndAxisButNoSpokesOrPlot)
     EXPECT_EQ(s.mPts, (std::vector<ChartXY>{ChartXY{7, 8, false}}));
 }
 
+TEST(ChartPaintRadar, LayoutLaysTheValueAxisAlongTheRadius)
+{
+    struct Case
+    {
+        int64_t type;
+        float unit; // 0: automatic
+        double maximum, unitWidthSteps;
+    };
+    // Maximum 32 from the largest value (901 does not stack its series);
+    // with unit 10 the radius holds four steps.
+    const Case cases[] = {{900, 10, 32, 4}, {901, 10, 32, 4}, {900, 64, 32, 1}};
+    for (const Case &k : cases) {
+        auto p = ChartProbe::Opened();
+        p->SetType(k.type);
+        for (const auto &values : {std::vector<double>{12, 30, 18}, {22, 14, 32}, {8, 20, 31}}) {
+            auto s = std::make_shared<ChartSerie>();
+            for (double v : values)
+                s->Values.emplace_back(v);
+            p->AddSerie(s);
+        }
+        p->Axes[1]->SetMajorUnit(k.unit);
+        p->SetControlSize(400, 300);
+        p->SetMetrics();
+        const double radius = double(std::min(p->Plot->Width, p->Plot->Height) / 2 - 10);
+        EXPECT_GT(radius, 50);
+        EXPECT_EQ(p->Axes[1]->MaximumScale(), k.maximum) << k.type;
+        EXPECT_DOUBLE_EQ(p->Axes[1]->UnitWidth, radius / k.unitWidthSteps) << k.type;
+    }
+}
+
 // ---- Radar plot ----
 
 std::unique_ptr<RadialProbe> fiveLabels(int64_t type, std::vector<V> values)
