@@ -142,10 +142,11 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             ++reports;
             continue;
         }
-        if (!small)
+        if (!small) {
             EXPECT_EQ(img.size(), QSize(400, 300)) << file;
-        else if (tiny)
+        } else if (tiny) {
             EXPECT_EQ(img.size(), QSize(30, 20)) << file;
+        }
         EXPECT_EQ(img.pixel(0, 0), qRgb(0x82, 0x87, 0x90)) << file;
         const auto &plot = e.Find("plot")->Elements();
         ASSERT_EQ(plot.size(), 4u) << file;
