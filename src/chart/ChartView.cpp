@@ -1,10 +1,18 @@
 #include "chart/ChartView.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMetaMethod>
-
+#include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -43,7 +51,11 @@ class QtChartTimer : public ChartTimer
 
 } // namespace
 
-ChartView::ChartView(QWidget *parent) : QWidget(parent) {}
+ChartView::ChartView(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAcceptDrops(true);
+}
 
 ChartView::~ChartView() = default;
 
@@ -65,12 +77,46 @@ void ChartView::paintEvent(QPaintEvent *event)
         backing_.fill(Qt::white);
     }
     SetControlSize(size.width(), size.height());
-    {
+    const uint64_t key = overlayRepaint_ ? RenderKey() : 0;
+    if (key != 0 && key == cacheKey_ && cache_.size() == size) {
+        // Only the hovered or followed point changed: the chart under it stands.
+        backing_ = cache_;
         QtGraphics g(backing_);
-        Event_Paint(g);
+        DrawOverlays(g);
+    } else {
+        mBaseRendered = false;
+        mOverlaysSuppressed = true;
+        {
+            QtGraphics g(backing_);
+            Event_Paint(g);
+        }
+        mOverlaysSuppressed = false;
+        cacheKey_ = 0;
+        if (mBaseRendered) {
+            cache_ = backing_.copy();
+            cacheKey_ = RenderKey();
+            QtGraphics g(backing_);
+            DrawOverlays(g);
+        }
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), backing_);
+}
+
+void ChartView::RefreshOverlays()
+{
+    const bool was = overlayRepaint_;
+    overlayRepaint_ = true;
+    RefreshControl();
+    overlayRepaint_ = was;
+}
+
+void ChartView::HelptagAction(ChartTimer &timer)
+{
+    const bool was = overlayRepaint_;
+    overlayRepaint_ = true;
+    ChartCore::HelptagAction(timer);
+    overlayRepaint_ = was;
 }
 
 std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
@@ -78,10 +124,9 @@ std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
     const int w = std::max(1, width()), h = std::max(1, height());
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    SetControlSize(w, h);
     {
         QtGraphics g(image);
-        Event_Paint(g);
+        ExportInto(g, w, h);
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
     auto picture = std::make_shared<platform::Picture>(w, h);
@@ -91,6 +136,126 @@ std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
             picture->SetPixel(x, y, line[x]);
     }
     return picture;
+}
+
+bool ChartView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::ShortcutOverride:
+        QWidget::event(event);
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton)
+        Event_MouseMove(p.x(), p.y());
+    else if (pressTaken_)
+        Event_MouseDrag(p.x(), p.y());
+    event->accept();
+}
+
+void ChartView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    pressTaken_ = Event_MouseDown(p.x(), p.y());
+    event->accept();
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (pressTaken_)
+        Event_MouseUp(p.x(), p.y());
+    pressTaken_ = false;
+    event->accept();
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A second press: the chart's own press handling.
+    mousePressEvent(event);
+}
+
+void ChartView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    Event_MouseWheel(p.x(), p.y(), event->angleDelta().x(), event->angleDelta().y());
+    event->accept();
+}
+
+void ChartView::keyPressEvent(QKeyEvent *event)
+{
+    Event_KeyDown(event->text().toStdString());
+    event->accept();
+}
+
+void ChartView::keyReleaseEvent(QKeyEvent *event)
+{
+    Event_KeyUp(event->text().toStdString());
+    event->accept();
+}
+
+void ChartView::enterEvent(QEnterEvent *event)
+{
+    Event_MouseEnter();
+    event->accept();
+}
+
+void ChartView::leaveEvent(QEvent *event)
+{
+    Event_MouseExit();
+    event->accept();
+}
+
+void ChartView::focusInEvent(QFocusEvent *event)
+{
+    Event_GotFocus();
+    event->accept();
+}
+
+void ChartView::focusOutEvent(QFocusEvent *event)
+{
+    Event_LostFocus();
+    event->accept();
+}
+
+void ChartView::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Taken, so that the owner does not get the drag, but nothing is dropped.
+    Event_DragEnter(int64_t(event->proposedAction()));
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void ChartView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    Event_DragOver(p.x(), p.y(), int64_t(event->proposedAction()));
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void ChartView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    Event_DragExit(0);
+    event->accept();
+}
+
+void ChartView::dropEvent(QDropEvent *event)
+{
+    Event_DropObject(int64_t(event->proposedAction()));
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
 }
 
 void ChartView::RaiseOpen()
