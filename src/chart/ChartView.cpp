@@ -84,6 +84,10 @@ void ChartView::paintEvent(QPaintEvent *event)
         QtGraphics g(backing_);
         DrawOverlays(g);
     } else {
+        // From white, as an exported picture starts: nothing of an earlier
+        // paint (a moved marker, a bubble) stays where the chart paints nothing.
+        if (!Freeze && Plot)
+            backing_.fill(Qt::white);
         mBaseRendered = false;
         mOverlaysSuppressed = true;
         {
