@@ -78,13 +78,13 @@ void ChartCore::PaintAnimation1(Graphics &g)
     if (mAnimationTimer)
         mAnimationTimer->SetMode(ChartTimer::Mode::Single);
     if (AnimIdx >= AnimMaxFrame) {
-        if (mAnimationTimer)
-            mAnimationTimer->SetMode(ChartTimer::Mode::Off);
         FullRefresh = true;
         AnimationInProgress = false;
         ++mRenderVersion;
         RaiseAnimationFinished();
-        // This runs inside a paint, which cannot repaint itself at once.
-        InvalidateControl(false);
+        // A paint cannot repaint itself: the frame timer, armed above, fires
+        // once more and its repaint is the final, normal one. It then stays off.
+        if (!mAnimationTimer)
+            InvalidateControl(false);
     }
 }

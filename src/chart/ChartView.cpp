@@ -49,6 +49,16 @@ class QtChartTimer : public ChartTimer
     QTimer timer_;
 };
 
+// Runs a chart handler from a Qt event handler, which nothing may leave by
+// an exception: a failing handler ends that one event.
+template <class F> void guarded(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 ChartView::ChartView(QWidget *parent) : QWidget(parent)
@@ -82,7 +92,7 @@ void ChartView::paintEvent(QPaintEvent *event)
         // Only the hovered or followed point changed: the chart under it stands.
         backing_ = cache_;
         QtGraphics g(backing_);
-        DrawOverlays(g);
+        guarded([&] { DrawOverlays(g); });
     } else {
         // From white, as an exported picture starts: nothing of an earlier
         // paint (a moved marker, a bubble) stays where the chart paints nothing.
@@ -100,7 +110,7 @@ void ChartView::paintEvent(QPaintEvent *event)
             cache_ = backing_.copy();
             cacheKey_ = RenderKey();
             QtGraphics g(backing_);
-            DrawOverlays(g);
+            guarded([&] { DrawOverlays(g); });
         }
     }
     QPainter painter(this);
@@ -119,7 +129,7 @@ void ChartView::HelptagAction(ChartTimer &timer)
 {
     const bool was = overlayRepaint_;
     overlayRepaint_ = true;
-    ChartCore::HelptagAction(timer);
+    guarded([&] { ChartCore::HelptagAction(timer); });
     overlayRepaint_ = was;
 }
 
@@ -142,36 +152,21 @@ std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
     return picture;
 }
 
-bool ChartView::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::ContextMenu:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::ShortcutOverride:
-        QWidget::event(event);
-        event->accept();
-        return true;
-    default:
-        return QWidget::event(event);
-    }
-}
-
 void ChartView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
     if (event->buttons() == Qt::NoButton)
-        Event_MouseMove(p.x(), p.y());
+        guarded([&] { Event_MouseMove(p.x(), p.y()); });
     else if (pressTaken_)
-        Event_MouseDrag(p.x(), p.y());
+        guarded([&] { Event_MouseDrag(p.x(), p.y()); });
     event->accept();
 }
 
 void ChartView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    pressTaken_ = Event_MouseDown(p.x(), p.y());
+    pressTaken_ = false;
+    guarded([&] { pressTaken_ = Event_MouseDown(p.x(), p.y()); });
     event->accept();
 }
 
@@ -179,7 +174,7 @@ void ChartView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
     if (pressTaken_)
-        Event_MouseUp(p.x(), p.y());
+        guarded([&] { Event_MouseUp(p.x(), p.y()); });
     pressTaken_ = false;
     event->accept();
 }
@@ -193,50 +188,51 @@ void ChartView::mouseDoubleClickEvent(QMouseEvent *event)
 void ChartView::wheelEvent(QWheelEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    Event_MouseWheel(p.x(), p.y(), event->angleDelta().x(), event->angleDelta().y());
+    guarded(
+        [&] { Event_MouseWheel(p.x(), p.y(), event->angleDelta().x(), event->angleDelta().y()); });
     event->accept();
 }
 
 void ChartView::keyPressEvent(QKeyEvent *event)
 {
-    Event_KeyDown(event->text().toStdString());
+    guarded([&] { Event_KeyDown(event->text().toStdString()); });
     event->accept();
 }
 
 void ChartView::keyReleaseEvent(QKeyEvent *event)
 {
-    Event_KeyUp(event->text().toStdString());
+    guarded([&] { Event_KeyUp(event->text().toStdString()); });
     event->accept();
 }
 
 void ChartView::enterEvent(QEnterEvent *event)
 {
-    Event_MouseEnter();
+    guarded([&] { Event_MouseEnter(); });
     event->accept();
 }
 
 void ChartView::leaveEvent(QEvent *event)
 {
-    Event_MouseExit();
+    guarded([&] { Event_MouseExit(); });
     event->accept();
 }
 
 void ChartView::focusInEvent(QFocusEvent *event)
 {
-    Event_GotFocus();
+    guarded([&] { Event_GotFocus(); });
     event->accept();
 }
 
 void ChartView::focusOutEvent(QFocusEvent *event)
 {
-    Event_LostFocus();
+    guarded([&] { Event_LostFocus(); });
     event->accept();
 }
 
 void ChartView::dragEnterEvent(QDragEnterEvent *event)
 {
     // Taken, so that the owner does not get the drag, but nothing is dropped.
-    Event_DragEnter(int64_t(event->proposedAction()));
+    guarded([&] { Event_DragEnter(int64_t(event->proposedAction())); });
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
 }
@@ -244,20 +240,20 @@ void ChartView::dragEnterEvent(QDragEnterEvent *event)
 void ChartView::dragMoveEvent(QDragMoveEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    Event_DragOver(p.x(), p.y(), int64_t(event->proposedAction()));
+    guarded([&] { Event_DragOver(p.x(), p.y(), int64_t(event->proposedAction())); });
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
 }
 
 void ChartView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    Event_DragExit(0);
+    guarded([&] { Event_DragExit(0); });
     event->accept();
 }
 
 void ChartView::dropEvent(QDropEvent *event)
 {
-    Event_DropObject(int64_t(event->proposedAction()));
+    guarded([&] { Event_DropObject(int64_t(event->proposedAction())); });
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
 }

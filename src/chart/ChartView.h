@@ -47,7 +47,6 @@ class ChartView : public QWidget, public ChartCore
     void paintEvent(QPaintEvent *event) override;
     // The pointer, keys, wheel and drags go to the chart's handlers and are
     // accepted, so that no parent sees them.
-    bool event(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

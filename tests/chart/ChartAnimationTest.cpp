@@ -105,8 +105,9 @@ TEST(ChartAnimationPlan, EntriesEvery25MsUpTo100Percent)
         ASSERT_EQ(a->AnimTimes.size(), size_t(c.last + 1)) << c.time;
         for (size_t i = 0; i < a->AnimTimes.size(); ++i)
             EXPECT_EQ(a->AnimTimes[i], 25.0 * double(i + 1));
-        if (!c.percents.empty())
+        if (!c.percents.empty()) {
             EXPECT_EQ(a->AnimPercent, c.percents) << c.time;
+        }
         EXPECT_EQ(a->AnimPercent.back(), c.last > 0 ? 100 : 0);
         // A plan of one entry is drawn once and finishes at once.
         EXPECT_EQ(a->AnimationInProgress, c.last > 0) << c.time;
@@ -136,8 +137,11 @@ TEST(ChartAnimationFrames, EntryByElapsedTimeThenOneFinish)
     EXPECT_EQ(a->finished, 1);
     EXPECT_FALSE(a->AnimationInProgress);
     EXPECT_TRUE(a->FullRefresh);
-    EXPECT_EQ(a->invalidations, 1); // the final repaint is asked for
-    EXPECT_EQ(a->mAnimationTimer->GetMode(), ChartTimer::Mode::Off);
+    // The frame timer fires once more to ask for the final repaint.
+    const int refreshes = a->refreshes;
+    a->mAnimationTimer->Fire();
+    EXPECT_EQ(a->refreshes, refreshes + 1);
+    EXPECT_FALSE(a->mAnimationTimer->Running());
     const size_t frames = a->columns.size();
     a->PaintAt(1900); // the final, normal paint
     ASSERT_EQ(a->columns.size(), frames + 1);

@@ -19,6 +19,8 @@ namespace {
 class LiveView : public ChartView
 {
   public:
+    using ChartView::AnimationInProgress;
+    using ChartView::AnimationPercent;
     using ChartView::FullRefresh;
     using ChartView::HelpTag2;
     using ChartView::HelpTagTimer;
@@ -292,6 +294,42 @@ TEST(ChartViewInteract, HelpTagBubbleShowsAboveThePointAndGoesWithTheNextMove)
     EXPECT_FALSE(view.HelpTag2->Visible);
     EXPECT_FALSE(view.HelpTagTimer->Enabled());
     EXPECT_EQ(rgb(left + 3, top + h / 2), before.pixel(left + 3, top + h / 2) & 0xFFFFFFu);
+}
+
+struct ManualClock : ChartClock
+{
+    double us = 0;
+    double Microseconds() override { return us; }
+};
+
+TEST(ChartViewInteract, AnimationFramesFollowTheTimerThenOneFinishAndAFullPaint)
+{
+    LiveView view;
+    view.resize(400, 260);
+    view.Fill(100);
+    auto clock = std::make_shared<ManualClock>();
+    view.SetClock(clock);
+    settle(view);
+    int finished = 0;
+    QObject::connect(&view, &ChartView::AnimationFinished, [&] { ++finished; });
+    view.StartAnimation(true, 29);
+    const int paints = view.paints;
+    std::vector<int64_t> percents;
+    for (double ms : {0.0, 410.0, 900.0}) {
+        clock->us = ms * 1000;
+        ASSERT_TRUE(view.mAnimationTimer->Running()) << ms;
+        view.mAnimationTimer->Fire(); // asks for the repaint that draws the frame
+        percents.push_back(view.AnimationPercent);
+    }
+    EXPECT_EQ(view.paints, paints + 3);
+    EXPECT_EQ(percents, (std::vector<int64_t>{0, 50, 100}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(view.AnimationInProgress);
+    view.mAnimationTimer->Fire(); // once more: the final, normal paint
+    EXPECT_EQ(view.paints, paints + 4);
+    EXPECT_TRUE(view.fullAtStart.back());
+    EXPECT_FALSE(view.mAnimationTimer->Running());
+    EXPECT_EQ(finished, 1);
 }
 
 } // namespace
