@@ -124,6 +124,7 @@ TEST(ChartExportAsPicture, EveryFamilyEqualsItsPaintWithoutOverlays)
         view.HelpTag2->Value = 2;
         view.FollowValues = true;
         view.LastDataPoint = inside;
+        view.Freeze = true; // frozen for the screen, not for the export
         std::shared_ptr<platform::Picture> picture;
         ASSERT_NO_THROW(picture = view.ExportAsPicture()) << type;
         ASSERT_EQ(picture->Width(), 420) << type;
