@@ -272,7 +272,9 @@ TEST(ChartViewInteract, HelpTagBubbleShowsAboveThePointAndGoesWithTheNextMove)
     ASSERT_TRUE(view.HelpTagVisible);
     ASSERT_TRUE(view.HelpTagTimer->Enabled());
     EXPECT_EQ(view.BackingImage(), before); // nothing before the show step
+    const int renders = view.renders;
     view.HelpTagTimer->Fire();
+    EXPECT_EQ(view.renders, renders); // the bubble is drawn over the cached chart
     ASSERT_TRUE(view.HelpTag2->Visible);
     ASSERT_TRUE(view.HelpTag2->Buffer);
     EXPECT_EQ(view.HelpTag2->TailPosition, ChartHelpTag::TailBottom);
@@ -293,6 +295,7 @@ TEST(ChartViewInteract, HelpTagBubbleShowsAboveThePointAndGoesWithTheNextMove)
     view.HelpTagTimer->Fire();
     EXPECT_FALSE(view.HelpTag2->Visible);
     EXPECT_FALSE(view.HelpTagTimer->Enabled());
+    EXPECT_EQ(view.renders, renders);
     EXPECT_EQ(rgb(left + 3, top + h / 2), before.pixel(left + 3, top + h / 2) & 0xFFFFFFu);
 }
 
