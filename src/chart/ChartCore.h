@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chart/ChartAxis.h"
+#include "chart/ChartClock.h"
 #include "chart/ChartColor.h"
 #include "chart/ChartDataPoint.h"
 #include "chart/ChartHelpTag.h"
@@ -363,12 +364,9 @@ class ChartCore
     virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag);
     virtual void PlotTreeMap(platform::Graphics &g, int64_t serie);
     virtual void DrawAxisRadar(platform::Graphics &g);
-    virtual void PaintAnimation1(platform::Graphics &g) { (void)g; }
+    virtual void PaintAnimation1(platform::Graphics &g);
     virtual void DrawHelpTag(platform::Graphics &g, int64_t x, int64_t y, int64_t point,
-                             int64_t serie)
-    {
-        (void)g, (void)x, (void)y, (void)point, (void)serie;
-    }
+                             int64_t serie);
     // A mask grey for a transparency percentage (0 black, 100 white).
     ChartColor TransparencyPercentage(int64_t percentage) const;
     // Whether the owner answers GetFillPicture; unanswered, it is not raised.
@@ -461,6 +459,89 @@ class ChartCore
     std::string ToCSV_Internal(const std::string &separator, bool lenient = false) const;
 
     std::shared_ptr<platform::Locale> mLocale;
+
+    // ---- Mouse, events, help tag, animation frames, export ----
+  public:
+    // Pointer moves without a pressed button, in control pixels: value
+    // following or the hover search of the help tag.
+    virtual void Event_MouseMove(int64_t x, int64_t y);
+    virtual void Event_MouseExit();
+    // A press toggles the pie slice under it; true when one was hit.
+    virtual bool Event_MouseDown(int64_t x, int64_t y);
+    // Events the control takes from its owner and does nothing with; the
+    // answer of those that answer is false (not handled).
+    virtual void Event_MouseEnter() {}
+    virtual void Event_MouseDrag(int64_t x, int64_t y) { (void)x, (void)y; }
+    virtual void Event_MouseUp(int64_t x, int64_t y) { (void)x, (void)y; }
+    virtual bool Event_MouseWheel(int64_t x, int64_t y, int64_t dx, int64_t dy)
+    {
+        (void)x, (void)y, (void)dx, (void)dy;
+        return false;
+    }
+    virtual void Event_GotFocus() {}
+    virtual void Event_LostFocus() {}
+    virtual bool Event_KeyDown(const std::string &key)
+    {
+        (void)key;
+        return false;
+    }
+    virtual void Event_KeyUp(const std::string &key) { (void)key; }
+    virtual void Event_EnableMenuItems() {}
+    virtual bool Event_DragEnter(int64_t action)
+    {
+        (void)action;
+        return false;
+    }
+    virtual bool Event_DragOver(int64_t x, int64_t y, int64_t action)
+    {
+        (void)x, (void)y, (void)action;
+        return false;
+    }
+    virtual void Event_DragExit(int64_t action) { (void)action; }
+    virtual void Event_DropObject(int64_t action) { (void)action; }
+
+    // Only the data of the chart, drawn for type kind (-1: the current one)
+    // over the whole picture; no picture or no plot raises NilObjectException
+    // and changes nothing.
+    virtual void ExportGraph(platform::GraphicsPicture *picture, int64_t kind);
+    // A repaint of the whole control later.
+    virtual void SafeInvalidate(bool eraseBackground);
+    // The finished chart at width by height drawn on g as the paint draws it,
+    // without help tag, follow mark or animation frame.
+    void ExportInto(platform::Graphics &g, int64_t width, int64_t height);
+    // The clock of the animation frames (a steady clock by default).
+    void SetClock(std::shared_ptr<ChartClock> clock) { mClock = std::move(clock); }
+    // What a repaint of the chart without its overlays depends on: size,
+    // data, style, layout inputs and the render version; 0 when no cached
+    // render may stand in for a full paint.
+    uint64_t RenderKey() const;
+
+  protected:
+    // Draws the frame plan's static picture once and starts the clock.
+    void AnimationInit(platform::Graphics &g);
+    // Overridable, called by nothing.
+    virtual void PaintAnimation(platform::Graphics &g) { (void)g; }
+    void SetupHTML_() {}
+    void SetupCSS_() {}
+    virtual void FrameWorkPropertyChange_() {}
+    // The last step of a paint: the hovered point with its bubble and the
+    // followed value. Skipped while mOverlaysSuppressed.
+    virtual void DrawOverlays(platform::Graphics &g);
+    // Repaint now for a change of the overlays only.
+    virtual void RefreshOverlays() { RefreshControl(); }
+    // The plot routine of type t on gc (g for the range selector when
+    // trendOnWhole); false when the type has none.
+    bool PlotByType(platform::Graphics &g, platform::Graphics &gc, int64_t t, bool trendOnWhole,
+                    bool treeMap);
+    double ClockMilliseconds();
+
+    std::shared_ptr<platform::GraphicsPicture> mAnimBuffer;
+    std::shared_ptr<ChartClock> mClock;
+    bool mOverlaysSuppressed = false;
+    // Set when a paint got through to its overlay step.
+    bool mBaseRendered = false;
+    // Bumped by whatever changes the chart's picture outside the data.
+    uint64_t mRenderVersion = 1;
 
   private:
     friend class ChartTableLoader;
