@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 
 #include "ChartProbe.h"
 #include "chart/ChartAnimate.h"
@@ -286,6 +287,64 @@ TEST(ChartAnimationFrames, BounceOutAtHalfTimeDrawsAColumnAt76Point5625Percent)
     const int full = rowsOf(image, *a->Plot, fill);
     ASSERT_GT(full, 100);
     EXPECT_NEAR(double(grown), 0.765625 * full, 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// Columns of the image in which the colour shows on the given row.
+int widthOf(const QImage &image, int row, QRgb colour)
+{
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, row) & 0xFFFFFF) == (colour & 0xFFFFFF))
+            ++n;
+    return n;
+}
+
+TEST(ChartAnimationFrames, BounceOutAtHalfTimeDrawsAPieOfRadius200At153)
+{
+    auto a = std::make_unique<ChartProbe>();
+    a->SetLocale(std::make_shared<platform::Locale>("en_US"));
+    a->Open();
+    auto clock = std::make_shared<ManualClock>();
+    a->SetClock(clock);
+    a->SetType(800);
+    a->realFonts = true;
+    const int w = 640, h = 506; // a plot that takes a pie 400 across
+    a->SetControlSize(w, h);
+    a->Axes[0]->Label = {platform::ChartValue("A")};
+    a->AddSerie(SerieOf({100}, "S"));
+    const ChartColor fill = a->Series[0]->FillColor;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&](double ms) {
+        clock->us = ms * 1000;
+        QtGraphics g(image);
+        a->Event_Paint(g);
+    };
+    image.fill(Qt::white);
+    a->StartAnimation(true, 29);
+    paint(0);
+    paint(410);
+    ASSERT_EQ(a->AnimationPercent, 50);
+    ASSERT_TRUE(a->AnimationInProgress);
+    const int64_t grownD = a->Plot->Radius;
+    std::vector<int> grown;
+    for (int y = 0; y < h; ++y)
+        grown.push_back(widthOf(image, y, fill));
+    image.fill(Qt::white);
+    paint(2000); // the last entry
+    paint(2000); // the final paint
+    ASSERT_FALSE(a->AnimationInProgress);
+    ASSERT_EQ(a->Plot->Radius, 400); // the diameter
+    EXPECT_EQ(grownD, 306);
+    // The widest row of the slice: the full pie 400 across, the grown one 306.
+    int full = 0;
+    for (int y = 0; y < h; ++y)
+        full = std::max(full, widthOf(image, y, fill));
+    EXPECT_NEAR(full, 400, 2);
+    EXPECT_NEAR(*std::max_element(grown.begin(), grown.end()), 306, 2);
 }
 
 } // namespace
