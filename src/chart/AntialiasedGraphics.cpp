@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using platform::Graphics;
 using platform::GraphicsPixel;
@@ -52,6 +54,17 @@ struct Shape
     double m = 0, c = 0, d = 1, half = 0, outer = 0, band = 0;
     // Slanted: 1 / m, and half the width in columns of the band's run.
     double invM = 0, runHalf = 0;
+
+    // The terms of a slanted line's distance rule, left out until a level is
+    // worked out: a shape seen before needs only its key.
+    void Complete()
+    {
+        if (kind != Slanted)
+            return;
+        d = std::sqrt(m * m + 1);
+        invM = 1 / m;
+        runHalf = outer * d * std::abs(invM);
+    }
 
     // Level of pixel (x, y) of the picture, 255 when uncovered.
     uint8_t level(int64_t x, int64_t y) const
@@ -112,12 +125,7 @@ Shape lineShape(double x1, double y1, double x2, double y2, double pen, double f
     } else {
         s.m = (y1 - y2) / (x1 - x2);
         s.c = s.m < 0 ? double(s.H - 1) : 0.0;
-        s.d = std::sqrt(s.m * s.m + 1);
         s.kind = s.m == 0 ? Shape::Rows : Shape::Slanted;
-        if (s.kind == Shape::Slanted) {
-            s.invM = 1 / s.m;
-            s.runHalf = s.outer * s.d * std::abs(s.invM);
-        }
     }
     return s;
 }
@@ -155,6 +163,17 @@ void slanted(const Shape &s, int64_t xl, int64_t xr, int64_t y0, int64_t y1, Out
         }
         out.End();
     }
+}
+
+template <class Out>
+void slantedAnyBand(const Shape &s, int64_t xl, int64_t xr, int64_t y0, int64_t y1, Out &out)
+{
+    if (s.band == 1)
+        slanted<UnitBand>(s, xl, xr, y0, y1, out);
+    else if (s.band > 0)
+        slanted<AnyBand>(s, xl, xr, y0, y1, out);
+    else
+        slanted<NoBand>(s, xl, xr, y0, y1, out);
 }
 
 // Walks the visible part [xl, xr) x [y0, y1) of a shape (its own
@@ -197,12 +216,7 @@ void rasterise(const Shape &s, int64_t xl, int64_t xr, int64_t y0, int64_t y1, O
         return;
     }
     case Shape::Slanted:
-        if (s.band == 1)
-            slanted<UnitBand>(s, xl, xr, y0, y1, out);
-        else if (s.band > 0)
-            slanted<AnyBand>(s, xl, xr, y0, y1, out);
-        else
-            slanted<NoBand>(s, xl, xr, y0, y1, out);
+        slantedAnyBand(s, xl, xr, y0, y1, out);
         return;
     }
 }
@@ -217,7 +231,7 @@ inline uint32_t div255(uint32_t x)
 // Blends straight into a 32-bit premultiplied surface, by the platform's
 // rule for coverage spans: source-over of the colour at its opacity times
 // the coverage, each channel rounded on its own (two at a time here).
-struct ScanlineOut
+template <bool Opaque> struct ScanlineOut
 {
     const platform::GraphicsScanlines &px;
     int64_t dx, dy; // surface pixel of the shape's (0, 0)
@@ -229,11 +243,16 @@ struct ScanlineOut
           srcAG(0x00FF0000u | ((p.Colour >> 8) & 0xFFu)), srcRB(p.Colour & 0x00FF00FFu)
     {}
     void Row(int64_t y) { base = (dy + y) * px.Stride + dx; }
+    void Prefetch(int64_t y, int64_t x) const
+    {
+        __builtin_prefetch(px.Bits + ((dy + y) * px.Stride + dx + x), 1);
+    }
     // No branch on the level: at opacity 0 the sum gives the pixel back, at
     // 255 the colour, as the per-channel rule does.
     void Put(int64_t x, uint8_t level)
     {
-        const uint32_t a = div255(px.Opacity * (255u - level));
+        const uint32_t cover = 255u - level;
+        const uint32_t a = Opaque ? cover : div255(px.Opacity * cover);
         uint32_t &dst = px.Bits[base + x];
         const uint32_t inv = 255 - a;
         uint32_t ag = srcAG * a + ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
@@ -244,6 +263,128 @@ struct ScanlineOut
     }
     void End() {}
 };
+
+// Calls f with the blender for the context's pixels and the shape at
+// (x0, y0); an opaque colour skips a multiplication per pixel.
+template <class F>
+void onScanlines(const platform::GraphicsScanlines &px, int64_t x0, int64_t y0, F &&f)
+{
+    if (px.Opacity == 255) {
+        ScanlineOut<true> out(px, x0, y0);
+        f(out);
+    } else {
+        ScanlineOut<false> out(px, x0, y0);
+        f(out);
+    }
+}
+
+// The covered runs of a short slanted shape, row by row. A line plot's
+// segments repeat few slopes, so each shape is worked out once and after
+// that only blended; the key is all its levels depend on. The key and the
+// runs share the first cache line.
+constexpr int64_t kRunSide = 16;
+constexpr size_t kRunSets = 1024;
+struct alignas(64) ShapeRuns
+{
+    double m = 0, half = 0, band = 0;
+    int16_t W = 0, H = 0; // W 0: an empty slot
+    uint8_t from[kRunSide] = {}, len[kRunSide] = {};
+    uint8_t levels[kRunSide * kRunSide] = {};
+};
+
+struct RunsOut
+{
+    ShapeRuns &e;
+    int64_t y = 0, first = -1, last = -1;
+    int64_t pos = 0;
+
+    void Row(int64_t yy) { y = yy, first = -1, last = -1; }
+    void Put(int64_t x, uint8_t v)
+    {
+        if (first < 0) {
+            if (v == 255)
+                return;
+            first = x;
+        }
+        e.levels[pos + (x - first)] = v;
+        if (v != 255)
+            last = x;
+    }
+    void End()
+    {
+        if (first < 0)
+            return;
+        e.from[y] = uint8_t(first);
+        e.len[y] = uint8_t(last - first + 1);
+        pos += e.len[y];
+    }
+};
+
+uint64_t bitsOf(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Two ways per set; a miss replaces the way not used last.
+const ShapeRuns &shapeRuns(const Shape &s)
+{
+    struct Set
+    {
+        ShapeRuns way[2];
+        int last = 0;
+    };
+    thread_local std::unique_ptr<Set[]> sets;
+    if (!sets)
+        sets = std::make_unique<Set[]>(kRunSets);
+    uint64_t h = bitsOf(s.m) ^ (bitsOf(s.half) * 0x9E3779B97F4A7C15u) ^
+                 (bitsOf(s.band) * 0xC2B2AE3D27D4EB4Fu) ^ (uint64_t(s.W) << 40) ^
+                 (uint64_t(s.H) << 20);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    Set &set = sets[h & (kRunSets - 1)];
+    for (int i = 0; i < 2; ++i) {
+        const ShapeRuns &e = set.way[i];
+        if (e.W == s.W && e.H == s.H && bitsOf(e.m) == bitsOf(s.m) &&
+            bitsOf(e.half) == bitsOf(s.half) && bitsOf(e.band) == bitsOf(s.band)) {
+            set.last = i;
+            return e;
+        }
+    }
+    set.last = 1 - set.last;
+    ShapeRuns &e = set.way[set.last];
+    e.m = s.m, e.half = s.half, e.band = s.band;
+    e.W = int16_t(s.W), e.H = int16_t(s.H);
+    std::fill(std::begin(e.len), std::end(e.len), uint8_t(0));
+    Shape full = s;
+    full.Complete();
+    RunsOut out{e};
+    slantedAnyBand(full, 0, full.W, 0, full.H, out);
+    return e;
+}
+
+template <class Out>
+void blendRuns(const ShapeRuns &e, int64_t xl, int64_t xr, int64_t y0, int64_t y1, Out &out)
+{
+    int64_t at = 0;
+    for (int64_t y = 0; y < y0; ++y)
+        at += e.len[y];
+    // Each row lies on its own cache line: ask for them all at once.
+    for (int64_t y = y0; y < y1; ++y)
+        out.Prefetch(y, std::clamp<int64_t>(e.from[y], xl, xr - 1));
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t f = e.from[y], n = e.len[y];
+        const int64_t lo = std::max(f, xl), hi = std::min(f + n, xr);
+        if (lo < hi) {
+            out.Row(y);
+            for (int64_t x = lo; x < hi; ++x)
+                out.Put(x, e.levels[at + (x - f)]);
+        }
+        at += n;
+    }
+}
 
 // Collects each row's covered run and hands it to the context's BlendSpan.
 struct SpanOut
@@ -284,7 +425,7 @@ bool visiblePart(const Shape &s, int64_t l, int64_t t, int64_t r, int64_t b, int
 
 // Draws a shape's coverage on a context: straight into its pixels when it
 // has them, else through BlendSpan.
-void emit(Graphics &g, const Shape &s)
+void emit(Graphics &g, Shape s)
 {
     int64_t xl, xr, y0, y1;
     platform::GraphicsScanlines px;
@@ -292,14 +433,20 @@ void emit(Graphics &g, const Shape &s)
         if (!visiblePart(s, px.Left - px.OriginX, px.Top - px.OriginY, px.Right - px.OriginX,
                          px.Bottom - px.OriginY, xl, xr, y0, y1))
             return;
-        ScanlineOut out(px, s.X0, s.Y0);
-        rasterise(s, xl, xr, y0, y1, out);
+        if (s.kind == Shape::Slanted && s.W <= kRunSide && s.H <= kRunSide) {
+            const ShapeRuns &e = shapeRuns(s);
+            onScanlines(px, s.X0, s.Y0, [&](auto &out) { blendRuns(e, xl, xr, y0, y1, out); });
+        } else {
+            s.Complete();
+            onScanlines(px, s.X0, s.Y0, [&](auto &out) { rasterise(s, xl, xr, y0, y1, out); });
+        }
         return;
     }
     int64_t l, t, r, b;
     g.VisibleBounds(l, t, r, b);
     if (!visiblePart(s, l, t, r, b, xl, xr, y0, y1))
         return;
+    s.Complete();
     SpanOut out{g, s.X0, s.Y0, xl, rowBuffer(size_t(xr - xl)).data()};
     rasterise(s, xl, xr, y0, y1, out);
 }
@@ -324,9 +471,10 @@ Coverage LineCoverage(double x1, double y1, double x2, double y2, double pen, do
 {
     if (!finite(x1, y1, x2, y2))
         return {};
-    const Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
+    Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
     if ((s.W == 1 || s.H == 1) && whole(x1) && whole(y1))
         return {};
+    s.Complete();
     return collect(s);
 }
 
@@ -390,16 +538,17 @@ void AAG_DrawDottedLineA(Graphics &g, double x1, double y1, double x2, double y2
         return i % step <= d;
     };
     if (direct) {
-        ScanlineOut out(px, s.X0, s.Y0);
-        if (alongX)
-            out.Row(0);
-        for (int64_t i = lo; i < hi; ++i) {
-            if (!on(i))
-                continue;
-            if (!alongX)
-                out.Row(i);
-            out.Put(alongX ? i : 0, 0);
-        }
+        onScanlines(px, s.X0, s.Y0, [&](auto &out) {
+            if (alongX)
+                out.Row(0);
+            for (int64_t i = lo; i < hi; ++i) {
+                if (!on(i))
+                    continue;
+                if (!alongX)
+                    out.Row(i);
+                out.Put(alongX ? i : 0, 0);
+            }
+        });
         return;
     }
     auto &row = rowBuffer(size_t(hi - lo));
