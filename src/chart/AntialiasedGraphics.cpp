@@ -228,38 +228,47 @@ inline uint32_t div255(uint32_t x)
     return (x + (x >> 8)) >> 8;
 }
 
+// A pixel's four channels one to a 16-bit lane, and back.
+inline uint64_t lanes(uint32_t p)
+{
+    return (uint64_t(p & 0xFF00FF00u) << 24) | (p & 0x00FF00FFu);
+}
+inline uint32_t packed(uint64_t l)
+{
+    return uint32_t(l & 0x00FF00FFu) | uint32_t((l >> 24) & 0xFF00FF00u);
+}
+
 // Blends straight into a 32-bit premultiplied surface, by the platform's
 // rule for coverage spans: source-over of the colour at its opacity times
-// the coverage, each channel rounded on its own (two at a time here).
+// the coverage, each channel rounded on its own (all four at once here, one
+// to a lane: no lane can carry into the next). The members are copies of
+// other types than the pixels, so a pixel store makes nothing reload.
 template <bool Opaque> struct ScanlineOut
 {
-    const platform::GraphicsScanlines &px;
-    int64_t dx, dy; // surface pixel of the shape's (0, 0)
-    uint32_t srcAG, srcRB;
+    uint32_t *bits;
+    int64_t stride, dx, dy; // dx, dy: surface pixel of the shape's (0, 0)
+    uint64_t src, opacity;
     int64_t base = 0;
 
     ScanlineOut(const platform::GraphicsScanlines &p, int64_t x0, int64_t y0)
-        : px(p), dx(p.OriginX + x0), dy(p.OriginY + y0),
-          srcAG(0x00FF0000u | ((p.Colour >> 8) & 0xFFu)), srcRB(p.Colour & 0x00FF00FFu)
+        : bits(p.Bits), stride(p.Stride), dx(p.OriginX + x0), dy(p.OriginY + y0),
+          src(lanes(0xFF000000u | p.Colour)), opacity(p.Opacity)
     {}
-    void Row(int64_t y) { base = (dy + y) * px.Stride + dx; }
+    void Row(int64_t y) { base = (dy + y) * stride + dx; }
     void Prefetch(int64_t y, int64_t x) const
     {
-        __builtin_prefetch(px.Bits + ((dy + y) * px.Stride + dx + x), 1);
+        __builtin_prefetch(bits + ((dy + y) * stride + dx + x), 1);
     }
     // No branch on the level: at opacity 0 the sum gives the pixel back, at
     // 255 the colour, as the per-channel rule does.
     void Put(int64_t x, uint8_t level)
     {
-        const uint32_t cover = 255u - level;
-        const uint32_t a = Opaque ? cover : div255(px.Opacity * cover);
-        uint32_t &dst = px.Bits[base + x];
-        const uint32_t inv = 255 - a;
-        uint32_t ag = srcAG * a + ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
-        uint32_t rb = srcRB * a + (dst & 0x00FF00FFu) * inv + 0x00800080u;
-        ag = ((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        dst = (ag << 8) | rb;
+        const uint64_t cover = 255u - level;
+        const uint64_t a = Opaque ? cover : div255(uint32_t(opacity * cover));
+        uint32_t &dst = bits[base + x];
+        uint64_t t = src * a + lanes(dst) * (255 - a) + 0x0080008000800080u;
+        t = ((t + ((t >> 8) & 0x00FF00FF00FF00FFu)) >> 8) & 0x00FF00FF00FF00FFu;
+        dst = packed(t);
     }
     void End() {}
 };
