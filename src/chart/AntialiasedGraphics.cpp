@@ -88,7 +88,8 @@ struct Shape
     {
         from = xl, to = xr - 1;
         const double centre = (double(y) - c) * invM;
-        const double slack = 1e-9 * (std::abs(centre) + runHalf) + 1e-6;
+        const double slack =
+            1e-9 * (std::abs(centre) + runHalf + (double(y) + std::abs(c)) * std::abs(invM)) + 1e-6;
         double lo = centre - runHalf - slack, hi = centre + runHalf + slack;
         if (!std::isfinite(lo) || !std::isfinite(hi))
             return;
