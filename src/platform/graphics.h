@@ -105,6 +105,23 @@ struct FigureShape : Object2D
     }
 };
 
+// The pixels behind a context, for routines that blend their own coverage
+// (the antialiased lines): rows of 32-bit premultiplied ARGB, valid until the
+// surface is next drawn on by anything else.
+struct GraphicsScanlines
+{
+    // Surface pixel (0, 0), and the pixels from one row to the next.
+    uint32_t *Bits = nullptr;
+    int64_t Stride = 0;
+    // The surface pixel of the context's (0, 0).
+    int64_t OriginX = 0, OriginY = 0;
+    // The visible part in surface pixels, right and bottom exclusive.
+    int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    // ForeColor as 0x00RRGGBB, and its opacity 0..255 under Transparency.
+    uint32_t Colour = 0;
+    uint32_t Opacity = 0;
+};
+
 class Graphics
 {
   public:
@@ -221,6 +238,13 @@ class Graphics
     virtual void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n)
     {
         (void)x, (void)y, (void)levels, (void)n;
+    }
+    // Direct pixels for the antialiased fast path; false when the context has
+    // none (BlendSpan then does the blending).
+    virtual bool Scanlines(GraphicsScanlines &out)
+    {
+        (void)out;
+        return false;
     }
     // The part of this context's coordinates that reaches the surface, as
     // left, top, right and bottom (exclusive); empty when nothing shows.

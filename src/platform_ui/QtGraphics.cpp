@@ -256,6 +256,27 @@ void QtGraphics::VisibleBounds(int64_t &left, int64_t &top, int64_t &right, int6
     bottom = std::max(top, s_->cb - s_->oy);
 }
 
+bool QtGraphics::Scanlines(platform::GraphicsScanlines &out)
+{
+    // BlendSpan's rule only holds for 32-bit premultiplied pixels.
+    QImage &img = *s_->img;
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (s_->spanColor != ForeColor || s_->spanTransparency != Transparency) {
+        s_->spanColor = ForeColor;
+        s_->spanTransparency = Transparency;
+        s_->spanOpacity = uint32_t(opacityOf(ForeColor, Transparency));
+    }
+    out.Bits = reinterpret_cast<uint32_t *>(img.bits());
+    out.Stride = img.bytesPerLine() / 4;
+    out.OriginX = s_->ox, out.OriginY = s_->oy;
+    out.Left = s_->cl, out.Top = s_->ct;
+    out.Right = std::max(s_->cl, s_->cr), out.Bottom = std::max(s_->ct, s_->cb);
+    out.Colour = ForeColor & 0xFFFFFFu;
+    out.Opacity = s_->spanOpacity;
+    return true;
+}
+
 namespace {
 // Fills image pixels [x0, x1) x [y0, y1), already in image coordinates,
 // inside the clip.

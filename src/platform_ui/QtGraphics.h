@@ -48,6 +48,7 @@ class QtGraphics : public platform::Graphics
     void DrawImage(const platform::Picture &picture, double x, double y) override;
 
     void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n) override;
+    bool Scanlines(platform::GraphicsScanlines &out) override;
     void VisibleBounds(int64_t &left, int64_t &top, int64_t &right, int64_t &bottom) const override;
 
     // The one measuring context of a chart: a 1 by 1 surface with the same
