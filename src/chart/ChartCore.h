@@ -349,7 +349,9 @@ class ChartCore
     // Columns of 100, 101 and 102: serie -1 draws all series, k the series
     // k to k + more (more -1: k alone).
     virtual void PlotColumn(platform::Graphics &g, int64_t serie, int64_t more);
-    virtual void PlotSpline(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    // Smoothed lines of 203 and 204: one cubic curve from each point to the
+    // next; serie -1 draws all series.
+    virtual void PlotSpline(platform::Graphics &g, int64_t serie);
     // Lines of straight segments, or the step outline of 303 and 701; with
     // storedPoints the points the area plot left in mPts are drawn.
     virtual void PlotLine(platform::Graphics &g, int64_t serie, bool storedPoints);
@@ -358,7 +360,9 @@ class ChartCore
     virtual void PlotArea(platform::Graphics &g, int64_t serie, bool rangeStrip);
     virtual void PlotBar(platform::Graphics &g, int64_t serie);
     virtual void PlotScatter(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
-    virtual void PlotTrend(platform::Graphics &g) { (void)g; }
+    // The range selector 701 on the control's graphics: the strip's
+    // miniature below the plot, then the plot as step areas.
+    virtual void PlotTrend(platform::Graphics &g);
     virtual void PlotPie(platform::Graphics &g) { (void)g; }
     virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag)
     {
@@ -384,6 +388,23 @@ class ChartCore
     // The line variant the area plot hands to PlotLine for one serie (0: the
     // serie's own type).
     int64_t mLineVariant = 0;
+
+    // ---- Range strip, sampled curves and the older bar plot ----
+    // A cubic Bezier coordinate at t of the four control values a to d,
+    // rounded to a whole pixel.
+    float BezierX(float t, float a, float b, float c, float d) const;
+    float BezierY(float t, float a, float b, float c, float d) const;
+    // The curve from p0 to p3 (control points p1, p2) as lines between the
+    // samples from t0 to t1 by step; a step that does not advance draws nothing.
+    void DrawBezier(platform::Graphics &g, float t0, float t1, float step, ChartXY p0, ChartXY p1,
+                    ChartXY p2, ChartXY p3);
+    // The first horizontal bar plot, kept beside PlotBar and called by nothing:
+    // clips g to the plot itself and draws 400 and 401 in plain colours.
+    void PlotBar_old(platform::Graphics &g);
+    // What the strip picture in RangeBuffer was drawn from; any other value
+    // (size, data, type) draws it anew.
+    uint64_t mRangeKey = 0;
+    uint64_t rangeKey(int64_t width, int64_t height);
 
     // Left over from an older paint; they do nothing.
     void _OldPaint() {}
