@@ -5,6 +5,7 @@
 // CSV text, tables, record sets and JSON. ChartView puts it on screen; the
 // window-side effects (repaint, timers, events to the owner) are virtual
 // hooks here, so the logic runs and is tested without a display.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -405,6 +406,31 @@ class ChartCore
     // (size, data, type) draws it anew.
     uint64_t mRangeKey = 0;
     uint64_t rangeKey(int64_t width, int64_t height);
+    // ValueRow of one serie worked out once, for the plots' loops over many
+    // points: the same rows, without looking the axis up for each point.
+    struct ValueScale
+    {
+        bool Valid = false;
+        double Scale = 0, Base = 0, BaseY = 0;
+        bool Row(double v, double &row) const
+        {
+            const double d = (v - Base) * Scale;
+            if (!Valid || !(v - v == 0) || d != d)
+                return false;
+            row = Clamp(BaseY - Round(Clamp(d)));
+            return true;
+        }
+        // Rows far outside the plot still order correctly against the base.
+        static double Clamp(double v) { return v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v); }
+        // To the nearest whole number, halves away from 0, for |v| up to 1e9:
+        // the largest double below one half added keeps x.5 exact and takes
+        // no branch on the fraction.
+        static double Round(double v)
+        {
+            return double(int64_t(v + std::copysign(0.49999999999999994, v)));
+        }
+    };
+    ValueScale ScaleOf(const ChartSerie &serie) const;
 
     // Left over from an older paint; they do nothing.
     void _OldPaint() {}

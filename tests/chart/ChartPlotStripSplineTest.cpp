@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class StripProbe : public ChartProbe
     using ChartCore::PlotBar_old;
     using ChartCore::PlotSpline;
     using ChartCore::PlotTrend;
+    using ChartCore::ValueScale;
     int stripDrawings = 0;
     void PlotArea(platform::Graphics &g, int64_t serie, bool strip) override
     {
@@ -409,6 +411,38 @@ TEST(ChartBezier, SamplesAndTheirEnd)
                       ChartXY{30, 16});
         EXPECT_EQ(argsOf(g, "line"), c.lines) << c.name;
     }
+}
+
+// ---- Rows without the library's rounding ----
+
+TEST(ChartValueScale, RoundsAsTheLibraryDoes)
+{
+    std::vector<double> values = {0.5,
+                                  1.5,
+                                  2.5,
+                                  -0.5,
+                                  -1.5,
+                                  -2.5,
+                                  0.49999999999999994,
+                                  -0.49999999999999994,
+                                  0.5000000000000001,
+                                  1e9,
+                                  -1e9,
+                                  123456789.5,
+                                  std::nextafter(123456789.5, 0.0),
+                                  -123456788.5,
+                                  std::nextafter(-123456788.5, 0.0),
+                                  4503599627370.5 / 4503.0,
+                                  0.0,
+                                  -0.0};
+    uint64_t seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = double(seed >> 11) / double(1ull << 53);
+        values.push_back((unit - 0.5) * (i % 2 ? 2e9 : 20));
+    }
+    for (double v : values)
+        EXPECT_EQ(StripProbe::ValueScale::Round(v), std::round(v)) << std::hexfloat << v;
 }
 
 // ---- The older bar plot ----
