@@ -169,19 +169,22 @@ TEST(ChartRangeStrip, WhatDrawsNothing)
         int64_t type;
         bool serie;
         double maximum;
+        int64_t stripHeight;
         size_t pictures;     // drawn on g
         size_t miniPolygons; // inside the strip picture
         size_t plotPolygons; // in the plot
     } cases[] = {
-        {"700: no strip, no plot", 700, true, 10, 0, 0, 0},
-        {"702: no strip, no plot", 702, true, 10, 0, 0, 0},
-        {"701 without series: no strip", 701, false, 10, 0, 0, 0},
-        {"701 with maximum 0: an empty strip", 701, true, 0, 1, 0, 1},
-        {"701 with a negative maximum: an empty strip", 701, true, -5, 1, 0, 1},
+        {"700: no strip, no plot", 700, true, 10, 45, 0, 0, 0},
+        {"702: no strip, no plot", 702, true, 10, 45, 0, 0, 0},
+        {"701 without series: no strip", 701, false, 10, 45, 0, 0, 0},
+        {"701 with maximum 0: an empty strip", 701, true, 0, 45, 1, 0, 1},
+        {"701 with a negative maximum: an empty strip", 701, true, -5, 45, 1, 0, 1},
+        {"701 with a strip of no pixels: the plot alone", 701, true, 10, 0, 0, 0, 1},
     };
     for (const Case &c : cases) {
         auto p = StripProbe::Make(c.type, 3, 100, 10);
         p->Axes[1]->SetMaximumScale(c.maximum);
+        p->RangeSelectorHeight = c.stripHeight;
         if (c.serie)
             p->Add({10.0, 5.0, 8.0}, 0x0000FF);
         RecordingGraphics g(400, 300);
