@@ -114,6 +114,23 @@ bool setUp(GalleryChart &c, const std::string &name)
         c.Axes[1]->LogarithmicScale = true;
         c.AddMark(100, "100", 0xCC2222, 1);
         c.AddMark(-5, "neg", 0xCC2222, 1);
+    } else if (name == "badangle") {
+        // Slices of every kind: negative, valueless, selected; angles and
+        // hole that are no numbers.
+        addThree([](int s, int i) { return V(s == 1 && i == 0 ? -4.0 : double(2 + s + i)); });
+        c.AddSerie(serieOf("Leer", {}));
+        c.PieRadarAngle = std::numeric_limits<double>::quiet_NaN();
+        c.DoughnutRadius = std::numeric_limits<double>::infinity();
+        c.SelectedSlice = {true, true, true, true};
+    } else if (name == "farangle") {
+        // Composed off-screen over a plain background, with value labels.
+        addThree([](int s, int i) { return V(double(3 + 2 * s + i)); });
+        c.PieRadarAngle = 1e300;
+        c.DoughnutRadius = 0.5;
+        c.SelectedSlice = {false, true};
+        c.BackgroundType = 1;
+        c.BackgroundColor = {0xE8E8F0};
+        c.setDataLabel("System", 10, 0x202020, true, 0xFFFFFF, "#", false, 0);
     } else {
         return false;
     }
@@ -147,10 +164,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "saldivo-chart-gallery: cannot write the manifest\n");
         return 1;
     }
-    const int types[] = {100, 101, 102, 103, 200, 201, 202, 203, 204, 300, 301, 302, 303,
-                         400, 401, 402, 403, 500, 501, 600, 700, 701, 801, 900, 1000};
-    const char *cases[] = {"normal", "empty", "novalues", "one",        "equal", "negzero",
-                           "huge",   "nil",   "zerounit", "precision0", "log",   "tiny"};
+    const int types[] = {100, 101, 102, 103, 200, 201, 202, 203, 204, 300, 301, 302, 303, 400,
+                         401, 402, 403, 500, 501, 600, 700, 701, 800, 801, 810, 900, 1000};
+    const char *cases[] = {"normal",  "empty", "novalues", "one",      "equal",
+                           "negzero", "huge",  "nil",      "zerounit", "precision0",
+                           "log",     "tiny",  "badangle", "farangle"};
     int failures = 0;
     for (int type : types) {
         for (const char *name : cases) {

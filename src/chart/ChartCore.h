@@ -364,7 +364,7 @@ class ChartCore
     // The range selector 701 on the control's graphics: the strip's
     // miniature below the plot, then the plot as step areas.
     virtual void PlotTrend(platform::Graphics &g);
-    virtual void PlotPie(platform::Graphics &g) { (void)g; }
+    virtual void PlotPie(platform::Graphics &g);
     virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag)
     {
         (void)g, (void)serie, (void)flag;
@@ -435,6 +435,23 @@ class ChartCore
     // Left over from an older paint; they do nothing.
     void _OldPaint() {}
     void _OldDrawAxis() {}
+
+    // ---- Pie plot (types 800 to 899) ----
+    // Left over from an older pie; it does nothing.
+    void PlotPie_old(platform::Graphics &g) { (void)g; }
+    // The value label of one slice just outside radius in direction angle
+    // from (cx, cy), on the side away from the centre; all black when
+    // offscreen (the picture the pie is composed in).
+    virtual void DrawDataLabelPie(platform::Graphics &g, const ChartSerie &serie, double value,
+                                  int64_t cx, int64_t cy, float radius, double angle,
+                                  bool offscreen);
+    // The 3-D pie's darkened bases and side walls below the top faces on
+    // target; writes each slice's start angle into starts.
+    void ExtrudePie(platform::Graphics &target, int64_t cx, int64_t cy, int64_t D, int64_t H,
+                    double start, const std::vector<double> &values, double total,
+                    std::vector<double> &starts);
+    // Paint order of the 3-D pie's walls, reordered together with their keys.
+    void OrderFXA(std::vector<platform::FigureShape> &shapes, std::vector<double> &angles) const;
 
     // ---- Events and window side ----
     // The Open event to the owner, the last step of the open handling.

@@ -59,6 +59,52 @@ struct CurveShape
     std::vector<double> Points;
 };
 
+// ---- Vector shapes of DrawObject ----
+// A shape at its own position (X, Y), scaled by Scale about that position.
+// Border is the outline's opacity in percent (0: no outline).
+struct Object2D
+{
+    virtual ~Object2D() = default;
+    double X = 0;
+    double Y = 0;
+    double Scale = 1;
+    GraphicsColor FillColor = 0x000000;
+    double Border = 0;
+    GraphicsColor BorderColor = 0x000000;
+    double BorderWidth = 1;
+};
+
+// A filled sector of the ellipse Width by Height centred on (X, Y), from
+// StartAngle sweeping ArcAngle (radians, 0 towards +x, growing clockwise on
+// screen). Segments is how many chords a surface without curves would use;
+// the surfaces here draw the rim as one arc.
+struct ArcShape : Object2D
+{
+    double Width = 0;
+    double Height = 0;
+    double StartAngle = 0;
+    double ArcAngle = 0;
+    int64_t Segments = 0;
+};
+
+// A closed polygon of straight segments, relative to (X, Y).
+struct FigureShape : Object2D
+{
+    // Outline points as x0, y0, x1, y1, ...
+    std::vector<double> Points;
+    // Appends a segment; a start that is not the last point begins it.
+    void AddLine(float x1, float y1, float x2, float y2)
+    {
+        const size_t n = Points.size();
+        if (n < 2 || Points[n - 2] != double(x1) || Points[n - 1] != double(y1)) {
+            Points.push_back(double(x1));
+            Points.push_back(double(y1));
+        }
+        Points.push_back(double(x2));
+        Points.push_back(double(y2));
+    }
+};
+
 class Graphics
 {
   public:
@@ -130,6 +176,21 @@ class Graphics
         (void)shape, (void)dx, (void)dy;
     }
     virtual void DrawCurve(const CurveShape &curve) { (void)curve; }
+
+    // ---- Vector shapes and pixel reads ----
+    // A shape filled (and outlined) antialiased, moved by (x, y); the
+    // context's transparency applies.
+    virtual void DrawObject(const Object2D &shape, double x, double y)
+    {
+        (void)shape, (void)x, (void)y;
+    }
+    // The colour of one pixel of the context; outside the part that reaches
+    // the surface it is transparent white, never opaque black.
+    virtual GraphicsColor Pixel(double x, double y)
+    {
+        (void)x, (void)y;
+        return 0xFFFFFFFF;
+    }
 
     // Pictures made for this surface, and drawn onto it through their mask.
     virtual std::unique_ptr<GraphicsPicture> NewPicture(int64_t width, int64_t height);

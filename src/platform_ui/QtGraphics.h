@@ -37,6 +37,8 @@ class QtGraphics : public platform::Graphics
     void SetPixel(double x, double y, platform::GraphicsColor colour) override;
     void DrawTextShape(const platform::TextShape &shape, double dx, double dy) override;
     void DrawCurve(const platform::CurveShape &curve) override;
+    void DrawObject(const platform::Object2D &shape, double x, double y) override;
+    platform::GraphicsColor Pixel(double x, double y) override;
 
     std::unique_ptr<platform::GraphicsPicture> NewPicture(int64_t width, int64_t height) override;
     void DrawPicture(platform::GraphicsPicture &picture, double x, double y) override;

@@ -172,18 +172,28 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
         for (const auto &c : e.Find("colors")->Elements())
             colours.push_back(QRgb(std::stoul(c.Text().substr(1), nullptr, 16)));
         const std::string name = file.substr(file.find('-') + 1);
+        if (type / 100 == 8 && !tiny) {
+            // Whatever the data, a pie stays inside its plot rectangle.
+            EXPECT_FALSE(anySerieColour(img, colours, left + width + 1, top, img.width() - 2,
+                                        img.height() - 2))
+                << file << ": serie colour right of the plot";
+            EXPECT_FALSE(anySerieColour(img, colours, left, top + height + 1, left + width,
+                                        img.height() - 2))
+                << file << ": serie colour below the plot";
+        }
         if (name == "normal.png") {
             const bool none = type == 103 || type == 302 || type == 700;
             const bool drawn = type == 100 || type == 101 || type == 102 || type == 200 ||
                                type == 201 || type == 202 || type == 203 || type == 204 ||
                                type == 300 || type == 301 || type == 303 ||
-                               (type >= 400 && type <= 403) || type == 500 || type == 701;
+                               (type >= 400 && type <= 403) || type == 500 || type == 701 ||
+                               type / 100 == 8;
             if (none || drawn) {
                 EXPECT_EQ(drawn,
                           anySerieColour(img, colours, left, top, left + width, top + height))
                     << file;
             }
-            if (type / 100 >= 1 && type / 100 <= 4) {
+            if ((type / 100 >= 1 && type / 100 <= 4) || type / 100 == 8) {
                 EXPECT_FALSE(anySerieColour(img, colours, left + width + 6, top, img.width() - 2,
                                             top + height))
                     << file << ": serie colour right of the plot";
@@ -203,7 +213,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
                 << file << ": negative bars visible";
         }
     }
-    EXPECT_EQ(files, 25 * 12 + 2 + reports + combinations);
+    EXPECT_EQ(files, 27 * 14 + 2 + reports + combinations);
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(combinations, 1);
 
