@@ -82,7 +82,9 @@ bool setUp(GalleryChart &c, const std::string &name)
         c.Axes[0]->Label = labels;
     };
     const V nil;
-    if (name == "normal" || name == "tiny" || name == "precision0" || name == "zerounit") {
+    if (name == "normal" || name == "tiny" || name == "precision0" || name == "zerounit" ||
+        name == "halfunit" || name == "fewlabels" || name == "dot" || name == "none" ||
+        name == "radius0") {
         addThree([](int s, int i) { return V(double(10 + 7 * s + 3 * ((i * (s + 2)) % 9))); });
         c.AddMark(25, "Ziel", 0xCC2222, 1);
         c.AddMark(12, "", 0x2222CC, 3);
@@ -90,6 +92,12 @@ bool setUp(GalleryChart &c, const std::string &name)
             c.Precision = 0;
         if (name == "zerounit")
             c.Axes[1]->SetMajorUnit(0);
+        if (name == "halfunit")
+            c.Axes[1]->SetMajorUnit(0.5f);
+        if (name == "fewlabels")
+            c.Axes[0]->Label.resize(5);
+    } else if (name == "zero") {
+        addThree([](int, int) { return V(0.0); });
     } else if (name == "empty") {
     } else if (name == "novalues") {
         for (int s = 0; s < 3; ++s)
@@ -134,7 +142,26 @@ bool setUp(GalleryChart &c, const std::string &name)
     } else {
         return false;
     }
+    // A scatter chart takes its x values from the category entries.
+    if (c.Type() / 100 == 6)
+        for (size_t i = 0; i < c.Axes[0]->Label.size(); ++i)
+            c.Axes[0]->Label[i] = V(double(3 * i + 1));
     return true;
+}
+
+// The picture size of a case: small ones leave a plot of 1 x 1 (dot), none
+// (none) or one too small for a radar's radius (radius0).
+QSize sizeOf(const std::string &name)
+{
+    if (name == "tiny")
+        return {30, 20};
+    if (name == "dot")
+        return {45, 90};
+    if (name == "none")
+        return {44, 60};
+    if (name == "radius0")
+        return {64, 84};
+    return {400, 300};
 }
 
 bool save(const QImage &img, const QString &path)
@@ -165,10 +192,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const int types[] = {100, 101, 102, 103, 200, 201, 202, 203, 204, 300, 301, 302, 303, 400,
-                         401, 402, 403, 500, 501, 600, 700, 701, 800, 801, 810, 900, 1000};
-    const char *cases[] = {"normal",  "empty", "novalues", "one",      "equal",
-                           "negzero", "huge",  "nil",      "zerounit", "precision0",
-                           "log",     "tiny",  "badangle", "farangle"};
+                         401, 402, 403, 500, 501, 600, 700, 701, 800, 801, 810, 900, 901, 1000};
+    const char *cases[] = {"normal",   "empty",     "novalues", "one",      "equal",
+                           "negzero",  "huge",      "nil",      "zerounit", "precision0",
+                           "log",      "tiny",      "badangle", "farangle", "zero",
+                           "halfunit", "fewlabels", "dot",      "none",     "radius0"};
     int failures = 0;
     for (int type : types) {
         for (const char *name : cases) {
@@ -178,8 +206,7 @@ int main(int argc, char **argv)
             c.SetType(type);
             c.Title = std::string("Typ ") + std::to_string(type);
             setUp(c, name);
-            const bool tiny = std::string(name) == "tiny";
-            QImage img(tiny ? 30 : 400, tiny ? 20 : 300, QImage::Format_ARGB32_Premultiplied);
+            QImage img(sizeOf(name), QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::white);
             c.SetControlSize(img.width(), img.height());
             {

@@ -360,17 +360,14 @@ class ChartCore
     // grey miniature of the range selector.
     virtual void PlotArea(platform::Graphics &g, int64_t serie, bool rangeStrip);
     virtual void PlotBar(platform::Graphics &g, int64_t serie);
-    virtual void PlotScatter(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    virtual void PlotScatter(platform::Graphics &g, int64_t serie);
     // The range selector 701 on the control's graphics: the strip's
     // miniature below the plot, then the plot as step areas.
     virtual void PlotTrend(platform::Graphics &g);
     virtual void PlotPie(platform::Graphics &g);
-    virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag)
-    {
-        (void)g, (void)serie, (void)flag;
-    }
-    virtual void PlotTreeMap(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
-    virtual void DrawAxisRadar(platform::Graphics &g) { (void)g; }
+    virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag);
+    virtual void PlotTreeMap(platform::Graphics &g, int64_t serie);
+    virtual void DrawAxisRadar(platform::Graphics &g);
     virtual void PaintAnimation1(platform::Graphics &g) { (void)g; }
     virtual void DrawHelpTag(platform::Graphics &g, int64_t x, int64_t y, int64_t point,
                              int64_t serie)
@@ -389,6 +386,11 @@ class ChartCore
     // The line variant the area plot hands to PlotLine for one serie (0: the
     // serie's own type).
     int64_t mLineVariant = 0;
+    // -- Radar, tree map and scatter --
+    // The radar's growth in percent: 100 outside an animation, else the
+    // eased progress of the frame.
+    double RadarProgress() const;
+    // -- end of radar, tree map and scatter --
 
     // ---- Range strip, sampled curves and the older bar plot ----
     // A cubic Bezier coordinate at t of the four control values a to d,

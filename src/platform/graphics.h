@@ -160,6 +160,12 @@ class Graphics
     // Points as x0, y0, x1, y1, ...
     virtual void DrawPolygon(const std::vector<double> &points) { (void)points; }
     virtual void FillPolygon(const std::vector<double> &points) { (void)points; }
+    // -- Integer vertex lists --
+    // The list as the radar keeps it: element 0 holds no coordinate, then x
+    // and y of each vertex; filled like the list of doubles, closed from the
+    // last vertex to the first. Fewer than three vertices fill nothing.
+    void FillPolygon(const std::vector<int64_t> &list);
+    // -- end of integer vertex lists --
     // A text at baseline y; a width above 0 wraps it (condense: shortens it
     // to fit instead).
     virtual void DrawString(std::string_view text, double x, double y, double width = 0,

@@ -32,6 +32,7 @@ class QtGraphics : public platform::Graphics
     void FillOval(double x, double y, double w, double h) override;
     void DrawPolygon(const std::vector<double> &points) override;
     void FillPolygon(const std::vector<double> &points) override;
+    using platform::Graphics::FillPolygon;
     void DrawString(std::string_view text, double x, double y, double width = 0,
                     bool condense = false) override;
     void SetPixel(double x, double y, platform::GraphicsColor colour) override;

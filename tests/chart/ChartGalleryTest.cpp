@@ -148,13 +148,20 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             continue;
         }
         const bool tiny = file.find("-tiny") != std::string::npos;
+        const bool small = tiny || file.find("-dot") != std::string::npos ||
+                           file.find("-none") != std::string::npos ||
+                           file.find("-radius0") != std::string::npos;
         const bool report = file.find("-report") != std::string::npos;
         if (report) {
             probeReport(file, img, e);
             ++reports;
             continue;
         }
-        EXPECT_EQ(img.size(), tiny ? QSize(30, 20) : QSize(400, 300)) << file;
+        if (!small) {
+            EXPECT_EQ(img.size(), QSize(400, 300)) << file;
+        } else if (tiny) {
+            EXPECT_EQ(img.size(), QSize(30, 20)) << file;
+        }
         EXPECT_EQ(img.pixel(0, 0), qRgb(0x82, 0x87, 0x90)) << file;
         const auto &plot = e.Find("plot")->Elements();
         ASSERT_EQ(plot.size(), 4u) << file;
@@ -162,7 +169,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
         const int width = int(plot[2].NumberValue());
         const int base = int(e.Find("basedrawy")->NumberValue());
         const int type = std::stoi(file);
-        if (!tiny && type < 800 && type / 100 != 4 && width > 20 && top + base >= 0 &&
+        if (!small && type < 800 && type / 100 != 4 && width > 20 && top + base >= 0 &&
             top + base < 300) {
             EXPECT_LT(qRed(img.pixel(left + width / 2, top + base)), 128)
                 << file << ": no axis on the zero row " << base;
@@ -183,17 +190,18 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
         }
         if (name == "normal.png") {
             const bool none = type == 103 || type == 302 || type == 700;
-            const bool drawn = type == 100 || type == 101 || type == 102 || type == 200 ||
-                               type == 201 || type == 202 || type == 203 || type == 204 ||
-                               type == 300 || type == 301 || type == 303 ||
-                               (type >= 400 && type <= 403) || type == 500 || type == 701 ||
-                               type / 100 == 8;
+            const bool drawn =
+                type == 100 || type == 101 || type == 102 || type == 200 || type == 201 ||
+                type == 202 || type == 203 || type == 204 || type == 300 || type == 301 ||
+                type == 303 || (type >= 400 && type <= 403) || type == 500 || type == 600 ||
+                type == 701 || type == 900 || type == 901 || type == 1000 || type / 100 == 8;
             if (none || drawn) {
                 EXPECT_EQ(drawn,
                           anySerieColour(img, colours, left, top, left + width, top + height))
                     << file;
             }
-            if ((type / 100 >= 1 && type / 100 <= 4) || type / 100 == 8) {
+            if ((type / 100 >= 1 && type / 100 <= 4) || type / 100 == 6 || type / 100 == 8 ||
+                type / 100 >= 9) {
                 EXPECT_FALSE(anySerieColour(img, colours, left + width + 6, top, img.width() - 2,
                                             top + height))
                     << file << ": serie colour right of the plot";
@@ -213,7 +221,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
                 << file << ": negative bars visible";
         }
     }
-    EXPECT_EQ(files, 27 * 14 + 2 + reports + combinations);
+    EXPECT_EQ(files, 28 * 20 + 2 + reports + combinations);
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(combinations, 1);
 

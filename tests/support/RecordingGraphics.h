@@ -148,6 +148,7 @@ class RecordingGraphics : public platform::Graphics
     }
     void DrawPolygon(const std::vector<double> &p) override { record("polygon", p); }
     void FillPolygon(const std::vector<double> &p) override { record("fillpolygon", p); }
+    using platform::Graphics::FillPolygon;
     void DrawString(std::string_view text, double x, double y, double width = 0,
                     bool condense = false) override
     {
