@@ -300,6 +300,44 @@ int main(int argc, char **argv)
             colours.push_back(s->FillColor);
         manifest.line(file, &c, colours);
     }
+    // A combination of every family it draws: a translucent area behind two
+    // column series, a line and a smoothed line.
+    {
+        using V = platform::ChartValue;
+        GalleryChart c;
+        c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
+        c.Open();
+        c.SetType(500);
+        c.Title = "Typ 500";
+        std::vector<V> labels;
+        for (const char *m : kMonths)
+            labels.emplace_back(m);
+        const int64_t types[] = {300, 100, 100, 200, 203};
+        for (int s = 0; s < 5; ++s) {
+            std::vector<V> vals;
+            for (int i = 0; i < 12; ++i)
+                vals.emplace_back(double(8 + 6 * s + 3 * ((i * (s + 2)) % 7)));
+            auto serie = serieOf("Reihe " + std::to_string(s + 1), vals);
+            serie->Type = types[s];
+            c.AddSerie(serie);
+        }
+        c.Series[0]->Transparency = 50;
+        c.Series[0]->MarkerType = 0;
+        c.Axes[0]->Label = labels;
+        QImage img(600, 400, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        c.SetControlSize(600, 400);
+        {
+            QtGraphics g(img);
+            c.Event_Paint(g);
+        }
+        if (!save(img, dir + "/500-combination.png"))
+            ++failures;
+        std::vector<ChartColor> colours;
+        for (const auto &s : c.Series)
+            colours.push_back(s->FillColor);
+        manifest.line("500-combination.png", &c, colours);
+    }
     {
         QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);

@@ -5,6 +5,7 @@
 // CSV text, tables, record sets and JSON. ChartView puts it on screen; the
 // window-side effects (repaint, timers, events to the owner) are virtual
 // hooks here, so the logic runs and is tested without a display.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -350,7 +351,9 @@ class ChartCore
     // Columns of 100, 101 and 102: serie -1 draws all series, k the series
     // k to k + more (more -1: k alone).
     virtual void PlotColumn(platform::Graphics &g, int64_t serie, int64_t more);
-    virtual void PlotSpline(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    // Smoothed lines of 203 and 204: one cubic curve from each point to the
+    // next; serie -1 draws all series.
+    virtual void PlotSpline(platform::Graphics &g, int64_t serie);
     // Lines of straight segments, or the step outline of 303 and 701; with
     // storedPoints the points the area plot left in mPts are drawn.
     virtual void PlotLine(platform::Graphics &g, int64_t serie, bool storedPoints);
@@ -359,7 +362,9 @@ class ChartCore
     virtual void PlotArea(platform::Graphics &g, int64_t serie, bool rangeStrip);
     virtual void PlotBar(platform::Graphics &g, int64_t serie);
     virtual void PlotScatter(platform::Graphics &g, int64_t serie);
-    virtual void PlotTrend(platform::Graphics &g) { (void)g; }
+    // The range selector 701 on the control's graphics: the strip's
+    // miniature below the plot, then the plot as step areas.
+    virtual void PlotTrend(platform::Graphics &g);
     virtual void PlotPie(platform::Graphics &g);
     virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag);
     virtual void PlotTreeMap(platform::Graphics &g, int64_t serie);
@@ -384,6 +389,48 @@ class ChartCore
     // eased progress of the frame.
     double RadarProgress() const;
     // -- end of radar, tree map and scatter --
+
+    // ---- Range strip, sampled curves and the older bar plot ----
+    // A cubic Bezier coordinate at t of the four control values a to d,
+    // rounded to a whole pixel.
+    float BezierX(float t, float a, float b, float c, float d) const;
+    float BezierY(float t, float a, float b, float c, float d) const;
+    // The curve from p0 to p3 (control points p1, p2) as lines between the
+    // samples from t0 to t1 by step; a step that does not advance draws nothing.
+    void DrawBezier(platform::Graphics &g, float t0, float t1, float step, ChartXY p0, ChartXY p1,
+                    ChartXY p2, ChartXY p3);
+    // The first horizontal bar plot, kept beside PlotBar and called by nothing:
+    // clips g to the plot itself and draws 400 and 401 in plain colours.
+    void PlotBar_old(platform::Graphics &g);
+    // What the strip picture in RangeBuffer was drawn from; any other value
+    // (size, data, type) draws it anew.
+    uint64_t mRangeKey = 0;
+    uint64_t rangeKey(int64_t width, int64_t height);
+    // ValueRow of one serie worked out once, for the plots' loops over many
+    // points: the same rows, without looking the axis up for each point.
+    struct ValueScale
+    {
+        bool Valid = false;
+        double Scale = 0, Base = 0, BaseY = 0;
+        bool Row(double v, double &row) const
+        {
+            const double d = (v - Base) * Scale;
+            if (!Valid || !(v - v == 0) || d != d)
+                return false;
+            row = Clamp(BaseY - Round(Clamp(d)));
+            return true;
+        }
+        // Rows far outside the plot still order correctly against the base.
+        static double Clamp(double v) { return v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v); }
+        // To the nearest whole number, halves away from 0, for |v| up to 1e9:
+        // the largest double below one half added keeps x.5 exact and takes
+        // no branch on the fraction.
+        static double Round(double v)
+        {
+            return double(int64_t(v + std::copysign(0.49999999999999994, v)));
+        }
+    };
+    ValueScale ScaleOf(const ChartSerie &serie) const;
 
     // Left over from an older paint; they do nothing.
     void _OldPaint() {}

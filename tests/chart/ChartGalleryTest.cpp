@@ -106,7 +106,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
     ASSERT_TRUE(run(kGallery, {dir.path()}, 60000)) << "the gallery failed or took over 60 s";
     std::ifstream manifest((dir.path() + "/manifest.jsonl").toStdString());
     std::string line;
-    int files = 0, reports = 0;
+    int files = 0, reports = 0, combinations = 0;
     while (std::getline(manifest, line)) {
         const auto e = platform::Json::Parse(line);
         const std::string file = e.Find("file")->Text();
@@ -130,6 +130,21 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             EXPECT_EQ(img.pixel(200, 299), qRgb(0xC0, 0xC0, 0xC0));
             // Row r: 255 (299 - r) / 299 + 192 r / 299, each weight in single precision.
             EXPECT_NEAR(qRed(img.pixel(200, 150)), 223, 1);
+            continue;
+        }
+        if (file == "500-combination.png") {
+            EXPECT_EQ(img.size(), QSize(600, 400));
+            const auto &plot = e.Find("plot")->Elements();
+            ASSERT_EQ(plot.size(), 4u);
+            const int left = int(plot[0].NumberValue()), top = int(plot[1].NumberValue());
+            const int width = int(plot[2].NumberValue()), height = int(plot[3].NumberValue());
+            int shown = 0;
+            for (const auto &c : e.Find("colors")->Elements()) {
+                const QRgb colour = QRgb(std::stoul(c.Text().substr(1), nullptr, 16));
+                shown += anySerieColour(img, {colour}, left, top, left + width, top + height);
+            }
+            EXPECT_EQ(shown, 5) << "every serie of the combination shows";
+            ++combinations;
             continue;
         }
         const bool tiny = file.find("-tiny") != std::string::npos;
@@ -175,11 +190,11 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
         }
         if (name == "normal.png") {
             const bool none = type == 103 || type == 302 || type == 700;
-            const bool drawn = type == 100 || type == 101 || type == 102 || type == 200 ||
-                               type == 201 || type == 202 || type == 300 || type == 301 ||
-                               type == 303 || (type >= 400 && type <= 403) || type == 500 ||
-                               type == 600 || type == 900 || type == 901 || type == 1000 ||
-                               type / 100 == 8;
+            const bool drawn =
+                type == 100 || type == 101 || type == 102 || type == 200 || type == 201 ||
+                type == 202 || type == 203 || type == 204 || type == 300 || type == 301 ||
+                type == 303 || (type >= 400 && type <= 403) || type == 500 || type == 600 ||
+                type == 701 || type == 900 || type == 901 || type == 1000 || type / 100 == 8;
             if (none || drawn) {
                 EXPECT_EQ(drawn,
                           anySerieColour(img, colours, left, top, left + width, top + height))
@@ -191,10 +206,24 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
                                             top + height))
                     << file << ": serie colour right of the plot";
             }
+            if (type / 100 == 7) {
+                // Clipped to the plot itself; the strip below it is grey.
+                EXPECT_FALSE(anySerieColour(img, colours, left + width + 1, top, img.width() - 2,
+                                            img.height() - 2))
+                    << file << ": serie colour right of the plot";
+                EXPECT_FALSE(anySerieColour(img, colours, left, top + height + 5, left + width,
+                                            top + height + 50))
+                    << file << ": serie colour in the strip";
+            }
+        }
+        if (name == "negzero.png" && type / 100 == 4) {
+            EXPECT_TRUE(anySerieColour(img, colours, left, top, left + width, top + height))
+                << file << ": negative bars visible";
         }
     }
-    EXPECT_EQ(files, 28 * 20 + 2 + reports);
+    EXPECT_EQ(files, 28 * 20 + 2 + reports + combinations);
     EXPECT_EQ(reports, 2);
+    EXPECT_EQ(combinations, 1);
 
     if (run("python3", {"-c", "import PIL"}, 20000)) {
         QString out;
