@@ -35,6 +35,18 @@ void AAG_DrawLineAFill(platform::Graphics &g, double x1, double y1, double x2, d
                        double band, bool fillLeft);
 // The whole context in its colour.
 void AAG_FillAll(platform::Graphics &g);
+// A rectangle whose corners are arcs of radius (at most half the width and
+// the height) fading out over band pixels; band -1 is 2.5 from radius 5 up,
+// the radius's square root below. With maskOnly the coverage itself is
+// drawn, whatever the colour: black inside, white outside, greys between.
+// A radius below 1 gives the plain rectangle, black with maskOnly (the
+// colour then stays black); otherwise the colour is left as it was.
+void AAG_FillRoundRectA(platform::Graphics &g, double x, double y, double w, double h,
+                        double radius, double band, bool maskOnly);
+// The ellipse filling a w by h box centred on (cx, cy), its rim fading out
+// over band (-1: 1); the box's left edge lies at cx - trunc(w) / 2, its top
+// at cy - trunc(h) / 2 (integer halves).
+void AAG_FillOvalA(platform::Graphics &g, int64_t cx, int64_t cy, double w, double h, double band);
 // A two-colour gradient: with topToBottom one line per row, c1 on the top
 // row and c2 on the bottom; otherwise one per column, left to right.
 void AAG_Gradient(platform::Graphics &g, int64_t x, int64_t y, int64_t w, int64_t h,
@@ -44,6 +56,12 @@ void AAG_Gradient(platform::Graphics &g, int64_t x, int64_t y, int64_t w, int64_
 Coverage LineCoverage(double x1, double y1, double x2, double y2, double pen, double feather);
 // The coverage of AAG_DrawLineAFill's picture.
 Coverage FillCoverage(double x1, double y1, double x2, double y2, double band, bool fillLeft);
+// The coverage of AAG_FillRoundRectA's picture, every pixel (empty for the
+// plain rectangle), and the band it uses.
+Coverage RoundRectCoverage(double x, double y, double w, double h, double radius, double band);
+double RoundRectBand(double radius, double band);
+// The coverage of AAG_FillOvalA's picture.
+Coverage OvalCoverage(int64_t cx, int64_t cy, double w, double h, double band);
 // The colour of gradient line i of n + 1 lines.
 platform::GraphicsColor GradientColor(platform::GraphicsColor c1, platform::GraphicsColor c2,
                                       int64_t i, int64_t n);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/AntialiasedGraphics.h"
 #include "chart/ChartCore.h"
 #include "platform/numbers.h"
 
@@ -25,20 +26,6 @@ bool drawnPoint(const ChartSerie &s, int64_t i, ChartXY &pt)
         return false;
     pt = s.mPts[size_t(i)];
     return true;
-}
-
-// A rectangle with rounded corners of radius r in g's colour.
-void fillRoundRect(Graphics &g, double x, double y, double w, double h, double r)
-{
-    r = std::max(0.0, std::min({r, w / 2, h / 2}));
-    g.FillRect(x + r, y, w - 2 * r, h);
-    g.FillRect(x, y + r, w, h - 2 * r);
-    if (r <= 0)
-        return;
-    g.FillOval(x, y, 2 * r, 2 * r);
-    g.FillOval(x + w - 2 * r, y, 2 * r, 2 * r);
-    g.FillOval(x, y + h - 2 * r, 2 * r, 2 * r);
-    g.FillOval(x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r);
 }
 
 // The tail triangle with its tip down (tipDown) or up, in a kTailW by
@@ -192,8 +179,9 @@ void ChartCore::DrawHelpTag(Graphics &g, int64_t x, int64_t y, int64_t point, in
             const auto tail = tailShape(double(tx), double(ty), below);
             if (!BackgroundColor.empty()) {
                 b.ForeColor = BackgroundColor[0];
-                fillRoundRect(b, kBorder, double(yb + kBorder), double(W - 2 * kBorder),
-                              double(H - 2 * kBorder), kRadius - 1);
+                AntialiasedGraphics::AAG_FillRoundRectA(
+                    b, kBorder, double(yb + kBorder), double(W - 2 * kBorder),
+                    double(H - 2 * kBorder), kRadius - 1, 1, false);
                 b.FillPolygon(tail);
             }
             b.ForeColor = BorderColor;
@@ -239,8 +227,9 @@ void ChartCore::DrawHelpTag(Graphics &g, int64_t x, int64_t y, int64_t point, in
             Graphics &m = tag.Buffer->Mask();
             m.ForeColor = kWhite;
             m.FillRect(0, 0, double(W), double(bufH));
+            AntialiasedGraphics::AAG_FillRoundRectA(m, 0, double(yb), double(W), double(H), kRadius,
+                                                    1, true);
             m.ForeColor = kBlack;
-            fillRoundRect(m, 0, double(yb), double(W), double(H), kRadius);
             m.FillPolygon(tail);
         }
     }

@@ -47,18 +47,6 @@ ArcShape sector(double start, double sweep, ChartColor colour, double w, double 
     return s;
 }
 
-// An antialiased filled ellipse w by h in g's colour whose bounding box
-// starts at (x - w \ 2, y - h \ 2).
-void fillOvalA(Graphics &g, int64_t x, int64_t y, int64_t w, int64_t h)
-{
-    if (w <= 0 || h <= 0)
-        return;
-    ArcShape s = sector(0, chart::kTwoPi, g.ForeColor, double(w), double(h));
-    s.X = double(x - w / 2) + double(w) / 2;
-    s.Y = double(y - h / 2) + double(h) / 2;
-    g.DrawObject(s, 0, 0);
-}
-
 // The rim point of the ellipse at angle a.
 double rimX(int64_t cx, double a, int64_t D)
 {
@@ -249,12 +237,12 @@ void ChartCore::PlotPie(Graphics &g)
         m.ForeColor = 0xFFFFFF;
         AntialiasedGraphics::AAG_FillAll(m);
         m.ForeColor = 0x000000;
-        fillOvalA(m, cx, cy, D, H);
+        AntialiasedGraphics::AAG_FillOvalA(m, cx, cy, double(D), double(H), 1);
         m.ForeColor = 0xFFFFFF;
         for (size_t i = 0; i < count; ++i)
             m.DrawLine(double(cx), double(cy), rimX(cx, starts[i], D), rimY(cy, starts[i], H));
         if (type == 801)
-            fillOvalA(m, cx, cy, 2 * hole, 2 * hole);
+            AntialiasedGraphics::AAG_FillOvalA(m, cx, cy, double(2 * hole), double(2 * hole), 1);
         g.DrawPicture(*P, 0, 0);
         // Labels lie partly outside the pie's ellipse, so they go on g.
         for (const Label &l : labels)

@@ -341,19 +341,20 @@ TEST(ChartPie, OffscreenOrderMaskAndLabelsAfterThePicture)
         EXPECT_EQ(g.of("arc", "picture1").size(), 2u) << type;
         EXPECT_EQ(g.of("string", "g").size(), 2u * 5u) << type; // four halo strings and the text
         EXPECT_EQ(g.of("string").size(), 2u * 5u) << type;
-        // The mask: the pie's ellipse opaque, start lines and hole transparent.
-        const auto maskArcs = g.of("arc", "picture1/mask");
-        ASSERT_EQ(maskArcs.size(), type == 801 ? 2u : 1u) << type;
+        // The mask: the pie's ellipse opaque, start lines and hole transparent;
+        // each antialiased oval is a picture in the mask's colour over its box.
+        const auto maskOvals = g.of("picture", "picture1/mask");
+        ASSERT_EQ(maskOvals.size(), type == 801 ? 2u : 1u) << type;
         const double H = type == 810 ? 204 : 256, cy = type == 810 ? 136 : 142;
-        EXPECT_EQ(maskArcs[0].Args[0], 200);
-        EXPECT_EQ(maskArcs[0].Args[1], cy);
-        EXPECT_EQ(maskArcs[0].Args[2], 256);
-        EXPECT_EQ(maskArcs[0].Args[3], H);
-        EXPECT_EQ(maskArcs[0].Color, 0x000000u);
+        EXPECT_EQ(maskOvals[0].Args, (std::vector<double>{200 - 128, cy - H / 2, 256, H}));
+        EXPECT_EQ(maskOvals[0].Color, 0x000000u);
+        EXPECT_EQ(g.of("fillrect", maskOvals[0].Text).at(0).Color, 0x000000u);
         if (type == 801) {
-            EXPECT_EQ(maskArcs[1].Args[2], 128);
-            EXPECT_EQ(maskArcs[1].Color, 0xFFFFFFu);
+            EXPECT_EQ(maskOvals[1].Args, (std::vector<double>{200 - 64, cy - 64, 128, 128}));
+            EXPECT_EQ(maskOvals[1].Color, 0xFFFFFFu);
+            EXPECT_EQ(g.of("fillrect", maskOvals[1].Text).at(0).Color, 0xFFFFFFu);
         }
+        EXPECT_TRUE(g.of("arc", "picture1/mask").empty());
         const auto maskLines = g.of("line", "picture1/mask");
         ASSERT_EQ(maskLines.size(), 2u);
         EXPECT_EQ(maskLines[0].Color, 0xFFFFFFu);
