@@ -15,8 +15,27 @@ constexpr std::string_view kDailySums =
     "AmtDtlsAmt ELSE AmtDtlsAmt * -1 END) ELSE (CASE WHEN CdtDbtInd = 'CRDT' THEN Amt ELSE Amt * "
     "-1 END)END) AS Saldo FROM Transactions";
 
-// A LIKE pattern that matches the texts beginning with prefix, '\' escaping.
-std::string prefixPattern(std::string_view prefix)
+struct DaySum
+{
+    int64_t day;
+    double saldo;
+};
+
+} // namespace
+
+std::string DailySumsSql(const SqlFragment &where)
+{
+    return std::string(kDailySums) + where.sql + " GROUP BY BookgDt ORDER BY BookgDt";
+}
+
+std::string FirstStatementSql(const SqlFragment &dateCondition)
+{
+    return "SELECT StmtElctrncSeqNb FROM Transactions WHERE StmtIBAN LIKE ? ESCAPE '\\'" +
+           dateCondition.sql +
+           " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt LIMIT 1";
+}
+
+std::string PrefixPattern(std::string_view prefix)
 {
     std::string p;
     p.reserve(prefix.size() + 1);
@@ -27,14 +46,6 @@ std::string prefixPattern(std::string_view prefix)
     }
     return p + '%';
 }
-
-struct DaySum
-{
-    int64_t day;
-    double saldo;
-};
-
-} // namespace
 
 std::vector<std::string> AccountList(std::string_view text)
 {
@@ -64,13 +75,10 @@ double OpeningBalance(platform::Database &db, const std::vector<std::string> &ac
         return 0;
     double balance = 0;
     try {
-        platform::Statement first = db.Prepare(
-            "SELECT StmtElctrncSeqNb FROM Transactions WHERE StmtIBAN LIKE ? ESCAPE '\\'" +
-            dateCondition.sql +
-            " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt LIMIT 1");
+        platform::Statement first = db.Prepare(FirstStatementSql(dateCondition));
         for (const std::string &account : accounts) {
             first.Reset();
-            first.Bind(1, std::string_view(prefixPattern(account)));
+            first.Bind(1, std::string_view(PrefixPattern(account)));
             for (size_t i = 0; i < dateCondition.values.size(); ++i)
                 first.Bind(int(i + 2), dateCondition.values[i]);
             if (!first.Step())

@@ -33,6 +33,14 @@ struct Points
     std::vector<platform::ChartValue> values;
 };
 
+// The query texts of the walk: the net sum per booking date under a WHERE
+// clause, and the first row of an account (a LIKE pattern, then the date
+// condition's values).
+std::string DailySumsSql(const SqlFragment &where);
+std::string FirstStatementSql(const SqlFragment &dateCondition);
+// The LIKE pattern (escape character '\\') of the texts that begin with prefix.
+std::string PrefixPattern(std::string_view prefix);
+
 // The accounts of a list such as the main filter's account text: cut at "|",
 // blanks and single quotes taken off both ends of each piece, empty pieces left out.
 std::vector<std::string> AccountList(std::string_view text);

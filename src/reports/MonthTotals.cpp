@@ -17,15 +17,19 @@ std::vector<std::string> Years(platform::Database &db, const MainFilter &filter)
     return years;
 }
 
+std::string SumsSql()
+{
+    return "SELECT strftime('%m',BookgDt) AS MAAND, "
+           "SUM(CASE WHEN Details = 'true' THEN (CASE WHEN CdtDbtInd = 'CRDT' THEN AmtDtlsAmt  "
+           "ELSE 0 END) ELSE (CASE WHEN CdtDbtInd = 'CRDT' THEN Amt ELSE 0 END)END) AS Bij, "
+           "SUM(CASE WHEN Details = 'true' THEN (CASE WHEN CdtDbtInd = 'DBIT' THEN AmtDtlsAmt "
+           "ELSE 0 END) ELSE (CASE WHEN CdtDbtInd = 'DBIT' THEN Amt ELSE 0 END)END) AS Af "
+           "FROM Transactions WHERE strftime('%Y', BookgDt) = ? GROUP BY MAAND ORDER BY MAAND";
+}
+
 Totals Sums(platform::Database &db, const std::string &year)
 {
-    platform::Statement st = db.Prepare(
-        "SELECT strftime('%m',BookgDt) AS MAAND, SUM(CASE WHEN Details = 'true' THEN (CASE WHEN "
-        "CdtDbtInd = 'CRDT' THEN AmtDtlsAmt  ELSE 0 END) ELSE (CASE WHEN CdtDbtInd = 'CRDT' THEN "
-        "Amt ELSE 0 END)END) AS Bij, SUM(CASE WHEN Details = 'true' THEN (CASE WHEN CdtDbtInd = "
-        "'DBIT' THEN AmtDtlsAmt ELSE 0 END) ELSE (CASE WHEN CdtDbtInd = 'DBIT' THEN Amt ELSE 0 "
-        "END)END) AS Af FROM Transactions WHERE strftime('%Y', BookgDt) = ? GROUP BY MAAND ORDER "
-        "BY MAAND");
+    platform::Statement st = db.Prepare(SumsSql());
     st.Bind(1, std::string_view(year));
     Totals t;
     while (st.Step()) {

@@ -21,6 +21,9 @@ struct Totals
 // texts. A failing query throws platform::DatabaseException.
 std::vector<std::string> Years(platform::Database &db, const MainFilter &filter);
 
+// The query text of Sums, with the year as its one parameter.
+std::string SumsSql();
+
 // The sums of every account for the year: the amount of a detail row is
 // AmtDtlsAmt, else Amt; "CRDT" counts as credit, "DBIT" as debit, any other
 // indicator as neither. Months the data does not name as 1 to 12 are left
