@@ -249,6 +249,14 @@ int main(int argc, char **argv)
     balance.Open();
     RapportBijAF credits;
     credits.Open();
+    // The latest year with bookings in December: the data set's last year may
+    // hold only its first days.
+    for (int i = credits.PMjaar()->count() - 1; i >= 0; --i) {
+        credits.PMjaar()->setCurrentIndex(i);
+        const auto &s = credits.ChartView1()->Series;
+        if (s.size() == 2 && (s[0]->Values[11].ToDouble() != 0 || s[1]->Values[11].ToDouble() != 0))
+            break;
+    }
     const std::string year = credits.PMjaar()->currentText().toStdString();
     const std::vector<std::string> accounts =
         DailyBalanceWalk::AccountList(DECLenFUNCT::sGetFilter(2));
@@ -258,11 +266,11 @@ int main(int argc, char **argv)
     }
 
     volatile double sink = 0;
-    const double tDaily = bench::BestOfThree([&] { balance.ChartView1_Open(); });
-    const double tDailySql = bench::BestOfThree(
+    const auto [tDaily, tDailySql] = bench::BestOfThreeInTurn(
+        [&] { balance.ChartView1_Open(); },
         [&] { sink = sink + dailySql(file, accounts, DECLenFUNCT::sStartDATE); });
-    const double tCredits = bench::BestOfThree([&] { credits.SHOWSbijenadPM(); });
-    const double tCreditsSql = bench::BestOfThree([&] { sink = sink + creditsSql(file, year); });
+    const auto [tCredits, tCreditsSql] = bench::BestOfThreeInTurn(
+        [&] { credits.SHOWSbijenadPM(); }, [&] { sink = sink + creditsSql(file, year); });
 
     const auto &serie = *balance.ChartView1()->Series[0];
     std::printf("daily: %zu points, %zu accounts; fill %.3f s, its SQL alone %.3f s\n",
