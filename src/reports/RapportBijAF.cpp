@@ -88,8 +88,12 @@ void RapportBijAF::ChartView1_Open()
             try {
                 years = MonthTotals::Years(db, MainFilter::Current());
             } catch (const std::exception &) {
+                // One message for the failure: the chart keeps its opening state.
                 platform::dialogs().Message(platform::MessageKind::Warning, "",
                                             std::string(ReportMessages::kFailed));
+                const QSignalBlocker quiet(years_);
+                years_->clear();
+                return;
             }
         }
     }

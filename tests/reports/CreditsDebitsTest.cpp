@@ -251,6 +251,19 @@ TEST_F(CreditsDebitsTest, AFailingMonthQueryIsReportedAndKeepsTheChart)
     expectTotals(p, expectedSums(kRows, "2024"));
 }
 
+TEST_F(CreditsDebitsTest, AFailingYearQueryIsReportedOnceAndBuildsNothing)
+{
+    {
+        testsupport::StatementDbBuilder db(dataFile());
+        ASSERT_TRUE(db.Db().Execute("DROP TABLE Transactions"));
+    }
+    RapportBijAF *p = openOnly();
+    ASSERT_EQ(shown_.messages.size(), 1u);
+    EXPECT_EQ(shown_.messages[0].text, "Fout opgetreden.");
+    EXPECT_EQ(p->PMjaar()->count(), 0);
+    EXPECT_TRUE(p->ChartView1()->Series.empty());
+}
+
 TEST_F(CreditsDebitsTest, TheHoverValueIsAWholeNumberWithGrouping)
 {
     RapportBijAF *p = open(kRows);
