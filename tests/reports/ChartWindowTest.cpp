@@ -12,9 +12,13 @@
 #include <QScreen>
 #include <QStackedWidget>
 
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+
+#include <sys/resource.h>
 
 #include "platform/files.h"
 #include "platform_ui/PngFile.h"
@@ -341,6 +345,30 @@ TEST_F(ChartWindowTest, AnUnwritableTargetIsReported)
         EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("SaveFolder"), notAFolder.string());
         EXPECT_EQ(chart->Animate, mode == "3");
     }
+}
+
+TEST_F(ChartWindowTest, AFailedWriteLeavesTheOlderPicture)
+{
+    BANKWindowGraphic *w = open("1");
+    const fs::path target = out_ / "Grafiek.png";
+    std::ofstream(target) << "older picture";
+    // Files may not grow past 64 bytes: the write of the new picture fails.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    shown_.saveAnswers.push_back(target);
+    w->PBopslaanPNG_Action();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_EQ(shown_.messages.size(), 1u);
+    EXPECT_EQ(shown_.messages[0].text.rfind("De afbeelding kon niet worden opgeslagen: ", 0), 0u);
+    EXPECT_EQ(fileBytes(target), "older picture");
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ChartWindowTest, ASaveDuringTheGrowInEqualsTheFinishedChart)
