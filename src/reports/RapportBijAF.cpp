@@ -46,7 +46,9 @@ RapportBijAF::RapportBijAF(QWidget *parent) : QWidget(parent)
     chart_->Freeze = false;
     connect(chart_, &ChartView::Opened, this, [this] { ChartView1_Open(); });
     connect(chart_, &ChartView::ClosestDataPointChanged, this,
-            [this](std::shared_ptr<ChartDataPoint> p) { ChartView1_ClosestDataPointChanged(p); });
+            [this](const std::shared_ptr<ChartDataPoint> &p) {
+                ChartView1_ClosestDataPointChanged(p);
+            });
 
     caption_ = new QLabel("Dit rapport toont Af en Bij per maand:", this);
     caption_->setObjectName("LBomschr");

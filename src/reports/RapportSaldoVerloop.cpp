@@ -61,7 +61,9 @@ RapportSaldoVerloop::RapportSaldoVerloop(QWidget *parent) : QWidget(parent)
     chart_->Freeze = false;
     connect(chart_, &ChartView::Opened, this, [this] { ChartView1_Open(); });
     connect(chart_, &ChartView::ClosestDataPointChanged, this,
-            [this](std::shared_ptr<ChartDataPoint> p) { ChartView1_ClosestDataPointChanged(p); });
+            [this](const std::shared_ptr<ChartDataPoint> &p) {
+                ChartView1_ClosestDataPointChanged(p);
+            });
 
     value_ = new QLabel(this);
     value_->setObjectName("LBwaarde");
