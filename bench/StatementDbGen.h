@@ -1,32 +1,44 @@
 #pragma once
-// The statement database as an import leaves it, for the export and report
-// benchmarks: several accounts with a statement per day, opening and closing
-// balances, batches of detail rows, markup and non-ASCII texts. The same
-// arguments always give the same file.
+// The statement database the benchmarks run on, written as an import leaves
+// it: accounts with a statement a day of 20 to 59 rows, PRCD and CLBD
+// balances that add up, batches of three detail rows, markup and non-ASCII
+// texts. The same shape always gives the same file.
 #include "GenCommon.h"
 #include "platform/db.h"
 #include "statements/StatementSchema.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace gen {
 
-// Writes file (replacing it) with rows transactions spread over the given
-// number of accounts, each from 2015-01-02 on with one statement a day;
-// returns the rows written. Throws std::runtime_error when a write fails.
-inline long long WriteStatementDb(const std::filesystem::path &file, long long rows,
-                                  int accounts = 8)
+struct StatementDbShape
+{
+    int64_t rows = 0;
+    int accounts = 8;
+    uint64_t seed = 940;
+    // How the amount of one row is drawn: evenly from 0.01 to 500.00, or
+    // over six decades (1.00 to 1,000,000.00), so leading digits vary.
+    enum class Amounts { Even, Decades } amounts = Amounts::Even;
+    // The counter-parties' names; empty takes the names of the Parties() pool.
+    std::vector<std::string> names;
+};
+
+// Writes file anew (side files included) with the statement tables and the
+// rows of shape; the number of rows written. Throws std::runtime_error.
+inline int64_t WriteStatementDb(const std::filesystem::path &file, const StatementDbShape &shape)
 {
     platform::RemoveDatabaseFiles(file);
     platform::Database db(file);
     if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::kCreateGeneriek) ||
         !db.Execute(StatementSchema::CreateTransactions()) ||
-        !db.Execute(StatementSchema::CreateBalansen()))
-        throw std::runtime_error(db.ErrorMessage());
-    db.Begin();
+        !db.Execute(StatementSchema::CreateBalansen()) || !db.Begin())
+        throw std::runtime_error(file.string() + ": " + db.ErrorMessage());
     platform::Statement tx =
         db.Prepare("INSERT INTO Transactions (StmtIBAN, StmtElctrncSeqNb, StmtCcy, BookgDt, ValDt, "
                    "CdtDbtInd, Details, Amt, "
@@ -35,25 +47,40 @@ inline long long WriteStatementDb(const std::filesystem::path &file, long long r
     platform::Statement bal =
         db.Prepare("INSERT INTO Balansen (StmtIBAN, Tp, Amt, Ccy, CdtDbtInd, Dt, StmtId, "
                    "StmtElctrncSeqNb, FileName) VALUES (?,?,?,'EUR',?,?,?,?,'bench')");
-    gen::Rng rng(940);
-    const long long perAccount = (rows + accounts - 1) / accounts;
-    const std::vector<gen::Party> &parties = gen::Parties();
+    Rng rng(shape.seed);
+    const int64_t rows = shape.rows;
+    const int accounts = std::max(shape.accounts, 1);
+    const int64_t perAccount = (rows + accounts - 1) / accounts;
+    std::vector<Party> parties = Parties();
+    if (!shape.names.empty()) {
+        std::vector<Party> named;
+        for (size_t i = 0; i < shape.names.size(); ++i) {
+            named.push_back(parties[i % parties.size()]);
+            named.back().name = shape.names[i];
+        }
+        parties = std::move(named);
+    }
+    auto amount = [&]() -> int64_t {
+        if (shape.amounts == StatementDbShape::Amounts::Decades)
+            return std::llround(std::pow(10.0, double(rng.Below(600000)) / 100000.0) * 100);
+        return int64_t(1 + rng.Below(50000));
+    };
     const char *texts[] = {"Huur & servicekosten <januari>", "Factuur \"2024-001\" 'spoed'",
                            "Caf\xC3\xA9 De Z\xC3\xB6"
                            "e \xE2\x82\xAC 12,50",
                            "Termijn 3/12 lening",
                            "Boodschappen Stra\xC3\x9F"
                            "e"};
-    long long written = 0;
+    int64_t written = 0;
     for (int a = 0; a < accounts && written < rows; ++a) {
-        const std::string account = gen::DutchIban(a % 2 ? "INGB" : "ABNA", 1000000 + uint64_t(a));
-        gen::Date day{2015, 1, 2};
+        const std::string account = DutchIban(a % 2 ? "INGB" : "ABNA", 1000000 + uint64_t(a));
+        Date day{2015, 1, 2};
         int64_t balance = int64_t(rng.Below(1000000));
-        long long mine = 0;
+        int64_t mine = 0;
         for (int seq = 1; mine < perAccount && written < rows; ++seq) {
             const std::string number = std::to_string(seq);
-            const long long count =
-                std::min<long long>(20 + static_cast<long long>(rng.Below(40)), rows - written);
+            const int64_t count =
+                std::min<int64_t>(20 + static_cast<int64_t>(rng.Below(40)), rows - written);
             const std::string date = day.Iso();
             auto balanceRow = [&](const char *tp, int64_t cents) {
                 bal.Bind(1, std::string_view(account));
@@ -67,13 +94,12 @@ inline long long WriteStatementDb(const std::filesystem::path &file, long long r
                     throw std::runtime_error(bal.ErrorMessage());
             };
             balanceRow("PRCD", balance);
-            for (long long k = 0; k < count;) {
+            for (int64_t k = 0; k < count;) {
                 const bool credit = rng.Chance(45);
-                const gen::Party &p = rng.Pick(parties);
+                const Party &p = rng.Pick(parties);
                 const std::string text = texts[rng.Below(5)];
                 const int details = rng.Chance(5) ? 3 : 1;
-                int64_t parts[3] = {int64_t(1 + rng.Below(50000)), int64_t(1 + rng.Below(50000)),
-                                    int64_t(1 + rng.Below(50000))};
+                const int64_t parts[3] = {amount(), amount(), amount()}; // in this order
                 const int64_t entry = details == 3 ? parts[0] + parts[1] + parts[2] : parts[0];
                 for (int d = 0; d < details && k < count; ++d, ++k) {
                     tx.Bind(1, std::string_view(account));
@@ -103,10 +129,10 @@ inline long long WriteStatementDb(const std::filesystem::path &file, long long r
             day.AddDays(1);
         }
     }
-    db.Execute("INSERT INTO Generiek (veld, info) VALUES ('transactions', ?)",
-               {platform::SqlValue(int64_t(written))});
-    if (!db.Commit())
-        throw std::runtime_error(db.ErrorMessage());
+    if (!db.Execute("INSERT INTO Generiek (veld, info) VALUES ('transactions', ?)",
+                    {platform::SqlValue(written)}) ||
+        !db.Commit())
+        throw std::runtime_error(file.string() + ": " + db.ErrorMessage());
     return written;
 }
 

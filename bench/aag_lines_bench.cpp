@@ -73,7 +73,7 @@ int main(int argc, char **argv)
             QtGraphics g(image);
             g.ForeColor = 0x3366CC;
             AntialiasedGraphics::AAG_DrawDottedLineA(g, 0, 0, 1, 1, 3, 1, 1,
-                                                     1); // warm the row buffer
+                                                     1); // warm the buffers
             const long long before = allocations.load();
             const auto t0 = Clock::now();
             for (int i = 0; i < kSegments; ++i)

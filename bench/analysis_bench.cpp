@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "BenchTiming.h"
-#include "GenCommon.h"
+#include "StatementDbGen.h"
 #include "analysis/Chisquare.h"
 #include "analysis/Fendrix.h"
 #include "platform/db.h"
@@ -28,47 +28,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Amounts over several decades, so leading digits vary.
 void makeEntries(const fs::path &file, int64_t n)
 {
-    platform::Database db(file);
-    if (!db.CreateDatabaseFile())
-        throw std::runtime_error("cannot create " + file.string());
-    db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::CreateBalansen());
-    db.Execute(StatementSchema::CreateTransactions());
-    gen::Rng rng(20240101);
-    db.Begin();
-    platform::Statement st = db.Prepare("INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, "
-                                        "CdtDbtInd, Details, AmtDtlsAmt, Ustrd, PartyNm, "
-                                        "PartyIBAN, AddtlNtryInf) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-    const char *accounts[] = {"NL91ABNA0417164300", "NL20INGB0001234567", "BE68539007547034"};
-    for (int64_t i = 0; i < n; ++i) {
-        char date[11];
-        std::snprintf(date, sizeof date, "2024-%02d-%02d", int(rng.Below(12)) + 1,
-                      int(rng.Below(28)) + 1);
-        // Amounts spread over several decades, so leading digits vary.
-        const double amount =
-            std::round(std::pow(10.0, double(rng.Below(600000)) / 100000.0) * 100) / 100;
-        const bool detail = rng.Chance(5);
-        st.Bind(1, std::string_view(accounts[rng.Below(3)]));
-        st.Bind(2, std::string_view(date));
-        st.Bind(3, std::string_view(date));
-        st.Bind(4, detail ? amount * 3 : amount);
-        st.Bind(5, std::string_view(rng.Chance(40) ? "CRDT" : "DBIT"));
-        st.Bind(6, std::string_view(detail ? "true" : "false"));
-        st.Bind(7, amount);
-        const std::string text = "Factuur " + std::to_string(i) + " betaling termijn";
-        const std::string name = "Tegenpartij " + std::to_string(rng.Below(5000));
-        const std::string party = "NL" + std::to_string(10 + rng.Below(89)) + "BANK0" +
-                                  std::to_string(100000000 + rng.Below(5000));
-        st.Bind(8, std::string_view(text));
-        st.Bind(9, std::string_view(name));
-        st.Bind(10, std::string_view(party));
-        st.Bind(11, std::string_view("Overboeking"));
-        if (!st.Execute())
-            throw std::runtime_error(st.ErrorMessage());
-    }
-    db.Commit();
+    gen::StatementDbShape shape;
+    shape.rows = n;
+    shape.accounts = 3;
+    shape.seed = 20240101;
+    shape.amounts = gen::StatementDbShape::Amounts::Decades;
+    gen::WriteStatementDb(file, shape);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "BenchTiming.h"
-#include "GenCommon.h"
+#include "StatementDbGen.h"
 #include "filters/FilterQuery.h"
 #include "platform/db.h"
 #include "platform/text.h"
@@ -34,36 +34,17 @@ class NoProgress : public FilterQueryProgress
     bool StopRequested() const override { return false; }
 };
 
+// 200 counter-party names, the list's two among them.
 void makeEntries(const fs::path &file, int64_t n)
 {
-    platform::Database db(file);
-    if (!db.CreateDatabaseFile())
-        throw std::runtime_error("cannot create " + file.string());
-    db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::CreateBalansen());
-    db.Execute(StatementSchema::CreateTransactions());
-    std::vector<std::string> names = {"O'Brien", "Jansen"};
-    for (int i = names.size(); i < 200; ++i)
-        names.push_back("Tegenpartij " + std::to_string(i));
-    const char *accounts[] = {"NL91ABNA0417164300", "NL20INGB0001234567", "BE68539007547034",
-                              "NL02RABO0123456789", "DE89370400440532013000"};
-    gen::Rng rng(20240202);
-    db.Begin();
-    platform::Statement st = db.Prepare("INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, "
-                                        "CdtDbtInd, PartyNm) VALUES (?,?,?,?,?)");
-    for (int64_t i = 0; i < n; ++i) {
-        char date[11];
-        std::snprintf(date, sizeof date, "2024-%02d-%02d", int(rng.Below(12)) + 1,
-                      int(rng.Below(28)) + 1);
-        st.Bind(1, std::string_view(accounts[rng.Below(5)]));
-        st.Bind(2, std::string_view(date));
-        st.Bind(3, double(rng.Below(100000)) / 100.0);
-        st.Bind(4, std::string_view(rng.Chance(40) ? "CRDT" : "DBIT"));
-        st.Bind(5, std::string_view(names[rng.Below(names.size())]));
-        if (!st.Execute())
-            throw std::runtime_error(st.ErrorMessage());
-    }
-    db.Commit();
+    gen::StatementDbShape shape;
+    shape.rows = n;
+    shape.accounts = 5;
+    shape.seed = 20240202;
+    shape.names = {"O'Brien", "Jansen"};
+    for (int i = 2; i < 200; ++i)
+        shape.names.push_back("Tegenpartij " + std::to_string(i));
+    gen::WriteStatementDb(file, shape);
 }
 
 // Steps a statement, reading every column as text.

@@ -18,13 +18,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: gen_statement_db ROWS DIR\n");
         return 2;
     }
-    const long long rows = std::atoll(argv[1]);
+    gen::StatementDbShape shape;
+    shape.rows = std::atoll(argv[1]);
     const fs::path dir = argv[2];
     fs::create_directories(dir);
     const fs::path file = dir / "data.sqlite";
     try {
-        const long long written = gen::WriteStatementDb(file, rows);
-        std::printf("gen_statement_db: %lld rows in %s\n", written, file.c_str());
+        const int64_t written = gen::WriteStatementDb(file, shape);
+        std::printf("gen_statement_db: %lld rows in %s\n", static_cast<long long>(written),
+                    file.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "gen_statement_db: %s\n", e.what());
         return 1;

@@ -229,7 +229,10 @@ int main(int argc, char **argv)
     const fs::path file = work / "data.sqlite";
     try {
         // Seven accounts from 2015-01-02 on, one statement a day: ten years.
-        const long long written = gen::WriteStatementDb(file, rows, 7);
+        gen::StatementDbShape shape;
+        shape.rows = rows;
+        shape.accounts = 7;
+        const long long written = gen::WriteStatementDb(file, shape);
         addFacts(file);
         std::printf("data set: %lld transactions in %s\n", written, file.c_str());
     } catch (const std::exception &e) {

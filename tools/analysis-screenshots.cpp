@@ -3,57 +3,29 @@
 // small made-up data set, against a fresh temporary home.
 //
 // Usage: saldivo-analysis-screenshots <output folder>
+#include "ScreenshotRun.h"
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/ADFtextInputWindow.h"
 #include "analysis/Fendrix.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
-#include "shell/App.h"
 #include "shell/Hoofdscherm.h"
-#include "statements/CAMTMT940.h"
-#include "statements/StatementSchema.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QPixmap>
-#include <QToolButton>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
+using screenshots::Save;
+using screenshots::Settle;
+
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool save(QWidget *w, const QString &file)
-{
-    settle(150);
-    if (!w->grab().save(file, "PNG")) {
-        std::fprintf(stderr, "%s: cannot be written\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
 
 void makeDataSet()
 {
-    platform::Database db(CAMTMT940::StatementDatabaseFile().Path());
-    db.CreateDatabaseFile();
-    db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::CreateBalansen());
-    db.Execute(StatementSchema::CreateTransactions());
+    platform::Database db = screenshots::CreateStatementDatabase();
     db.Begin();
     const char *names[] = {"Jansen BV", "Café de Hoek", "Gemeente Utrecht", "Albert Heijn",
                            "Energie Direct"};
@@ -76,22 +48,10 @@ void makeDataSet()
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: saldivo-analysis-screenshots <output folder>\n");
-        return 2;
-    }
-    char home[] = "/tmp/saldivo-analysis-screenshots-XXXXXX";
-    if (!mkdtemp(home))
-        return 1;
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-
-    App app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    Hoofdscherm *main = Hoofdscherm::Instance();
-    main->show();
-    settle(300);
+    screenshots::ScreenshotRun run("saldivo-analysis-screenshots");
+    if (const int rc = run.Start(argc, argv))
+        return rc;
+    Hoofdscherm *main = run.Main();
     makeDataSet();
     WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &w) {
         w.BeginCount(2000);
@@ -101,15 +61,14 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     bool ok = true;
-    for (int i = 0; i < 4; ++i) {
-        const QString code = QString::fromStdString(DECLenFUNCT::sTaal).toLower();
+    run.ForEachLanguage([&](const QString &code) {
         auto result = [&](DatasetRef ds, int text, const QString &name) {
             DECLenFUNCT::Dshare = std::move(ds);
             DECLenFUNCT::sInstruct = "1";
             DECLenFUNCT::sWindowName = DECLenFUNCT::Tekst(text);
             auto w = std::make_unique<ADFWindowDetails>(main);
             w->show();
-            ok = save(w.get(), out + "/" + name + "-" + code + ".png") && ok;
+            ok = Save(w.get(), run.File(name, code)) && ok;
         };
         result(Fendrix::DSbenfordLaw(false, false), 55, "result-benford");
         result(Fendrix::DSanalyse(1), 52, "result-list");
@@ -118,21 +77,16 @@ int main(int argc, char **argv)
         DECLenFUNCT::sVALUE = "Jansen BV";
         ADFtextInputWindow *input = ADFtextInputWindow::Instance();
         input->show();
-        ok = save(input, out + "/input-" + code + ".png") && ok;
+        ok = Save(input, run.File("input", code)) && ok;
         input->close();
 
         DECLenFUNCT::iTaskprogressBar = 1;
         WindowSTATUSgeneral *status = WindowSTATUSgeneral::Instance();
         status->show();
-        settle(700);
-        ok = save(status, out + "/status-" + code + ".png") && ok;
+        Settle(700);
+        ok = Save(status, run.File("status", code)) && ok;
         status->PushButton1_Action();
-        settle(100);
-
-        main->BBtaal()->click();
-        settle(300);
-    }
-    delete main;
-    QDir(home).removeRecursively();
+        Settle(100);
+    });
     return ok ? 0 : 1;
 }

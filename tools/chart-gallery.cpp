@@ -82,7 +82,9 @@ bool setUp(GalleryChart &c, const std::string &name)
         c.Axes[0]->Label = labels;
     };
     const V nil;
-    if (name == "normal" || name == "tiny" || name == "precision0" || name == "zerounit") {
+    if (name == "normal" || name == "tiny" || name == "precision0" || name == "zerounit" ||
+        name == "halfunit" || name == "fewlabels" || name == "dot" || name == "none" ||
+        name == "radius0") {
         addThree([](int s, int i) { return V(double(10 + 7 * s + 3 * ((i * (s + 2)) % 9))); });
         c.AddMark(25, "Ziel", 0xCC2222, 1);
         c.AddMark(12, "", 0x2222CC, 3);
@@ -90,6 +92,12 @@ bool setUp(GalleryChart &c, const std::string &name)
             c.Precision = 0;
         if (name == "zerounit")
             c.Axes[1]->SetMajorUnit(0);
+        if (name == "halfunit")
+            c.Axes[1]->SetMajorUnit(0.5f);
+        if (name == "fewlabels")
+            c.Axes[0]->Label.resize(5);
+    } else if (name == "zero") {
+        addThree([](int, int) { return V(0.0); });
     } else if (name == "empty") {
     } else if (name == "novalues") {
         for (int s = 0; s < 3; ++s)
@@ -114,10 +122,46 @@ bool setUp(GalleryChart &c, const std::string &name)
         c.Axes[1]->LogarithmicScale = true;
         c.AddMark(100, "100", 0xCC2222, 1);
         c.AddMark(-5, "neg", 0xCC2222, 1);
+    } else if (name == "badangle") {
+        // Slices of every kind: negative, valueless, selected; angles and
+        // hole that are no numbers.
+        addThree([](int s, int i) { return V(s == 1 && i == 0 ? -4.0 : double(2 + s + i)); });
+        c.AddSerie(serieOf("Leer", {}));
+        c.PieRadarAngle = std::numeric_limits<double>::quiet_NaN();
+        c.DoughnutRadius = std::numeric_limits<double>::infinity();
+        c.SelectedSlice = {true, true, true, true};
+    } else if (name == "farangle") {
+        // Composed off-screen over a plain background, with value labels.
+        addThree([](int s, int i) { return V(double(3 + 2 * s + i)); });
+        c.PieRadarAngle = 1e300;
+        c.DoughnutRadius = 0.5;
+        c.SelectedSlice = {false, true};
+        c.BackgroundType = 1;
+        c.BackgroundColor = {0xE8E8F0};
+        c.setDataLabel("System", 10, 0x202020, true, 0xFFFFFF, "#", false, 0);
     } else {
         return false;
     }
+    // A scatter chart takes its x values from the category entries.
+    if (c.Type() / 100 == 6)
+        for (size_t i = 0; i < c.Axes[0]->Label.size(); ++i)
+            c.Axes[0]->Label[i] = V(double(3 * i + 1));
     return true;
+}
+
+// The picture size of a case: small ones leave a plot of 1 x 1 (dot), none
+// (none) or one too small for a radar's radius (radius0).
+QSize sizeOf(const std::string &name)
+{
+    if (name == "tiny")
+        return {30, 20};
+    if (name == "dot")
+        return {45, 90};
+    if (name == "none")
+        return {44, 60};
+    if (name == "radius0")
+        return {64, 84};
+    return {400, 300};
 }
 
 bool save(const QImage &img, const QString &path)
@@ -147,10 +191,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "saldivo-chart-gallery: cannot write the manifest\n");
         return 1;
     }
-    const int types[] = {100, 101, 102, 103, 200, 201, 202, 203, 204, 300, 301, 302, 303,
-                         400, 401, 402, 403, 500, 501, 600, 700, 701, 801, 900, 1000};
-    const char *cases[] = {"normal", "empty", "novalues", "one",        "equal", "negzero",
-                           "huge",   "nil",   "zerounit", "precision0", "log",   "tiny"};
+    const int types[] = {100, 101, 102, 103, 200, 201, 202, 203, 204, 300, 301, 302, 303, 400,
+                         401, 402, 403, 500, 501, 600, 700, 701, 800, 801, 810, 900, 901, 1000};
+    const char *cases[] = {"normal",   "empty",     "novalues", "one",      "equal",
+                           "negzero",  "huge",      "nil",      "zerounit", "precision0",
+                           "log",      "tiny",      "badangle", "farangle", "zero",
+                           "halfunit", "fewlabels", "dot",      "none",     "radius0"};
     int failures = 0;
     for (int type : types) {
         for (const char *name : cases) {
@@ -160,8 +206,7 @@ int main(int argc, char **argv)
             c.SetType(type);
             c.Title = std::string("Typ ") + std::to_string(type);
             setUp(c, name);
-            const bool tiny = std::string(name) == "tiny";
-            QImage img(tiny ? 30 : 400, tiny ? 20 : 300, QImage::Format_ARGB32_Premultiplied);
+            QImage img(sizeOf(name), QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::white);
             c.SetControlSize(img.width(), img.height());
             {
@@ -254,6 +299,44 @@ int main(int argc, char **argv)
         for (const auto &s : c.Series)
             colours.push_back(s->FillColor);
         manifest.line(file, &c, colours);
+    }
+    // A combination of every family it draws: a translucent area behind two
+    // column series, a line and a smoothed line.
+    {
+        using V = platform::ChartValue;
+        GalleryChart c;
+        c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
+        c.Open();
+        c.SetType(500);
+        c.Title = "Typ 500";
+        std::vector<V> labels;
+        for (const char *m : kMonths)
+            labels.emplace_back(m);
+        const int64_t types[] = {300, 100, 100, 200, 203};
+        for (int s = 0; s < 5; ++s) {
+            std::vector<V> vals;
+            for (int i = 0; i < 12; ++i)
+                vals.emplace_back(double(8 + 6 * s + 3 * ((i * (s + 2)) % 7)));
+            auto serie = serieOf("Reihe " + std::to_string(s + 1), vals);
+            serie->Type = types[s];
+            c.AddSerie(serie);
+        }
+        c.Series[0]->Transparency = 50;
+        c.Series[0]->MarkerType = 0;
+        c.Axes[0]->Label = labels;
+        QImage img(600, 400, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        c.SetControlSize(600, 400);
+        {
+            QtGraphics g(img);
+            c.Event_Paint(g);
+        }
+        if (!save(img, dir + "/500-combination.png"))
+            ++failures;
+        std::vector<ChartColor> colours;
+        for (const auto &s : c.Series)
+            colours.push_back(s->FillColor);
+        manifest.line("500-combination.png", &c, colours);
     }
     {
         QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);

@@ -3,6 +3,7 @@
 // over a small made-up data set, against a fresh temporary home.
 //
 // Usage: saldivo-filter-screenshots <output folder>
+#include "ScreenshotRun.h"
 #include "filters/DatePickerModule.h"
 #include "filters/Filter.h"
 #include "filters/WindowDatepick.h"
@@ -10,54 +11,27 @@
 #include "filters/WindowFilterSelWaarde.h"
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
-#include "shell/App.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
-#include "statements/StatementSchema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QRadioButton>
 #include <QTableView>
-#include <QToolButton>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+using screenshots::Save;
+using screenshots::Settle;
 
 namespace {
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool save(QWidget *w, const QString &file)
-{
-    settle(150);
-    if (!w->grab().save(file, "PNG")) {
-        std::fprintf(stderr, "%s: cannot be written\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
-
 void makeDataSet()
 {
-    platform::Database db(CAMTMT940::StatementDatabaseFile().Path());
-    db.CreateDatabaseFile();
-    db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::CreateBalansen());
-    db.Execute(StatementSchema::CreateTransactions());
+    platform::Database db = screenshots::CreateStatementDatabase();
     db.Begin();
     const char *names[] = {"Jansen BV", "Café de Hoek", "Gemeente Utrecht", "O'Brien", ""};
     const char *accounts[] = {"NL91ABNA0417164300", "NL20INGB0001234567"};
@@ -80,43 +54,29 @@ void makeDataSet()
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: saldivo-filter-screenshots <output folder>\n");
-        return 2;
-    }
-    char home[] = "/tmp/saldivo-filter-screenshots-XXXXXX";
-    if (!mkdtemp(home))
-        return 1;
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-
-    App app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    Hoofdscherm *main = Hoofdscherm::Instance();
-    main->show();
-    settle(300);
+    screenshots::ScreenshotRun run("saldivo-filter-screenshots");
+    if (const int rc = run.Start(argc, argv))
+        return rc;
+    Hoofdscherm *main = run.Main();
     makeDataSet();
     main->updateFileOpen();
     bool ok = true;
-    for (int i = 0; i < 4; ++i) {
-        const QString code = QString::fromStdString(DECLenFUNCT::sTaal).toLower();
-
+    run.ForEachLanguage([&](const QString &code) {
         DECLenFUNCT::sFilteroptionDATE = "true|2024-02-01|2024-06-30";
         WindowFilter *filter = WindowFilter::Instance();
         filter->show();
-        ok = save(filter, out + "/main-filter-" + code + ".png") && ok;
+        ok = Save(filter, run.File("main-filter", code)) && ok;
         filter->PBannuleren_Action();
-        settle(50);
+        Settle(50);
 
         DatePickerModule::DPiXtop = main->x() + 100;
         DatePickerModule::DPiYtop = main->y() + 100;
         DatePickerModule::DPdate = platform::Date(2024, 3, 14);
         WindowDatepick *picker = WindowDatepick::Instance();
         picker->show();
-        ok = save(picker, out + "/calendar-" + code + ".png") && ok;
+        ok = Save(picker, run.File("calendar", code)) && ok;
         picker->close();
-        settle(50);
+        Settle(50);
 
         CAMTMT940::filterTABLElistindex = 1;
         CAMTMT940::filterVELD = {"PartyNm", "Amt"};
@@ -129,28 +89,23 @@ int main(int argc, char **argv)
         smart->TFfilterwaarde()->setText("Jansen BV|O'Brien");
         smart->ListBveldenAAN()->item(2)->setSelected(true);
         smart->PBremoveField_Action();
-        ok = save(smart, out + "/smart-filter-" + code + ".png") && ok;
+        ok = Save(smart, run.File("smart-filter", code)) && ok;
         smart->RBdraaitabel()->setChecked(true);
         smart->PMdraaiCOL()->setCurrentText("StmtCcy");
         smart->PMdraaiROW()->setCurrentText("StmtIBAN");
         smart->PMdraaiVALUE()->setCurrentText("Amt");
-        ok = save(smart, out + "/pivot-" + code + ".png") && ok;
+        ok = Save(smart, run.File("pivot", code)) && ok;
         smart->RBfilter()->setChecked(true);
 
         WindowFilterSelWaarde *chooser = WindowFilterSelWaarde::Instance();
         chooser->show();
         chooser->LBuniekwaarde()->selectRow(2);
         chooser->PBremoveField_Action();
-        ok = save(chooser, out + "/value-chooser-" + code + ".png") && ok;
+        ok = Save(chooser, run.File("value-chooser", code)) && ok;
         chooser->PBannuleren_Action();
-        settle(50);
+        Settle(50);
         smart->PBannuleren_Action();
-        settle(50);
-
-        main->BBtaal()->click();
-        settle(300);
-    }
-    delete main;
-    QDir(home).removeRecursively();
+        Settle(50);
+    });
     return ok ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using platform::Graphics;
 using platform::GraphicsPixel;
@@ -30,6 +32,19 @@ std::vector<uint8_t> &rowBuffer(size_t n)
     return row;
 }
 
+// Level of a pixel at distance dist from the line's centre: black inside
+// the stroke, fading to white across the band.
+inline uint8_t bandLevel(double dist, double half, double outer, double band)
+{
+    if (dist <= half)
+        return 0;
+    if (dist <= outer && band > 0) {
+        const double v = 255.0 * (dist - half) / band;
+        return v >= 255 ? 255 : uint8_t(v);
+    }
+    return 255;
+}
+
 // The picture a line operation would draw: its origin and size, and which
 // rule gives a pixel's level.
 struct Shape
@@ -37,42 +52,54 @@ struct Shape
     enum Kind { Slanted, Rows, Columns, Dot } kind = Slanted;
     int64_t X0 = 0, Y0 = 0, W = 0, H = 0;
     double m = 0, c = 0, d = 1, half = 0, outer = 0, band = 0;
-    double invD = 1, levelScale = 0;
+    // Slanted: 1 / m, and half the width in columns of the band's run.
+    double invM = 0, runHalf = 0;
+
+    // The terms of a slanted line's distance rule, left out until a level is
+    // worked out: a shape seen before needs only its key.
+    void Complete()
+    {
+        if (kind != Slanted)
+            return;
+        d = std::sqrt(m * m + 1);
+        invM = 1 / m;
+        runHalf = outer * d * std::abs(invM);
+    }
 
     // Level of pixel (x, y) of the picture, 255 when uncovered.
     uint8_t level(int64_t x, int64_t y) const
     {
-        double dist;
         switch (kind) {
         case Dot:
             return x == 0 && y == 0 ? 0 : 255;
         case Rows:
-            dist = double(y);
-            break;
+            return bandLevel(double(y), half, outer, band);
         case Columns:
-            dist = double(x);
-            break;
+            return bandLevel(double(x), half, outer, band);
         default:
-            dist = std::abs(m * double(x) - double(y) + c) * invD;
+            return bandLevel(std::abs(m * double(x) - double(y) + c) / d, half, outer, band);
         }
-        if (dist <= half)
-            return 0;
-        if (dist <= outer && band > 0) {
-            const double v = (dist - half) * levelScale;
-            return v >= 255 ? 255 : uint8_t(v);
-        }
-        return 255;
     }
-    // Columns of row y that may be covered, [from, to]; the exact test is
-    // level(). A straight band meets a row in one run.
-    void candidates(int64_t y, int64_t &from, int64_t &to) const
+    // Columns of row y, inside [xl, xr), that may be covered, [from, to]:
+    // a straight band meets a row in one run around the line's crossing.
+    // The run is widened by far more than rounding can move an edge;
+    // level() decides.
+    void candidates(int64_t y, int64_t xl, int64_t xr, int64_t &from, int64_t &to) const
     {
-        from = 0, to = W - 1;
-        if (kind != Slanted || m == 0)
+        from = xl, to = xr - 1;
+        const double centre = (double(y) - c) * invM;
+        const double slack =
+            1e-9 * (std::abs(centre) + runHalf + (double(y) + std::abs(c)) * std::abs(invM)) + 1e-6;
+        double lo = centre - runHalf - slack, hi = centre + runHalf + slack;
+        if (!std::isfinite(lo) || !std::isfinite(hi))
             return;
-        const double a = (double(y) - c - outer * d) / m, b = (double(y) - c + outer * d) / m;
-        from = std::max<int64_t>(0, GraphicsPixel(std::floor(std::min(a, b))) - 1);
-        to = std::min<int64_t>(W - 1, GraphicsPixel(std::ceil(std::max(a, b))) + 1);
+        lo = std::clamp(lo, double(xl) - 1, double(xr));
+        hi = std::clamp(hi, double(xl) - 1, double(xr));
+        int64_t f = int64_t(lo), t = int64_t(hi);
+        f += double(f) < lo; // ceiling
+        t -= double(t) > hi; // floor
+        from = std::max(xl, f);
+        to = std::min(xr - 1, t);
     }
 };
 
@@ -99,46 +126,339 @@ Shape lineShape(double x1, double y1, double x2, double y2, double pen, double f
     } else {
         s.m = (y1 - y2) / (x1 - x2);
         s.c = s.m < 0 ? double(s.H - 1) : 0.0;
-        s.d = std::sqrt(s.m * s.m + 1);
-        s.invD = 1 / s.d;
         s.kind = s.m == 0 ? Shape::Rows : Shape::Slanted;
     }
-    s.levelScale = s.band > 0 ? 255.0 / s.band : 0;
     return s;
 }
 
-// Hands the covered runs of the visible rows to the context.
-void emit(Graphics &g, const Shape &s)
+// bandLevel without branches for the inner loop of slanted lines, the band
+// known to be 1, above 0 or none; the same level for every distance (a
+// division by 1 is exact, NaN is white).
+enum BandKind { UnitBand, AnyBand, NoBand };
+template <BandKind K> inline uint8_t bandLevelOf(double dist, const Shape &s)
 {
-    if (s.W <= 0 || s.H <= 0)
-        return;
-    int64_t l, t, r, b;
-    g.VisibleBounds(l, t, r, b);
-    const int64_t y0 = std::max<int64_t>(0, t - s.Y0), y1 = std::min<int64_t>(s.H, b - s.Y0);
-    const int64_t xl = std::max<int64_t>(0, l - s.X0), xr = std::min<int64_t>(s.W, r - s.X0);
-    if (y0 >= y1 || xl >= xr)
-        return;
-    uint8_t *row = rowBuffer(size_t(xr - xl)).data();
+    if constexpr (K == NoBand) {
+        return dist <= s.half ? 0 : 255;
+    } else {
+        double v = K == UnitBand ? 255.0 * (dist - s.half) : 255.0 * (dist - s.half) / s.band;
+        v = v > 0.0 ? v : 0.0;
+        v = v < 255.0 ? v : 255.0;
+        const uint32_t outside = uint32_t(!(dist <= s.outer)) * 255u;
+        return uint8_t(uint32_t(int32_t(v)) | outside);
+    }
+}
+
+template <BandKind K, class Out>
+void slanted(const Shape &s, int64_t xl, int64_t xr, int64_t y0, int64_t y1, Out &out)
+{
     for (int64_t y = y0; y < y1; ++y) {
         int64_t from, to;
-        s.candidates(y, from, to);
-        from = std::max(from, xl);
-        to = std::min(to, xr - 1);
+        s.candidates(y, xl, xr, from, to);
         if (from > to)
             continue;
-        int64_t first = -1, last = -1;
+        out.Row(y);
+        const double row = double(y);
         for (int64_t x = from; x <= to; ++x) {
-            const uint8_t v = s.level(x, y);
-            row[size_t(x - from)] = v;
-            if (v != 255) {
-                if (first < 0)
-                    first = x;
-                last = x;
-            }
+            const double dist = std::abs(s.m * double(x) - row + s.c) / s.d;
+            out.Put(x, bandLevelOf<K>(dist, s));
         }
-        if (first >= 0)
-            g.BlendSpan(s.X0 + first, s.Y0 + y, row + (first - from), last - first + 1);
+        out.End();
     }
+}
+
+template <class Out>
+void slantedAnyBand(const Shape &s, int64_t xl, int64_t xr, int64_t y0, int64_t y1, Out &out)
+{
+    if (s.band == 1)
+        slanted<UnitBand>(s, xl, xr, y0, y1, out);
+    else if (s.band > 0)
+        slanted<AnyBand>(s, xl, xr, y0, y1, out);
+    else
+        slanted<NoBand>(s, xl, xr, y0, y1, out);
+}
+
+// Walks the visible part [xl, xr) x [y0, y1) of a shape (its own
+// coordinates) row by row: out.Row(y), out.Put(x, level) left to right over
+// the columns that may be covered, out.End().
+template <class Out>
+void rasterise(const Shape &s, int64_t xl, int64_t xr, int64_t y0, int64_t y1, Out &out)
+{
+    switch (s.kind) {
+    case Shape::Dot:
+        if (xl <= 0 && 0 < xr && y0 <= 0 && 0 < y1) {
+            out.Row(0);
+            out.Put(0, 0);
+            out.End();
+        }
+        return;
+    case Shape::Rows:
+        for (int64_t y = y0; y < y1; ++y) {
+            if (double(y) > s.outer)
+                break; // the rows below are white
+            const uint8_t v = s.level(0, y);
+            if (v == 255)
+                continue;
+            out.Row(y);
+            for (int64_t x = xl; x < xr; ++x)
+                out.Put(x, v);
+            out.End();
+        }
+        return;
+    case Shape::Columns: {
+        // The columns right of the band are white.
+        const int64_t right =
+            s.outer < double(xr) ? std::min(xr, int64_t(std::max(0.0, s.outer)) + 1) : xr;
+        for (int64_t y = y0; y < y1; ++y) {
+            out.Row(y);
+            for (int64_t x = xl; x < right; ++x)
+                out.Put(x, s.level(x, 0));
+            out.End();
+        }
+        return;
+    }
+    case Shape::Slanted:
+        slantedAnyBand(s, xl, xr, y0, y1, out);
+        return;
+    }
+}
+
+// x / 255 rounded, for x up to 255 * 255.
+inline uint32_t div255(uint32_t x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// A pixel's four channels one to a 16-bit lane, and back.
+inline uint64_t lanes(uint32_t p)
+{
+    return (uint64_t(p & 0xFF00FF00u) << 24) | (p & 0x00FF00FFu);
+}
+inline uint32_t packed(uint64_t l)
+{
+    return uint32_t(l & 0x00FF00FFu) | uint32_t((l >> 24) & 0xFF00FF00u);
+}
+
+// Blends straight into a 32-bit premultiplied surface, by the platform's
+// rule for coverage spans: source-over of the colour at its opacity times
+// the coverage, each channel rounded on its own (all four at once here, one
+// to a lane: no lane can carry into the next). The members are copies of
+// other types than the pixels, so a pixel store makes nothing reload.
+template <bool Opaque> struct ScanlineOut
+{
+    uint32_t *bits;
+    int64_t stride, dx, dy; // dx, dy: surface pixel of the shape's (0, 0)
+    uint64_t src, opacity;
+    int64_t base = 0;
+
+    ScanlineOut(const platform::GraphicsScanlines &p, int64_t x0, int64_t y0)
+        : bits(p.Bits), stride(p.Stride), dx(p.OriginX + x0), dy(p.OriginY + y0),
+          src(lanes(0xFF000000u | p.Colour)), opacity(p.Opacity)
+    {}
+    void Row(int64_t y) { base = (dy + y) * stride + dx; }
+    void Prefetch(int64_t y, int64_t x) const
+    {
+        __builtin_prefetch(bits + ((dy + y) * stride + dx + x), 1);
+    }
+    // No branch on the level: at opacity 0 the sum gives the pixel back, at
+    // 255 the colour, as the per-channel rule does.
+    void Put(int64_t x, uint8_t level)
+    {
+        const uint64_t cover = 255u - level;
+        const uint64_t a = Opaque ? cover : div255(uint32_t(opacity * cover));
+        uint32_t &dst = bits[base + x];
+        uint64_t t = src * a + lanes(dst) * (255 - a) + 0x0080008000800080u;
+        t = ((t + ((t >> 8) & 0x00FF00FF00FF00FFu)) >> 8) & 0x00FF00FF00FF00FFu;
+        dst = packed(t);
+    }
+    void End() {}
+};
+
+// Calls f with the blender for the context's pixels and the shape at
+// (x0, y0); an opaque colour skips a multiplication per pixel.
+template <class F>
+void onScanlines(const platform::GraphicsScanlines &px, int64_t x0, int64_t y0, F &&f)
+{
+    if (px.Opacity == 255) {
+        ScanlineOut<true> out(px, x0, y0);
+        f(out);
+    } else {
+        ScanlineOut<false> out(px, x0, y0);
+        f(out);
+    }
+}
+
+// The covered runs of a short slanted shape, row by row. A line plot's
+// segments repeat few slopes, so each shape is worked out once and after
+// that only blended; the key is all its levels depend on. The key and the
+// runs share the first cache line.
+constexpr int64_t kRunSide = 16;
+constexpr size_t kRunSets = 1024;
+struct alignas(64) ShapeRuns
+{
+    double m = 0, half = 0, band = 0;
+    int16_t W = 0, H = 0; // W 0: an empty slot
+    uint8_t from[kRunSide] = {}, len[kRunSide] = {};
+    uint8_t levels[kRunSide * kRunSide] = {};
+};
+
+struct RunsOut
+{
+    ShapeRuns &e;
+    int64_t y = 0, first = -1, last = -1;
+    int64_t pos = 0;
+
+    void Row(int64_t yy) { y = yy, first = -1, last = -1; }
+    void Put(int64_t x, uint8_t v)
+    {
+        if (first < 0) {
+            if (v == 255)
+                return;
+            first = x;
+        }
+        e.levels[pos + (x - first)] = v;
+        if (v != 255)
+            last = x;
+    }
+    void End()
+    {
+        if (first < 0)
+            return;
+        e.from[y] = uint8_t(first);
+        e.len[y] = uint8_t(last - first + 1);
+        pos += e.len[y];
+    }
+};
+
+uint64_t bitsOf(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Two ways per set; a miss replaces the way not used last.
+const ShapeRuns &shapeRuns(const Shape &s)
+{
+    struct Set
+    {
+        ShapeRuns way[2];
+        int last = 0;
+    };
+    thread_local std::unique_ptr<Set[]> sets;
+    if (!sets)
+        sets = std::make_unique<Set[]>(kRunSets);
+    uint64_t h = bitsOf(s.m) ^ (bitsOf(s.half) * 0x9E3779B97F4A7C15u) ^
+                 (bitsOf(s.band) * 0xC2B2AE3D27D4EB4Fu) ^ (uint64_t(s.W) << 40) ^
+                 (uint64_t(s.H) << 20);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    Set &set = sets[h & (kRunSets - 1)];
+    for (int i = 0; i < 2; ++i) {
+        const ShapeRuns &e = set.way[i];
+        if (e.W == s.W && e.H == s.H && bitsOf(e.m) == bitsOf(s.m) &&
+            bitsOf(e.half) == bitsOf(s.half) && bitsOf(e.band) == bitsOf(s.band)) {
+            set.last = i;
+            return e;
+        }
+    }
+    set.last = 1 - set.last;
+    ShapeRuns &e = set.way[set.last];
+    e.m = s.m, e.half = s.half, e.band = s.band;
+    e.W = int16_t(s.W), e.H = int16_t(s.H);
+    std::fill(std::begin(e.len), std::end(e.len), uint8_t(0));
+    Shape full = s;
+    full.Complete();
+    RunsOut out{e};
+    slantedAnyBand(full, 0, full.W, 0, full.H, out);
+    return e;
+}
+
+template <class Out>
+void blendRuns(const ShapeRuns &e, int64_t xl, int64_t xr, int64_t y0, int64_t y1, Out &out)
+{
+    int64_t at = 0;
+    for (int64_t y = 0; y < y0; ++y)
+        at += e.len[y];
+    // Each row lies on its own cache line: ask for them all at once.
+    for (int64_t y = y0; y < y1; ++y)
+        out.Prefetch(y, std::clamp<int64_t>(e.from[y], xl, xr - 1));
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t f = e.from[y], n = e.len[y];
+        const int64_t lo = std::max(f, xl), hi = std::min(f + n, xr);
+        if (lo < hi) {
+            out.Row(y);
+            for (int64_t x = lo; x < hi; ++x)
+                out.Put(x, e.levels[at + (x - f)]);
+        }
+        at += n;
+    }
+}
+
+// Collects each row's covered run and hands it to the context's BlendSpan.
+struct SpanOut
+{
+    Graphics &g;
+    int64_t x0, y0, xl;
+    uint8_t *row;
+    int64_t y = 0, first = -1, last = -1;
+
+    void Row(int64_t yy) { y = yy, first = -1, last = -1; }
+    void Put(int64_t x, uint8_t v)
+    {
+        row[x - xl] = v;
+        if (v != 255) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    void End()
+    {
+        if (first >= 0)
+            g.BlendSpan(x0 + first, y0 + y, row + (first - xl), last - first + 1);
+    }
+};
+
+// The visible part of a shape on a context, in the shape's coordinates;
+// false when nothing shows.
+bool visiblePart(const Shape &s, int64_t l, int64_t t, int64_t r, int64_t b, int64_t &xl,
+                 int64_t &xr, int64_t &y0, int64_t &y1)
+{
+    if (s.W <= 0 || s.H <= 0)
+        return false;
+    y0 = std::max<int64_t>(0, t - s.Y0), y1 = std::min<int64_t>(s.H, b - s.Y0);
+    xl = std::max<int64_t>(0, l - s.X0), xr = std::min<int64_t>(s.W, r - s.X0);
+    return y0 < y1 && xl < xr;
+}
+
+// Draws a shape's coverage on a context: straight into its pixels when it
+// has them, else through BlendSpan.
+void emit(Graphics &g, Shape s)
+{
+    int64_t xl, xr, y0, y1;
+    platform::GraphicsScanlines px;
+    if (g.Scanlines(px)) {
+        if (!visiblePart(s, px.Left - px.OriginX, px.Top - px.OriginY, px.Right - px.OriginX,
+                         px.Bottom - px.OriginY, xl, xr, y0, y1))
+            return;
+        if (s.kind == Shape::Slanted && s.W <= kRunSide && s.H <= kRunSide) {
+            const ShapeRuns &e = shapeRuns(s);
+            onScanlines(px, s.X0, s.Y0, [&](auto &out) { blendRuns(e, xl, xr, y0, y1, out); });
+        } else {
+            s.Complete();
+            onScanlines(px, s.X0, s.Y0, [&](auto &out) { rasterise(s, xl, xr, y0, y1, out); });
+        }
+        return;
+    }
+    int64_t l, t, r, b;
+    g.VisibleBounds(l, t, r, b);
+    if (!visiblePart(s, l, t, r, b, xl, xr, y0, y1))
+        return;
+    s.Complete();
+    SpanOut out{g, s.X0, s.Y0, xl, rowBuffer(size_t(xr - xl)).data()};
+    rasterise(s, xl, xr, y0, y1, out);
 }
 
 Coverage collect(const Shape &s)
@@ -161,9 +481,10 @@ Coverage LineCoverage(double x1, double y1, double x2, double y2, double pen, do
 {
     if (!finite(x1, y1, x2, y2))
         return {};
-    const Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
+    Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
     if ((s.W == 1 || s.H == 1) && whole(x1) && whole(y1))
         return {};
+    s.Complete();
     return collect(s);
 }
 
@@ -203,8 +524,14 @@ void AAG_DrawDottedLineA(Graphics &g, double x1, double y1, double x2, double y2
     const int64_t step = dots ? gp : d + gp;
     const bool alongX = s.H == 1;
     const int64_t len = alongX ? s.W : s.H;
+    platform::GraphicsScanlines px;
+    const bool direct = g.Scanlines(px);
     int64_t l, t, r, b;
-    g.VisibleBounds(l, t, r, b);
+    if (direct)
+        l = px.Left - px.OriginX, t = px.Top - px.OriginY, r = px.Right - px.OriginX,
+        b = px.Bottom - px.OriginY;
+    else
+        g.VisibleBounds(l, t, r, b);
     const int64_t lo = std::max<int64_t>(0, (alongX ? l - s.X0 : t - s.Y0));
     const int64_t hi = std::min<int64_t>(len, (alongX ? r - s.X0 : b - s.Y0));
     if (lo >= hi)
@@ -213,17 +540,30 @@ void AAG_DrawDottedLineA(Graphics &g, double x1, double y1, double x2, double y2
         return;
     if (!alongX && (s.X0 < l || s.X0 >= r))
         return;
-    auto &row = rowBuffer(size_t(hi - lo));
-    for (int64_t i = lo; i < hi; ++i) {
-        bool on;
+    auto on = [&](int64_t i) {
         if (step <= 0)
-            on = true;
-        else if (dots)
-            on = i % step == 0;
-        else
-            on = i % step <= d;
-        row[size_t(i - lo)] = on ? 0 : 255;
+            return true;
+        if (dots)
+            return i % step == 0;
+        return i % step <= d;
+    };
+    if (direct) {
+        onScanlines(px, s.X0, s.Y0, [&](auto &out) {
+            if (alongX)
+                out.Row(0);
+            for (int64_t i = lo; i < hi; ++i) {
+                if (!on(i))
+                    continue;
+                if (!alongX)
+                    out.Row(i);
+                out.Put(alongX ? i : 0, 0);
+            }
+        });
+        return;
     }
+    auto &row = rowBuffer(size_t(hi - lo));
+    for (int64_t i = lo; i < hi; ++i)
+        row[size_t(i - lo)] = on(i) ? 0 : 255;
     if (alongX) {
         g.BlendSpan(s.X0 + lo, s.Y0, row.data(), hi - lo);
     } else {

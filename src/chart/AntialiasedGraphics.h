@@ -3,6 +3,7 @@
 // coverage of each shape is worked out here, row by row, and handed to the
 // context as mask levels (0 full colour, 255 none), only for the rows and
 // columns the context shows: a segment to a far point costs what is visible.
+// A context that offers its pixels gets the lines blended straight into them.
 #include <cstdint>
 #include <vector>
 

@@ -5,6 +5,7 @@
 // CSV text, tables, record sets and JSON. ChartView puts it on screen; the
 // window-side effects (repaint, timers, events to the owner) are virtual
 // hooks here, so the logic runs and is tested without a display.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "chart/ChartAxis.h"
+#include "chart/ChartClock.h"
 #include "chart/ChartColor.h"
 #include "chart/ChartDataPoint.h"
 #include "chart/ChartHelpTag.h"
@@ -349,7 +351,9 @@ class ChartCore
     // Columns of 100, 101 and 102: serie -1 draws all series, k the series
     // k to k + more (more -1: k alone).
     virtual void PlotColumn(platform::Graphics &g, int64_t serie, int64_t more);
-    virtual void PlotSpline(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
+    // Smoothed lines of 203 and 204: one cubic curve from each point to the
+    // next; serie -1 draws all series.
+    virtual void PlotSpline(platform::Graphics &g, int64_t serie);
     // Lines of straight segments, or the step outline of 303 and 701; with
     // storedPoints the points the area plot left in mPts are drawn.
     virtual void PlotLine(platform::Graphics &g, int64_t serie, bool storedPoints);
@@ -357,21 +361,17 @@ class ChartCore
     // grey miniature of the range selector.
     virtual void PlotArea(platform::Graphics &g, int64_t serie, bool rangeStrip);
     virtual void PlotBar(platform::Graphics &g, int64_t serie);
-    virtual void PlotScatter(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
-    virtual void PlotTrend(platform::Graphics &g) { (void)g; }
-    virtual void PlotPie(platform::Graphics &g) { (void)g; }
-    virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag)
-    {
-        (void)g, (void)serie, (void)flag;
-    }
-    virtual void PlotTreeMap(platform::Graphics &g, int64_t serie) { (void)g, (void)serie; }
-    virtual void DrawAxisRadar(platform::Graphics &g) { (void)g; }
-    virtual void PaintAnimation1(platform::Graphics &g) { (void)g; }
+    virtual void PlotScatter(platform::Graphics &g, int64_t serie);
+    // The range selector 701 on the control's graphics: the strip's
+    // miniature below the plot, then the plot as step areas.
+    virtual void PlotTrend(platform::Graphics &g);
+    virtual void PlotPie(platform::Graphics &g);
+    virtual void PlotRadar(platform::Graphics &g, int64_t serie, bool flag);
+    virtual void PlotTreeMap(platform::Graphics &g, int64_t serie);
+    virtual void DrawAxisRadar(platform::Graphics &g);
+    virtual void PaintAnimation1(platform::Graphics &g);
     virtual void DrawHelpTag(platform::Graphics &g, int64_t x, int64_t y, int64_t point,
-                             int64_t serie)
-    {
-        (void)g, (void)x, (void)y, (void)point, (void)serie;
-    }
+                             int64_t serie);
     // A mask grey for a transparency percentage (0 black, 100 white).
     ChartColor TransparencyPercentage(int64_t percentage) const;
     // Whether the owner answers GetFillPicture; unanswered, it is not raised.
@@ -384,10 +384,74 @@ class ChartCore
     // The line variant the area plot hands to PlotLine for one serie (0: the
     // serie's own type).
     int64_t mLineVariant = 0;
+    // -- Radar, tree map and scatter --
+    // The radar's growth in percent: 100 outside an animation, else the
+    // eased progress of the frame.
+    double RadarProgress() const;
+    // -- end of radar, tree map and scatter --
+
+    // ---- Range strip, sampled curves and the older bar plot ----
+    // A cubic Bezier coordinate at t of the four control values a to d,
+    // rounded to a whole pixel.
+    float BezierX(float t, float a, float b, float c, float d) const;
+    float BezierY(float t, float a, float b, float c, float d) const;
+    // The curve from p0 to p3 (control points p1, p2) as lines between the
+    // samples from t0 to t1 by step; a step that does not advance draws nothing.
+    void DrawBezier(platform::Graphics &g, float t0, float t1, float step, ChartXY p0, ChartXY p1,
+                    ChartXY p2, ChartXY p3);
+    // The first horizontal bar plot, kept beside PlotBar and called by nothing:
+    // clips g to the plot itself and draws 400 and 401 in plain colours.
+    void PlotBar_old(platform::Graphics &g);
+    // What the strip picture in RangeBuffer was drawn from; any other value
+    // (size, data, type) draws it anew.
+    uint64_t mRangeKey = 0;
+    uint64_t rangeKey(int64_t width, int64_t height);
+    // ValueRow of one serie worked out once, for the plots' loops over many
+    // points: the same rows, without looking the axis up for each point.
+    struct ValueScale
+    {
+        bool Valid = false;
+        double Scale = 0, Base = 0, BaseY = 0;
+        bool Row(double v, double &row) const
+        {
+            const double d = (v - Base) * Scale;
+            if (!Valid || !(v - v == 0) || d != d)
+                return false;
+            row = Clamp(BaseY - Round(Clamp(d)));
+            return true;
+        }
+        // Rows far outside the plot still order correctly against the base.
+        static double Clamp(double v) { return v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v); }
+        // To the nearest whole number, halves away from 0, for |v| up to 1e9:
+        // the largest double below one half added keeps x.5 exact and takes
+        // no branch on the fraction.
+        static double Round(double v)
+        {
+            return double(int64_t(v + std::copysign(0.49999999999999994, v)));
+        }
+    };
+    ValueScale ScaleOf(const ChartSerie &serie) const;
 
     // Left over from an older paint; they do nothing.
     void _OldPaint() {}
     void _OldDrawAxis() {}
+
+    // ---- Pie plot (types 800 to 899) ----
+    // Left over from an older pie; it does nothing.
+    void PlotPie_old(platform::Graphics &g) { (void)g; }
+    // The value label of one slice just outside radius in direction angle
+    // from (cx, cy), on the side away from the centre; all black when
+    // offscreen (the picture the pie is composed in).
+    virtual void DrawDataLabelPie(platform::Graphics &g, const ChartSerie &serie, double value,
+                                  int64_t cx, int64_t cy, float radius, double angle,
+                                  bool offscreen);
+    // The 3-D pie's darkened bases and side walls below the top faces on
+    // target; writes each slice's start angle into starts.
+    void ExtrudePie(platform::Graphics &target, int64_t cx, int64_t cy, int64_t D, int64_t H,
+                    double start, const std::vector<double> &values, double total,
+                    std::vector<double> &starts);
+    // Paint order of the 3-D pie's walls, reordered together with their keys.
+    void OrderFXA(std::vector<platform::FigureShape> &shapes, std::vector<double> &angles) const;
 
     // ---- Events and window side ----
     // The Open event to the owner, the last step of the open handling.
@@ -442,6 +506,89 @@ class ChartCore
     std::string ToCSV_Internal(const std::string &separator, bool lenient = false) const;
 
     std::shared_ptr<platform::Locale> mLocale;
+
+    // ---- Mouse, events, help tag, animation frames, export ----
+  public:
+    // Pointer moves without a pressed button, in control pixels: value
+    // following or the hover search of the help tag.
+    virtual void Event_MouseMove(int64_t x, int64_t y);
+    virtual void Event_MouseExit();
+    // A press toggles the pie slice under it; true when one was hit.
+    virtual bool Event_MouseDown(int64_t x, int64_t y);
+    // Events the control takes from its owner and does nothing with; the
+    // answer of those that answer is false (not handled).
+    virtual void Event_MouseEnter() {}
+    virtual void Event_MouseDrag(int64_t x, int64_t y) { (void)x, (void)y; }
+    virtual void Event_MouseUp(int64_t x, int64_t y) { (void)x, (void)y; }
+    virtual bool Event_MouseWheel(int64_t x, int64_t y, int64_t dx, int64_t dy)
+    {
+        (void)x, (void)y, (void)dx, (void)dy;
+        return false;
+    }
+    virtual void Event_GotFocus() {}
+    virtual void Event_LostFocus() {}
+    virtual bool Event_KeyDown(const std::string &key)
+    {
+        (void)key;
+        return false;
+    }
+    virtual void Event_KeyUp(const std::string &key) { (void)key; }
+    virtual void Event_EnableMenuItems() {}
+    virtual bool Event_DragEnter(int64_t action)
+    {
+        (void)action;
+        return false;
+    }
+    virtual bool Event_DragOver(int64_t x, int64_t y, int64_t action)
+    {
+        (void)x, (void)y, (void)action;
+        return false;
+    }
+    virtual void Event_DragExit(int64_t action) { (void)action; }
+    virtual void Event_DropObject(int64_t action) { (void)action; }
+
+    // Only the data of the chart, drawn for type kind (-1: the current one)
+    // over the whole picture; no picture or no plot raises NilObjectException
+    // and changes nothing.
+    virtual void ExportGraph(platform::GraphicsPicture *picture, int64_t kind);
+    // A repaint of the whole control later.
+    virtual void SafeInvalidate(bool eraseBackground);
+    // The finished chart at width by height drawn on g as the paint draws it,
+    // without help tag, follow mark or animation frame.
+    void ExportInto(platform::Graphics &g, int64_t width, int64_t height);
+    // The clock of the animation frames (a steady clock by default).
+    void SetClock(std::shared_ptr<ChartClock> clock) { mClock = std::move(clock); }
+    // What a repaint of the chart without its overlays depends on: size,
+    // data, style, layout inputs and the render version; 0 when no cached
+    // render may stand in for a full paint.
+    uint64_t RenderKey() const;
+
+  protected:
+    // Draws the frame plan's static picture once and starts the clock.
+    void AnimationInit(platform::Graphics &g);
+    // Overridable, called by nothing.
+    virtual void PaintAnimation(platform::Graphics &g) { (void)g; }
+    void SetupHTML_() {}
+    void SetupCSS_() {}
+    virtual void FrameWorkPropertyChange_() {}
+    // The last step of a paint: the hovered point with its bubble and the
+    // followed value. Skipped while mOverlaysSuppressed.
+    virtual void DrawOverlays(platform::Graphics &g);
+    // Repaint now for a change of the overlays only.
+    virtual void RefreshOverlays() { RefreshControl(); }
+    // The plot routine of type t on gc (g for the range selector when
+    // trendOnWhole); false when the type has none.
+    bool PlotByType(platform::Graphics &g, platform::Graphics &gc, int64_t t, bool trendOnWhole,
+                    bool treeMap);
+    double ClockMilliseconds();
+
+    std::shared_ptr<platform::GraphicsPicture> mAnimBuffer;
+    std::shared_ptr<ChartClock> mClock;
+    bool mOverlaysSuppressed = false;
+    // Set when a paint got through to its overlay step.
+    bool mBaseRendered = false;
+    // Bumped by whatever changes the chart's picture outside the data.
+    uint64_t mRenderVersion = 1;
 
   private:
     friend class ChartTableLoader;

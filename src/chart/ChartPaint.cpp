@@ -177,40 +177,7 @@ void ChartCore::paintStages(Graphics &g)
         g.DrawRect(0, 0, double(g.Width()), double(g.Height()));
     }
     FullRefresh = false;
-    if (ShowHelpTag && HelpTag2 && HelpTagVisible) {
-        const int64_t si = HelpTag2->Serie, vi = HelpTag2->Value;
-        if (si >= 0 && si < int64_t(Series.size()) && Series[size_t(si)]) {
-            const ChartSerie &s = *Series[size_t(si)];
-            if (vi >= 0 && vi < int64_t(s.mPts.size())) {
-                g.ForeColor = s.FillColor;
-                const int64_t x = Plot->Left + s.mPts[size_t(vi)].X;
-                const int64_t y = Plot->Top + s.mPts[size_t(vi)].Y;
-                DrawMarker(g, s, x, y, false, true, kChartNoColor);
-                DrawHelpTag(g, x, y, vi, si);
-            }
-        }
-    }
-    if (FollowValues && LastDataPoint) {
-        if (FollowAllSeries) {
-            if (!Axes.empty() && Axes[0]) {
-                g.ForeColor = BorderColor;
-                g.PenWidth = 2;
-                g.PenHeight = 2;
-                const double x =
-                    double(Plot->Left) + Axes[0]->UnitWidth * double(LastDataPoint->Index);
-                if (std::isfinite(x))
-                    g.DrawLine(x, double(Plot->Top), x, double(Plot->Top + Plot->Height));
-            }
-        } else if (LastDataPoint->Serie) {
-            const ChartSerie &s = *LastDataPoint->Serie;
-            const int64_t i = LastDataPoint->Index;
-            if (i >= 0 && i < int64_t(s.mPts.size())) {
-                g.ForeColor = s.FillColor;
-                DrawMarker(g, s, Plot->Left + s.mPts[size_t(i)].X, Plot->Top + s.mPts[size_t(i)].Y,
-                           false, true, kChartNoColor);
-            }
-        }
-    }
+    DrawOverlays(g);
 }
 
 // ---- Layout ----

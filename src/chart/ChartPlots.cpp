@@ -27,6 +27,15 @@ int64_t R(double v)
     return P(std::round(v));
 }
 
+// The nearest whole pixel, as R, without the library's rounding call.
+int64_t pixel(double v)
+{
+    if (!(v == v))
+        return 0;
+    v = v < -1e9 ? -1e9 : (v > 1e9 ? 1e9 : v);
+    return int64_t(v + std::copysign(0.49999999999999994, v));
+}
+
 // Rows far outside the plot still have to order correctly against the base
 // line; a billion pixels either way is far enough for any clip.
 double saturate(double v)
@@ -42,21 +51,28 @@ ChartColor ChartCore::TransparencyPercentage(int64_t percentage) const
     return ChartColor(uint32_t(level) << 16 | uint32_t(level) << 8 | uint32_t(level));
 }
 
-bool ChartCore::ValueRow(const ChartSerie &serie, double v, double &row) const
+ChartCore::ValueScale ChartCore::ScaleOf(const ChartSerie &serie) const
 {
+    ValueScale out;
     const size_t k = serie.SecondaryAxis && Axes.size() > 2 ? 2 : 1;
-    if (Axes.size() <= k || !Axes[k] || !std::isfinite(v))
-        return false;
+    if (Axes.size() <= k || !Axes[k])
+        return out;
     const ChartAxis &a = *Axes[k];
     const double unit = double(a.MajorUnit());
     if (unit == 0)
-        return false;
-    const double scale = a.UnitWidth / unit;
-    if (!std::isfinite(scale))
-        return false;
-    const double base = !a.LogarithmicScale && a.MinimumScale() > 0 ? a.MinimumScale() : 0.0;
-    row = saturate(double(BaseDrawY) - std::round(saturate((v - base) * scale)));
-    return std::isfinite(row);
+        return out;
+    out.Scale = a.UnitWidth / unit;
+    if (!std::isfinite(out.Scale))
+        return out;
+    out.Base = !a.LogarithmicScale && a.MinimumScale() > 0 ? a.MinimumScale() : 0.0;
+    out.BaseY = double(BaseDrawY);
+    out.Valid = std::isfinite(out.Base);
+    return out;
+}
+
+bool ChartCore::ValueRow(const ChartSerie &serie, double v, double &row) const
+{
+    return ScaleOf(serie).Row(v, row);
 }
 
 // ---- Columns ----
@@ -367,6 +383,13 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
             g.DrawLine(double(px), double(py), double(R(U * double(lastLabel + 1))), double(py));
             continue;
         }
+        // The work per point is a value, a row and a stored position: the
+        // scale is looked up once and the points stored without reallocating.
+        const ValueScale scale = ScaleOf(s);
+        const double half = CrossesBetweenTickMarks ? U / 2 : 0.0;
+        // Every visited category leaves one entry, in walk order.
+        if (!storedPoints)
+            s.mPts.resize(size_t(lastLabel / step + 1));
         for (int64_t j = 0, k = 0; j <= lastLabel; j += step, ++k) {
             int64_t x = 0, y = 0;
             bool missing = false;
@@ -374,13 +397,13 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
             if (!storedPoints) {
                 v = GetValue(j, si, missing, false, false);
                 double row = 0;
-                if (!missing && !ValueRow(s, v, row))
+                if (!missing && !scale.Row(v, row))
                     missing = true;
                 bool noX = true;
                 const double ox = GetX(j, si, noX);
-                x = !noX ? P(ox) : R(double(j) * U + (CrossesBetweenTickMarks ? U / 2 : 0.0));
-                y = P(row);
-                s.mPts.push_back(ChartXY{x, y, missing});
+                x = !noX ? P(ox) : pixel(double(j) * U + half);
+                y = int64_t(row);
+                s.mPts[size_t(k)] = ChartXY{x, y, missing};
             } else {
                 if (size_t(k) >= s.mPts.size())
                     break;

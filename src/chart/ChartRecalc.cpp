@@ -199,7 +199,19 @@ void ChartRecalc::Run()
         labelFit();
     // Stage 14.
     axisLength = isHorizontal ? c.Plot->Width : c.Plot->Height;
+    const bool radar = type() / 100 == 9;
+    if (radar)
+        axisLength = std::min(c.Plot->Width, c.Plot->Height) / 2 - 10;
     valueAxes();
+    if (radar) {
+        // The radius holds the whole range from the centre outwards; an
+        // empty range or a unit that gives no steps counts as one step.
+        ChartAxis &a = *c.Axes[1];
+        double steps = std::ceil((a.MaximumScale() - a.MinimumScale()) / double(a.MajorUnit()));
+        if (!std::isfinite(steps) || steps < 1)
+            steps = 1;
+        a.UnitWidth = double(axisLength) / steps;
+    }
     // Stage 15: the category unit from the final plot size.
     const double last = double(int64_t(c.Labels.size()) - 1);
     const double slots = c.CrossesBetweenTickMarks ? last + 1 : last;
@@ -210,7 +222,8 @@ void ChartRecalc::Run()
 void ChartRecalc::valueRanges()
 {
     const int64_t t = type();
-    isStacked = t % 100 == 1 || t == 303 || t == 204;
+    // Scatter, pie, radar and tree-map types ending in 1 are no stacks.
+    isStacked = (t % 100 == 1 && (t < 600 || t / 100 == 7)) || t == 303 || t == 204;
     auto addAxisFor = [&](const ChartSerie &s) {
         if (s.SecondaryAxis && c.Axes.size() < 3)
             c.Axes.push_back(std::make_shared<ChartAxis>());

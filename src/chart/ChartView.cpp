@@ -1,10 +1,18 @@
 #include "chart/ChartView.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMetaMethod>
-
+#include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -41,9 +49,23 @@ class QtChartTimer : public ChartTimer
     QTimer timer_;
 };
 
+// Runs a chart handler from a Qt event handler, which nothing may leave by
+// an exception: a failing handler ends that one event.
+template <class F> void guarded(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
-ChartView::ChartView(QWidget *parent) : QWidget(parent) {}
+ChartView::ChartView(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAcceptDrops(true);
+}
 
 ChartView::~ChartView() = default;
 
@@ -65,12 +87,50 @@ void ChartView::paintEvent(QPaintEvent *event)
         backing_.fill(Qt::white);
     }
     SetControlSize(size.width(), size.height());
-    {
+    const uint64_t key = overlayRepaint_ ? RenderKey() : 0;
+    if (key != 0 && key == cacheKey_ && cache_.size() == size) {
+        // Only the hovered or followed point changed: the chart under it stands.
+        backing_ = cache_;
         QtGraphics g(backing_);
-        Event_Paint(g);
+        guarded([&] { DrawOverlays(g); });
+    } else {
+        // From white, as an exported picture starts: nothing of an earlier
+        // paint (a moved marker, a bubble) stays where the chart paints nothing.
+        if (!Freeze && Plot)
+            backing_.fill(Qt::white);
+        mBaseRendered = false;
+        mOverlaysSuppressed = true;
+        {
+            QtGraphics g(backing_);
+            Event_Paint(g);
+        }
+        mOverlaysSuppressed = false;
+        cacheKey_ = 0;
+        if (mBaseRendered) {
+            cache_ = backing_.copy();
+            cacheKey_ = RenderKey();
+            QtGraphics g(backing_);
+            guarded([&] { DrawOverlays(g); });
+        }
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), backing_);
+}
+
+void ChartView::RefreshOverlays()
+{
+    const bool was = overlayRepaint_;
+    overlayRepaint_ = true;
+    RefreshControl();
+    overlayRepaint_ = was;
+}
+
+void ChartView::HelptagAction(ChartTimer &timer)
+{
+    const bool was = overlayRepaint_;
+    overlayRepaint_ = true;
+    guarded([&] { ChartCore::HelptagAction(timer); });
+    overlayRepaint_ = was;
 }
 
 std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
@@ -78,10 +138,9 @@ std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
     const int w = std::max(1, width()), h = std::max(1, height());
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    SetControlSize(w, h);
     {
         QtGraphics g(image);
-        Event_Paint(g);
+        ExportInto(g, w, h);
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
     auto picture = std::make_shared<platform::Picture>(w, h);
@@ -91,6 +150,112 @@ std::shared_ptr<platform::Picture> ChartView::ExportAsPicture()
             picture->SetPixel(x, y, line[x]);
     }
     return picture;
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton)
+        guarded([&] { Event_MouseMove(p.x(), p.y()); });
+    else if (pressTaken_)
+        guarded([&] { Event_MouseDrag(p.x(), p.y()); });
+    event->accept();
+}
+
+void ChartView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    pressTaken_ = false;
+    guarded([&] { pressTaken_ = Event_MouseDown(p.x(), p.y()); });
+    event->accept();
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    if (pressTaken_)
+        guarded([&] { Event_MouseUp(p.x(), p.y()); });
+    pressTaken_ = false;
+    event->accept();
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A second press: the chart's own press handling.
+    mousePressEvent(event);
+}
+
+void ChartView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    guarded(
+        [&] { Event_MouseWheel(p.x(), p.y(), event->angleDelta().x(), event->angleDelta().y()); });
+    event->accept();
+}
+
+void ChartView::keyPressEvent(QKeyEvent *event)
+{
+    guarded([&] { Event_KeyDown(event->text().toStdString()); });
+    event->accept();
+}
+
+void ChartView::keyReleaseEvent(QKeyEvent *event)
+{
+    guarded([&] { Event_KeyUp(event->text().toStdString()); });
+    event->accept();
+}
+
+void ChartView::enterEvent(QEnterEvent *event)
+{
+    guarded([&] { Event_MouseEnter(); });
+    event->accept();
+}
+
+void ChartView::leaveEvent(QEvent *event)
+{
+    guarded([&] { Event_MouseExit(); });
+    event->accept();
+}
+
+void ChartView::focusInEvent(QFocusEvent *event)
+{
+    guarded([&] { Event_GotFocus(); });
+    event->accept();
+}
+
+void ChartView::focusOutEvent(QFocusEvent *event)
+{
+    guarded([&] { Event_LostFocus(); });
+    event->accept();
+}
+
+void ChartView::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Taken, so that the owner does not get the drag, but nothing is dropped.
+    guarded([&] { Event_DragEnter(int64_t(event->proposedAction())); });
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void ChartView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    guarded([&] { Event_DragOver(p.x(), p.y(), int64_t(event->proposedAction())); });
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void ChartView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    guarded([&] { Event_DragExit(0); });
+    event->accept();
+}
+
+void ChartView::dropEvent(QDropEvent *event)
+{
+    guarded([&] { Event_DropObject(int64_t(event->proposedAction())); });
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
 }
 
 void ChartView::RaiseOpen()

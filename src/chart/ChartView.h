@@ -26,6 +26,8 @@ class ChartView : public QWidget, public ChartCore
     // The finished chart at the control's size, without overlays, for saving
     // as a picture.
     std::shared_ptr<platform::Picture> ExportAsPicture();
+    // What the last paint put on screen.
+    const QImage &BackingImage() const { return backing_; }
 
   signals:
     // The chart has opened and is ready to be filled.
@@ -43,6 +45,26 @@ class ChartView : public QWidget, public ChartCore
   protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The pointer, keys, wheel and drags go to the chart's handlers and are
+    // accepted, so that no parent sees them.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+    void RefreshOverlays() override;
+    void HelptagAction(ChartTimer &timer) override;
 
     void RaiseOpen() override;
     void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
@@ -59,5 +81,12 @@ class ChartView : public QWidget, public ChartCore
 
   private:
     QImage backing_;
+    // The last full render without its overlays, and what it was made of.
+    QImage cache_;
+    uint64_t cacheKey_ = 0;
+    // The repaint under way changes only the overlays.
+    bool overlayRepaint_ = false;
+    // The last press hit a slice: its drag and release are the chart's.
+    bool pressTaken_ = false;
     std::shared_ptr<double> timerScale_ = std::make_shared<double>(1.0);
 };

@@ -1,7 +1,5 @@
 #include "filters/FilterQuery.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -94,13 +92,6 @@ class Columns
     std::string table_;
     std::vector<std::string> names_;
 };
-
-// Stops a running statement once a stop is asked for.
-int progressHandler(void *arg)
-{
-    auto *progress = static_cast<FilterQueryProgress *>(arg);
-    return progress->StopRequested() ? 1 : 0;
-}
 
 class Runner
 {
@@ -434,7 +425,8 @@ FilterQueryResult FilterQuery::Uitvoeren(const std::filesystem::path &database,
     }
     // Grouping a million rows must not hold its sort in memory.
     db.Execute("PRAGMA temp_store=FILE");
-    sqlite3_progress_handler(db.Handle(), 1000, progressHandler, &progress);
+    // A stop ends even a statement that is still running.
+    db.SetProgressHandler(1000, [&progress] { return progress.StopRequested(); });
     try {
         Runner runner(db, input, progress);
         result.data = runner.Run(&result.notice);
@@ -454,7 +446,7 @@ FilterQueryResult FilterQuery::Uitvoeren(const std::filesystem::path &database,
         result.data.reset();
         result.notice.clear();
     }
-    sqlite3_progress_handler(db.Handle(), 0, nullptr, nullptr);
+    db.SetProgressHandler(0, {});
     return result;
 }
 

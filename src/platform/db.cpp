@@ -25,7 +25,8 @@ Database::~Database()
 }
 
 Database::Database(Database &&o) noexcept
-    : file_(std::move(o.file_)), key_(std::move(o.key_)), db_(o.db_), error_(std::move(o.error_))
+    : file_(std::move(o.file_)), key_(std::move(o.key_)), db_(o.db_), error_(std::move(o.error_)),
+      progress_(std::move(o.progress_))
 {
     o.db_ = nullptr;
 }
@@ -38,6 +39,7 @@ Database &Database::operator=(Database &&o) noexcept
         key_ = std::move(o.key_);
         db_ = o.db_;
         error_ = std::move(o.error_);
+        progress_ = std::move(o.progress_);
         o.db_ = nullptr;
     }
     return *this;
@@ -163,6 +165,36 @@ void Database::Close()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+}
+
+namespace {
+int askStop(void *stop)
+{
+    try {
+        return (*static_cast<std::function<bool()> *>(stop))() ? 1 : 0;
+    } catch (...) {
+        return 1; // nothing may unwind through SQLite
+    }
+}
+} // namespace
+
+void Database::SetProgressHandler(int instructions, std::function<bool()> stop)
+{
+    if (!db_ || !stop || instructions <= 0) {
+        if (db_)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        progress_.reset();
+        return;
+    }
+    auto handler = std::make_unique<std::function<bool()>>(std::move(stop));
+    sqlite3_progress_handler(db_, instructions, askStop, handler.get());
+    progress_ = std::move(handler);
+}
+
+void Database::Interrupt()
+{
+    if (db_)
+        sqlite3_interrupt(db_);
 }
 
 bool Database::Execute(std::string_view sql)

@@ -4,6 +4,7 @@
 // A connection belongs to the thread that made it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,15 @@ class Database
     // Column names of a table as PRAGMA table_info reports them.
     std::vector<std::string> ColumnNames(std::string_view table);
 
+    // Asks stop about every `instructions` steps of a running statement; when
+    // it answers true the statement ends as interrupted (Step throws, Execute
+    // and Select report it). An empty stop removes the handler. Needs an open
+    // connection; it stays with the connection when the Database is moved.
+    void SetProgressHandler(int instructions, std::function<bool()> stop);
+    // Ends the statement this connection is running as interrupted. The one
+    // call that may come from another thread, while the connection is open.
+    void Interrupt();
+
     sqlite3 *Handle() const { return db_; }
 
   private:
@@ -91,6 +101,8 @@ class Database
     std::string key_;
     sqlite3 *db_ = nullptr;
     std::string error_;
+    // Kept on the heap: SQLite holds its address across a move.
+    std::unique_ptr<std::function<bool()>> progress_;
 };
 
 // A prepared statement. Parameters are 1-based, as in SQLite.

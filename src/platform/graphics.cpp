@@ -14,3 +14,20 @@ std::unique_ptr<GraphicsPicture> Graphics::NewPicture(int64_t, int64_t)
 }
 
 } // namespace platform
+
+namespace platform {
+
+void Graphics::FillPolygon(const std::vector<int64_t> &list)
+{
+    if (list.size() < 7)
+        return;
+    std::vector<double> points;
+    points.reserve(list.size() - 1);
+    for (size_t i = 1; i + 1 < list.size(); i += 2) {
+        points.push_back(double(list[i]));
+        points.push_back(double(list[i + 1]));
+    }
+    FillPolygon(points);
+}
+
+} // namespace platform

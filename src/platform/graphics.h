@@ -59,6 +59,69 @@ struct CurveShape
     std::vector<double> Points;
 };
 
+// ---- Vector shapes of DrawObject ----
+// A shape at its own position (X, Y), scaled by Scale about that position.
+// Border is the outline's opacity in percent (0: no outline).
+struct Object2D
+{
+    virtual ~Object2D() = default;
+    double X = 0;
+    double Y = 0;
+    double Scale = 1;
+    GraphicsColor FillColor = 0x000000;
+    double Border = 0;
+    GraphicsColor BorderColor = 0x000000;
+    double BorderWidth = 1;
+};
+
+// A filled sector of the ellipse Width by Height centred on (X, Y), from
+// StartAngle sweeping ArcAngle (radians, 0 towards +x, growing clockwise on
+// screen). Segments is how many chords a surface without curves would use;
+// the surfaces here draw the rim as one arc.
+struct ArcShape : Object2D
+{
+    double Width = 0;
+    double Height = 0;
+    double StartAngle = 0;
+    double ArcAngle = 0;
+    int64_t Segments = 0;
+};
+
+// A closed polygon of straight segments, relative to (X, Y).
+struct FigureShape : Object2D
+{
+    // Outline points as x0, y0, x1, y1, ...
+    std::vector<double> Points;
+    // Appends a segment; a start that is not the last point begins it.
+    void AddLine(float x1, float y1, float x2, float y2)
+    {
+        const size_t n = Points.size();
+        if (n < 2 || Points[n - 2] != double(x1) || Points[n - 1] != double(y1)) {
+            Points.push_back(double(x1));
+            Points.push_back(double(y1));
+        }
+        Points.push_back(double(x2));
+        Points.push_back(double(y2));
+    }
+};
+
+// The pixels behind a context, for routines that blend their own coverage
+// (the antialiased lines): rows of 32-bit premultiplied ARGB, valid until the
+// surface is next drawn on by anything else.
+struct GraphicsScanlines
+{
+    // Surface pixel (0, 0), and the pixels from one row to the next.
+    uint32_t *Bits = nullptr;
+    int64_t Stride = 0;
+    // The surface pixel of the context's (0, 0).
+    int64_t OriginX = 0, OriginY = 0;
+    // The visible part in surface pixels, right and bottom exclusive.
+    int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    // ForeColor as 0x00RRGGBB, and its opacity 0..255 under Transparency.
+    uint32_t Colour = 0;
+    uint32_t Opacity = 0;
+};
+
 class Graphics
 {
   public:
@@ -114,6 +177,12 @@ class Graphics
     // Points as x0, y0, x1, y1, ...
     virtual void DrawPolygon(const std::vector<double> &points) { (void)points; }
     virtual void FillPolygon(const std::vector<double> &points) { (void)points; }
+    // -- Integer vertex lists --
+    // The list as the radar keeps it: element 0 holds no coordinate, then x
+    // and y of each vertex; filled like the list of doubles, closed from the
+    // last vertex to the first. Fewer than three vertices fill nothing.
+    void FillPolygon(const std::vector<int64_t> &list);
+    // -- end of integer vertex lists --
     // A text at baseline y; a width above 0 wraps it (condense: shortens it
     // to fit instead).
     virtual void DrawString(std::string_view text, double x, double y, double width = 0,
@@ -130,6 +199,21 @@ class Graphics
         (void)shape, (void)dx, (void)dy;
     }
     virtual void DrawCurve(const CurveShape &curve) { (void)curve; }
+
+    // ---- Vector shapes and pixel reads ----
+    // A shape filled (and outlined) antialiased, moved by (x, y); the
+    // context's transparency applies.
+    virtual void DrawObject(const Object2D &shape, double x, double y)
+    {
+        (void)shape, (void)x, (void)y;
+    }
+    // The colour of one pixel of the context; outside the part that reaches
+    // the surface it is transparent white, never opaque black.
+    virtual GraphicsColor Pixel(double x, double y)
+    {
+        (void)x, (void)y;
+        return 0xFFFFFFFF;
+    }
 
     // Pictures made for this surface, and drawn onto it through their mask.
     virtual std::unique_ptr<GraphicsPicture> NewPicture(int64_t width, int64_t height);
@@ -154,6 +238,13 @@ class Graphics
     virtual void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n)
     {
         (void)x, (void)y, (void)levels, (void)n;
+    }
+    // Direct pixels for the antialiased fast path; false when the context has
+    // none (BlendSpan then does the blending).
+    virtual bool Scanlines(GraphicsScanlines &out)
+    {
+        (void)out;
+        return false;
     }
     // The part of this context's coordinates that reaches the surface, as
     // left, top, right and bottom (exclusive); empty when nothing shows.

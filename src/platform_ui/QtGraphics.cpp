@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "platform/picture.h"
@@ -255,6 +256,27 @@ void QtGraphics::VisibleBounds(int64_t &left, int64_t &top, int64_t &right, int6
     bottom = std::max(top, s_->cb - s_->oy);
 }
 
+bool QtGraphics::Scanlines(platform::GraphicsScanlines &out)
+{
+    // BlendSpan's rule only holds for 32-bit premultiplied pixels.
+    QImage &img = *s_->img;
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (s_->spanColor != ForeColor || s_->spanTransparency != Transparency) {
+        s_->spanColor = ForeColor;
+        s_->spanTransparency = Transparency;
+        s_->spanOpacity = uint32_t(opacityOf(ForeColor, Transparency));
+    }
+    out.Bits = reinterpret_cast<uint32_t *>(img.bits());
+    out.Stride = img.bytesPerLine() / 4;
+    out.OriginX = s_->ox, out.OriginY = s_->oy;
+    out.Left = s_->cl, out.Top = s_->ct;
+    out.Right = std::max(s_->cl, s_->cr), out.Bottom = std::max(s_->ct, s_->cb);
+    out.Colour = ForeColor & 0xFFFFFFu;
+    out.Opacity = s_->spanOpacity;
+    return true;
+}
+
 namespace {
 // Fills image pixels [x0, x1) x [y0, y1), already in image coordinates,
 // inside the clip.
@@ -442,12 +464,20 @@ void QtGraphics::DrawString(std::string_view text, double x, double y, double wi
         return;
     StringWidth({});
     QString t = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    if (width > 0 && condense)
-        t = s_->metrics->elidedText(t, Qt::ElideRight, width);
     Painter pt(*s_->img, s_->ox, s_->oy, s_->cl, s_->ct, s_->cr, s_->cb, true);
     pt.p.setFont(s_->font);
     pt.p.setPen(qcolorOf(ForeColor, Transparency));
-    pt.p.drawText(QPointF(double(GraphicsPixel(x)), double(GraphicsPixel(y))), t);
+    // A line break starts the next line one line height lower.
+    const QStringList lines = t.split(QLatin1Char('\n'));
+    double baseline = double(GraphicsPixel(y));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (width > 0 && condense)
+            line = s_->metrics->elidedText(line, Qt::ElideRight, width);
+        pt.p.drawText(QPointF(double(GraphicsPixel(x)), baseline), line);
+        baseline += s_->metrics->height();
+    }
 }
 
 void QtGraphics::SetPixel(double x, double y, platform::GraphicsColor colour)
@@ -488,6 +518,98 @@ void QtGraphics::DrawCurve(const platform::CurveShape &curve)
     pen.setWidthF(std::max(1.0, PenWidth));
     pt.p.setPen(pen);
     pt.p.drawPath(path);
+}
+
+namespace {
+// Degrees of a Qt arc for an angle clockwise on screen, taken modulo a turn
+// first so far angles keep their precision.
+double qtDegrees(double radians)
+{
+    return -std::fmod(radians, 2 * M_PI) * 180.0 / M_PI;
+}
+
+bool finiteAll(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// Coordinates stay within what the rasteriser handles.
+double coord(double v)
+{
+    return std::clamp(v, -1e7, 1e7);
+}
+} // namespace
+
+void QtGraphics::DrawObject(const platform::Object2D &shape, double x, double y)
+{
+    if (s_->cl >= s_->cr || s_->ct >= s_->cb)
+        return;
+    const double scale = shape.Scale;
+    const double ox = x + shape.X, oy = y + shape.Y;
+    if (!finiteAll({scale, ox, oy}))
+        return;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    if (const auto *arc = dynamic_cast<const platform::ArcShape *>(&shape)) {
+        const double w = arc->Width * scale, h = arc->Height * scale;
+        if (!finiteAll({w, h, arc->StartAngle, arc->ArcAngle}) || w <= 0 || h <= 0 ||
+            arc->ArcAngle == 0)
+            return;
+        const QRectF box(coord(ox - w / 2), coord(oy - h / 2), std::min(w, 2e7), std::min(h, 2e7));
+        if (std::fabs(arc->ArcAngle) >= 2 * M_PI) {
+            path.addEllipse(box);
+        } else {
+            path.moveTo(box.center());
+            path.arcTo(box, qtDegrees(arc->StartAngle), -arc->ArcAngle * 180.0 / M_PI);
+            path.closeSubpath();
+        }
+    } else if (const auto *fig = dynamic_cast<const platform::FigureShape *>(&shape)) {
+        const auto &p = fig->Points;
+        if (p.size() < 6)
+            return;
+        QPolygonF poly;
+        for (size_t i = 0; i + 1 < p.size(); i += 2) {
+            if (!finiteAll({p[i], p[i + 1]}))
+                return;
+            poly << QPointF(coord(ox + p[i] * scale), coord(oy + p[i + 1] * scale));
+        }
+        path.addPolygon(poly);
+        path.closeSubpath();
+    } else {
+        return;
+    }
+    Painter pt(*s_->img, s_->ox, s_->oy, s_->cl, s_->ct, s_->cr, s_->cb, true);
+    pt.p.setBrush(qcolorOf(shape.FillColor, Transparency));
+    const double border = std::isfinite(shape.Border) ? std::clamp(shape.Border, 0.0, 100.0) : 0;
+    if (border > 0 && shape.BorderWidth > 0 && std::isfinite(shape.BorderWidth)) {
+        QColor c = qcolorOf(shape.BorderColor, Transparency);
+        c.setAlphaF(float(c.alphaF() * border / 100));
+        QPen pen(c);
+        pen.setWidthF(std::min(shape.BorderWidth * scale, 1e4));
+        pt.p.setPen(pen);
+    } else {
+        pt.p.setPen(Qt::NoPen);
+    }
+    pt.p.drawPath(path);
+}
+
+platform::GraphicsColor QtGraphics::Pixel(double x, double y)
+{
+    if (!finiteAll({x, y}))
+        return 0xFFFFFFFF;
+    const int64_t ix = GraphicsPixel(x) + s_->ox, iy = GraphicsPixel(y) + s_->oy;
+    if (ix < s_->cl || ix >= s_->cr || iy < s_->ct || iy >= s_->cb)
+        return 0xFFFFFFFF;
+    // pixel() answers premultiplied; the chart's colours are not.
+    const QRgb p = qUnpremultiply(s_->img->pixel(int(ix), int(iy)));
+    const uint32_t a = uint32_t(qAlpha(p));
+    if (a == 0)
+        return 0xFFFFFFFF;
+    return ((255 - a) << 24) | (uint32_t(qRed(p)) << 16) | (uint32_t(qGreen(p)) << 8) |
+           uint32_t(qBlue(p));
 }
 
 std::unique_ptr<platform::GraphicsPicture> QtGraphics::NewPicture(int64_t width, int64_t height)

@@ -32,11 +32,14 @@ class QtGraphics : public platform::Graphics
     void FillOval(double x, double y, double w, double h) override;
     void DrawPolygon(const std::vector<double> &points) override;
     void FillPolygon(const std::vector<double> &points) override;
+    using platform::Graphics::FillPolygon;
     void DrawString(std::string_view text, double x, double y, double width = 0,
                     bool condense = false) override;
     void SetPixel(double x, double y, platform::GraphicsColor colour) override;
     void DrawTextShape(const platform::TextShape &shape, double dx, double dy) override;
     void DrawCurve(const platform::CurveShape &curve) override;
+    void DrawObject(const platform::Object2D &shape, double x, double y) override;
+    platform::GraphicsColor Pixel(double x, double y) override;
 
     std::unique_ptr<platform::GraphicsPicture> NewPicture(int64_t width, int64_t height) override;
     void DrawPicture(platform::GraphicsPicture &picture, double x, double y) override;
@@ -45,6 +48,7 @@ class QtGraphics : public platform::Graphics
     void DrawImage(const platform::Picture &picture, double x, double y) override;
 
     void BlendSpan(int64_t x, int64_t y, const uint8_t *levels, int64_t n) override;
+    bool Scanlines(platform::GraphicsScanlines &out) override;
     void VisibleBounds(int64_t &left, int64_t &top, int64_t &right, int64_t &bottom) const override;
 
     // The one measuring context of a chart: a 1 by 1 surface with the same

@@ -27,7 +27,12 @@ struct ResultBook
 ResultBook openBook(const std::filesystem::path &file, int64_t columns)
 {
     ResultBook b;
-    b.book = std::make_unique<XlsxWorkbook>(file);
+    try {
+        b.book = std::make_unique<XlsxWorkbook>(file);
+    } catch (const platform::IOException &e) {
+        // A folder that cannot take the temporary file fails here, not at save.
+        throw platform::IOException(SpreadsheetMessages::NotSaved(e.what()), e.ErrorNumber());
+    }
     b.base = b.book->AddFormat({XlsxFormat::Align::Left, 0, {}, false});
     b.header = b.book->AddFormat({XlsxFormat::Align::Left, 0, {}, true});
     b.date = b.book->AddFormat({XlsxFormat::Align::Left, 0, "yyyy-mm-dd", false});

@@ -148,7 +148,12 @@ struct StatementBook
 StatementBook openBook(const std::filesystem::path &file, bool infoFirst, const Info &info)
 {
     StatementBook b;
-    b.book = std::make_unique<XlsxWorkbook>(file);
+    try {
+        b.book = std::make_unique<XlsxWorkbook>(file);
+    } catch (const platform::IOException &e) {
+        // A folder that cannot take the temporary file fails here, not at save.
+        throw platform::IOException(SpreadsheetMessages::NotSaved(e.what()), e.ErrorNumber());
+    }
     b.base = b.book->AddFormat({XlsxFormat::Align::Left, 0, {}, false});
     b.heading = b.book->AddFormat({XlsxFormat::Align::Left, 0, {}, true});
     b.date = b.book->AddFormat({XlsxFormat::Align::Left, 0, "yyyy-mm-dd", false});

@@ -307,7 +307,8 @@ TEST_F(ResultWindowTest, SizeIsRestoredAndStoredOnceAResizeSettles)
         EXPECT_EQ(w->height() - w->PBok()->geometry().bottom() - 1, 400 - 337 - 32);
         w->close();
     }
-    ADFWindowDetails::SetResizeSettleMs(30);
+    // Long enough that a loaded machine does not let it pass during the pump.
+    ADFWindowDetails::SetResizeSettleMs(500);
     DECLenFUNCT::SetALGEMEEN("WDETwidth", "");
     ADFWindowDetails *w = open(rows(1));
     for (int width : {800, 850, 960})
@@ -315,7 +316,7 @@ TEST_F(ResultWindowTest, SizeIsRestoredAndStoredOnceAResizeSettles)
     testsupport::PumpEvents(5);
     EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETwidth"), ""); // still moving
     ASSERT_TRUE(testsupport::WaitUntil(
-        [] { return DECLenFUNCT::sGetALGEMEEN("WDETwidth") == "960"; }, 2000));
+        [] { return DECLenFUNCT::sGetALGEMEEN("WDETwidth") == "960"; }, 10000));
     EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETheight"), "480");
     w->resize(1100, 700);
     w->close(); // a pending size is stored on close

@@ -140,7 +140,7 @@ TEST(ChartCoreHelpTag, ShowsAfterTheFirstPeriodAndHidesAfterTheSecond)
     ChartTimer &t = *c->HelpTagTimer;
     // The mouse handling asks for the tag and starts the delay.
     c->HelpTagVisible = true;
-    c->HelpTag2->Buffer = std::make_shared<platform::Picture>(2, 2);
+    c->HelpTag2->Buffer = std::shared_ptr<platform::GraphicsPicture>(c->metrics->NewPicture(2, 2));
     t.SetEnabled(true);
     t.Fire();
     EXPECT_TRUE(c->HelpTag2->Visible);

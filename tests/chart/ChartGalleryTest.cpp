@@ -106,7 +106,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
     ASSERT_TRUE(run(kGallery, {dir.path()}, 60000)) << "the gallery failed or took over 60 s";
     std::ifstream manifest((dir.path() + "/manifest.jsonl").toStdString());
     std::string line;
-    int files = 0, reports = 0;
+    int files = 0, reports = 0, combinations = 0;
     while (std::getline(manifest, line)) {
         const auto e = platform::Json::Parse(line);
         const std::string file = e.Find("file")->Text();
@@ -132,14 +132,36 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
             EXPECT_NEAR(qRed(img.pixel(200, 150)), 223, 1);
             continue;
         }
+        if (file == "500-combination.png") {
+            EXPECT_EQ(img.size(), QSize(600, 400));
+            const auto &plot = e.Find("plot")->Elements();
+            ASSERT_EQ(plot.size(), 4u);
+            const int left = int(plot[0].NumberValue()), top = int(plot[1].NumberValue());
+            const int width = int(plot[2].NumberValue()), height = int(plot[3].NumberValue());
+            int shown = 0;
+            for (const auto &c : e.Find("colors")->Elements()) {
+                const QRgb colour = QRgb(std::stoul(c.Text().substr(1), nullptr, 16));
+                shown += anySerieColour(img, {colour}, left, top, left + width, top + height);
+            }
+            EXPECT_EQ(shown, 5) << "every serie of the combination shows";
+            ++combinations;
+            continue;
+        }
         const bool tiny = file.find("-tiny") != std::string::npos;
+        const bool small = tiny || file.find("-dot") != std::string::npos ||
+                           file.find("-none") != std::string::npos ||
+                           file.find("-radius0") != std::string::npos;
         const bool report = file.find("-report") != std::string::npos;
         if (report) {
             probeReport(file, img, e);
             ++reports;
             continue;
         }
-        EXPECT_EQ(img.size(), tiny ? QSize(30, 20) : QSize(400, 300)) << file;
+        if (!small) {
+            EXPECT_EQ(img.size(), QSize(400, 300)) << file;
+        } else if (tiny) {
+            EXPECT_EQ(img.size(), QSize(30, 20)) << file;
+        }
         EXPECT_EQ(img.pixel(0, 0), qRgb(0x82, 0x87, 0x90)) << file;
         const auto &plot = e.Find("plot")->Elements();
         ASSERT_EQ(plot.size(), 4u) << file;
@@ -147,7 +169,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
         const int width = int(plot[2].NumberValue());
         const int base = int(e.Find("basedrawy")->NumberValue());
         const int type = std::stoi(file);
-        if (!tiny && type < 800 && type / 100 != 4 && width > 20 && top + base >= 0 &&
+        if (!small && type < 800 && type / 100 != 4 && width > 20 && top + base >= 0 &&
             top + base < 300) {
             EXPECT_LT(qRed(img.pixel(left + width / 2, top + base)), 128)
                 << file << ": no axis on the zero row " << base;
@@ -157,25 +179,51 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
         for (const auto &c : e.Find("colors")->Elements())
             colours.push_back(QRgb(std::stoul(c.Text().substr(1), nullptr, 16)));
         const std::string name = file.substr(file.find('-') + 1);
+        if (type / 100 == 8 && !tiny) {
+            // Whatever the data, a pie stays inside its plot rectangle.
+            EXPECT_FALSE(anySerieColour(img, colours, left + width + 1, top, img.width() - 2,
+                                        img.height() - 2))
+                << file << ": serie colour right of the plot";
+            EXPECT_FALSE(anySerieColour(img, colours, left, top + height + 1, left + width,
+                                        img.height() - 2))
+                << file << ": serie colour below the plot";
+        }
         if (name == "normal.png") {
             const bool none = type == 103 || type == 302 || type == 700;
-            const bool drawn = type == 100 || type == 101 || type == 102 || type == 200 ||
-                               type == 201 || type == 202 || type == 300 || type == 301 ||
-                               type == 303 || (type >= 400 && type <= 403) || type == 500;
+            const bool drawn =
+                type == 100 || type == 101 || type == 102 || type == 200 || type == 201 ||
+                type == 202 || type == 203 || type == 204 || type == 300 || type == 301 ||
+                type == 303 || (type >= 400 && type <= 403) || type == 500 || type == 600 ||
+                type == 701 || type == 900 || type == 901 || type == 1000 || type / 100 == 8;
             if (none || drawn) {
                 EXPECT_EQ(drawn,
                           anySerieColour(img, colours, left, top, left + width, top + height))
                     << file;
             }
-            if (type / 100 >= 1 && type / 100 <= 4) {
+            if ((type / 100 >= 1 && type / 100 <= 4) || type / 100 == 6 || type / 100 == 8 ||
+                type / 100 >= 9) {
                 EXPECT_FALSE(anySerieColour(img, colours, left + width + 6, top, img.width() - 2,
                                             top + height))
                     << file << ": serie colour right of the plot";
             }
+            if (type / 100 == 7) {
+                // Clipped to the plot itself; the strip below it is grey.
+                EXPECT_FALSE(anySerieColour(img, colours, left + width + 1, top, img.width() - 2,
+                                            img.height() - 2))
+                    << file << ": serie colour right of the plot";
+                EXPECT_FALSE(anySerieColour(img, colours, left, top + height + 5, left + width,
+                                            top + height + 50))
+                    << file << ": serie colour in the strip";
+            }
+        }
+        if (name == "negzero.png" && type / 100 == 4) {
+            EXPECT_TRUE(anySerieColour(img, colours, left, top, left + width, top + height))
+                << file << ": negative bars visible";
         }
     }
-    EXPECT_EQ(files, 25 * 12 + 2 + reports);
+    EXPECT_EQ(files, 28 * 20 + 2 + reports + combinations);
     EXPECT_EQ(reports, 2);
+    EXPECT_EQ(combinations, 1);
 
     if (run("python3", {"-c", "import PIL"}, 20000)) {
         QString out;

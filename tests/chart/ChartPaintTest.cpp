@@ -244,6 +244,7 @@ TEST(ChartPaintPipeline, HighlightsHelpTagAndFollowValuesStayInsideTheirPoints)
 
     c->ShowHelpTag = true;
     c->HelpTagVisible = true;
+    c->HelpTag2->Visible = true; // the bubble is drawn once the timer has shown it
     for (int64_t value : {-1, 3, 1}) {
         c->HelpTag2->Serie = 0;
         c->HelpTag2->Value = value;

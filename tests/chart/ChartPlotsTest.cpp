@@ -426,7 +426,7 @@ TEST(ChartPlotArea, MixedTranslucentAndOpaqueBandsAllShow)
 
 TEST(ChartPlotPaint, SecondPaintDrawsTheSame)
 {
-    for (int64_t type : {100, 101, 102, 200, 300, 301, 303}) {
+    for (int64_t type : {100, 101, 102, 200, 203, 204, 300, 301, 303, 500}) {
         PlotProbe c;
         c.SetLocale(std::make_shared<platform::Locale>("en_US"));
         c.Open();
@@ -446,7 +446,7 @@ TEST(ChartPlotPaint, SecondPaintDrawsTheSame)
         c.Event_Paint(first);
         c.Event_Paint(second);
         EXPECT_FALSE(first.of("fillpolygon").empty() && first.of("picture").empty() &&
-                     first.of("span").empty() &&
+                     first.of("span").empty() && first.of("curve").empty() &&
                      first.of("fillrect", "g/clip(22,32,361,232)").empty())
             << type;
         EXPECT_EQ(first.Transcript(), second.Transcript()) << type;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -209,4 +211,73 @@ TEST(Db, ATextPastTheLengthLimitIsRefusedNotCut)
     EXPECT_THROW(st.Bind(1, huge), DatabaseException);
     EXPECT_THROW(st.BindStatic(1, huge), DatabaseException);
     EXPECT_EQ(db.ScalarText("SELECT count(*) FROM t"), "0");
+}
+
+namespace {
+// Counts to n in SQL: enough virtual-machine steps for a handler to see.
+std::string countTo(const char *n)
+{
+    return std::string(
+               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ") +
+           n + ") SELECT count(*) FROM c";
+}
+} // namespace
+
+TEST(Db, AProgressHandlerStopsEveryKindOfCallAndCanBeRemoved)
+{
+    Database db(freshFile("progress.sqlite"));
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    int calls = 0;
+    bool stop = false;
+    db.SetProgressHandler(100, [&] {
+        ++calls;
+        return stop;
+    });
+    EXPECT_EQ(db.ScalarText(countTo("100000")).value_or(""), "100000");
+    EXPECT_GT(calls, 10) << "asked while the statement runs";
+
+    stop = true;
+    EXPECT_FALSE(db.ScalarText(countTo("100000")).has_value());
+    EXPECT_NE(db.ErrorMessage().find("interrupt"), std::string::npos) << db.ErrorMessage();
+    EXPECT_FALSE(db.Execute(countTo("100000")));
+    Statement st = db.Prepare(countTo("100000"));
+    EXPECT_THROW(st.Step(), DatabaseException);
+
+    // The handler moves with the connection (SQLite keeps pointing at it).
+    Database moved(std::move(db));
+    calls = 0;
+    EXPECT_FALSE(moved.ScalarText(countTo("100000")).has_value());
+    EXPECT_GT(calls, 0);
+
+    // A handler that throws stops the statement instead of unwinding through SQLite.
+    moved.SetProgressHandler(100, []() -> bool { throw std::runtime_error("stop"); });
+    EXPECT_FALSE(moved.ScalarText(countTo("100000")).has_value());
+
+    moved.SetProgressHandler(0, {});
+    EXPECT_EQ(moved.ScalarText(countTo("100000")).value_or(""), "100000");
+}
+
+TEST(Db, AnInterruptFromAnotherThreadEndsTheRunningStatement)
+{
+    Database db(freshFile("interrupt.sqlite"));
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    std::atomic<bool> running{false};
+    std::atomic<int64_t> calls{0};
+    // Without the interrupt the count would run for hours; the handler only
+    // says that the statement runs, and ends it should the interrupt be lost.
+    db.SetProgressHandler(100, [&] {
+        running = true;
+        return ++calls > 2'000'000;
+    });
+    std::thread other([&] {
+        while (!running)
+            std::this_thread::yield();
+        db.Interrupt();
+    });
+    EXPECT_FALSE(db.ScalarText(countTo("1000000000000")).has_value());
+    other.join();
+    EXPECT_NE(db.ErrorMessage().find("interrupt"), std::string::npos) << db.ErrorMessage();
+    EXPECT_LT(calls.load(), 2'000'000) << "ended by the interrupt, not by the handler";
+    db.SetProgressHandler(0, {});
+    EXPECT_EQ(db.ScalarText("SELECT 40 + 2").value_or(""), "42") << "usable again";
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,7 @@ class RecordingGraphics : public platform::Graphics
         std::vector<std::string> measured;
         bool recordMeasures = true;
         int pictures = 0;
+        std::function<platform::GraphicsColor(double, double)> PixelValue;
     };
 
     explicit RecordingGraphics(int64_t width = 400, int64_t height = 300)
@@ -146,6 +148,7 @@ class RecordingGraphics : public platform::Graphics
     }
     void DrawPolygon(const std::vector<double> &p) override { record("polygon", p); }
     void FillPolygon(const std::vector<double> &p) override { record("fillpolygon", p); }
+    using platform::Graphics::FillPolygon;
     void DrawString(std::string_view text, double x, double y, double width = 0,
                     bool condense = false) override
     {
@@ -161,6 +164,34 @@ class RecordingGraphics : public platform::Graphics
         calls().back().Color = s.FillColor;
     }
     void DrawCurve(const platform::CurveShape &c) override { record("curve", c.Points); }
+    // "arc": X, Y (moved), Width, Height, StartAngle, ArcAngle, Segments,
+    // Scale, Border, BorderWidth; "figure": the points, moved and scaled.
+    // The colour is the shape's fill.
+    void DrawObject(const platform::Object2D &shape, double x, double y) override
+    {
+        if (const auto *a = dynamic_cast<const platform::ArcShape *>(&shape)) {
+            record("arc", {a->X + x, a->Y + y, a->Width, a->Height, a->StartAngle, a->ArcAngle,
+                           double(a->Segments), a->Scale, a->Border, a->BorderWidth});
+        } else if (const auto *f = dynamic_cast<const platform::FigureShape *>(&shape)) {
+            std::vector<double> p = f->Points;
+            for (size_t i = 0; i < p.size(); ++i)
+                p[i] = (i % 2 ? f->Y + y : f->X + x) + p[i] * f->Scale;
+            record("figure", p);
+        } else {
+            record("object", {shape.X + x, shape.Y + y});
+        }
+        calls().back().Color = shape.FillColor;
+    }
+    // Reads what PixelValue answers (transparent white unless a test sets it).
+    platform::GraphicsColor Pixel(double x, double y) override
+    {
+        record("readpixel", {x, y});
+        return shared_->PixelValue ? shared_->PixelValue(x, y) : 0xFFFFFFFF;
+    }
+    void setPixelValue(std::function<platform::GraphicsColor(double, double)> f)
+    {
+        shared_->PixelValue = std::move(f);
+    }
 
     std::unique_ptr<platform::GraphicsPicture> NewPicture(int64_t width, int64_t height) override
     {

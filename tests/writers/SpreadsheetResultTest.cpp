@@ -1,11 +1,13 @@
 // The result workbook: ODSwrite's XLSX path read back with openpyxl.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <clocale>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -257,10 +259,51 @@ TEST_F(SpreadsheetResultTest, AFailedSaveNamesTheFileAndKeepsTheOldTarget)
     EXPECT_EQ(old, "oud");
 }
 
+// A full disk, whoever runs the test: a file-size limit makes the writes of
+// the new workbook fail while the old target stays as it is.
+TEST_F(SpreadsheetResultTest, AFullDiskNamesTheFileAndKeepsTheOldTarget)
+{
+    const fs::path target = dir_ / "ExportDetails.xlsx";
+    {
+        std::ofstream(target) << "oud";
+    }
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    bool failed = false;
+    try {
+        ODSwrite w;
+        w.datasetIN = sheettest::MixedTable();
+        w.fODSfileOUT = platform::FolderItem(target);
+        w.XLSXcreate();
+    } catch (const platform::IOException &e) {
+        failed = true;
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(failed) << "no error";
+    EXPECT_NE(message.find("Het bestand kon niet worden opgeslagen"), std::string::npos) << message;
+    EXPECT_NE(message.find(target.string()), std::string::npos) << message;
+    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"ExportDetails.xlsx"});
+    std::ifstream in(target);
+    std::string old;
+    in >> old;
+    EXPECT_EQ(old, "oud");
+}
+
 TEST_F(SpreadsheetResultTest, AFolderThatCannotTakeTheFileGivesTheMessage)
 {
     fs::create_directories(dir_ / "map.xlsx" / "inhoud"); // the target is a folder
-    for (const fs::path &target : {dir_ / "ontbreekt" / "x.xlsx", dir_ / "map.xlsx"}) {
+    {
+        std::ofstream(dir_ / "bestand") << "oud"; // the target's folder is a file
+    }
+    for (const fs::path &target :
+         {dir_ / "ontbreekt" / "x.xlsx", dir_ / "map.xlsx", dir_ / "bestand" / "x.xlsx"}) {
         ODSwrite w;
         w.datasetIN = sheettest::MixedTable();
         w.fODSfileOUT = platform::FolderItem(target);
@@ -269,10 +312,16 @@ TEST_F(SpreadsheetResultTest, AFolderThatCannotTakeTheFileGivesTheMessage)
             ADD_FAILURE() << "no error for " << target;
         } catch (const platform::IOException &e) {
             EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Het bestand kon niet worden opgeslagen", 0), 0u)
+                << e.what();
         }
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "map.xlsx" / "inhoud"));
-    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"map.xlsx"});
+    EXPECT_EQ(filesIn(dir_), (std::vector<std::string>{"bestand", "map.xlsx"}));
+    std::ifstream in(dir_ / "bestand");
+    std::string old;
+    in >> old;
+    EXPECT_EQ(old, "oud");
 }
 
 // Raises the stop request while the header of the second part is written.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/db.h"
@@ -370,6 +371,14 @@ TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
         << CAMTMT940::sERROR.Get();
     EXPECT_EQ(workbooks(), std::vector<std::string>{"map.xlsx"});
     EXPECT_TRUE(fs::is_directory(dir_ / "map.xlsx" / "inhoud"));
+
+    // A target whose folder is a file: the temporary file cannot be made.
+    CAMTMT940::sERROR.Clear();
+    std::ofstream(dir_ / "bestand") << "oud";
+    exportTo(dir_ / "bestand" / "x.xlsx");
+    EXPECT_EQ(CAMTMT940::sERROR.Get().rfind("Het bestand kon niet worden opgeslagen", 0), 0u)
+        << CAMTMT940::sERROR.Get();
+    fs::remove(dir_ / "bestand");
 
     // A balance look-up that fails.
     CAMTMT940::sERROR.Clear();

@@ -1,0 +1,93 @@
+#include "ScreenshotRun.h"
+
+#include "shared/DECLenFUNCT.h"
+#include "shell/App.h"
+#include "shell/Hoofdscherm.h"
+#include "statements/CAMTMT940.h"
+#include "statements/StatementSchema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace screenshots {
+
+void Settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget *w, const QString &file)
+{
+    Settle(150);
+    if (!w->grab().save(file, "PNG")) {
+        std::fprintf(stderr, "%s: cannot be written\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+platform::Database CreateStatementDatabase()
+{
+    platform::Database db(CAMTMT940::StatementDatabaseFile().Path());
+    db.CreateDatabaseFile();
+    db.Execute(StatementSchema::kCreateGeneriek);
+    db.Execute(StatementSchema::CreateBalansen());
+    db.Execute(StatementSchema::CreateTransactions());
+    return db;
+}
+
+ScreenshotRun::ScreenshotRun(const char *tool) : tool_(tool) {}
+
+ScreenshotRun::~ScreenshotRun()
+{
+    delete main_;
+    if (!home_.empty())
+        QDir(QString::fromStdString(home_)).removeRecursively();
+}
+
+int ScreenshotRun::Start(int &argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", tool_.c_str());
+        return 2;
+    }
+    std::string home = "/tmp/" + tool_ + "-XXXXXX";
+    if (!mkdtemp(home.data()))
+        return 1;
+    home_ = home;
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+
+    app_ = std::make_unique<App>(argc, argv);
+    out_ = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out_);
+    main_ = Hoofdscherm::Instance();
+    main_->show();
+    Settle(300);
+    return 0;
+}
+
+QString ScreenshotRun::File(const QString &name, const QString &code) const
+{
+    return out_ + "/" + name + "-" + code + ".png";
+}
+
+void ScreenshotRun::ForEachLanguage(const std::function<void(const QString &code)> &take)
+{
+    for (int i = 0; i < 4; ++i) {
+        take(QString::fromStdString(DECLenFUNCT::sTaal).toLower());
+        main_->BBtaal()->click();
+        Settle(300);
+    }
+}
+
+} // namespace screenshots
