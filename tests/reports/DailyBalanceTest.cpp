@@ -3,8 +3,10 @@
 // opening balances, the failure paths and the hover line.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "reports/RapportSaldoVerloop.h"
 #include "reports/ReportChartView.h"
 #include "reports/ReportFixture.h"
+#include "support/Wait.h"
 
 using namespace reportstest;
 
@@ -471,6 +474,52 @@ TEST_F(DailyBalanceTest, TheHoverLineShowsTheDoubleInTheUsersSeparators)
     // No point: the line keeps its text.
     p->ChartView1_ClosestDataPointChanged(nullptr);
     EXPECT_EQ(p->LBwaarde()->text().toStdString(), cases[3].text);
+}
+
+TEST_F(DailyBalanceTest, MovingTheMouseShowsTheBalanceOfTheNearestDay)
+{
+    RapportSaldoVerloop *p =
+        open({{{kA, "1", "2023-01-04", 123450, "DBIT"}, {kA, "1", "2023-01-06", 123580239, "CRDT"}},
+              {{kA, "1", "2023-01-01", 2500}},
+              {kA},
+              "2023-01-01",
+              "2023-01-09"});
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    p->resize(754, 306);
+    p->show();
+    ReportChartView *chart = p->ChartView1();
+    ASSERT_TRUE(testsupport::WaitUntil([chart] { return chart->isVisible(); }));
+    testsupport::PumpEvents(50);
+    const auto serie = chart->Series.at(0);
+    // What the panel shows for each point the chart reports, worked out here.
+    std::vector<std::string> expected, seen;
+    QObject::connect(chart, &ChartView::ClosestDataPointChanged,
+                     [&](const std::shared_ptr<ChartDataPoint> &point) {
+                         if (!point)
+                             return;
+                         char amount[64];
+                         std::snprintf(amount, sizeof amount, "%.2f",
+                                       serie->Values.at(size_t(point->Index)).ToDouble());
+                         std::string nl = amount;
+                         for (char &c : nl)
+                             c = c == '.' ? ',' : c;
+                         // Thousands: 1234567,89 -> 1.234.567,89.
+                         const size_t comma = nl.find(',');
+                         for (int i = int(comma) - 3; i > (nl[0] == '-' ? 1 : 0); i -= 3)
+                             nl.insert(size_t(i), ".");
+                         expected.push_back("Saldo op " + point->Label + " is : " + nl);
+                         seen.push_back(p->LBwaarde()->text().toStdString());
+                     });
+    for (int x = 0; x < chart->width(); x += 7) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, chart->height() / 2),
+                      chart->mapToGlobal(QPointF(x, chart->height() / 2)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &e);
+    }
+    ASSERT_GE(seen.size(), 5u) << "the chart reported too few points";
+    EXPECT_EQ(seen, expected);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Saldo op 2023-01-09 is : 1.234.592,89"),
+              seen.end());
 }
 
 } // namespace
