@@ -1,10 +1,9 @@
 // Takes pictures of the chart window with its two report charts (the daily
-// balance with a hover line, the credits and debits per month with and
+// balance with the mouse over it, the credits and debits per month with and
 // without value labels) in each interface language, over a small made-up
 // data set of two accounts with opening balances, against a fresh home.
 //
 // Usage: saldivo-report-screenshots <output folder>
-#include "chart/ChartDataPoint.h"
 #include "platform/db.h"
 #include "reports/BANKWindowGraphic.h"
 #include "reports/RapportBijAF.h"
@@ -20,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
@@ -149,12 +149,13 @@ int main(int argc, char **argv)
         };
         {
             auto w = open("1", 58);
-            RapportSaldoVerloop *panel = w->Rapport03;
-            const auto &serie = panel->ChartView1()->Series.at(0);
-            const int64_t index = serie->Count() * 2 / 3;
-            panel->ChartView1_ClosestDataPointChanged(std::make_shared<ChartDataPoint>(
-                serie, index, panel->ChartView1()->Axes[0]->Label[size_t(index)].ToText(),
-                float(serie->Values[size_t(index)].ToDouble())));
+            // The mouse two thirds across the chart: the nearest day's balance.
+            ReportChartView *chart = w->Rapport03->ChartView1();
+            settle(200);
+            const QPointF at(chart->width() * 2 / 3, chart->height() / 2);
+            QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(chart, &move);
             ok = save(w.get(), out + "/chart-balance-" + code + ".png") && ok;
         }
         {
