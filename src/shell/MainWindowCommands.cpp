@@ -15,6 +15,7 @@
 #include "filters/Filter.h"
 #include "filters/WindowFilter.h"
 #include "platform_ui/ui.h"
+#include "reports/BANKWindowGraphic.h"
 #include "shared/DECLenFUNCT.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
@@ -39,6 +40,15 @@ void showAnalysis(const std::function<DatasetRef(std::string *)> &analysis, int6
     std::string error;
     DatasetRef ds = analysis(&error);
     Fendrix::ShowResult(ds, DECLenFUNCT::Tekst(textNumber), error);
+}
+
+// A report chart in a new chart window, shown modally.
+void showChart(QWidget *owner, const char *mode, int64_t textNumber)
+{
+    DECLenFUNCT::sInstruct = mode;
+    DECLenFUNCT::sWindowName = DECLenFUNCT::Tekst(textNumber);
+    BANKWindowGraphic window(owner);
+    window.exec();
 }
 
 } // namespace
@@ -126,6 +136,7 @@ bool Hoofdscherm::_MIdayofweek_Action()
 }
 bool Hoofdscherm::_MIGrapverloop_Action()
 {
+    showChart(this, "1", 58);
     return true;
 }
 bool Hoofdscherm::_MIbenfordLaw_Action()
@@ -149,6 +160,7 @@ bool Hoofdscherm::_MIdoubleUseIBAN_Action()
 }
 bool Hoofdscherm::_MIGrapBijAf_Action()
 {
+    showChart(this, "3", 59);
     return true;
 }
 bool Hoofdscherm::_MICAMT053B01_Action()

@@ -32,9 +32,10 @@ ScriptedDialogs::OpenFiles(const std::string &, const std::filesystem::path &sta
 }
 
 std::optional<std::filesystem::path>
-ScriptedDialogs::SaveFile(const std::string &, const std::filesystem::path &startFolder,
+ScriptedDialogs::SaveFile(const std::string &title, const std::filesystem::path &startFolder,
                           const std::string &suggestedName, const std::vector<FileType> &types)
 {
+    saveTitles.push_back(title);
     startFolders.push_back(startFolder);
     saveSuggestions.push_back(suggestedName);
     fileTypes.push_back(types);

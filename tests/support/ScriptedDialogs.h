@@ -30,6 +30,7 @@ class ScriptedDialogs : public platform::Dialogs
     std::vector<Shown> messages;
     std::vector<std::string> questions;
     std::vector<std::string> saveSuggestions;
+    std::vector<std::string> saveTitles;
     std::vector<std::filesystem::path> startFolders;
     std::vector<std::vector<FileType>> fileTypes;
 

@@ -1,0 +1,173 @@
+#include "reports/RapportSaldoVerloop.h"
+
+#include <QLabel>
+#include <QLocale>
+
+#include "bankjob/CAMTMT940class.h"
+#include "chart/ChartDataPoint.h"
+#include "platform/date.h"
+#include "platform/numbers.h"
+#include "platform_ui/ui.h"
+#include "reports/DailyBalanceWalk.h"
+#include "reports/ReportChartView.h"
+#include "reports/ReportMessages.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
+
+namespace {
+
+constexpr int kDesignWidth = 1384;
+
+QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+// A balance with grouped thousands and two decimals in the user's separators.
+QString amountText(double value)
+{
+    const QLocale locale;
+    const QString group = locale.groupSeparator(), decimal = locale.decimalPoint();
+    QString out;
+    for (char c : platform::Format(value, "-###,###,##0.00")) {
+        if (c == ',')
+            out += group;
+        else if (c == '.')
+            out += decimal;
+        else
+            out += QChar(c);
+    }
+    return out;
+}
+
+} // namespace
+
+RapportSaldoVerloop::RapportSaldoVerloop(QWidget *parent) : QWidget(parent)
+{
+    setObjectName("RapportSaldoVerloop");
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    resize(kDesignWidth, 830);
+
+    chart_ = new ReportChartView(this);
+    chart_->setObjectName("ChartView1");
+    chart_->Animate = false;
+    chart_->AnimationHorizontal = false;
+    chart_->AnimationTime = 800;
+    chart_->Border = true;
+    chart_->BorderColor = 0x828790;
+    chart_->Margin = 20;
+    chart_->Freeze = false;
+    connect(chart_, &ChartView::Opened, this, [this] { ChartView1_Open(); });
+    connect(chart_, &ChartView::ClosestDataPointChanged, this,
+            [this](const std::shared_ptr<ChartDataPoint> &p) {
+                ChartView1_ClosestDataPointChanged(p);
+            });
+
+    value_ = new QLabel(this);
+    value_->setObjectName("LBwaarde");
+    caption_ = new QLabel("Verloop saldo over tijd:", this);
+    caption_->setObjectName("LBuitleg");
+    setTabOrder(chart_, value_);
+    setTabOrder(value_, caption_);
+    placeControls();
+}
+
+void RapportSaldoVerloop::Open()
+{
+    chart_->Open();
+    Event_Open();
+}
+
+void RapportSaldoVerloop::Event_Open()
+{
+    caption_->setText(qs(DECLenFUNCT::Tekst(217)));
+}
+
+void RapportSaldoVerloop::ChartView1_Open()
+{
+    ReportChartView *c = chart_;
+    c->Init(false, false, false);
+    c->Series.clear();
+    c->FollowValues = true;
+    c->SetType(300);
+    c->Freeze = true;
+
+    const platform::FolderItem file = CAMTMT940::StatementDatabaseFile();
+    if (!file.Exists())
+        return;
+    platform::Database db(file.Path());
+    if (!db.Connect())
+        return;
+    // The daily sums group every row of the range.
+    (void)db.Execute("PRAGMA temp_store=FILE");
+
+    DailyBalanceWalk::Points points;
+    try {
+        const std::unique_ptr<CAMTMT940class> statements = CAMTMT940class::Make();
+        points = DailyBalanceWalk::Walk(
+            db, MainFilter::Current(), DailyBalanceWalk::AccountList(DECLenFUNCT::sGetFilter(2)),
+            DECLenFUNCT::sStartDATE, DECLenFUNCT::sEndDATE,
+            [&statements](const std::string &account, const std::string &sequence,
+                          const std::string &day) {
+                return statements->dGetSaldo(account, sequence, day);
+            });
+    } catch (const std::exception &) {
+        platform::dialogs().Message(platform::MessageKind::Warning, "",
+                                    std::string(ReportMessages::kFailed));
+        return;
+    }
+    db.Close();
+    if (points.labels.empty())
+        return; // no data set: nothing to chart
+
+    auto serie = std::make_shared<ChartSerie>();
+    serie->Values = std::move(points.values);
+    serie->needsCalc = true;
+    c->Axes[0]->Label = std::move(points.labels);
+
+    c->setVisible(true);
+    serie->FillColor = 0xFF2600;
+    c->Series.push_back(serie);
+    c->DataLabel.reset();
+    c->CrossesBetweenTickMarks = false;
+    c->Series[0]->Transparency = 50;
+    c->Series[0]->LineWeight = 3;
+    c->Series[0]->MarkerType = 0;
+    c->Series[0]->Title = DECLenFUNCT::Tekst(216);
+    c->Axes[1]->MajorGridLine = std::make_shared<ChartLine>();
+    c->Axes[0]->LabelStyle->Format = "M\n?yyyy";
+    c->Axes[1]->LabelIntervalIsAuto = true;
+    c->Axes[0]->SetLabelInterval(100);
+    c->Freeze = false;
+    c->Redisplay();
+}
+
+void RapportSaldoVerloop::ChartView1_ClosestDataPointChanged(
+    const std::shared_ptr<ChartDataPoint> &point)
+{
+    if (!point)
+        return;
+    const std::optional<platform::Date> date = platform::Date::FromSQLDate(point->Label);
+    const std::string day = date ? date->SQLDate() : point->Label;
+    // The serie's own double: the point carries a single-precision copy.
+    double value = point->Value;
+    if (!chart_->Series.empty() && point->Index >= 0 && point->Index < chart_->Series[0]->Count())
+        value = chart_->Series[0]->Values[size_t(point->Index)].ToDouble();
+    value_->setText(qs(DECLenFUNCT::Tekst(218) + " " + day + " is : ") + amountText(value));
+}
+
+void RapportSaldoVerloop::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void RapportSaldoVerloop::placeControls()
+{
+    const int w = width(), h = height();
+    chart_->setGeometry(0, 47, w, h - 47);
+    value_->setGeometry(w - (kDesignWidth - 864), 15, 368, 20);
+    caption_->setGeometry(20, 15, 202, 20);
+}

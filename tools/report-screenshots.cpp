@@ -1,0 +1,174 @@
+// Takes pictures of the chart window with its two report charts (the daily
+// balance with the mouse over it, the credits and debits per month with and
+// without value labels) in each interface language, over a small made-up
+// data set of two accounts with opening balances, against a fresh home.
+//
+// Usage: saldivo-report-screenshots <output folder>
+#include "platform/db.h"
+#include "reports/BANKWindowGraphic.h"
+#include "reports/RapportBijAF.h"
+#include "reports/RapportSaldoVerloop.h"
+#include "reports/ReportChartView.h"
+#include "shared/DECLenFUNCT.h"
+#include "shell/App.h"
+#include "shell/Hoofdscherm.h"
+#include "statements/CAMTMT940.h"
+#include "statements/StatementSchema.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The window as shown; a credits chart still growing in is drawn as it ends.
+bool save(BANKWindowGraphic *w, const QString &file)
+{
+    settle(200);
+    QPixmap shot = w->grab();
+    if (w->Rapport01) {
+        ReportChartView *chart = w->Rapport01->ChartView1();
+        QElapsedTimer t;
+        t.start();
+        while (chart->AnimationRunning() && t.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        shot = w->grab();
+        if (chart->AnimationRunning()) {
+            const auto picture = chart->ExportFinishedPicture();
+            QImage image(int(picture->Width()), int(picture->Height()), QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, picture->Pixel(x, y));
+            QPainter p(&shot);
+            p.drawImage(chart->mapTo(w, QPoint(0, 0)), image);
+        }
+    }
+    if (!shot.save(file, "PNG")) {
+        std::fprintf(stderr, "%s: cannot be written\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+void makeDataSet()
+{
+    platform::Database db(CAMTMT940::StatementDatabaseFile().Path());
+    db.CreateDatabaseFile();
+    db.Execute(StatementSchema::kCreateGeneriek);
+    db.Execute(StatementSchema::CreateBalansen());
+    db.Execute(StatementSchema::CreateTransactions());
+    db.Begin();
+    const char *accounts[] = {"NL91ABNA0417164300", "NL20INGB0001234567"};
+    const double openings[] = {2450.75, 12800.0};
+    for (int a = 0; a < 2; ++a)
+        db.Execute("INSERT INTO Balansen (StmtIBAN, StmtElctrncSeqNb, Tp, Amt, CdtDbtInd, Dt) "
+                   "VALUES (?, '1', 'PRCD', ?, 'CRDT', '2024-01-01')",
+                   {std::string(accounts[a]), openings[a]});
+    struct Booking
+    {
+        int day;
+        double amount;
+        const char *indicator;
+        const char *party;
+    };
+    const Booking month[] = {{1, 1150.0, "DBIT", "Woonstichting De Linde"},
+                             {3, 84.35, "DBIT", "Albert Heijn"},
+                             {10, 62.10, "DBIT", "Energie Direct"},
+                             {17, 121.80, "DBIT", "Jumbo"},
+                             {24, 3215.45, "CRDT", "Jansen BV"},
+                             {26, 45.99, "DBIT", "Caf\xC3\xA9 de Hoek"}};
+    for (int m = 1; m <= 12; ++m)
+        for (const Booking &b : month) {
+            char date[11];
+            std::snprintf(date, sizeof date, "2024-%02d-%02d", m, b.day);
+            const double amount = b.amount * (1 + (m % 5) * 0.07);
+            db.Execute("INSERT INTO Transactions (StmtIBAN, StmtElctrncSeqNb, BookgDt, Amt, "
+                       "CdtDbtInd, Details, PartyNm) VALUES (?, '1', ?, ?, ?, 'false', ?)",
+                       {std::string(accounts[m % 3 == 0 ? 1 : 0]), std::string(date), amount,
+                        std::string(b.indicator), std::string(b.party)});
+        }
+    db.Execute("INSERT INTO Generiek (veld, info) VALUES ('IBAN', ?), ('StartDate', '2024-01-01'), "
+               "('EndDate', '2024-12-31'), ('transactions', '72')",
+               {std::string(accounts[0]) + " | " + accounts[1]});
+    db.Commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: saldivo-report-screenshots <output folder>\n");
+        return 2;
+    }
+    char home[] = "/tmp/saldivo-report-screenshots-XXXXXX";
+    if (!mkdtemp(home))
+        return 1;
+    setenv("HOME", home, 1);
+    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+
+    App app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    Hoofdscherm *main = Hoofdscherm::Instance();
+    main->show();
+    settle(300);
+    makeDataSet();
+    main->updateFileOpen();
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        const QString code = QString::fromStdString(DECLenFUNCT::sTaal).toLower();
+        auto open = [&](const char *mode, int text) {
+            DECLenFUNCT::sInstruct = mode;
+            DECLenFUNCT::sWindowName = DECLenFUNCT::Tekst(text);
+            // Every picture at the design size, not at the one remembered last.
+            DECLenFUNCT::SetALGEMEEN("WDETwidth", "");
+            DECLenFUNCT::SetALGEMEEN("WDETheight", "");
+            auto w = std::make_unique<BANKWindowGraphic>(main);
+            w->show();
+            return w;
+        };
+        {
+            auto w = open("1", 58);
+            // The mouse two thirds across the chart: the nearest day's balance.
+            ReportChartView *chart = w->Rapport03->ChartView1();
+            settle(200);
+            const QPointF at(chart->width() * 2 / 3, chart->height() / 2);
+            QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(chart, &move);
+            ok = save(w.get(), out + "/chart-balance-" + code + ".png") && ok;
+        }
+        {
+            auto w = open("3", 59);
+            ok = save(w.get(), out + "/chart-credits-" + code + ".png") && ok;
+            w->Rapport01->Chk_DataLabel()->setChecked(true);
+            w->resize(1100, 560);
+            ok = save(w.get(), out + "/chart-credits-labels-" + code + ".png") && ok;
+        }
+        main->BBtaal()->click();
+        settle(300);
+    }
+    delete main;
+    QDir(home).removeRecursively();
+    return ok ? 0 : 1;
+}
