@@ -9,6 +9,10 @@
 
 #include "platform/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace writers {
 
 namespace {
@@ -102,73 +106,112 @@ std::string RepairUTF8(std::string_view text)
     return out;
 }
 
+namespace {
+
 // Per byte: 0 passes unchanged, 1 needs a look (markup, line ends, controls,
-// the lead byte of U+FFFE and U+FFFF).
+// tab, and every byte of a multi-byte character, which is checked as UTF-8).
 const std::array<unsigned char, 256> kXmlLook = [] {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 0x20; ++c)
-        t[c] = c == '\t' ? 0 : 1;
-    const unsigned char special[] = {'&', '"', '<', '>', '\'', 0xEF};
-    for (unsigned char c : special)
+        t[c] = 1;
+    for (int c = 0x80; c < 0x100; ++c)
+        t[c] = 1;
+    for (unsigned char c : {'&', '"', '<', '>', '\''})
         t[c] = 1;
     return t;
 }();
 
-void AppendXMLEscaped(std::string &out, std::string_view input)
+// The first byte from i on that kXmlLook marks, or n.
+size_t nextXmlLook(const unsigned char *p, size_t i, size_t n)
 {
-    std::string repaired;
-    std::string_view text = input;
-    if (!platform::IsValidUTF8(text)) {
-        repaired = RepairUTF8(text);
-        text = repaired;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a signed compare with a blank finds the
+    // controls and the bytes from 0x80 on together.
+    const __m128i blank = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), quot = _mm_set1_epi8('"'),
+                  lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), apos = _mm_set1_epi8('\'');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(v, blank),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, quot))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                         _mm_cmpeq_epi8(v, apos)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + size_t(__builtin_ctz(unsigned(mask)));
     }
+#endif
+    while (i < n && !kXmlLook[p[i]])
+        ++i;
+    return i;
+}
+
+// Appends text escaped; false, with out partly appended, when text is not UTF-8.
+bool appendXMLValid(std::string &out, std::string_view text)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
-        size_t plain = i;
-        while (plain < n && !kXmlLook[static_cast<unsigned char>(text[plain])])
-            ++plain;
-        out.append(text.data() + i, plain - i);
-        if (plain == n)
+        const size_t look = nextXmlLook(p, i, n);
+        out.append(text.data() + i, look - i);
+        if (look == n)
             break;
-        i = plain;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        i = look;
+        const unsigned char c = p[i];
+        if (c >= 0x80) {
+            uint32_t cp;
+            const size_t len = utf8Length(text, i, cp);
+            if (!len)
+                return false;
+            // U+FFFE and U+FFFF are not XML characters.
+            if (cp != 0xFFFE && cp != 0xFFFF)
+                out.append(text.data() + i, len);
+            i += len;
+            continue;
+        }
         switch (c) {
         case '&':
-            out.append("&amp;");
+            out.append("&amp;", 5);
             break;
         case '"':
-            out.append("&quot;");
+            out.append("&quot;", 6);
             break;
         case '<':
-            out.append("&lt;");
+            out.append("&lt;", 4);
             break;
         case '>':
-            out.append("&gt;");
+            out.append("&gt;", 4);
             break;
         case '\'':
-            out.append("&apos;");
+            out.append("&apos;", 6);
             break;
         case '\n':
-            out.append("&#xA;");
+            out.append("&#xA;", 5);
             break;
         case '\r':
-            out.append("&#xD;");
+            out.append("&#xD;", 5);
             break;
-        case 0xEF:
-            // U+FFFE and U+FFFF are not XML characters.
-            if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-                (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
-                 static_cast<unsigned char>(text[i + 2]) == 0xBF))
-                i += 2;
-            else
-                out += static_cast<char>(c);
+        case '\t':
+            out += '\t';
             break;
         default:
             break; // a control XML 1.0 does not allow, 0x1A among them
         }
         ++i;
     }
+    return true;
+}
+
+} // namespace
+
+void AppendXMLEscaped(std::string &out, std::string_view text)
+{
+    // Checked as UTF-8 while it is escaped; text that is not is repaired first.
+    const size_t mark = out.size();
+    if (appendXMLValid(out, text))
+        return;
+    out.resize(mark);
+    appendXMLValid(out, RepairUTF8(text));
 }
 
 std::string escapeXMLdata(std::string_view input)

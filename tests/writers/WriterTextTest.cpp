@@ -159,4 +159,43 @@ TEST(WriterText, LineTextFindsOddBytesAnywhere)
     EXPECT_EQ(PrintablePrefix("abcdefghijk\x80"), 11u);
 }
 
+// The escaping scans many bytes at a time: an odd byte or character must be
+// found wherever it sits, and a text that is not UTF-8 anywhere is repaired whole.
+TEST(WriterText, XMLEscapingFindsOddBytesAnywhere)
+{
+    const std::string plain = "NL91ABNA0417164300 Huur januari 2024 Amsterdam~";
+    const struct
+    {
+        std::string odd, xml;
+    } cases[] = {
+        {"&", "&amp;"},
+        {"\"", "&quot;"},
+        {"'", "&apos;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\n", "&#xA;"},
+        {"\r", "&#xD;"},
+        {"\t", "\t"},
+        {"\x1F", ""},
+        {std::string(1, '\0'), ""},
+        {"\x7F", "\x7F"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\xEF\xBF\xBF", ""},
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+        {"\xE9", "\xC3\xA9"},
+        {"\xC3", "\xC3\x83"},
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    };
+    for (const auto &c : cases) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + c.odd + plain.substr(at);
+            std::string out = "x";
+            AppendXMLEscaped(out, text);
+            EXPECT_EQ(out, "x" + plain.substr(0, at) + c.xml + plain.substr(at)) << at;
+        }
+    }
+}
+
 } // namespace
