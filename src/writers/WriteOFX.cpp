@@ -32,47 +32,37 @@ std::string ofxDate(std::string_view date)
     return (plain ? digits : ofxText(digits)) + "120000";
 }
 
-// The bytes that pass into the file as they are: printable ASCII but markup.
-const std::array<bool, 256> kOfxPlain = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0x20; c < 0x7F; ++c)
-        t[c] = c != '&' && c != '<' && c != '>';
-    return t;
-}();
-
-// ofxText appended, in one pass over text that is valid UTF-8.
+// ofxText appended, in one pass over text that is UTF-8.
 void appendOfxText(std::string &out, std::string_view text)
 {
-    if (!platform::IsValidUTF8(text)) {
-        out.append(ofxText(text));
-        return;
-    }
+    const size_t mark = out.size();
     const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
-        size_t plain = i;
-        while (plain < n && kOfxPlain[b[plain]])
-            ++plain;
+        const size_t plain = FindOddByte<'\x7F', '&', '<', '>'>(text, i);
         out.append(text.data() + i, plain - i);
         i = plain;
         if (i == n)
             break;
         const unsigned char c = b[i];
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F)
-                out += ' ';
-            else if (c == '&')
-                out.append("&amp;");
+            if (c == '&')
+                out.append("&amp;", 5);
             else if (c == '<')
-                out.append("&lt;");
+                out.append("&lt;", 4);
             else if (c == '>')
-                out.append("&gt;");
+                out.append("&gt;", 4);
             else
-                out += char(c);
+                out += ' '; // a control
             ++i;
             continue;
         }
-        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        const size_t len = UTF8SequenceLength(text, i);
+        if (!len) {
+            out.resize(mark);
+            out.append(ofxText(text));
+            return;
+        }
         if (len == 2) {
             const uint32_t cp = (uint32_t(c & 0x1F) << 6) | (b[i + 1] & 0x3F);
             if (cp < 0xA0)

@@ -9,10 +9,6 @@
 
 #include "platform/text.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace writers {
 
 namespace {
@@ -86,6 +82,12 @@ std::string dateText(int year, int month, int day)
 
 } // namespace
 
+size_t UTF8SequenceLength(std::string_view text, size_t i)
+{
+    uint32_t cp;
+    return utf8Length(text, i, cp);
+}
+
 std::string RepairUTF8(std::string_view text)
 {
     if (isAscii(text) || platform::IsValidUTF8(text))
@@ -108,43 +110,6 @@ std::string RepairUTF8(std::string_view text)
 
 namespace {
 
-// Per byte: 0 passes unchanged, 1 needs a look (markup, line ends, controls,
-// tab, and every byte of a multi-byte character, which is checked as UTF-8).
-const std::array<unsigned char, 256> kXmlLook = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = 1;
-    for (int c = 0x80; c < 0x100; ++c)
-        t[c] = 1;
-    for (unsigned char c : {'&', '"', '<', '>', '\''})
-        t[c] = 1;
-    return t;
-}();
-
-// The first byte from i on that kXmlLook marks, or n.
-size_t nextXmlLook(const unsigned char *p, size_t i, size_t n)
-{
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: a signed compare with a blank finds the
-    // controls and the bytes from 0x80 on together.
-    const __m128i blank = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), quot = _mm_set1_epi8('"'),
-                  lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), apos = _mm_set1_epi8('\'');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmplt_epi8(v, blank),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, quot))),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
-                         _mm_cmpeq_epi8(v, apos)));
-        if (const int mask = _mm_movemask_epi8(hit))
-            return i + size_t(__builtin_ctz(unsigned(mask)));
-    }
-#endif
-    while (i < n && !kXmlLook[p[i]])
-        ++i;
-    return i;
-}
-
 // Appends text escaped; false, with out partly appended, when text is not UTF-8.
 bool appendXMLValid(std::string &out, std::string_view text)
 {
@@ -152,7 +117,7 @@ bool appendXMLValid(std::string &out, std::string_view text)
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
-        const size_t look = nextXmlLook(p, i, n);
+        const size_t look = FindOddByte<'&', '"', '<', '>', '\''>(text, i);
         out.append(text.data() + i, look - i);
         if (look == n)
             break;
@@ -239,16 +204,6 @@ std::string escapeOFXdata(std::string_view text)
     return out;
 }
 
-// Per byte: 1 for what AppendLineText must look at (controls, DEL, the lead byte of C1).
-const std::array<unsigned char, 256> kLineLook = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = 1;
-    t[0x7F] = 1;
-    t[0xC2] = 1;
-    return t;
-}();
-
 size_t PrintablePrefix(std::string_view text)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
@@ -267,44 +222,49 @@ size_t PrintablePrefix(std::string_view text)
     return i;
 }
 
-void AppendLineText(std::string &out, std::string_view text)
+namespace {
+
+// Appends text with its controls as blanks; false, with out partly appended,
+// when text is not UTF-8.
+bool appendLineValid(std::string &out, std::string_view text)
 {
-    // A run of printable ASCII passes unchanged; it is whole characters, so
-    // the text is UTF-8 when the rest is.
-    const size_t start = PrintablePrefix(text);
-    if (start == text.size()) {
-        out.append(text);
-        return;
-    }
-    if (!platform::IsValidUTF8(text.substr(start))) {
-        out.append(BlankControls(RepairUTF8(text)));
-        return;
-    }
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
-    out.append(text.data(), start);
-    size_t i = start;
+    size_t i = 0;
     while (i < n) {
-        size_t plain = i;
-        while (plain < n && !kLineLook[static_cast<unsigned char>(text[plain])])
-            ++plain;
-        out.append(text.data() + i, plain - i);
-        if (plain == n)
+        const size_t look = FindOddByte<'\x7F'>(text, i);
+        out.append(text.data() + i, look - i);
+        if (look == n)
             break;
-        i = plain;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 0xC2) {
-            // A C1 control (U+0080 to U+009F) is a blank too; other U+00xx letters stay.
-            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
-            if (next <= 0x9F)
-                out += ' ';
-            else
-                out.append(text.data() + i, 2);
-            i += 2;
-        } else {
+        i = look;
+        if (p[i] < 0x80) {
             out += ' ';
             ++i;
+            continue;
         }
+        uint32_t cp;
+        const size_t len = utf8Length(text, i, cp);
+        if (!len)
+            return false;
+        // A C1 control (U+0080 to U+009F) is a blank too.
+        if (cp < 0xA0)
+            out += ' ';
+        else
+            out.append(text.data() + i, len);
+        i += len;
     }
+    return true;
+}
+
+} // namespace
+
+void AppendLineText(std::string &out, std::string_view text)
+{
+    const size_t mark = out.size();
+    if (appendLineValid(out, text))
+        return;
+    out.resize(mark);
+    out.append(BlankControls(RepairUTF8(text)));
 }
 
 std::string BlankControls(std::string_view text)

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace writers {
 
 // Text made safe for XML character data and attribute values: & " < > ' as
@@ -46,8 +50,38 @@ std::string CentsText(int64_t cents, std::string_view decimal = ".");
 void AppendXMLEscaped(std::string &out, std::string_view text); // escapeXMLdata
 void AppendLineText(std::string &out, std::string_view text);   // BlankControls(RepairUTF8(text))
 void AppendCents(std::string &out, int64_t cents, std::string_view decimal = ".");
+// The length of the UTF-8 sequence at text[i], or 0 when the bytes there are not one.
+size_t UTF8SequenceLength(std::string_view text, size_t i);
 // How many bytes text starts with that are printable ASCII (blank to "~").
 size_t PrintablePrefix(std::string_view text);
+
+// The first position from from on whose byte is a control (below a blank),
+// from 0x80 on, or one of Marks; the size of text when there is none. The
+// writers' text routines copy what lies before it whole.
+template <char... Marks> size_t FindOddByte(std::string_view text, size_t from)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a signed compare with a blank finds the
+    // controls and the bytes from 0x80 on together.
+    const __m128i blank = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i hit = _mm_cmplt_epi8(v, blank);
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Marks)))), ...);
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x20 || c >= 0x80 || ((c == static_cast<unsigned char>(Marks)) || ...))
+            return i;
+    }
+    return n;
+}
 
 // The decimal and grouping marks of the user's locale (LC_ALL, LC_NUMERIC,
 // LANG), read once per call; "." and none for the C locale.
