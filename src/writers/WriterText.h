@@ -2,6 +2,7 @@
 // The small text routines the statement writers share: escaping for XML and
 // OFX, repetition and indentation, the MT940 dates, and the number and date
 // forms the writers put on their lines. No state, any thread.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,32 +56,49 @@ size_t UTF8SequenceLength(std::string_view text, size_t i);
 // How many bytes text starts with that are printable ASCII (blank to "~").
 size_t PrintablePrefix(std::string_view text);
 
-// The first position from from on whose byte is a control (below a blank),
-// from 0x80 on, or one of Marks; the size of text when there is none. The
-// writers' text routines copy what lies before it whole.
+// Per byte: true for a control (below a blank), a byte from 0x80 on, or one of Marks.
+template <char... Marks>
+inline constexpr std::array<bool, 256> kOddBytes = [] {
+    std::array<bool, 256> t{};
+    for (size_t c = 0; c < 256; ++c)
+        t[c] = c < 0x20 || c >= 0x80;
+    ((t[static_cast<unsigned char>(Marks)] = true), ...);
+    return t;
+}();
+
+// The first position from from on whose byte kOddBytes<Marks...> marks; the
+// size of text when there is none. The writers' text routines copy what lies
+// before it whole.
 template <char... Marks> size_t FindOddByte(std::string_view text, size_t from)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
     size_t i = from;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a signed compare with a blank finds the
-    // controls and the bytes from 0x80 on together.
-    const __m128i blank = _mm_set1_epi8(0x20);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        __m128i hit = _mm_cmplt_epi8(v, blank);
-        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Marks)))), ...);
-        if (const int mask = _mm_movemask_epi8(hit))
-            return i + size_t(__builtin_ctz(unsigned(mask)));
+    if (n - i >= 16) {
+        // Sixteen bytes at a time, the last sixteen overlapping the ones
+        // before: a signed compare with a blank finds the controls and the
+        // bytes from 0x80 on together.
+        const __m128i blank = _mm_set1_epi8(0x20);
+        auto odd = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+            __m128i hit = _mm_cmplt_epi8(v, blank);
+            ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Marks)))), ...);
+            return unsigned(_mm_movemask_epi8(hit));
+        };
+        for (; i + 16 <= n; i += 16)
+            if (const unsigned mask = odd(i))
+                return i + size_t(__builtin_ctz(mask));
+        if (i == n)
+            return n;
+        const size_t last = n - 16;
+        const unsigned mask = odd(last) >> (i - last);
+        return mask ? i + size_t(__builtin_ctz(mask)) : n;
     }
 #endif
-    for (; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c < 0x20 || c >= 0x80 || ((c == static_cast<unsigned char>(Marks)) || ...))
-            return i;
-    }
-    return n;
+    while (i < n && !kOddBytes<Marks...>[p[i]])
+        ++i;
+    return i;
 }
 
 // The decimal and grouping marks of the user's locale (LC_ALL, LC_NUMERIC,
