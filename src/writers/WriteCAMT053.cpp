@@ -416,6 +416,9 @@ class CAMT053Writer : public StatementWriter
         std::string detailsOpen, detailsEnd;
         std::string partiesOpen[2], partyNameEnd[2], partyAccountOpen[2], partyAccountEnd[2];
         std::string partiesEnd, agentsOpen[2], agentsEnd[2];
+        // A counter-party account's Id and type, around its escaped identification.
+        std::string ibanOpen, ibanEnd, otherOpen, otherEnd;
+        std::string bankCodesOpen, bankCodesEnd;
         std::string remittanceOpen, remittanceEnd, ustrdOpen, ustrdEnd;
         std::string ntryEnd;
     };
@@ -495,6 +498,14 @@ class CAMT053Writer : public StatementWriter
                                   lineOf(7, "</" + tag + "Agt>") + lineOf(6, "</RltdAgts>");
         }
         p.partiesEnd = lineOf(6, "</RltdPties>");
+        const std::string accountType =
+            lineOf(8, "<Tp>") + lineOf(9, "<Prtry>General</Prtry>") + lineOf(8, "</Tp>");
+        p.ibanOpen = lineOf(8, "<Id>") + openOf(9, "IBAN");
+        p.ibanEnd = endOf("IBAN") + lineOf(8, "</Id>") + accountType;
+        p.otherOpen = lineOf(8, "<Id>") + lineOf(9, "<Othr>") + openOf(10, "Id");
+        p.otherEnd = endOf("Id") + lineOf(9, "</Othr>") + lineOf(8, "</Id>") + accountType;
+        p.bankCodesOpen = lineOf(4, "<BkTxCd>");
+        p.bankCodesEnd = lineOf(4, "</BkTxCd>");
         p.remittanceOpen = lineOf(6, "<RmtInf>");
         p.remittanceEnd = lineOf(6, "</RmtInf>");
         p.ustrdOpen = openOf(7, "Ustrd");
@@ -538,24 +549,6 @@ class CAMT053Writer : public StatementWriter
         b.append("</").append(tag).append(">\r\n");
     }
 
-    // An account's Id: its IBAN, or any other identification as Othr/Id.
-    static void appendAccount(std::string &b, int depth, std::string_view id)
-    {
-        b.append(kTabs.data(), size_t(depth)).append("<Id>\r\n");
-        if (IsIBAN(id)) {
-            b.append(kTabs.data(), size_t(depth + 1)).append("<IBAN>");
-            AppendXMLEscaped(b, id);
-            b.append("</IBAN>\r\n");
-        } else {
-            b.append(kTabs.data(), size_t(depth + 1)).append("<Othr>\r\n");
-            b.append(kTabs.data(), size_t(depth + 2)).append("<Id>");
-            AppendXMLEscaped(b, id);
-            b.append("</Id>\r\n");
-            b.append(kTabs.data(), size_t(depth + 1)).append("</Othr>\r\n");
-        }
-        b.append(kTabs.data(), size_t(depth)).append("</Id>\r\n");
-    }
-
     void appendBankCodes(std::string &b, const ExportRow &r, bool credit)
     {
         const EntryPieces &p = pieces_;
@@ -574,7 +567,7 @@ class CAMT053Writer : public StatementWriter
             b.append(p.bankCodes[credit]);
             return;
         case 3:
-            b.append(kTabs.data(), 4).append("<BkTxCd>\r\n");
+            b.append(p.bankCodesOpen);
             if (!x(kDomnCd).empty()) {
                 b.append(p.domainOpen);
                 AppendXMLEscaped(b, x(kDomnCd));
@@ -587,7 +580,7 @@ class CAMT053Writer : public StatementWriter
             proprietary(x(kPrtryCd), x(kPrtryIssr));
             break;
         default:
-            b.append(kTabs.data(), 4).append("<BkTxCd>\r\n");
+            b.append(p.bankCodesOpen);
             if (!x(kDomnCd).empty() && !x(kFmlyCd).empty() && !x(kSubFmlyCd).empty()) {
                 b.append(p.domainOpen);
                 AppendXMLEscaped(b, x(kDomnCd));
@@ -605,7 +598,7 @@ class CAMT053Writer : public StatementWriter
             proprietary(x(kPrtryCd), x(kPrtryIssr));
             break;
         }
-        b.append(kTabs.data(), 4).append("</BkTxCd>\r\n");
+        b.append(p.bankCodesEnd);
     }
 
     void entry(const ExportRow &r, int64_t n)
@@ -688,15 +681,12 @@ class CAMT053Writer : public StatementWriter
             AppendXMLEscaped(b, r.partyName);
             b.append(p.partyNameEnd[debtor]);
             if (!r.partyIBAN.empty()) {
-                b.append(p.partyAccountOpen[debtor]);
-                appendAccount(b, 8, r.partyIBAN);
-                b.append(kTabs.data(), 8)
-                    .append("<Tp>\r\n")
-                    .append(kTabs.data(), 9)
-                    .append("<Prtry>General</Prtry>\r\n")
-                    .append(kTabs.data(), 8)
-                    .append("</Tp>\r\n");
-                b.append(currencyLine8_).append(p.partyAccountEnd[debtor]);
+                const bool iban = IsIBAN(r.partyIBAN);
+                b.append(p.partyAccountOpen[debtor]).append(iban ? p.ibanOpen : p.otherOpen);
+                AppendXMLEscaped(b, r.partyIBAN);
+                b.append(iban ? p.ibanEnd : p.otherEnd)
+                    .append(currencyLine8_)
+                    .append(p.partyAccountEnd[debtor]);
             }
             b.append(p.partiesEnd);
             if (!r.partyIBAN.empty() && !x(kPartyBIC).empty()) {
