@@ -75,9 +75,22 @@ bool digits(std::string_view s, size_t from, size_t n, int &value)
 
 std::string dateText(int year, int month, int day)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
-    return buf;
+    if (year < 0 || year > 9999) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+        return buf;
+    }
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10),
+                           char('0' + day % 10)};
+    return std::string(text, sizeof text);
 }
 
 } // namespace
@@ -420,21 +433,42 @@ std::string GroupedAmount(int64_t cents, const NumberMarks &marks)
 void AppendGroupedAmount(std::string &out, int64_t cents, const NumberMarks &marks)
 {
     const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
-    char buf[24];
+    char digits[24];
     size_t len = 0;
     for (uint64_t w = a / 100; len == 0 || w; w /= 10)
-        buf[sizeof buf - 1 - len++] = char('0' + w % 10);
-    const std::string_view whole(buf + sizeof buf - len, len);
-    if (cents < 0)
-        out += '-';
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i && (whole.size() - i) % 3 == 0)
-            out += marks.group;
-        out += whole[i];
+        digits[sizeof digits - 1 - len++] = char('0' + w % 10);
+    const std::string_view whole(digits + sizeof digits - len, len);
+    // Built whole, then appended once: at most 20 digits and 6 marks of up to 4 bytes each.
+    char text[80];
+    size_t n = 0;
+    const bool plainMarks = marks.group.size() <= 4 && marks.decimal.size() <= 4;
+    if (!plainMarks) {
+        if (cents < 0)
+            out += '-';
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (i && (whole.size() - i) % 3 == 0)
+                out += marks.group;
+            out += whole[i];
+        }
+        out += marks.decimal;
+        out += char('0' + (a % 100) / 10);
+        out += char('0' + a % 10);
+        return;
     }
-    out += marks.decimal;
-    out += char('0' + (a % 100) / 10);
-    out += char('0' + a % 10);
+    if (cents < 0)
+        text[n++] = '-';
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i && (whole.size() - i) % 3 == 0) {
+            std::memcpy(text + n, marks.group.data(), marks.group.size());
+            n += marks.group.size();
+        }
+        text[n++] = whole[i];
+    }
+    std::memcpy(text + n, marks.decimal.data(), marks.decimal.size());
+    n += marks.decimal.size();
+    text[n++] = char('0' + (a % 100) / 10);
+    text[n++] = char('0' + a % 10);
+    out.append(text, n);
 }
 
 } // namespace writers

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,8 @@ TEST(WriterText, MT940Dates)
         {"2023-01-01", "2022-12-31"},          {"2000-03-01", "2000-02-29"},
         {"1900-03-01", "1900-02-28"},          {"2022-01-03", "2022-01-02"},
         {"2024-05-01 13:45:10", "2024-04-30"}, {"2024-05-01 13:45", "2024-04-30"},
+        {"0001-01-01", "0000-12-31"},          {"9999-12-31", "9999-12-30"},
+        {"1000-01-01", "0999-12-31"},
     };
     for (const auto &d : days)
         EXPECT_EQ(sMinusOnedayDATA(d.in), d.out) << d.in;
@@ -113,6 +116,11 @@ TEST(WriterText, AmountsAndMarks)
     EXPECT_EQ(GroupedAmount(-123456789, dutch), "-1.234.567,89");
     EXPECT_EQ(GroupedAmount(99, dutch), "0,99");
     EXPECT_EQ(GroupedAmount(-100000, NumberMarks{}), "-1000.00");
+    EXPECT_EQ(GroupedAmount(INT64_MIN, dutch), "-92.233.720.368.547.758,08");
+    // A group mark of several bytes, as some locales have (a narrow no-break space).
+    EXPECT_EQ(GroupedAmount(123456789, NumberMarks{",", "\xE2\x80\xAF"}), "1\xE2\x80\xAF"
+                                                                          "234\xE2\x80\xAF"
+                                                                          "567,89");
 
     const char *keep = std::getenv("LC_ALL");
     const std::string saved = keep ? keep : "";
