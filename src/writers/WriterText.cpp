@@ -123,30 +123,33 @@ std::string RepairUTF8(std::string_view text)
 
 namespace {
 
-// Appends text escaped; false, with out partly appended, when text is not UTF-8.
+// Appends text escaped; false, with out partly appended, when text is not
+// UTF-8. What needs no change is copied in runs as long as they come.
 bool appendXMLValid(std::string &out, std::string_view text)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const size_t look = FindOddByte<'&', '"', '<', '>', '\''>(text, i);
-        out.append(text.data() + i, look - i);
-        if (look == n)
-            break;
-        i = look;
+    size_t start = 0, i = 0;
+    while ((i = FindOddByte<'&', '"', '<', '>', '\''>(text, i)) < n) {
         const unsigned char c = p[i];
         if (c >= 0x80) {
             uint32_t cp;
             const size_t len = utf8Length(text, i, cp);
             if (!len)
                 return false;
-            // U+FFFE and U+FFFF are not XML characters.
-            if (cp != 0xFFFE && cp != 0xFFFF)
-                out.append(text.data() + i, len);
             i += len;
+            // U+FFFE and U+FFFF are not XML characters.
+            if (cp == 0xFFFE || cp == 0xFFFF) {
+                out.append(text.data() + start, i - len - start);
+                start = i;
+            }
             continue;
         }
+        if (c == '\t') {
+            ++i;
+            continue;
+        }
+        out.append(text.data() + start, i - start);
         switch (c) {
         case '&':
             out.append("&amp;", 5);
@@ -169,14 +172,12 @@ bool appendXMLValid(std::string &out, std::string_view text)
         case '\r':
             out.append("&#xD;", 5);
             break;
-        case '\t':
-            out += '\t';
-            break;
         default:
             break; // a control XML 1.0 does not allow, 0x1A among them
         }
-        ++i;
+        start = ++i;
     }
+    out.append(text.data() + start, n - start);
     return true;
 }
 
@@ -238,34 +239,31 @@ size_t PrintablePrefix(std::string_view text)
 namespace {
 
 // Appends text with its controls as blanks; false, with out partly appended,
-// when text is not UTF-8.
+// when text is not UTF-8. What needs no change is copied in runs.
 bool appendLineValid(std::string &out, std::string_view text)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const size_t look = FindOddByte<'\x7F'>(text, i);
-        out.append(text.data() + i, look - i);
-        if (look == n)
-            break;
-        i = look;
-        if (p[i] < 0x80) {
-            out += ' ';
-            ++i;
-            continue;
+    size_t start = 0, i = 0;
+    while ((i = FindOddByte<'\x7F'>(text, i)) < n) {
+        size_t len = 1;
+        if (p[i] >= 0x80) {
+            uint32_t cp;
+            len = utf8Length(text, i, cp);
+            if (!len)
+                return false;
+            // Other characters stay; a C1 control (U+0080 to U+009F) is a blank too.
+            if (cp >= 0xA0) {
+                i += len;
+                continue;
+            }
         }
-        uint32_t cp;
-        const size_t len = utf8Length(text, i, cp);
-        if (!len)
-            return false;
-        // A C1 control (U+0080 to U+009F) is a blank too.
-        if (cp < 0xA0)
-            out += ' ';
-        else
-            out.append(text.data() + i, len);
+        out.append(text.data() + start, i - start);
+        out += ' ';
         i += len;
+        start = i;
     }
+    out.append(text.data() + start, n - start);
     return true;
 }
 
