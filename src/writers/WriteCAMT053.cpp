@@ -627,11 +627,11 @@ class CAMT053Writer : public StatementWriter
             AppendXMLEscaped(b, r.indicator);
             b.append(p.indicatorEnd);
         }
-        AppendXMLEscaped(b, r.bookingDate);
+        AppendXMLDate(b, r.bookingDate);
         b.append(p.bookingEnd);
         if (!r.valueDate.empty()) {
             b.append(p.valueOpen);
-            AppendXMLEscaped(b, r.valueDate);
+            AppendXMLDate(b, r.valueDate);
             b.append(p.valueEnd);
         }
         if (bank_ >= 1 && bank_ <= 3) {

@@ -129,9 +129,9 @@ class HtmlWriter : public StatementWriter
             const bool credit = r.Credit();
             std::string &text = out.Text();
             text.append(rowOpen_);
-            AppendXMLEscaped(text, r.bookingDate);
+            AppendXMLDate(text, r.bookingDate);
             text.append(nextCell_);
-            AppendXMLEscaped(text, r.valueDate);
+            AppendXMLDate(text, r.valueDate);
             text.append(credit ? creditCells_ : debitCells_);
             AppendGroupedAmount(text, r.cents, marks_);
             text.append(detailsCell_);

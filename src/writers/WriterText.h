@@ -51,6 +51,16 @@ std::string CentsText(int64_t cents, std::string_view decimal = ".");
 void AppendXMLEscaped(std::string &out, std::string_view text); // escapeXMLdata
 void AppendLineText(std::string &out, std::string_view text);   // BlankControls(RepairUTF8(text))
 void AppendCents(std::string &out, int64_t cents, std::string_view decimal = ".");
+// AppendXMLEscaped, with a short way for a date "yyyy-mm-dd", the most common value.
+inline void AppendXMLDate(std::string &out, std::string_view text)
+{
+    const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) &&
+        digit(3) && digit(5) && digit(6) && digit(8) && digit(9))
+        out.append(text.data(), 10);
+    else
+        AppendXMLEscaped(out, text);
+}
 // The length of the UTF-8 sequence at text[i], or 0 when the bytes there are not one.
 size_t UTF8SequenceLength(std::string_view text, size_t i);
 // How many bytes text starts with that are printable ASCII (blank to "~").

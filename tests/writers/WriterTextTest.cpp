@@ -206,4 +206,16 @@ TEST(WriterText, XMLEscapingFindsOddBytesAnywhere)
     }
 }
 
+// Dates take a short way; anything that only looks like one is escaped.
+TEST(WriterText, XMLDatesAreEscapedLikeAnyText)
+{
+    for (const char *text : {"2024-03-05", "2024-03-0<", "2024-03-05 ", "2024\n03-05",
+                             "2024-03-\x01", "2024-03-0\xE9", "", "20240305", "2024-03-05 12:00"}) {
+        std::string date = "x", any = "x";
+        AppendXMLDate(date, text);
+        AppendXMLEscaped(any, text);
+        EXPECT_EQ(date, any) << text;
+    }
+}
+
 } // namespace
