@@ -11,6 +11,7 @@
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 #include "statements/Money.h"
+#include "writers/CAMTWRITER.h"
 
 namespace {
 
@@ -99,6 +100,11 @@ void BankJob::SortByName(std::vector<platform::FolderItem> &files)
     }
 }
 
+std::unique_ptr<CAMTWRITER> BankJob::makeTreeWriter() const
+{
+    return std::make_unique<CAMTWRITER>();
+}
+
 void BankJob::Run()
 {
     using namespace CAMTMT940;
@@ -110,6 +116,8 @@ void BankJob::Run()
     const std::string kind = sBANKactie.Get();
     const bool reading = platform::EqualsCI(kind, "READ");
     try {
+        // Made and released with the job: nothing asks it to build.
+        const std::unique_ptr<CAMTWRITER> treeWriter = makeTreeWriter();
         std::unique_ptr<CAMTMT940class> statement = CAMTMT940class::Make();
         if (reading)
             import(*statement);

@@ -10,16 +10,21 @@
 // when the import ran to its end with rows; otherwise the old one stays.
 // Export: the writer named by the export code runs.
 //
+// Every job, import or export, holds one camt.053 document-tree writer from
+// its start to its end and never asks it to build.
+//
 // Run() never throws: a failure of a reader, writer or the detection ends the
 // job with its message in sERROR; a cancel (CAMTMT940::Checkpoint) ends it
 // after rolling back and closing the reader's connection.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 
 class CAMTMT940class;
+class CAMTWRITER;
 
 class BankJob
 {
@@ -28,6 +33,7 @@ class BankJob
     explicit BankJob(std::function<void()> switchTimerOn = {})
         : switchTimerOn_(std::move(switchTimerOn))
     {}
+    virtual ~BankJob() = default;
 
     void Run();
     bool Cancelled() const { return cancelled_; }
@@ -38,6 +44,10 @@ class BankJob
     static std::string FileKey(int64_t index);
     // Where an import builds the new statement database (beside data.sqlite).
     static platform::FolderItem BuildFile();
+
+  protected:
+    // The job's document-tree writer.
+    virtual std::unique_ptr<CAMTWRITER> makeTreeWriter() const;
 
   private:
     void import(CAMTMT940class &statement);

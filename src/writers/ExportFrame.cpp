@@ -1,5 +1,7 @@
 #include "writers/ExportFrame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 #include <vector>
@@ -69,6 +71,8 @@ enum Col {
     kFirstOptional
 };
 
+constexpr size_t kMaxExtras = 24;
+
 struct Layout
 {
     int valueDate = -1, partyIBAN = -1, partyName = -1, ustrd = -1, addtl = -1, pmtInf = -1;
@@ -100,6 +104,8 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
         add("AddtlNtryInf", layout.addtl);
         add("PmtInfId", layout.pmtInf);
     }
+    if (c.extra.size() > kMaxExtras)
+        throw std::logic_error("too many export columns");
     layout.firstExtra = next;
     layout.extras = c.extra.size();
     for (const std::string &name : c.extra)
@@ -109,39 +115,43 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
 
 // Reads a row's texts into its one buffer, then points the fields at them.
 // The buffer is kept on the heap (see newRow), so moving or swapping a row
-// keeps its fields valid.
+// keeps its fields valid; it only grows, so a row of the usual size costs one
+// copy per text.
 void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
 {
     const int columns[] = {kAccount,    kSequence,   kCurrency, kBooking, kIndicator, l.valueDate,
                            l.partyIBAN, l.partyName, l.ustrd,   l.addtl,  l.pmtInf};
-    std::string_view *fields[] = {&r.account,   &r.sequence,     &r.currency,  &r.bookingDate,
-                                  &r.indicator, &r.valueDate,    &r.partyIBAN, &r.partyName,
-                                  &r.ustrd,     &r.addtlNtryInf, &r.pmtInfId};
+    std::string_view *const fields[] = {&r.account,   &r.sequence,     &r.currency,  &r.bookingDate,
+                                        &r.indicator, &r.valueDate,    &r.partyIBAN, &r.partyName,
+                                        &r.ustrd,     &r.addtlNtryInf, &r.pmtInfId};
     constexpr size_t kFields = sizeof columns / sizeof columns[0];
-    size_t start[kFields], length[kFields];
-    r.store.clear();
+    std::string_view views[kFields + kMaxExtras];
+    size_t total = 0;
     for (size_t k = 0; k < kFields; ++k) {
-        start[k] = r.store.size();
-        length[k] = 0;
-        if (columns[k] >= 0) {
-            const std::string_view v = st.ColumnView(columns[k]);
-            r.store.append(v);
-            length[k] = v.size();
-        }
+        views[k] = columns[k] >= 0 ? st.ColumnView(columns[k]) : std::string_view();
+        total += views[k].size();
     }
-    std::vector<size_t> &extraStart = r.extraStart;
-    extraStart.resize(l.extras + 1);
     for (size_t e = 0; e < l.extras; ++e) {
-        extraStart[e] = r.store.size();
-        r.store.append(st.ColumnView(l.firstExtra + int(e)));
+        views[kFields + e] = st.ColumnView(l.firstExtra + int(e));
+        total += views[kFields + e].size();
     }
-    extraStart[l.extras] = r.store.size();
+    if (r.store.size() < total)
+        r.store.resize(std::max(total, 2 * r.store.size()));
+    char *const base = r.store.data();
+    size_t at = 0;
+    auto place = [&](std::string_view v) {
+        if (!v.empty())
+            std::memcpy(base + at, v.data(), v.size());
+        const std::string_view placed(base + at, v.size());
+        at += v.size();
+        return placed;
+    };
     for (size_t k = 0; k < kFields; ++k)
-        *fields[k] = std::string_view(r.store.data() + start[k], length[k]);
-    r.extra.resize(l.extras);
+        *fields[k] = place(views[k]);
+    if (r.extra.size() != l.extras)
+        r.extra.resize(l.extras);
     for (size_t e = 0; e < l.extras; ++e)
-        r.extra[e] =
-            std::string_view(r.store.data() + extraStart[e], extraStart[e + 1] - extraStart[e]);
+        r.extra[e] = place(views[kFields + e]);
     r.sequenceNumber = st.ColumnInt(kNumber);
     r.keyed = st.ColumnInt(kKeyed) != 0;
     r.cents = st.ColumnInt(kCents);
@@ -150,7 +160,7 @@ void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
 ExportRow newRow()
 {
     ExportRow r;
-    r.store.reserve(256);
+    r.store.resize(256);
     return r;
 }
 

@@ -26,11 +26,10 @@ struct ExportRow
     std::string_view indicator; // CdtDbtInd
     std::string_view partyIBAN, partyName, ustrd, addtlNtryInf, pmtInfId;
     std::vector<std::string_view> extra; // ExportColumns::extra, in its order
-    std::vector<size_t> extraStart;      // where they begin in store
-    std::string store;
-    int64_t sequenceNumber = 0; // the sequence number as an integer, as the query sorts it
-    bool keyed = true;          // neither account nor sequence number is NULL
-    int64_t cents = 0;          // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
+    std::string store;                   // the texts, one after the other
+    int64_t sequenceNumber = 0;          // the sequence number as an integer, as the query sorts it
+    bool keyed = true;                   // neither account nor sequence number is NULL
+    int64_t cents = 0; // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
 
     // Moved, never copied: a copy's fields would point into the other row's buffer.
     ExportRow() = default;

@@ -60,17 +60,19 @@ void limit(std::string &text)
 
 void appendMonthDay(std::string &out, std::string_view date)
 {
-    if (date.size() == 10 && isAscii(date))
-        out.append(date.substr(5, 2)).append(date.substr(8, 2));
-    else
+    if (date.size() == 10 && isAscii(date)) {
+        const char digits[4] = {date[5], date[6], date[8], date[9]};
+        out.append(digits, 4);
+    } else
         AppendLineText(out, platform::Mid(sGetMT940date(date), 3, 4));
 }
 
 void appendDate(std::string &out, std::string_view date)
 {
-    if (date.size() == 10 && isAscii(date))
-        out.append(date.substr(2, 2)).append(date.substr(5, 2)).append(date.substr(8, 2));
-    else
+    if (date.size() == 10 && isAscii(date)) {
+        const char digits[6] = {date[2], date[3], date[5], date[6], date[8], date[9]};
+        out.append(digits, 6);
+    } else
         AppendLineText(out, sGetMT940date(date));
 }
 
@@ -208,8 +210,9 @@ void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t numb
         char digits[24];
         const size_t length =
             size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-        out.append(length < 8 ? 8 - length : 0, '0').append(digits, length).append("\r\n");
-        out.append("/TRCD/00100/\r\n");
+        out.append(length < 8 ? 8 - length : 0, '0')
+            .append(digits, length)
+            .append("\r\n/TRCD/00100/\r\n");
         info_ = ":86:/CNTP/";
         AppendLineText(info_, r.partyIBAN);
         info_ += "//";

@@ -119,11 +119,30 @@ bool BalanceSource::seek(platform::Statement &st, bool &have, std::string_view a
     return have && compareKey(st, account, number) == 0;
 }
 
+BalanceSource::Series &BalanceSource::seriesOf(std::string_view sequence) const
+{
+    for (Series &s : runSeries_)
+        if (s.sequence == sequence)
+            return s;
+    runSeries_.push_back(Series{std::string(sequence), {}});
+    return runSeries_.back();
+}
+
+void BalanceSource::addDay(Series &s, std::string_view day, int64_t cents)
+{
+    if (s.days.empty() || s.days.back().day != day) {
+        const int64_t before = s.days.empty() ? 0 : s.days.back().cumulative;
+        s.days.push_back(DaySum{std::string(day), before});
+    }
+    s.days.back().cumulative += cents;
+}
+
 void BalanceSource::BeginRun(std::string_view account, int64_t number, bool keyed,
                              const std::vector<BalanceRow> &rows)
 {
     runOpenings_.clear();
     runSeries_.clear();
+    runRows_ = nullptr;
     if (!keyed)
         return;
     if (seek(openings_, haveOpening_, account, number)) {
@@ -139,30 +158,14 @@ void BalanceSource::BeginRun(std::string_view account, int64_t number, bool keye
             haveOpening_ = openings_.Step();
         } while (haveOpening_ && compareKey(openings_, account, number) == 0);
     }
-    // Per sequence text, the sums of its days in day order.
-    auto series = [this](std::string_view sequence) -> Series & {
-        for (Series &s : runSeries_)
-            if (s.sequence == sequence)
-                return s;
-        runSeries_.push_back(Series{std::string(sequence), {}});
-        return runSeries_.back();
-    };
-    auto add = [](Series &s, std::string_view day, int64_t cents) {
-        if (s.days.empty() || s.days.back().day != day) {
-            const int64_t before = s.days.empty() ? 0 : s.days.back().cumulative;
-            s.days.push_back(DaySum{std::string(day), before});
-        }
-        s.days.back().cumulative += cents;
-    };
     if (!grouped_) {
-        // The run is sorted by booking date, so each text's days come in order.
-        for (const BalanceRow &r : rows)
-            add(series(r.sequence), r.bookingDate, r.signedCents);
+        // The sums are made when an opening row dated on another day needs them.
+        runRows_ = &rows;
         return;
     }
     if (seek(groups_, haveGroup_, account, number)) {
         do {
-            add(series(groups_.ColumnView(2)), groups_.ColumnView(3), groups_.ColumnInt(4));
+            addDay(seriesOf(groups_.ColumnView(2)), groups_.ColumnView(3), groups_.ColumnInt(4));
             haveGroup_ = groups_.Step();
         } while (haveGroup_ && compareKey(groups_, account, number) == 0);
     }
@@ -190,6 +193,12 @@ int64_t BalanceSource::Opening(std::string_view sequence, std::string_view day) 
         return 0;
     if (!best->hasDate || best->date.empty() || best->date == day)
         return best->signedCents;
+    if (runRows_) {
+        // The run is sorted by booking date, so each text's days come in order.
+        for (const BalanceRow &r : *runRows_)
+            addDay(seriesOf(r.sequence), r.bookingDate, r.signedCents);
+        runRows_ = nullptr;
+    }
     const Series *s = nullptr;
     for (const Series &x : runSeries_)
         if (x.sequence == sequence)

@@ -44,7 +44,8 @@ class BalanceSource
     BalanceSource(platform::Database &db, const std::vector<std::string> &accounts, bool grouped);
 
     // Takes the run of rows with this account and integer sequence number
-    // (keyed: neither NULL); the runs come in the main query's order.
+    // (keyed: neither NULL); the runs come in the main query's order. rows
+    // stay in place until the next run begins.
     void BeginRun(std::string_view account, int64_t sequenceNumber, bool keyed,
                   const std::vector<BalanceRow> &rows);
     // The opening balance in cents of the statement with this sequence text
@@ -75,6 +76,8 @@ class BalanceSource
     // run (account, number); true when it stands on a row of that run.
     static bool seek(platform::Statement &st, bool &have, std::string_view account, int64_t number);
     int64_t sumBefore(const Series &s, std::string_view day) const;
+    Series &seriesOf(std::string_view sequence) const;
+    static void addDay(Series &s, std::string_view day, int64_t cents);
 
     platform::Statement openings_;
     bool haveOpening_ = false;
@@ -82,7 +85,9 @@ class BalanceSource
     bool haveGroup_ = false;
     bool grouped_;
     std::vector<OpeningRow> runOpenings_;
-    std::vector<Series> runSeries_;
+    // The day sums of the run, made from its rows on first need (no date filter).
+    mutable std::vector<Series> runSeries_;
+    mutable const std::vector<BalanceRow> *runRows_ = nullptr;
 };
 
 } // namespace writers

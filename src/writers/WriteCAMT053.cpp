@@ -2,6 +2,7 @@
 // lines in the layout of the chosen bank. Every value is escaped, and an
 // optional element that would be empty is left out, so the file passes the
 // ISO 20022 schema its Document names.
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -100,7 +101,9 @@ class CAMT053Writer : public StatementWriter
         : bank_(bank), stamp_(platform::LocalTimeStamp()),
           created_(platform::LocalTimeText("%Y-%m-%dT%H:%M:%S") + ".000+01:00"),
           day_(platform::LocalTimeText("%Y-%m-%d"))
-    {}
+    {
+        makePieces();
+    }
 
     ExportColumns Columns() const override { return CAMT053Columns(); }
 
@@ -238,9 +241,10 @@ class CAMT053Writer : public StatementWriter
         if (bank_ == 1 || bank_ == 3 || bank_ == 99)
             summary(s);
 
+        setCurrency(currency);
         for (size_t k = 0; k < s.count; ++k) {
             const int64_t n = ++CAMTMT940::iBANKcurrent;
-            entry(s.rows[k], n, currency);
+            entry(s.rows[k], n);
             CAMTMT940::Checkpoint();
         }
         line(2, "</Stmt>");
@@ -395,156 +399,321 @@ class CAMT053Writer : public StatementWriter
         line(3, "</TxsSummry>");
     }
 
-    void entry(const ExportRow &r, int64_t n, std::string_view currency)
+    // The fixed runs of lines of an entry, each with its indentation and line
+    // ends, so that an entry takes few appends.
+    struct EntryPieces
     {
-        const auto x = [&](Extra e) { return r.extra[size_t(e)]; };
-        line(3, "<Ntry>");
-        if (bank_ == 1)
-            numberLeaf(4, "NtryRef", n, 27);
-        else if (bank_ == 4)
-            numberLeaf(4, "NtryRef", n, 17);
-        else if (bank_ == 99)
-            leafIfAny(4, "NtryRef", x(kNtryRef));
-        // A detail row's amount is its own part of the batch.
-        amount(4, r.cents, currency);
-        leaf(4, "CdtDbtInd", r.indicator);
-        if (bank_ == 4)
-            line(4, "<RvslInd>false</RvslInd>");
-        line(4, "<Sts>BOOK</Sts>");
-        line(4, "<BookgDt>");
-        leaf(5, "Dt", r.bookingDate);
-        line(4, "</BookgDt>");
-        if (!r.valueDate.empty()) {
-            line(4, "<ValDt>");
-            leaf(5, "Dt", r.valueDate);
-            line(4, "</ValDt>");
-        }
-        if (bank_ == 1)
-            numberLeaf(4, "AcctSvcrRef", n, 32);
-        else if (bank_ == 2)
-            numberLeaf(4, "AcctSvcrRef", n, 19);
-        else if (bank_ == 3)
-            numberLeaf(4, "AcctSvcrRef", n, 9, ":CI000DI");
+        std::string ntryRef, ntryRefEnd;         // the running number's leaf
+        std::string cdtDbtInd[2];                // the indicator line after the amount: DBIT, CRDT
+        std::string indicatorOpen, indicatorEnd; // any other indicator
+        std::string bookingOpen, bookingEnd;     // through <Dt> and from </Dt>
+        std::string valueOpen, valueEnd;
+        std::string servicerRef, servicerRefEnd;
+        std::string bankCodes[2]; // the whole BkTxCd element where the data adds nothing
+        std::string domainOpen,
+            domainEnd[2];        // a domain code from the data: around its escaped text
+        std::string proprietary; // the fixed Prtry element, or empty
+        std::string detailsOpen, detailsEnd;
+        std::string partiesOpen[2], partyNameEnd[2], partyAccountOpen[2], partyAccountEnd[2];
+        std::string partiesEnd, agentsOpen[2], agentsEnd[2];
+        // A counter-party account's Id and type, around its escaped identification.
+        std::string ibanOpen, ibanEnd, otherOpen, otherEnd;
+        std::string bankCodesOpen, bankCodesEnd;
+        std::string remittanceOpen, remittanceEnd, ustrdOpen, ustrdEnd;
+        std::string ntryEnd;
+    };
 
-        line(4, "<BkTxCd>");
-        const std::string_view family = r.Credit() ? "<Cd>RCDT</Cd>" : "<Cd>ICDT</Cd>";
-        auto domain = [&](std::string_view domn, std::string_view fmly, std::string_view sub) {
-            line(5, "<Domn>");
-            leaf(6, "Cd", domn);
-            line(6, "<Fmly>");
-            line(7, fmly);
-            line(7, sub);
-            line(6, "</Fmly>");
-            line(5, "</Domn>");
+    static std::string lineOf(int depth, std::string_view markup)
+    {
+        return std::string(kTabs.substr(0, size_t(depth))).append(markup).append("\r\n");
+    }
+    static std::string openOf(int depth, std::string_view tag)
+    {
+        return std::string(kTabs.substr(0, size_t(depth))).append("<").append(tag).append(">");
+    }
+    static std::string endOf(std::string_view tag)
+    {
+        return std::string("</").append(tag).append(">\r\n");
+    }
+
+    void makePieces()
+    {
+        EntryPieces &p = pieces_;
+        p.ntryRef = lineOf(3, "<Ntry>") + openOf(4, "NtryRef");
+        p.ntryRefEnd = endOf("NtryRef");
+        for (int credit = 0; credit < 2; ++credit) {
+            std::string &c = p.cdtDbtInd[credit];
+            c = lineOf(4, credit ? "<CdtDbtInd>CRDT</CdtDbtInd>" : "<CdtDbtInd>DBIT</CdtDbtInd>");
+            if (bank_ == 4)
+                c += lineOf(4, "<RvslInd>false</RvslInd>");
+            c += lineOf(4, "<Sts>BOOK</Sts>") + lineOf(4, "<BookgDt>") + openOf(5, "Dt");
+        }
+        p.indicatorOpen = openOf(4, "CdtDbtInd");
+        p.indicatorEnd = endOf("CdtDbtInd");
+        if (bank_ == 4)
+            p.indicatorEnd += lineOf(4, "<RvslInd>false</RvslInd>");
+        p.indicatorEnd += lineOf(4, "<Sts>BOOK</Sts>") + lineOf(4, "<BookgDt>") + openOf(5, "Dt");
+        p.bookingEnd = endOf("Dt") + lineOf(4, "</BookgDt>");
+        p.valueOpen = lineOf(4, "<ValDt>") + openOf(5, "Dt");
+        p.valueEnd = endOf("Dt") + lineOf(4, "</ValDt>");
+        p.servicerRef = openOf(4, "AcctSvcrRef");
+        p.servicerRefEnd =
+            (bank_ == 3 ? std::string(":CI000DI") : std::string()) + endOf("AcctSvcrRef");
+        const char *sub =
+            bank_ == 4 ? "<SubFmlyCd>AUTT</SubFmlyCd>" : "<SubFmlyCd>ESCT</SubFmlyCd>";
+        auto fixedProprietary = [](std::string_view cd, std::string_view issr) {
+            return lineOf(5, "<Prtry>") + openOf(6, "Cd") + std::string(cd) + endOf("Cd") +
+                   openOf(6, "Issr") + std::string(issr) + endOf("Issr") + lineOf(5, "</Prtry>");
         };
+        if (bank_ == 1)
+            p.proprietary = fixedProprietary("00100", "ING Group");
+        else if (bank_ == 2)
+            p.proprietary = fixedProprietary("N654", "ABNAMRO");
+        else if (bank_ == 3)
+            p.proprietary = fixedProprietary("501", "RABOBANK");
+        p.domainOpen = lineOf(5, "<Domn>") + openOf(6, "Cd");
+        for (int credit = 0; credit < 2; ++credit) {
+            p.domainEnd[credit] = endOf("Cd") + lineOf(6, "<Fmly>") +
+                                  lineOf(7, credit ? "<Cd>RCDT</Cd>" : "<Cd>ICDT</Cd>") +
+                                  lineOf(7, sub) + lineOf(6, "</Fmly>") + lineOf(5, "</Domn>");
+            // Codes 1, 2 and 4 write the domain PMNT whatever the row holds.
+            p.bankCodes[credit] =
+                lineOf(4, "<BkTxCd>") + p.domainOpen + "PMNT" + p.domainEnd[credit];
+            if (bank_ != 4)
+                p.bankCodes[credit] += p.proprietary + lineOf(4, "</BkTxCd>");
+        }
+        p.detailsOpen = lineOf(4, "<NtryDtls>") + lineOf(5, "<TxDtls>");
+        for (int debtor = 0; debtor < 2; ++debtor) {
+            const std::string_view side = debtor ? "Dbtr" : "Cdtr";
+            const std::string tag(side);
+            p.partiesOpen[debtor] =
+                lineOf(6, "<RltdPties>") + lineOf(7, "<" + tag + ">") + openOf(8, "Nm");
+            p.partyNameEnd[debtor] = endOf("Nm") + lineOf(7, "</" + tag + ">");
+            p.partyAccountOpen[debtor] = lineOf(7, "<" + tag + "Acct>");
+            p.partyAccountEnd[debtor] = lineOf(7, "</" + tag + "Acct>");
+            p.agentsOpen[debtor] = lineOf(6, "<RltdAgts>") + lineOf(7, "<" + tag + "Agt>") +
+                                   lineOf(8, "<FinInstnId>") +
+                                   openOf(9, bank_ == 4 ? "BICFI" : "BIC");
+            p.agentsEnd[debtor] = endOf(bank_ == 4 ? "BICFI" : "BIC") + lineOf(8, "</FinInstnId>") +
+                                  lineOf(7, "</" + tag + "Agt>") + lineOf(6, "</RltdAgts>");
+        }
+        p.partiesEnd = lineOf(6, "</RltdPties>");
+        const std::string accountType =
+            lineOf(8, "<Tp>") + lineOf(9, "<Prtry>General</Prtry>") + lineOf(8, "</Tp>");
+        p.ibanOpen = lineOf(8, "<Id>") + openOf(9, "IBAN");
+        p.ibanEnd = endOf("IBAN") + lineOf(8, "</Id>") + accountType;
+        p.otherOpen = lineOf(8, "<Id>") + lineOf(9, "<Othr>") + openOf(10, "Id");
+        p.otherEnd = endOf("Id") + lineOf(9, "</Othr>") + lineOf(8, "</Id>") + accountType;
+        p.bankCodesOpen = lineOf(4, "<BkTxCd>");
+        p.bankCodesEnd = lineOf(4, "</BkTxCd>");
+        p.remittanceOpen = lineOf(6, "<RmtInf>");
+        p.remittanceEnd = lineOf(6, "</RmtInf>");
+        p.ustrdOpen = openOf(7, "Ustrd");
+        p.ustrdEnd = endOf("Ustrd");
+        p.detailsEnd = lineOf(5, "</TxDtls>") + lineOf(4, "</NtryDtls>");
+        p.ntryEnd = lineOf(3, "</Ntry>");
+    }
+
+    // The statement's currency as the entries' amounts carry it.
+    void setCurrency(std::string_view currency)
+    {
+        amountOpen4_ = std::string(kTabs.substr(0, 4)) + "<Amt Ccy=\"";
+        AppendXMLEscaped(amountOpen4_, currency);
+        amountOpen4_ += "\">";
+        amountOpen6_ = "\t\t" + amountOpen4_;
+        currencyLine8_.clear();
+        if (!currency.empty()) {
+            currencyLine8_ = openOf(8, "Ccy");
+            AppendXMLEscaped(currencyLine8_, currency);
+            currencyLine8_ += endOf("Ccy");
+        }
+    }
+
+    static void appendNumber(std::string &b, int64_t n, size_t width)
+    {
+        char digits[24];
+        const size_t len = size_t(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+        if (len < width)
+            b.append(width - len, '0');
+        b.append(digits, len);
+    }
+
+    // <tag>value</tag> at depth, the value escaped, or nothing for an empty value.
+    static void appendLeafIfAny(std::string &b, int depth, std::string_view tag,
+                                std::string_view value)
+    {
+        if (value.empty())
+            return;
+        b.append(kTabs.data(), size_t(depth)).append("<").append(tag).append(">");
+        AppendXMLEscaped(b, value);
+        b.append("</").append(tag).append(">\r\n");
+    }
+
+    void appendBankCodes(std::string &b, const ExportRow &r, bool credit)
+    {
+        const EntryPieces &p = pieces_;
+        const auto x = [&](Extra e) { return r.extra[size_t(e)]; };
         auto proprietary = [&](std::string_view cd, std::string_view issr) {
             if (cd.empty())
                 return;
-            line(5, "<Prtry>");
-            leaf(6, "Cd", cd);
-            leafIfAny(6, "Issr", issr);
-            line(5, "</Prtry>");
+            b.append(kTabs.data(), 5).append("<Prtry>\r\n");
+            appendLeafIfAny(b, 6, "Cd", cd);
+            appendLeafIfAny(b, 6, "Issr", issr);
+            b.append(kTabs.data(), 5).append("</Prtry>\r\n");
         };
         switch (bank_) {
         case 1:
-            domain("PMNT", family, "<SubFmlyCd>ESCT</SubFmlyCd>");
-            proprietary("00100", "ING Group");
-            break;
         case 2:
-            domain("PMNT", family, "<SubFmlyCd>ESCT</SubFmlyCd>");
-            proprietary("N654", "ABNAMRO");
-            break;
+            b.append(p.bankCodes[credit]);
+            return;
         case 3:
-            if (!x(kDomnCd).empty())
-                domain(x(kDomnCd), family, "<SubFmlyCd>ESCT</SubFmlyCd>");
-            proprietary("501", "RABOBANK");
+            b.append(p.bankCodesOpen);
+            if (!x(kDomnCd).empty()) {
+                b.append(p.domainOpen);
+                AppendXMLEscaped(b, x(kDomnCd));
+                b.append(p.domainEnd[credit]);
+            }
+            b.append(p.proprietary);
             break;
         case 4:
-            domain("PMNT", family, "<SubFmlyCd>AUTT</SubFmlyCd>");
+            b.append(p.bankCodes[credit]);
             proprietary(x(kPrtryCd), x(kPrtryIssr));
             break;
         default:
+            b.append(p.bankCodesOpen);
             if (!x(kDomnCd).empty() && !x(kFmlyCd).empty() && !x(kSubFmlyCd).empty()) {
-                std::string fmly = "<Cd>", sub = "<SubFmlyCd>";
-                AppendXMLEscaped(fmly, x(kFmlyCd));
-                fmly += "</Cd>";
-                AppendXMLEscaped(sub, x(kSubFmlyCd));
-                sub += "</SubFmlyCd>";
-                domain(x(kDomnCd), fmly, sub);
+                b.append(p.domainOpen);
+                AppendXMLEscaped(b, x(kDomnCd));
+                b.append("</Cd>\r\n").append(kTabs.data(), 6).append("<Fmly>\r\n");
+                b.append(kTabs.data(), 7).append("<Cd>");
+                AppendXMLEscaped(b, x(kFmlyCd));
+                b.append("</Cd>\r\n").append(kTabs.data(), 7).append("<SubFmlyCd>");
+                AppendXMLEscaped(b, x(kSubFmlyCd));
+                b.append("</SubFmlyCd>\r\n")
+                    .append(kTabs.data(), 6)
+                    .append("</Fmly>\r\n")
+                    .append(kTabs.data(), 5)
+                    .append("</Domn>\r\n");
             }
             proprietary(x(kPrtryCd), x(kPrtryIssr));
             break;
         }
-        line(4, "</BkTxCd>");
-        details(r, currency);
-        leafIfAny(4, "AddtlNtryInf", r.addtlNtryInf);
-        line(3, "</Ntry>");
+        b.append(p.bankCodesEnd);
     }
 
-    void details(const ExportRow &r, std::string_view currency)
+    void entry(const ExportRow &r, int64_t n)
     {
+        const EntryPieces &p = pieces_;
         const auto x = [&](Extra e) { return r.extra[size_t(e)]; };
-        line(4, "<NtryDtls>");
-        line(5, "<TxDtls>");
+        std::string &b = out_->Text();
+        const bool credit = r.Credit();
+        if (bank_ == 1 || bank_ == 4) {
+            b.append(p.ntryRef);
+            appendNumber(b, n, bank_ == 1 ? 27 : 17);
+            b.append(p.ntryRefEnd);
+        } else {
+            b.append(kTabs.data(), 3).append("<Ntry>\r\n");
+            if (bank_ == 99)
+                appendLeafIfAny(b, 4, "NtryRef", x(kNtryRef));
+        }
+        // A detail row's amount is its own part of the batch.
+        b.append(amountOpen4_);
+        AppendCents(b, r.cents);
+        b.append("</Amt>\r\n");
+        if (credit || r.indicator == "DBIT") {
+            b.append(p.cdtDbtInd[credit]);
+        } else {
+            b.append(p.indicatorOpen);
+            AppendXMLEscaped(b, r.indicator);
+            b.append(p.indicatorEnd);
+        }
+        AppendXMLDate(b, r.bookingDate);
+        b.append(p.bookingEnd);
+        if (!r.valueDate.empty()) {
+            b.append(p.valueOpen);
+            AppendXMLDate(b, r.valueDate);
+            b.append(p.valueEnd);
+        }
+        if (bank_ >= 1 && bank_ <= 3) {
+            b.append(p.servicerRef);
+            appendNumber(b, n, bank_ == 1 ? 32 : bank_ == 2 ? 19 : 9);
+            b.append(p.servicerRefEnd);
+        }
+        appendBankCodes(b, r, credit);
+        details(b, r, credit);
+        appendLeafIfAny(b, 4, "AddtlNtryInf", r.addtlNtryInf);
+        b.append(p.ntryEnd);
+        out_->Flow();
+    }
+
+    void details(std::string &b, const ExportRow &r, bool credit)
+    {
+        const EntryPieces &p = pieces_;
+        const auto x = [&](Extra e) { return r.extra[size_t(e)]; };
+        b.append(p.detailsOpen);
         const std::string_view svcr = x(kRefsAcctSvcrRef), e2e = x(kRefsEndToEndId),
                                mandate = x(kRefsMndtId), msg = x(kRefsMsgId);
         if (!svcr.empty() || !e2e.empty() || !mandate.empty()) {
-            line(6, "<Refs>");
-            leafIfAny(7, "AcctSvcrRef", svcr);
-            leafIfAny(7, "EndToEndId", e2e);
-            leafIfAny(7, "MndtId", mandate);
-            line(6, "</Refs>");
+            b.append(kTabs.data(), 6).append("<Refs>\r\n");
+            appendLeafIfAny(b, 7, "AcctSvcrRef", svcr);
+            appendLeafIfAny(b, 7, "EndToEndId", e2e);
+            appendLeafIfAny(b, 7, "MndtId", mandate);
+            b.append(kTabs.data(), 6).append("</Refs>\r\n");
         } else if (!msg.empty()) {
-            line(6, "<Refs>");
-            leaf(7, "MsgId", msg);
-            line(6, "</Refs>");
+            b.append(kTabs.data(), 6).append("<Refs>\r\n");
+            appendLeafIfAny(b, 7, "MsgId", msg);
+            b.append(kTabs.data(), 6).append("</Refs>\r\n");
         }
         // The 001.04 form holds the transaction amount right after the references.
         if (bank_ == 4) {
-            amount(6, r.cents, currency);
-            leaf(6, "CdtDbtInd", r.indicator);
+            b.append(amountOpen6_);
+            AppendCents(b, r.cents);
+            b.append("</Amt>\r\n").append(kTabs.data(), 6).append("<CdtDbtInd>");
+            AppendXMLEscaped(b, r.indicator);
+            b.append("</CdtDbtInd>\r\n");
         }
         if (!r.partyName.empty()) {
             // The role is the stored one when it is a role; otherwise a credit's
             // counter-party paid it and a debit's received it.
-            std::string_view role = x(kPartyType);
-            if (role != "Dbtr" && role != "Cdtr")
-                role = r.Credit() ? "Dbtr" : "Cdtr";
-            const bool debtor = role == "Dbtr";
-            line(6, "<RltdPties>");
-            line(7, debtor ? "<Dbtr>" : "<Cdtr>");
-            leaf(8, "Nm", r.partyName);
-            line(7, debtor ? "</Dbtr>" : "</Cdtr>");
+            const std::string_view role = x(kPartyType);
+            const bool debtor = role == "Dbtr" || (role != "Cdtr" && credit);
+            b.append(p.partiesOpen[debtor]);
+            AppendXMLEscaped(b, r.partyName);
+            b.append(p.partyNameEnd[debtor]);
             if (!r.partyIBAN.empty()) {
-                line(7, debtor ? "<DbtrAcct>" : "<CdtrAcct>");
-                account(8, r.partyIBAN);
-                line(8, "<Tp>");
-                line(9, "<Prtry>General</Prtry>");
-                line(8, "</Tp>");
-                leafIfAny(8, "Ccy", currency);
-                line(7, debtor ? "</DbtrAcct>" : "</CdtrAcct>");
+                const bool iban = IsIBAN(r.partyIBAN);
+                b.append(p.partyAccountOpen[debtor]).append(iban ? p.ibanOpen : p.otherOpen);
+                AppendXMLEscaped(b, r.partyIBAN);
+                b.append(iban ? p.ibanEnd : p.otherEnd)
+                    .append(currencyLine8_)
+                    .append(p.partyAccountEnd[debtor]);
             }
-            line(6, "</RltdPties>");
+            b.append(p.partiesEnd);
             if (!r.partyIBAN.empty() && !x(kPartyBIC).empty()) {
-                line(6, "<RltdAgts>");
-                line(7, debtor ? "<DbtrAgt>" : "<CdtrAgt>");
-                line(8, "<FinInstnId>");
-                leaf(9, bank_ == 4 ? "BICFI" : "BIC", x(kPartyBIC));
-                line(8, "</FinInstnId>");
-                line(7, debtor ? "</DbtrAgt>" : "</CdtrAgt>");
-                line(6, "</RltdAgts>");
+                b.append(p.agentsOpen[debtor]);
+                AppendXMLEscaped(b, x(kPartyBIC));
+                b.append(p.agentsEnd[debtor]);
             }
         }
         if ((bank_ == 1 || bank_ == 2 || bank_ == 3) && !r.ustrd.empty()) {
-            line(6, "<RmtInf>");
-            // The schema holds at most 140 characters in one Ustrd.
-            const std::string text = RepairUTF8(r.ustrd);
-            for (const std::string &piece : Pieces(text, 140))
-                leaf(7, "Ustrd", piece);
-            line(6, "</RmtInf>");
+            b.append(p.remittanceOpen);
+            // The schema holds at most 140 characters in one Ustrd; a text of
+            // no more bytes than that is one piece whatever its repair gives.
+            if (r.ustrd.size() <= 140) {
+                b.append(p.ustrdOpen);
+                AppendXMLEscaped(b, r.ustrd);
+                b.append(p.ustrdEnd);
+            } else {
+                const std::string text = RepairUTF8(r.ustrd);
+                for (const std::string &piece : Pieces(text, 140)) {
+                    b.append(p.ustrdOpen);
+                    AppendXMLEscaped(b, piece);
+                    b.append(p.ustrdEnd);
+                }
+            }
+            b.append(p.remittanceEnd);
         }
-        line(5, "</TxDtls>");
-        line(4, "</NtryDtls>");
+        b.append(p.detailsEnd);
     }
 
     int64_t bank_;
@@ -553,6 +722,8 @@ class CAMT053Writer : public StatementWriter
     bool hasRows_ = false;
     int64_t statementNumber_ = 0;
     ExportOutput *out_ = nullptr;
+    EntryPieces pieces_;
+    std::string amountOpen4_, amountOpen6_, currencyLine8_;
 };
 
 } // namespace

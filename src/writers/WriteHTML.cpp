@@ -129,9 +129,9 @@ class HtmlWriter : public StatementWriter
             const bool credit = r.Credit();
             std::string &text = out.Text();
             text.append(rowOpen_);
-            AppendXMLEscaped(text, r.bookingDate);
+            AppendXMLDate(text, r.bookingDate);
             text.append(nextCell_);
-            AppendXMLEscaped(text, r.valueDate);
+            AppendXMLDate(text, r.valueDate);
             text.append(credit ? creditCells_ : debitCells_);
             AppendGroupedAmount(text, r.cents, marks_);
             text.append(detailsCell_);
@@ -151,19 +151,31 @@ class HtmlWriter : public StatementWriter
     }
 
   private:
-    // The details text: the parts joined by blanks, escaped, trimmed.
-    void appendDetails(std::string &out, const ExportRow &r)
+    // The details text: the parts joined by blanks, escaped, trimmed. Each
+    // part is escaped on its own, which gives the same text: the blanks
+    // between them need no escaping and end any character before them.
+    static void appendDetails(std::string &out, const ExportRow &r)
     {
-        joined_.assign(r.partyIBAN).append(" ").append(r.partyName);
-        if (!sameText(r.addtlNtryInf, r.ustrd))
-            joined_.append(" ").append(r.addtlNtryInf);
-        joined_.append(" ").append(r.ustrd).append(" ").append(r.pmtInfId);
-        escaped_.clear();
-        AppendXMLEscaped(escaped_, joined_);
-        out.append(platform::TrimView(escaped_));
+        const size_t mark = out.size();
+        AppendXMLEscaped(out, r.partyIBAN);
+        out += ' ';
+        AppendXMLEscaped(out, r.partyName);
+        if (!sameText(r.addtlNtryInf, r.ustrd)) {
+            out += ' ';
+            AppendXMLEscaped(out, r.addtlNtryInf);
+        }
+        out += ' ';
+        AppendXMLEscaped(out, r.ustrd);
+        out += ' ';
+        AppendXMLEscaped(out, r.pmtInfId);
+        const std::string_view all(out.data() + mark, out.size() - mark);
+        const std::string_view kept = platform::TrimView(all);
+        const size_t lead = size_t(kept.data() - all.data()), length = kept.size();
+        if (lead)
+            out.erase(mark, lead);
+        out.resize(mark + length);
     }
 
-    std::string joined_, escaped_;
     NumberMarks marks_;
     const std::string t1_ = sTabs(1), t2_ = sTabs(2), t3_ = sTabs(3);
     // The fixed pieces of an entry row, with their line ends and indentation.

@@ -1,6 +1,7 @@
 // The OFX 1.0.2 statement file.
-#include <array>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -32,47 +33,37 @@ std::string ofxDate(std::string_view date)
     return (plain ? digits : ofxText(digits)) + "120000";
 }
 
-// The bytes that pass into the file as they are: printable ASCII but markup.
-const std::array<bool, 256> kOfxPlain = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0x20; c < 0x7F; ++c)
-        t[c] = c != '&' && c != '<' && c != '>';
-    return t;
-}();
-
-// ofxText appended, in one pass over text that is valid UTF-8.
+// ofxText appended, in one pass over text that is UTF-8.
 void appendOfxText(std::string &out, std::string_view text)
 {
-    if (!platform::IsValidUTF8(text)) {
-        out.append(ofxText(text));
-        return;
-    }
+    const size_t mark = out.size();
     const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
-        size_t plain = i;
-        while (plain < n && kOfxPlain[b[plain]])
-            ++plain;
+        const size_t plain = FindOddByte<'\x7F', '&', '<', '>'>(text, i);
         out.append(text.data() + i, plain - i);
         i = plain;
         if (i == n)
             break;
         const unsigned char c = b[i];
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F)
-                out += ' ';
-            else if (c == '&')
-                out.append("&amp;");
+            if (c == '&')
+                out.append("&amp;", 5);
             else if (c == '<')
-                out.append("&lt;");
+                out.append("&lt;", 4);
             else if (c == '>')
-                out.append("&gt;");
+                out.append("&gt;", 4);
             else
-                out += char(c);
+                out += ' '; // a control
             ++i;
             continue;
         }
-        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        const size_t len = UTF8SequenceLength(text, i);
+        if (!len) {
+            out.resize(mark);
+            out.append(ofxText(text));
+            return;
+        }
         if (len == 2) {
             const uint32_t cp = (uint32_t(c & 0x1F) << 6) | (b[i + 1] & 0x3F);
             if (cp < 0xA0)
@@ -86,21 +77,27 @@ void appendOfxText(std::string &out, std::string_view text)
     }
 }
 
+// The OFX date of a "yyyy-mm-dd" text at noon; false for any other text.
+bool plainOfxDate(std::string_view date, char (&out)[14])
+{
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
+        return false;
+    const char digits[8] = {date[0], date[1], date[2], date[3], date[5], date[6], date[8], date[9]};
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return false;
+    std::memcpy(out, digits, 8);
+    std::memcpy(out + 8, "120000", 6);
+    return true;
+}
+
 void appendOfxDate(std::string &out, std::string_view date)
 {
-    if (date.size() == 10 && date[4] == '-' && date[7] == '-') {
-        bool digits = true;
-        for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-            digits = digits && date[i] >= '0' && date[i] <= '9';
-        if (digits) {
-            out.append(date.substr(0, 4))
-                .append(date.substr(5, 2))
-                .append(date.substr(8, 2))
-                .append("120000");
-            return;
-        }
-    }
-    out.append(ofxDate(date));
+    char plain[14];
+    if (plainOfxDate(date, plain))
+        out.append(plain, sizeof plain);
+    else
+        out.append(ofxDate(date));
 }
 
 class OfxWriter : public StatementWriter
@@ -153,30 +150,37 @@ class OfxWriter : public StatementWriter
             const int64_t number = ++CAMTMT940::iBANKcurrent;
             const bool credit = r.Credit();
             std::string &text = out.Text();
-            date_.clear();
-            appendOfxDate(date_, r.bookingDate);
-            text.append(credit ? openCredit_ : openDebit_).append(date_);
-            text.append(available_).append(date_).append(credit ? amountCredit_ : amountDebit_);
+            char plain[14];
+            std::string_view date;
+            if (plainOfxDate(r.bookingDate, plain)) {
+                date = std::string_view(plain, sizeof plain);
+            } else {
+                date_.clear();
+                appendOfxDate(date_, r.bookingDate);
+                date = date_;
+            }
+            text.append(credit ? openCredit_ : openDebit_).append(date);
+            text.append(available_).append(date).append(credit ? amountCredit_ : amountDebit_);
             AppendCents(text, r.cents);
-            text.append(entryNumber_);
-            char digits[24];
+            // The entry number with at least five digits.
+            char digits[32] = {'0', '0', '0', '0'};
             const size_t length =
-                size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-            text.append(length < 5 ? 5 - length : 0, '0').append(digits, length).append("\r\n");
+                size_t(std::to_chars(digits + 4, digits + sizeof digits, number).ptr - digits) - 4;
+            const size_t padded = std::max<size_t>(length, 5);
+            text.append(entryNumber_).append(digits + 4 + length - padded, padded);
             if (!r.partyName.empty()) {
                 text.append(name_);
                 appendOfxText(text, r.partyName);
-                text.append("\r\n");
             }
             if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
                 memo_.clear();
                 appendOfxText(memo_, r.partyIBAN);
                 memo_ += ' ';
                 appendOfxText(memo_, r.ustrd);
-                text.append(memoTag_).append(platform::TrimView(memo_)).append("\r\n");
+                text.append(memoTag_).append(platform::TrimView(memo_));
             }
-            text.append(s_[5]).append("</STMTTRN>");
-            out.EndLine();
+            text.append(close_);
+            out.Flow();
             CAMTMT940::Checkpoint();
         }
         out.Line({s_[4], "</BANKTRANLIST>"});
@@ -207,8 +211,9 @@ class OfxWriter : public StatementWriter
     const std::string amountCredit_ = "\r\n" + s_[6] + "<TRNAMT>";
     const std::string amountDebit_ = "\r\n" + s_[6] + "<TRNAMT>-";
     const std::string entryNumber_ = "\r\n" + s_[6] + "<FITID>";
-    const std::string name_ = s_[6] + "<NAME>";
-    const std::string memoTag_ = s_[6] + "<MEMO>";
+    const std::string name_ = "\r\n" + s_[6] + "<NAME>";
+    const std::string memoTag_ = "\r\n" + s_[6] + "<MEMO>";
+    const std::string close_ = "\r\n" + s_[5] + "</STMTTRN>\r\n";
 };
 
 } // namespace

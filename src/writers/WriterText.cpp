@@ -75,12 +75,31 @@ bool digits(std::string_view s, size_t from, size_t n, int &value)
 
 std::string dateText(int year, int month, int day)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
-    return buf;
+    if (year < 0 || year > 9999) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+        return buf;
+    }
+    const char text[10] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10),
+                           char('0' + day % 10)};
+    return std::string(text, sizeof text);
 }
 
 } // namespace
+
+size_t UTF8SequenceLength(std::string_view text, size_t i)
+{
+    uint32_t cp;
+    return utf8Length(text, i, cp);
+}
 
 std::string RepairUTF8(std::string_view text)
 {
@@ -102,73 +121,76 @@ std::string RepairUTF8(std::string_view text)
     return out;
 }
 
-// Per byte: 0 passes unchanged, 1 needs a look (markup, line ends, controls,
-// the lead byte of U+FFFE and U+FFFF).
-const std::array<unsigned char, 256> kXmlLook = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = c == '\t' ? 0 : 1;
-    const unsigned char special[] = {'&', '"', '<', '>', '\'', 0xEF};
-    for (unsigned char c : special)
-        t[c] = 1;
-    return t;
-}();
+namespace {
 
-void AppendXMLEscaped(std::string &out, std::string_view input)
+// Appends text escaped; false, with out partly appended, when text is not
+// UTF-8. What needs no change is copied in runs as long as they come.
+bool appendXMLValid(std::string &out, std::string_view text)
 {
-    std::string repaired;
-    std::string_view text = input;
-    if (!platform::IsValidUTF8(text)) {
-        repaired = RepairUTF8(text);
-        text = repaired;
-    }
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
     const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        size_t plain = i;
-        while (plain < n && !kXmlLook[static_cast<unsigned char>(text[plain])])
-            ++plain;
-        out.append(text.data() + i, plain - i);
-        if (plain == n)
-            break;
-        i = plain;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t start = 0, i = 0;
+    while ((i = FindOddByte<'&', '"', '<', '>', '\''>(text, i)) < n) {
+        const unsigned char c = p[i];
+        if (c >= 0x80) {
+            uint32_t cp;
+            const size_t len = utf8Length(text, i, cp);
+            if (!len)
+                return false;
+            i += len;
+            // U+FFFE and U+FFFF are not XML characters.
+            if (cp == 0xFFFE || cp == 0xFFFF) {
+                out.append(text.data() + start, i - len - start);
+                start = i;
+            }
+            continue;
+        }
+        if (c == '\t') {
+            ++i;
+            continue;
+        }
+        out.append(text.data() + start, i - start);
         switch (c) {
         case '&':
-            out.append("&amp;");
+            out.append("&amp;", 5);
             break;
         case '"':
-            out.append("&quot;");
+            out.append("&quot;", 6);
             break;
         case '<':
-            out.append("&lt;");
+            out.append("&lt;", 4);
             break;
         case '>':
-            out.append("&gt;");
+            out.append("&gt;", 4);
             break;
         case '\'':
-            out.append("&apos;");
+            out.append("&apos;", 6);
             break;
         case '\n':
-            out.append("&#xA;");
+            out.append("&#xA;", 5);
             break;
         case '\r':
-            out.append("&#xD;");
-            break;
-        case 0xEF:
-            // U+FFFE and U+FFFF are not XML characters.
-            if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-                (static_cast<unsigned char>(text[i + 2]) == 0xBE ||
-                 static_cast<unsigned char>(text[i + 2]) == 0xBF))
-                i += 2;
-            else
-                out += static_cast<char>(c);
+            out.append("&#xD;", 5);
             break;
         default:
             break; // a control XML 1.0 does not allow, 0x1A among them
         }
-        ++i;
+        start = ++i;
     }
+    out.append(text.data() + start, n - start);
+    return true;
+}
+
+} // namespace
+
+void AppendXMLEscaped(std::string &out, std::string_view text)
+{
+    // Checked as UTF-8 while it is escaped; text that is not is repaired first.
+    const size_t mark = out.size();
+    if (appendXMLValid(out, text))
+        return;
+    out.resize(mark);
+    appendXMLValid(out, RepairUTF8(text));
 }
 
 std::string escapeXMLdata(std::string_view input)
@@ -196,16 +218,6 @@ std::string escapeOFXdata(std::string_view text)
     return out;
 }
 
-// Per byte: 1 for what AppendLineText must look at (controls, DEL, the lead byte of C1).
-const std::array<unsigned char, 256> kLineLook = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = 1;
-    t[0x7F] = 1;
-    t[0xC2] = 1;
-    return t;
-}();
-
 size_t PrintablePrefix(std::string_view text)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
@@ -224,44 +236,46 @@ size_t PrintablePrefix(std::string_view text)
     return i;
 }
 
+namespace {
+
+// Appends text with its controls as blanks; false, with out partly appended,
+// when text is not UTF-8. What needs no change is copied in runs.
+bool appendLineValid(std::string &out, std::string_view text)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    size_t start = 0, i = 0;
+    while ((i = FindOddByte<'\x7F'>(text, i)) < n) {
+        size_t len = 1;
+        if (p[i] >= 0x80) {
+            uint32_t cp;
+            len = utf8Length(text, i, cp);
+            if (!len)
+                return false;
+            // Other characters stay; a C1 control (U+0080 to U+009F) is a blank too.
+            if (cp >= 0xA0) {
+                i += len;
+                continue;
+            }
+        }
+        out.append(text.data() + start, i - start);
+        out += ' ';
+        i += len;
+        start = i;
+    }
+    out.append(text.data() + start, n - start);
+    return true;
+}
+
+} // namespace
+
 void AppendLineText(std::string &out, std::string_view text)
 {
-    // A run of printable ASCII passes unchanged; it is whole characters, so
-    // the text is UTF-8 when the rest is.
-    const size_t start = PrintablePrefix(text);
-    if (start == text.size()) {
-        out.append(text);
+    const size_t mark = out.size();
+    if (appendLineValid(out, text))
         return;
-    }
-    if (!platform::IsValidUTF8(text.substr(start))) {
-        out.append(BlankControls(RepairUTF8(text)));
-        return;
-    }
-    const size_t n = text.size();
-    out.append(text.data(), start);
-    size_t i = start;
-    while (i < n) {
-        size_t plain = i;
-        while (plain < n && !kLineLook[static_cast<unsigned char>(text[plain])])
-            ++plain;
-        out.append(text.data() + i, plain - i);
-        if (plain == n)
-            break;
-        i = plain;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 0xC2) {
-            // A C1 control (U+0080 to U+009F) is a blank too; other U+00xx letters stay.
-            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
-            if (next <= 0x9F)
-                out += ' ';
-            else
-                out.append(text.data() + i, 2);
-            i += 2;
-        } else {
-            out += ' ';
-            ++i;
-        }
-    }
+    out.resize(mark);
+    out.append(BlankControls(RepairUTF8(text)));
 }
 
 std::string BlankControls(std::string_view text)
@@ -417,21 +431,42 @@ std::string GroupedAmount(int64_t cents, const NumberMarks &marks)
 void AppendGroupedAmount(std::string &out, int64_t cents, const NumberMarks &marks)
 {
     const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);
-    char buf[24];
+    char digits[24];
     size_t len = 0;
     for (uint64_t w = a / 100; len == 0 || w; w /= 10)
-        buf[sizeof buf - 1 - len++] = char('0' + w % 10);
-    const std::string_view whole(buf + sizeof buf - len, len);
-    if (cents < 0)
-        out += '-';
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i && (whole.size() - i) % 3 == 0)
-            out += marks.group;
-        out += whole[i];
+        digits[sizeof digits - 1 - len++] = char('0' + w % 10);
+    const std::string_view whole(digits + sizeof digits - len, len);
+    // Built whole, then appended once: at most 20 digits and 6 marks of up to 4 bytes each.
+    char text[80];
+    size_t n = 0;
+    const bool plainMarks = marks.group.size() <= 4 && marks.decimal.size() <= 4;
+    if (!plainMarks) {
+        if (cents < 0)
+            out += '-';
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (i && (whole.size() - i) % 3 == 0)
+                out += marks.group;
+            out += whole[i];
+        }
+        out += marks.decimal;
+        out += char('0' + (a % 100) / 10);
+        out += char('0' + a % 10);
+        return;
     }
-    out += marks.decimal;
-    out += char('0' + (a % 100) / 10);
-    out += char('0' + a % 10);
+    if (cents < 0)
+        text[n++] = '-';
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i && (whole.size() - i) % 3 == 0) {
+            std::memcpy(text + n, marks.group.data(), marks.group.size());
+            n += marks.group.size();
+        }
+        text[n++] = whole[i];
+    }
+    std::memcpy(text + n, marks.decimal.data(), marks.decimal.size());
+    n += marks.decimal.size();
+    text[n++] = char('0' + (a % 100) / 10);
+    text[n++] = char('0' + a % 10);
+    out.append(text, n);
 }
 
 } // namespace writers

@@ -2,9 +2,14 @@
 // The small text routines the statement writers share: escaping for XML and
 // OFX, repetition and indentation, the MT940 dates, and the number and date
 // forms the writers put on their lines. No state, any thread.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace writers {
 
@@ -46,8 +51,65 @@ std::string CentsText(int64_t cents, std::string_view decimal = ".");
 void AppendXMLEscaped(std::string &out, std::string_view text); // escapeXMLdata
 void AppendLineText(std::string &out, std::string_view text);   // BlankControls(RepairUTF8(text))
 void AppendCents(std::string &out, int64_t cents, std::string_view decimal = ".");
+// AppendXMLEscaped, with a short way for a date "yyyy-mm-dd", the most common value.
+inline void AppendXMLDate(std::string &out, std::string_view text)
+{
+    const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) &&
+        digit(3) && digit(5) && digit(6) && digit(8) && digit(9))
+        out.append(text.data(), 10);
+    else
+        AppendXMLEscaped(out, text);
+}
+// The length of the UTF-8 sequence at text[i], or 0 when the bytes there are not one.
+size_t UTF8SequenceLength(std::string_view text, size_t i);
 // How many bytes text starts with that are printable ASCII (blank to "~").
 size_t PrintablePrefix(std::string_view text);
+
+// Per byte: true for a control (below a blank), a byte from 0x80 on, or one of Marks.
+template <char... Marks>
+inline constexpr std::array<bool, 256> kOddBytes = [] {
+    std::array<bool, 256> t{};
+    for (size_t c = 0; c < 256; ++c)
+        t[c] = c < 0x20 || c >= 0x80;
+    ((t[static_cast<unsigned char>(Marks)] = true), ...);
+    return t;
+}();
+
+// The first position from from on whose byte kOddBytes<Marks...> marks; the
+// size of text when there is none. The writers' text routines copy what lies
+// before it whole.
+template <char... Marks> size_t FindOddByte(std::string_view text, size_t from)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    if (n - i >= 16) {
+        // Sixteen bytes at a time, the last sixteen overlapping the ones
+        // before: a signed compare with a blank finds the controls and the
+        // bytes from 0x80 on together.
+        const __m128i blank = _mm_set1_epi8(0x20);
+        auto odd = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+            __m128i hit = _mm_cmplt_epi8(v, blank);
+            ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Marks)))), ...);
+            return unsigned(_mm_movemask_epi8(hit));
+        };
+        for (; i + 16 <= n; i += 16)
+            if (const unsigned mask = odd(i))
+                return i + size_t(__builtin_ctz(mask));
+        if (i == n)
+            return n;
+        const size_t last = n - 16;
+        const unsigned mask = odd(last) >> (i - last);
+        return mask ? i + size_t(__builtin_ctz(mask)) : n;
+    }
+#endif
+    while (i < n && !kOddBytes<Marks...>[p[i]])
+        ++i;
+    return i;
+}
 
 // The decimal and grouping marks of the user's locale (LC_ALL, LC_NUMERIC,
 // LANG), read once per call; "." and none for the C locale.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,8 @@ TEST(WriterText, MT940Dates)
         {"2023-01-01", "2022-12-31"},          {"2000-03-01", "2000-02-29"},
         {"1900-03-01", "1900-02-28"},          {"2022-01-03", "2022-01-02"},
         {"2024-05-01 13:45:10", "2024-04-30"}, {"2024-05-01 13:45", "2024-04-30"},
+        {"0001-01-01", "0000-12-31"},          {"9999-12-31", "9999-12-30"},
+        {"1000-01-01", "0999-12-31"},
     };
     for (const auto &d : days)
         EXPECT_EQ(sMinusOnedayDATA(d.in), d.out) << d.in;
@@ -113,6 +116,11 @@ TEST(WriterText, AmountsAndMarks)
     EXPECT_EQ(GroupedAmount(-123456789, dutch), "-1.234.567,89");
     EXPECT_EQ(GroupedAmount(99, dutch), "0,99");
     EXPECT_EQ(GroupedAmount(-100000, NumberMarks{}), "-1000.00");
+    EXPECT_EQ(GroupedAmount(INT64_MIN, dutch), "-92.233.720.368.547.758,08");
+    // A group mark of several bytes, as some locales have (a narrow no-break space).
+    EXPECT_EQ(GroupedAmount(123456789, NumberMarks{",", "\xE2\x80\xAF"}), "1\xE2\x80\xAF"
+                                                                          "234\xE2\x80\xAF"
+                                                                          "567,89");
 
     const char *keep = std::getenv("LC_ALL");
     const std::string saved = keep ? keep : "";
@@ -157,6 +165,57 @@ TEST(WriterText, LineTextFindsOddBytesAnywhere)
     EXPECT_EQ(PrintablePrefix(plain), plain.size());
     EXPECT_EQ(PrintablePrefix("abcdefgh~\x7F"), 9u);
     EXPECT_EQ(PrintablePrefix("abcdefghijk\x80"), 11u);
+}
+
+// The escaping scans many bytes at a time: an odd byte or character must be
+// found wherever it sits, and a text that is not UTF-8 anywhere is repaired whole.
+TEST(WriterText, XMLEscapingFindsOddBytesAnywhere)
+{
+    const std::string plain = "NL91ABNA0417164300 Huur januari 2024 Amsterdam~";
+    const struct
+    {
+        std::string odd, xml;
+    } cases[] = {
+        {"&", "&amp;"},
+        {"\"", "&quot;"},
+        {"'", "&apos;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\n", "&#xA;"},
+        {"\r", "&#xD;"},
+        {"\t", "\t"},
+        {"\x1F", ""},
+        {std::string(1, '\0'), ""},
+        {"\x7F", "\x7F"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\xEF\xBF\xBF", ""},
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+        {"\xE9", "\xC3\xA9"},
+        {"\xC3", "\xC3\x83"},
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    };
+    for (const auto &c : cases) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + c.odd + plain.substr(at);
+            std::string out = "x";
+            AppendXMLEscaped(out, text);
+            EXPECT_EQ(out, "x" + plain.substr(0, at) + c.xml + plain.substr(at)) << at;
+        }
+    }
+}
+
+// Dates take a short way; anything that only looks like one is escaped.
+TEST(WriterText, XMLDatesAreEscapedLikeAnyText)
+{
+    for (const char *text : {"2024-03-05", "2024-03-0<", "2024-03-05 ", "2024\n03-05",
+                             "2024-03-\x01", "2024-03-0\xE9", "", "20240305", "2024-03-05 12:00"}) {
+        std::string date = "x", any = "x";
+        AppendXMLDate(date, text);
+        AppendXMLEscaped(any, text);
+        EXPECT_EQ(date, any) << text;
+    }
 }
 
 } // namespace
