@@ -2,6 +2,7 @@
 // followed value) and the composition of the bubble.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ constexpr int64_t kTailW = 11;
 constexpr int64_t kTailH = 8;
 constexpr platform::GraphicsColor kWhite = 0xFFFFFF;
 constexpr platform::GraphicsColor kBlack = 0x000000;
+constexpr platform::GraphicsColor kHighlight = 0xD0D0D0;
 
 bool drawnPoint(const ChartSerie &s, int64_t i, ChartXY &pt)
 {
@@ -28,13 +30,66 @@ bool drawnPoint(const ChartSerie &s, int64_t i, ChartXY &pt)
     return true;
 }
 
-// The tail triangle with its tip down (tipDown) or up, in a kTailW by
-// kTailH box at (x, y).
-std::vector<double> tailShape(double x, double y, bool tipDown)
+// The tail's colour tile: the background between two slanted edges whose
+// outer sides are filled in the border colour, with a faint light V over it.
+// Returns null when the surface makes no pictures.
+std::unique_ptr<platform::GraphicsPicture> tailPicture(Graphics &g, bool tipDown,
+                                                       platform::GraphicsColor border,
+                                                       const std::vector<ChartColor> &background)
 {
-    if (tipDown)
-        return {x, y, x + kTailW, y, x + kTailW / 2.0, y + kTailH - 1};
-    return {x, y + kTailH - 1, x + kTailW, y + kTailH - 1, x + kTailW / 2.0, y};
+    auto tail = g.NewPicture(kTailW, kTailH);
+    if (!tail)
+        return nullptr;
+    const double w = double(kTailW), h = double(kTailH), b = double(kBorder);
+    Graphics &t = tail->GetGraphics();
+    if (!background.empty()) {
+        t.ForeColor = background[0];
+        AntialiasedGraphics::AAG_FillAll(t);
+    }
+    t.ForeColor = border;
+    if (tipDown) {
+        AntialiasedGraphics::AAG_DrawLineAFill(t, 0, 0, w / 2, h - b, 0.5, true);
+        AntialiasedGraphics::AAG_DrawLineAFill(t, w / 2, h - b, w, 0, 0.5, false);
+    } else {
+        AntialiasedGraphics::AAG_DrawLineAFill(t, 0, h - b, w / 2, 0, 0.5, true);
+        AntialiasedGraphics::AAG_DrawLineAFill(t, w / 2, 0, w, h - b, 0.5, false);
+    }
+    // The light shows only through the soft grey lines of its mask. New
+    // pictures here start transparent, so it is given its white explicitly.
+    if (auto light = g.NewPicture(kTailW, kTailH)) {
+        Graphics &l = light->GetGraphics();
+        l.ForeColor = kWhite;
+        AntialiasedGraphics::AAG_FillAll(l);
+        Graphics &lm = light->Mask();
+        lm.ForeColor = kWhite;
+        AntialiasedGraphics::AAG_FillAll(lm);
+        lm.ForeColor = kHighlight;
+        AntialiasedGraphics::AAG_DrawLineA(lm, 0, 0, w / 2, h - b - 1, 1, 1);
+        AntialiasedGraphics::AAG_DrawLineA(lm, w / 2, h - b - 1, w, 0, 1, 1);
+        t.DrawPicture(*light, 0, 0);
+    }
+    return tail;
+}
+
+// Turns the tail's tile into its mask: opaque over the bubble's edge it
+// covers and inside the V, reaching about two pixels past the colour edges
+// so that they show as the border.
+void tailMask(platform::GraphicsPicture &tail, bool tipDown)
+{
+    const double w = double(kTailW), h = double(kTailH);
+    Graphics &t = tail.GetGraphics();
+    t.ForeColor = kWhite;
+    AntialiasedGraphics::AAG_FillAll(t);
+    t.ForeColor = kBlack;
+    if (tipDown) {
+        t.FillRect(0, 0, w, 2);
+        AntialiasedGraphics::AAG_DrawLineAFill(t, 0, 2, w / 2, h + 1, 0.5, false);
+        AntialiasedGraphics::AAG_DrawLineAFill(t, w / 2, h + 1, w, 2, 0.5, true);
+    } else {
+        t.FillRect(0, h - 2, w, 2);
+        AntialiasedGraphics::AAG_DrawLineAFill(t, 0, h - 2, w / 2, -1, 0.5, false);
+        AntialiasedGraphics::AAG_DrawLineAFill(t, w / 2, -1, w, h - 2, 0.5, true);
+    }
 }
 
 struct TagLine
@@ -176,17 +231,12 @@ void ChartCore::DrawHelpTag(Graphics &g, int64_t x, int64_t y, int64_t point, in
             Graphics &b = tag.Buffer->GetGraphics();
             b.ForeColor = BorderColor;
             b.FillRect(0, double(yb), double(W), double(H));
-            const auto tail = tailShape(double(tx), double(ty), below);
             if (!BackgroundColor.empty()) {
                 b.ForeColor = BackgroundColor[0];
                 AntialiasedGraphics::AAG_FillRoundRectA(
                     b, kBorder, double(yb + kBorder), double(W - 2 * kBorder),
                     double(H - 2 * kBorder), kRadius - 1, 1, false);
-                b.FillPolygon(tail);
             }
-            b.ForeColor = BorderColor;
-            b.DrawLine(tail[0], tail[1], tail[4], tail[5]);
-            b.DrawLine(tail[4], tail[5], tail[2], tail[3]);
 
             // Texts, on the inner area.
             auto c = b.Clip(double(kBorder + 1), double(yb + kBorder), double(W - 2 * kBorder - 2),
@@ -223,14 +273,21 @@ void ChartCore::DrawHelpTag(Graphics &g, int64_t x, int64_t y, int64_t point, in
                 }
             }
 
+            // The tail over the bubble's edge, which it opens where they meet.
+            auto tail = tailPicture(g, below, BorderColor, BackgroundColor);
+            if (tail)
+                b.DrawPicture(*tail, double(tx), double(ty));
+
             // Mask: the rounded bubble and its tail show, the rest is clear.
             Graphics &m = tag.Buffer->Mask();
             m.ForeColor = kWhite;
             m.FillRect(0, 0, double(W), double(bufH));
             AntialiasedGraphics::AAG_FillRoundRectA(m, 0, double(yb), double(W), double(H), kRadius,
                                                     1, true);
-            m.ForeColor = kBlack;
-            m.FillPolygon(tail);
+            if (tail) {
+                tailMask(*tail, below);
+                m.DrawPicture(*tail, double(tx), double(ty));
+            }
         }
     }
     const int64_t pos = tag.TailPosition;

@@ -286,7 +286,7 @@ TEST(ChartViewInteract, HelpTagBubbleShowsAboveThePointAndGoesWithTheNextMove)
     EXPECT_EQ(rgb(left + w / 2, top), 0x2040A0u);           // top frame
     EXPECT_EQ(rgb(left, top + h / 2), 0x2040A0u);           // left frame
     EXPECT_EQ(rgb(left + w - 1, top + h / 2), 0x2040A0u);   // right frame
-    EXPECT_EQ(rgb(p.x(), p.y() - 3), 0xFFFFCCu);            // inside the tail
+    EXPECT_EQ(rgb(p.x(), p.y() - 6), 0xFFFFCCu); // inside the tail, above its faint light
     EXPECT_NE(view.BackingImage(), before);
 
     // The next move asks for the hide within one 10 ms tick.
