@@ -100,7 +100,30 @@ int main(int argc, char **argv)
                 ++floorCounts[t[0]];
         sqlite3_finalize(st);
     });
+    // The nine counts summed inside SQLite, one row back: the engine copies the
+    // digit's text for each sum, so on SQLite 3.46 this costs two to three
+    // times the floor. Shown for comparison only.
+    std::string sums;
+    for (int d = 1; d <= 9; ++d)
+        sums += ", SUM(d='" + std::to_string(d) + "')";
+    const std::string sumsSql = "SELECT COUNT(*)" + sums + " FROM (SELECT substr(cast(abs(" + a +
+                                " * 100) as text),1,1) AS d FROM Transactions WHERE " + a +
+                                " <> 0 LIMIT -1)";
+    std::array<int64_t, 10> sumCounts{};
+    const double sumsTime = bench::BestOfThree([&] {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sumsSql.c_str(), -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            for (int d = 1; d <= 9; ++d)
+                sumCounts[size_t(d)] = sqlite3_column_int64(st, d);
+        sqlite3_finalize(st);
+    });
     sqlite3_close(db);
+    for (int d = 1; d <= 9; ++d)
+        if (sumCounts[size_t(d)] != floorCounts[size_t('0' + d)])
+            std::fprintf(stderr, "digit %d: %lld summed in SQL against %lld stepping\n", d,
+                         static_cast<long long>(sumCounts[size_t(d)]),
+                         static_cast<long long>(floorCounts[size_t('0' + d)]));
     int64_t n = 0;
     std::string counts;
     for (int d = 1; d <= 9; ++d) {
@@ -121,6 +144,9 @@ int main(int argc, char **argv)
     std::printf("benford: N=%lld counts=%s chi2=%.6f p=%.17g time=%.3f floor=%.3f ratio=%.2f\n",
                 static_cast<long long>(n), counts.c_str(), chi2, Chisquare::Pvalue(8, chi2),
                 benfordTime, benfordFloor, benfordTime / benfordFloor);
+    std::printf("benford, nine sums in SQL (bare sqlite3, for comparison): time=%.3f ratio=%.2f "
+                "(%s)\n",
+                sumsTime, sumsTime / benfordFloor, sqlite3_libversion());
     fs::remove_all(folder);
     return bytes > 0 ? 0 : 1;
 }

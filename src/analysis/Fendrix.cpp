@@ -288,22 +288,21 @@ DatasetRef DSbenfordLaw(bool /*perJournal*/, bool /*fromInput*/, std::string *er
     ds->AddHead("% IST", 2);
     ds->AddHead("% SOLL", 2);
 
-    // Each amount's text is made once; one row of nine counts comes back.
+    // Each amount's leading character is stepped and counted here: nine SUMs
+    // over the digit cost the engine a copy of its text and an aggregate step
+    // each per row, several times what stepping the digit alone costs.
     const SqlFragment filter = filterAsAnd();
     const std::string a(kAmount);
-    std::string sums;
-    for (int d = 1; d <= 9; ++d)
-        sums += ", SUM(d='" + std::to_string(d) + "')";
-    // LIMIT keeps the engine from folding the digit's expression into each sum.
-    const std::string sql = "SELECT COUNT(*)" + sums + " FROM (SELECT substr(cast(abs(" + a +
-                            " * 100) as text),1,1) AS d FROM Transactions WHERE " + a + " <> 0 " +
-                            filter.sql + " LIMIT -1)";
+    const std::string sql = "SELECT substr(cast(abs(" + a +
+                            " * 100) as text),1,1) FROM Transactions WHERE " + a + " <> 0 " +
+                            filter.sql;
     std::array<int64_t, 10> counts{};
     const bool ok = run(
         db, sql, filter.values,
         [&](platform::Statement &st) {
-            for (int d = 1; d <= 9; ++d)
-                counts[size_t(d)] = st.ColumnInt(d);
+            const std::string_view digit = st.ColumnView(0);
+            if (!digit.empty() && digit[0] >= '1' && digit[0] <= '9')
+                ++counts[size_t(digit[0] - '0')];
         },
         error);
     if (!ok)

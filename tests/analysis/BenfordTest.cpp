@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "analysis/AnalysisFixture.h"
 #include "analysis/AnalysisMessages.h"
 #include "platform/text.h"
+#include "statements/CAMTMT940.h"
 
 using namespace analysistest;
 
@@ -188,6 +190,45 @@ TEST_F(BenfordTest, FixtureCountsSkipZerosAndSubCentAmountsAndUseDetailAmounts)
         for (int d = 1; d <= 9; ++d)
             EXPECT_EQ(ds->GetCell(d, 2), std::to_string(c.counts[size_t(d - 1)])) << d;
         EXPECT_EQ(DECLenFUNCT::sExtraInfo.substr(0, chiText(c.counts).size()), chiText(c.counts));
+    }
+}
+
+TEST_F(BenfordTest, DigitIsTheFirstCharacterOfTheEnginesTextAsInTheDrillDown)
+{
+    struct Case
+    {
+        const char *amount; // as bound into the REAL column
+        int digit;          // 0: counted under no digit
+    };
+    const Case cases[] = {
+        {"1e20", 1},   // written "1.0e+22"
+        {"3e300", 3},  // written "3.0e+302"
+        {"7", 7},      // a whole amount, written "700.0"
+        {"0.0999", 9}, // below a euro, above a cent
+        {"0.009", 0},  // "0.9"
+        {"0.0025", 0}, // "0.25"
+        {"5.55", 5},   {"5.55", 5},
+    };
+    testsupport::Rows rows;
+    std::array<int, 10> expected{};
+    for (const Case &c : cases) {
+        rows.push_back({kA, c.amount});
+        ++expected[size_t(c.digit)];
+    }
+    rows.push_back({kA, testsupport::Cell()}); // no amount at all
+    testsupport::StatementDbBuilder(dataFile()).Transactions({"StmtIBAN", "Amt"}, rows);
+    DatasetRef ds = Fendrix::DSbenfordLaw(false, false);
+    ASSERT_EQ(ds->rowcount, 9);
+    for (int d = 1; d <= 9; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(ds->GetCell(d, 2), std::to_string(expected[size_t(d)]));
+        // The drill-down from this digit lists exactly the amounts counted under it.
+        CAMTMT940::getal = d;
+        DatasetRef listed = Fendrix::DSanalyse(8);
+        int64_t lines = 0;
+        for (const std::string &count : column(*listed, 2))
+            lines += std::stoll(count);
+        EXPECT_EQ(lines, expected[size_t(d)]);
     }
 }
 
