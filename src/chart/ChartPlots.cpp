@@ -9,6 +9,7 @@
 
 #include "chart/AntialiasedGraphics.h"
 #include "chart/ChartCore.h"
+#include "chart/ChartNumbers.h"
 #include "platform/numbers.h"
 
 using platform::Graphics;
@@ -387,6 +388,19 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
         // scale is looked up once and the points stored without reallocating.
         const ValueScale scale = ScaleOf(s);
         const double half = CrossesBetweenTickMarks ? U / 2 : 0.0;
+        // A plain serie (no label lookup, stack, animation or logarithm)
+        // reads its values straight; the rest goes through GetValue.
+        const int64_t ct = Type();
+        const bool stacked = ct == 301 || ct == 303 || ct == 201 || ct == 204;
+        const bool plain =
+            Axes.size() >= 2 && Axes[1] && !stacked && !(Continuous && ct / 100 != 6) &&
+            !(!AnimationHorizontal && AnimationInProgress && ct < 800) &&
+            !(s.SecondaryAxis ? Axes.size() > 2 && Axes[2] && Axes[2]->LogarithmicScale
+                              : Axes[1]->LogarithmicScale);
+        const bool ownX = !s.X.empty();
+        const bool markers = s.MarkerType != 0;
+        const auto &values = s.Values;
+        const int64_t nValues = int64_t(values.size());
         // Every visited category leaves one entry, in walk order.
         if (!storedPoints)
             s.mPts.resize(size_t(lastLabel / step + 1));
@@ -395,12 +409,21 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
             bool missing = false;
             double v = 0;
             if (!storedPoints) {
-                v = GetValue(j, si, missing, false, false);
+                if (plain) {
+                    if (j >= nValues || values[size_t(j)].IsNull())
+                        missing = true;
+                    else {
+                        v = chartnum::NumberOf(values[size_t(j)]);
+                        missing = !std::isfinite(v);
+                    }
+                } else {
+                    v = GetValue(j, si, missing, false, false);
+                }
                 double row = 0;
                 if (!missing && !scale.Row(v, row))
                     missing = true;
                 bool noX = true;
-                const double ox = GetX(j, si, noX);
+                const double ox = ownX ? GetX(j, si, noX) : 0.0;
                 x = !noX ? P(ox) : pixel(double(j) * U + half);
                 y = int64_t(row);
                 s.mPts[size_t(k)] = ChartXY{x, y, missing};
@@ -424,7 +447,7 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
                 AAG_DrawDottedLineA(*target, double(px), double(py), double(x), double(y), 3, 1, 1,
                                     1);
             }
-            if (draw)
+            if (draw && markers)
                 DrawMarker(*target, s, x, y, false, false, kChartNoColor);
             if (labels && draw) {
                 if (storedPoints)
