@@ -472,8 +472,15 @@ void ChartRecalc::indexStage()
     if (!labels.empty()) {
         c.Labels.resize(labels.size());
         const bool numbers = platform::EqualsCI(categoryAxis->LabelType(), "Double");
-        for (size_t i = 0; i < labels.size(); ++i)
-            c.Labels[i] = numbers ? numberText(NumberOf(labels[i])) : labels[i].ToText();
+        // A text label is copied into the kept string, which keeps its room.
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (numbers)
+                c.Labels[i] = numberText(NumberOf(labels[i]));
+            else if (labels[i].GetKind() == platform::ChartValue::Kind::Text)
+                c.Labels[i] = labels[i].AsText();
+            else
+                c.Labels[i] = labels[i].ToText();
+        }
     } else {
         c.Labels.resize(size_t(count));
         for (int64_t i = 1; i <= count; ++i)
