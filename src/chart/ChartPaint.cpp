@@ -439,10 +439,10 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
     const int64_t count = int64_t(Labels.size()) - 1;
     int64_t drawn = 0, previousYear = 0;
     const std::string format = ax.LabelStyle ? ax.LabelStyle->Format : std::string();
+    // A unit below one or an interval of 0 counts as every category.
+    const int64_t unit = std::max<int64_t>(1, I(double(ax.MajorUnit())));
+    const int64_t interval = std::max<int64_t>(1, ax.LabelInterval());
     for (int64_t i = 0; i <= count; ++i) {
-        // A unit below one or an interval of 0 counts as every category.
-        const int64_t unit = std::max<int64_t>(1, I(double(ax.MajorUnit())));
-        const int64_t interval = std::max<int64_t>(1, ax.LabelInterval());
         if (grid && grid->Visible) {
             ag.ForeColor = grid->FillColor;
             if (horizontal)
@@ -501,7 +501,6 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
         ag.DrawLine(double(xp), double(BaseDrawY - 3), double(xp), double(BaseDrawY + 3));
     } else if (line.Visible) {
         ag.ForeColor = line.FillColor;
-        const int64_t unit = std::max<int64_t>(1, I(double(ax.MajorUnit())));
         if ((count + 1) % unit == 0 && horizontal)
             ag.DrawLine(double(left - 3), double(yp), double(left + 3), double(yp));
     }
