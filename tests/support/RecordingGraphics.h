@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,17 +44,22 @@ class RecordingGraphics : public platform::Graphics
         std::string Str() const
         {
             std::string s = Context + " " + Op;
-            for (double a : Args) {
-                char b[32];
-                std::snprintf(b, sizeof b, " %g", a);
-                s += b;
-            }
+            for (double a : Args)
+                s += " " + Num(a);
             if (!Text.empty())
                 s += " \"" + Text + "\"";
-            char b[64];
-            std::snprintf(b, sizeof b, " #%06X p%gx%g", unsigned(Color & 0xFFFFFF), PenWidth,
-                          PenHeight);
-            return s + b;
+            char b[16];
+            std::snprintf(b, sizeof b, " #%06X", unsigned(Color & 0xFFFFFF));
+            return s + b + " p" + Num(PenWidth) + "x" + Num(PenHeight);
+        }
+        // As %g writes it, with a point whatever the process's locale (a
+        // QApplication takes LC_NUMERIC from the environment).
+        static std::string Num(double v)
+        {
+            std::ostringstream o;
+            o.imbue(std::locale::classic());
+            o << v;
+            return o.str();
         }
     };
     struct Shared
