@@ -18,6 +18,6 @@ saldivo_library(filters PUBLIC analysis)
 saldivo_library(chart PUBLIC platform_ui PRIVATE Qt6::Core)
 # Easing and angle results must match to the bit: no fused multiply-add.
 target_compile_options(chart PRIVATE -ffp-contract=off)
-saldivo_library(reports PUBLIC chart bankjob)
+saldivo_library(reports PUBLIC analysis chart bankjob)
 saldivo_library(extras PUBLIC statements platform_ui)
 saldivo_library(shell PUBLIC bankjob analysis filters chart reports extras platform_ui)

@@ -20,12 +20,11 @@
 #include "analysis/FendrixShow.h"
 #include "analysis/ResultCommands.h"
 #include "analysis/ResultListModel.h"
+#include "analysis/StoredWindowSize.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform/text.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
-
-int ADFWindowDetails::resizeSettleMs_ = 300;
 
 namespace {
 
@@ -80,7 +79,7 @@ std::string filterLabelText()
 
 void ADFWindowDetails::SetResizeSettleMs(int ms)
 {
-    resizeSettleMs_ = ms;
+    StoredWindowSize::SetSettleMs(ms);
 }
 
 ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
@@ -159,12 +158,10 @@ ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
     nrShows_->raise();
     extra_->raise();
 
-    resizeTimer_ = new QTimer(this);
-    resizeTimer_->setSingleShot(true);
-    connect(resizeTimer_, &QTimer::timeout, this, [this] { storeSize(); });
+    size_ = new StoredWindowSize(*this);
 
     Event_Open();
-    opened_ = true;
+    size_->Opened = true;
 }
 
 ADFWindowDetails::~ADFWindowDetails() = default;
@@ -180,10 +177,7 @@ void ADFWindowDetails::Event_Open()
         extra_->hide();
     }
 
-    const double w = std::trunc(platform::Val(DECLenFUNCT::sGetALGEMEEN("WDETwidth")));
-    const double h = std::trunc(platform::Val(DECLenFUNCT::sGetALGEMEEN("WDETheight")));
-    if (w >= 1 && h >= 1 && w <= 32000 && h <= 32000)
-        resize(int(w), int(h));
+    size_->Restore();
     placeControls();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
@@ -305,22 +299,12 @@ void ADFWindowDetails::PBopslaanODS_Action()
 void ADFWindowDetails::Event_Resized()
 {
     placeControls();
-    // Stored once the size has settled, not on every step of a drag.
-    if (opened_ && isVisible())
-        resizeTimer_->start(resizeSettleMs_);
-}
-
-void ADFWindowDetails::storeSize()
-{
-    resizeTimer_->stop();
-    DECLenFUNCT::SetALGEMEEN("WDETwidth", std::to_string(width()));
-    DECLenFUNCT::SetALGEMEEN("WDETheight", std::to_string(height()));
+    size_->Resized();
 }
 
 void ADFWindowDetails::Event_Close()
 {
-    if (resizeTimer_->isActive())
-        storeSize();
+    size_->Close();
     DataSetAdd = nullptr;
 }
 

@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QTimer;
+class StoredWindowSize;
 class ResultListModel;
 
 class ADFWindowDetails : public QDialog
@@ -82,12 +83,9 @@ class ADFWindowDetails : public QDialog
   private:
     void placeControls();
     void scrolled();
-    void storeSize();
     void copyAllRows();
     void copyRow();
     void copyCell();
-
-    static int resizeSettleMs_;
 
     QTableView *list_ = nullptr;
     ResultListModel *model_ = nullptr;
@@ -98,8 +96,7 @@ class ADFWindowDetails : public QDialog
     QLabel *nrShows_ = nullptr;
     QWidget *extraRect_ = nullptr;
     QLabel *extra_ = nullptr;
-    QTimer *resizeTimer_ = nullptr;
+    StoredWindowSize *size_ = nullptr;
     bool hasExtra_ = true;
-    bool opened_ = false;
     std::string widths_;
 };

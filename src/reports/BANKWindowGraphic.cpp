@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "analysis/StoredWindowSize.h"
 #include "platform/files.h"
 #include "platform/picture.h"
 #include "platform/text.h"
@@ -25,8 +26,6 @@
 #include "reports/ReportChartView.h"
 #include "reports/ReportMessages.h"
 #include "shared/DECLenFUNCT.h"
-
-int BANKWindowGraphic::resizeSettleMs_ = 300;
 
 namespace {
 
@@ -60,22 +59,6 @@ RectangleControl *makeRoundRect(QWidget *parent, const char *name, QColor fill)
     return r;
 }
 
-// The leading decimal number of a stored setting, truncated toward zero: 0
-// when the text starts with none.
-int64_t leadingNumber(const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int64_t v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        v = std::min<int64_t>(v * 10 + (text[i] - '0'), int64_t(1) << 40);
-    return negative ? -v : v;
-}
-
 // The main window's summary of the active main filter.
 std::string filterLabelText()
 {
@@ -89,7 +72,7 @@ std::string filterLabelText()
 
 void BANKWindowGraphic::SetResizeSettleMs(int ms)
 {
-    resizeSettleMs_ = ms;
+    StoredWindowSize::SetSettleMs(ms);
 }
 
 BANKWindowGraphic::BANKWindowGraphic(QWidget *parent) : QDialog(parent)
@@ -147,12 +130,10 @@ BANKWindowGraphic::BANKWindowGraphic(QWidget *parent) : QDialog(parent)
     setTabOrder(showRect_, extraRect_);
     setTabOrder(extraRect_, pages_);
 
-    resizeTimer_ = new QTimer(this);
-    resizeTimer_->setSingleShot(true);
-    connect(resizeTimer_, &QTimer::timeout, this, [this] { storeSize(); });
+    size_ = new StoredWindowSize(*this);
 
     Event_Open();
-    opened_ = true;
+    size_->Opened = true;
 }
 
 BANKWindowGraphic::~BANKWindowGraphic() = default;
@@ -176,10 +157,7 @@ void BANKWindowGraphic::Event_Open()
         extra_->hide();
     }
 
-    const int64_t w = leadingNumber(DECLenFUNCT::sGetALGEMEEN("WDETwidth"));
-    const int64_t h = leadingNumber(DECLenFUNCT::sGetALGEMEEN("WDETheight"));
-    if (w >= 1 && h >= 1)
-        resize(int(std::min<int64_t>(w, kMaxSize)), int(std::min<int64_t>(h, kMaxSize)));
+    size_->Restore();
     placeControls();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
@@ -268,22 +246,12 @@ void BANKWindowGraphic::PBopslaanPNG_Action()
 void BANKWindowGraphic::Event_Resized()
 {
     placeControls();
-    // Stored once the size has settled, not on every step of a drag.
-    if (opened_ && isVisible())
-        resizeTimer_->start(resizeSettleMs_);
-}
-
-void BANKWindowGraphic::storeSize()
-{
-    resizeTimer_->stop();
-    DECLenFUNCT::SetALGEMEEN("WDETwidth", std::to_string(width()));
-    DECLenFUNCT::SetALGEMEEN("WDETheight", std::to_string(height()));
+    size_->Resized();
 }
 
 void BANKWindowGraphic::Event_Close()
 {
-    if (resizeTimer_->isActive())
-        storeSize();
+    size_->Close();
 }
 
 void BANKWindowGraphic::placeControls()

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class StoredWindowSize;
 class RapportBijAF;
 class RapportSaldoVerloop;
 class RectangleControl;
@@ -60,10 +61,7 @@ class BANKWindowGraphic : public QDialog
 
   private:
     void placeControls();
-    void storeSize();
     void embed(QWidget *panel);
-
-    static int resizeSettleMs_;
 
     QPushButton *ok_ = nullptr;
     QPushButton *save_ = nullptr;
@@ -73,7 +71,6 @@ class BANKWindowGraphic : public QDialog
     RectangleControl *extraRect_ = nullptr;
     QLabel *extra_ = nullptr;
     QStackedWidget *pages_ = nullptr;
-    QTimer *resizeTimer_ = nullptr;
+    StoredWindowSize *size_ = nullptr;
     bool hasExtra_ = true;
-    bool opened_ = false;
 };

@@ -239,7 +239,8 @@ TEST_F(ChartWindowTest, TheStoredSizeOpensTheWindowCentred)
 
 TEST_F(ChartWindowTest, TheSizeIsStoredOnceAResizeHasSettledAndOnClose)
 {
-    BANKWindowGraphic::SetResizeSettleMs(50);
+    // Long enough that a loaded machine does not let it pass between the steps.
+    BANKWindowGraphic::SetResizeSettleMs(500);
     BANKWindowGraphic *w = open("3");
     w->show();
     testsupport::PumpEvents(20);
@@ -250,7 +251,7 @@ TEST_F(ChartWindowTest, TheSizeIsStoredOnceAResizeHasSettledAndOnClose)
     // A drag in progress stores nothing.
     EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETwidth"), "");
     ASSERT_TRUE(testsupport::WaitUntil(
-        [] { return DECLenFUNCT::sGetALGEMEEN("WDETwidth") == "900"; }, 2000));
+        [] { return DECLenFUNCT::sGetALGEMEEN("WDETwidth") == "900"; }, 10000));
     EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("WDETheight"), "490");
     // The chart follows the window.
     const ReportChartView *chart = w->Rapport01->ChartView1();
