@@ -36,14 +36,6 @@ RapportBijAF::RapportBijAF(QWidget *parent) : QWidget(parent)
     resize(kDesignWidth, 576);
 
     chart_ = new ReportChartView(this);
-    chart_->setObjectName("ChartView1");
-    chart_->Animate = false;
-    chart_->AnimationHorizontal = false;
-    chart_->AnimationTime = 800;
-    chart_->Border = true;
-    chart_->BorderColor = 0x828790;
-    chart_->Margin = 20;
-    chart_->Freeze = false;
     connect(chart_, &ChartView::Opened, this, [this] { ChartView1_Open(); });
     connect(chart_, &ChartView::ClosestDataPointChanged, this,
             [this](const std::shared_ptr<ChartDataPoint> &p) {

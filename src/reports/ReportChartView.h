@@ -11,7 +11,19 @@ class ReportChartView : public ChartView
 {
     Q_OBJECT
   public:
-    explicit ReportChartView(QWidget *parent = nullptr) : ChartView(parent) {}
+    // With the look both report panels give their chart: framed, a margin of
+    // 20, not animated until a panel starts it.
+    explicit ReportChartView(QWidget *parent = nullptr) : ChartView(parent)
+    {
+        setObjectName("ChartView1");
+        Animate = false;
+        AnimationHorizontal = false;
+        AnimationTime = 800;
+        Border = true;
+        BorderColor = 0x828790;
+        Margin = 20;
+        Freeze = false;
+    }
 
     // The chart at the control's size with every value at its full height and
     // the value labels drawn, whether or not an animation is under way; the
