@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "ChartBenchData.h"
 #include "chart/ChartView.h"
 #include "platform_ui/PngFile.h"
 
@@ -57,15 +57,9 @@ int main(int argc, char **argv)
     view.SetLocale(std::make_shared<platform::Locale>("en_US"));
     view.Open();
     view.SetType(300);
-    auto serie = std::make_shared<ChartSerie>();
-    std::mt19937 rng(20261226);
-    double v = 1000;
-    std::vector<platform::ChartValue> labels;
-    for (int i = 0; i < kPoints; ++i) {
-        v = std::max(1.0, v + double(int(rng() % 21) - 10));
-        serie->Values.emplace_back(v);
-        labels.emplace_back(std::to_string(i + 1));
-    }
+    ChartBenchWalk walk = RandomWalkSerie(kPoints);
+    auto &serie = walk.serie;
+    auto &labels = walk.labels;
     view.AddSerie(serie);
     view.Axes[0]->Label = labels;
     view.Axes[0]->SetLabelInterval(1000);

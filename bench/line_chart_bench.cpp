@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "ChartBenchData.h"
 #include "chart/ChartCore.h"
 #include "platform_ui/QtGraphics.h"
 
@@ -40,15 +40,9 @@ int main(int argc, char **argv)
     chart.SetLocale(std::make_shared<platform::Locale>("en_US"));
     chart.Open();
     chart.SetType(200);
-    auto serie = std::make_shared<ChartSerie>();
-    std::mt19937 rng(20261226);
-    double v = 1000;
-    std::vector<platform::ChartValue> labels;
-    for (int i = 0; i < kPoints; ++i) {
-        v = std::max(1.0, v + double(int(rng() % 21) - 10));
-        serie->Values.emplace_back(v);
-        labels.emplace_back(std::to_string(i + 1));
-    }
+    ChartBenchWalk walk = RandomWalkSerie(kPoints);
+    auto &serie = walk.serie;
+    auto &labels = walk.labels;
     serie->MarkerType = 0;
     chart.AddSerie(serie);
     chart.Axes[0]->Label = labels;
