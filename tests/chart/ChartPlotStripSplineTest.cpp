@@ -57,26 +57,7 @@ class StripProbe : public ChartProbe
             p->Labels.push_back(std::to_string(i + 1));
         return p;
     }
-    ChartSerie &Add(std::vector<platform::ChartValue> values, ChartColor colour, int64_t type = 100)
-    {
-        auto s = std::make_shared<ChartSerie>();
-        s->Values = std::move(values);
-        s->FillColor = colour;
-        s->Type = type;
-        s->MarkerType = 0;
-        Series.push_back(s);
-        return *s;
-    }
 };
-
-std::vector<std::vector<double>> argsOf(const RecordingGraphics &g, const std::string &op,
-                                        const std::string &context = "g")
-{
-    std::vector<std::vector<double>> out;
-    for (const auto &c : g.of(op, context))
-        out.push_back(c.Args);
-    return out;
-}
 
 const std::string kPlotClip = "g/clip(20,30,300,150)";
 
@@ -93,12 +74,12 @@ std::string onControl(RecordingGraphics &g)
 TEST(ChartRangeStrip, StripBelowThePlotAndStepAreasInIt)
 {
     auto p = StripProbe::Make(701, 3, 100, 10);
-    p->Add({10.0, 5.0, 8.0}, 0x0000FF); // the default serie type: not an area
+    p->AddPlain({10.0, 5.0, 8.0}, 0x0000FF); // the default serie type: not an area
     RecordingGraphics g(400, 300);
     p->PlotTrend(g);
-    EXPECT_EQ(argsOf(g, "clip"), (std::vector<std::vector<double>>{{20, 30, 300, 150}}))
+    EXPECT_EQ(ArgsOf(g, "clip"), (std::vector<std::vector<double>>{{20, 30, 300, 150}}))
         << "the plot exactly, without the five extra pixels";
-    EXPECT_EQ(argsOf(g, "picture"), (std::vector<std::vector<double>>{{20, 185, 300, 45}}));
+    EXPECT_EQ(ArgsOf(g, "picture"), (std::vector<std::vector<double>>{{20, 185, 300, 45}}));
     // The miniature shows from the first paint: a grey step area whose
     // value axis maximum reaches row 2 of the strip.
     const auto mini = g.of("fillpolygon", "picture1");
@@ -134,8 +115,8 @@ TEST(ChartRangeStrip, PictureReusedUntilSizeDataOrTypeChange)
     };
     for (const Case &c : cases) {
         auto p = StripProbe::Make(701, 3, 100, 10);
-        p->Add({10.0, 5.0, 8.0}, 0x0000FF);
-        p->Add({1.0, 2.0, 3.0}, 0x00FF00);
+        p->AddPlain({10.0, 5.0, 8.0}, 0x0000FF);
+        p->AddPlain({1.0, 2.0, 3.0}, 0x00FF00);
         RecordingGraphics first(400, 300);
         p->PlotTrend(first);
         ASSERT_EQ(p->stripDrawings, 1) << c.name;
@@ -150,7 +131,7 @@ TEST(ChartRangeStrip, PictureReusedUntilSizeDataOrTypeChange)
     }
     // Away to another type and back: drawn from the data of then.
     auto p = StripProbe::Make(701, 3, 100, 10);
-    p->Add({10.0, 5.0, 8.0}, 0x0000FF);
+    p->AddPlain({10.0, 5.0, 8.0}, 0x0000FF);
     RecordingGraphics g(400, 300);
     p->PlotTrend(g);
     p->SetType(700);
@@ -186,7 +167,7 @@ TEST(ChartRangeStrip, WhatDrawsNothing)
         p->Axes[1]->SetMaximumScale(c.maximum);
         p->RangeSelectorHeight = c.stripHeight;
         if (c.serie)
-            p->Add({10.0, 5.0, 8.0}, 0x0000FF);
+            p->AddPlain({10.0, 5.0, 8.0}, 0x0000FF);
         RecordingGraphics g(400, 300);
         p->PlotTrend(g);
         EXPECT_EQ(g.of("picture", "g").size(), c.pictures) << c.name;
@@ -240,7 +221,7 @@ TEST(ChartRangeStrip, PaintedChartShowsTheStripAndRebuildsItOnResize)
 
 std::vector<std::vector<double>> curvesOf(const RecordingGraphics &g)
 {
-    return argsOf(g, "curve");
+    return ArgsOf(g, "curve");
 }
 
 TEST(ChartPlotSpline, ControlPointsFromTheNeighbours)
@@ -265,7 +246,7 @@ TEST(ChartPlotSpline, ControlPointsFromTheNeighbours)
     };
     for (const Case &c : cases) {
         auto p = StripProbe::Make(203, int64_t(c.values.size()), 50, 1, 100);
-        p->Add(c.values, 0x0000FF, 203);
+        p->AddPlain(c.values, 0x0000FF, 203);
         RecordingGraphics g;
         p->PlotSpline(g, -1);
         const auto curves = curvesOf(g);
@@ -279,7 +260,7 @@ TEST(ChartPlotSpline, ControlPointsFromTheNeighbours)
 TEST(ChartPlotSpline, GapsMarkersAndLabels)
 {
     auto p = StripProbe::Make(203, 5, 10, 1, 100);
-    ChartSerie &s = p->Add({10.0, 20.0, platform::ChartValue(), 40.0, 50.0}, 0x0000FF, 203);
+    ChartSerie &s = p->AddPlain({10.0, 20.0, platform::ChartValue(), 40.0, 50.0}, 0x0000FF, 203);
     s.MarkerType = 1;
     s.LineWeight = 3;
     p->setDataLabel("System", 0, 0x000000, false, 0, "0", false, 0);
@@ -307,7 +288,7 @@ TEST(ChartPlotSpline, GapsMarkersAndLabels)
 
     // One category: a marker, no curve.
     auto q = StripProbe::Make(203, 1, 10, 1, 100);
-    q->Add({10.0}, 0x0000FF, 203).MarkerType = 1;
+    q->AddPlain({10.0}, 0x0000FF, 203).MarkerType = 1;
     RecordingGraphics k;
     q->PlotSpline(k, -1);
     EXPECT_TRUE(k.of("curve").empty());
@@ -315,7 +296,7 @@ TEST(ChartPlotSpline, GapsMarkersAndLabels)
 
     // No categories: nothing.
     auto r = StripProbe::Make(203, 0, 10, 1, 100);
-    r->Add({10.0}, 0x0000FF, 203);
+    r->AddPlain({10.0}, 0x0000FF, 203);
     RecordingGraphics m;
     r->PlotSpline(m, -1);
     EXPECT_TRUE(m.calls().empty());
@@ -341,7 +322,7 @@ TEST(ChartPlotSpline, StandsOnTheSerieOwnAxis)
         p->Axes.push_back(std::make_shared<ChartAxis>());
         p->Axes[2]->UnitWidth = 2;
         p->Axes[2]->SetMajorUnit(1);
-        p->Add({150.0, 150.0}, 0x0000FF, 203).SecondaryAxis = c.secondary;
+        p->AddPlain({150.0, 150.0}, 0x0000FF, 203).SecondaryAxis = c.secondary;
         RecordingGraphics g;
         p->PlotSpline(g, -1);
         ASSERT_EQ(curvesOf(g).size(), 1u) << c.name;
@@ -349,7 +330,7 @@ TEST(ChartPlotSpline, StandsOnTheSerieOwnAxis)
     }
     auto p = StripProbe::Make(203, 2, 50, 1, 300);
     p->Axes[1]->SetMajorUnit(0);
-    p->Add({1.0, 2.0}, 0x0000FF, 203).MarkerType = 1;
+    p->AddPlain({1.0, 2.0}, 0x0000FF, 203).MarkerType = 1;
     RecordingGraphics g;
     p->PlotSpline(g, -1);
     EXPECT_TRUE(g.of("curve").empty() && g.of("filloval").empty())
@@ -370,7 +351,7 @@ TEST(ChartPlotSpline, HorizontalAnimationSlidesFromTheOldValue)
     for (const Case &c : cases) {
         auto p = StripProbe::Make(203, 2, 50, 1, 100);
         p->CrossesBetweenTickMarks = c.between;
-        p->Add({10.0, 20.0}, 0x0000FF, 203);
+        p->AddPlain({10.0, 20.0}, 0x0000FF, 203);
         auto old = std::make_shared<ChartSerie>();
         old->Values = {5.0};
         p->oldSeries = {old};
@@ -412,7 +393,7 @@ TEST(ChartBezier, SamplesAndTheirEnd)
         RecordingGraphics g;
         p->DrawBezier(g, c.t0, c.t1, c.step, ChartXY{0, 0}, ChartXY{10, 5}, ChartXY{20, 11},
                       ChartXY{30, 16});
-        EXPECT_EQ(argsOf(g, "line"), c.lines) << c.name;
+        EXPECT_EQ(ArgsOf(g, "line"), c.lines) << c.name;
     }
 }
 
@@ -474,17 +455,17 @@ TEST(ChartPlotBarOld, PlainBarsFromTheLeftEdge)
         auto p = StripProbe::Make(c.type, int64_t(c.values[0].size()), 50, 10);
         for (size_t s = 0; s < c.values.size(); ++s) {
             std::vector<platform::ChartValue> values(c.values[s].begin(), c.values[s].end());
-            p->Add(values, s == 0 ? 0x0000FF : 0x00FF00, c.type).Transparency = 50;
+            p->AddPlain(values, s == 0 ? 0x0000FF : 0x00FF00, c.type).Transparency = 50;
         }
         RecordingGraphics g;
         p->PlotBar_old(g);
-        EXPECT_EQ(argsOf(g, "fillrect", kPlotClip), c.rects) << c.name;
+        EXPECT_EQ(ArgsOf(g, "fillrect", kPlotClip), c.rects) << c.name;
         for (const auto &r : g.of("fillrect"))
             EXPECT_EQ(r.Color >> 24, 0u) << c.name << ": plain colours, no transparency";
     }
     auto p = StripProbe::Make(400, 2, 50, 10);
     p->Axes[0]->SetMajorUnit(0);
-    p->Add({1.0, 2.0}, 0x0000FF, 400);
+    p->AddPlain({1.0, 2.0}, 0x0000FF, 400);
     RecordingGraphics g;
     p->PlotBar_old(g);
     EXPECT_TRUE(g.of("fillrect").empty()) << "a category major unit of 0 draws no bars";

@@ -57,26 +57,7 @@ class PlotProbe : public ChartProbe
             p->Labels.push_back(std::to_string(i + 1));
         return p;
     }
-    ChartSerie &Add(std::vector<platform::ChartValue> values, ChartColor colour, int64_t type = 100)
-    {
-        auto s = std::make_shared<ChartSerie>();
-        s->Values = std::move(values);
-        s->FillColor = colour;
-        s->Type = type;
-        s->MarkerType = 0;
-        Series.push_back(s);
-        return *s;
-    }
 };
-
-std::vector<std::vector<double>> argsOf(const RecordingGraphics &g, const std::string &op,
-                                        const std::string &context = "g")
-{
-    std::vector<std::vector<double>> out;
-    for (const auto &c : g.of(op, context))
-        out.push_back(c.Args);
-    return out;
-}
 
 TEST(ChartPlotGeometry, ValueRowsAndTransparencyGreys)
 {
@@ -100,13 +81,13 @@ TEST(ChartPlotGeometry, ValueRowsAndTransparencyGreys)
         p->Axes[1]->SetMajorUnit(100);
         p->Axes[1]->SetMinimumScale(c.minimum);
         p->Axes[1]->LogarithmicScale = c.log;
-        ChartSerie &s = p->Add({1.0}, 0xFF0000);
+        ChartSerie &s = p->AddPlain({1.0}, 0xFF0000);
         double row = 0;
         ASSERT_TRUE(p->ValueRow(s, c.value, row)) << c.name;
         EXPECT_EQ(row, std::round(c.row)) << c.name;
     }
     auto p = PlotProbe::Make(200, 3, 40, 50, 300);
-    ChartSerie &s = p->Add({1.0}, 0xFF0000);
+    ChartSerie &s = p->AddPlain({1.0}, 0xFF0000);
     double row = 0;
     EXPECT_FALSE(p->ValueRow(s, std::nan(""), row));
     p->Axes[1]->SetMajorUnit(0);
@@ -123,7 +104,7 @@ TEST(ChartPlotGeometry, SecondaryAxisServesItsSerie)
     p->Axes.push_back(std::make_shared<ChartAxis>());
     p->Axes[2]->UnitWidth = 10;
     p->Axes[2]->SetMajorUnit(1);
-    ChartSerie &s = p->Add({1.0}, 0xFF0000);
+    ChartSerie &s = p->AddPlain({1.0}, 0xFF0000);
     s.SecondaryAxis = true;
     double row = 0;
     ASSERT_TRUE(p->ValueRow(s, 5, row));
@@ -134,11 +115,11 @@ TEST(ChartPlotColumn, ClusteredReportColumnsAndWidths)
 {
     // Pitch 50, two series: margin 5, width 20, side by side.
     auto p = PlotProbe::Make(100, 3, 50, 1, 300);
-    p->Add({10.0, 20.0, 30.0}, 0x00FF00).Transparency = 10;
-    p->Add({5.0, 0.3, -0.3}, 0xFF0000).Transparency = 10;
+    p->AddPlain({10.0, 20.0, 30.0}, 0x00FF00).Transparency = 10;
+    p->AddPlain({5.0, 0.3, -0.3}, 0xFF0000).Transparency = 10;
     RecordingGraphics g;
     p->PlotColumn(g, -1, -1);
-    const auto rects = argsOf(g, "fillrect");
+    const auto rects = ArgsOf(g, "fillrect");
     const std::vector<std::vector<double>> want = {
         {5, 290, 20, 10}, {25, 295, 20, 5},   {55, 280, 20, 20},
         {75, 299, 20, 1}, {105, 270, 20, 30}, {125, 300, 20, 1},
@@ -156,7 +137,7 @@ TEST(ChartPlotColumn, ClusteredReportColumnsAndWidths)
     for (const auto &c : widths) {
         auto q = PlotProbe::Make(100, 1, c.pitch, 1, 300);
         for (size_t i = 0; i < c.series; ++i)
-            q->Add({1.0}, 0x0000FF);
+            q->AddPlain({1.0}, 0x0000FF);
         RecordingGraphics h;
         q->PlotColumn(h, -1, -1);
         ASSERT_FALSE(h.of("fillrect").empty());
@@ -168,14 +149,14 @@ TEST(ChartPlotColumn, ShiftedAxisMissingValuesAndOtherTypes)
 {
     auto p = PlotProbe::Make(100, 2, 50, 1, 300);
     p->Axes[1]->SetMinimumScale(100);
-    p->Add({150.0, platform::ChartValue()}, 0x0000FF);
+    p->AddPlain({150.0, platform::ChartValue()}, 0x0000FF);
     RecordingGraphics g;
     p->PlotColumn(g, -1, -1);
-    EXPECT_EQ(argsOf(g, "fillrect"), (std::vector<std::vector<double>>{{5, 250, 40, 50}}));
+    EXPECT_EQ(ArgsOf(g, "fillrect"), (std::vector<std::vector<double>>{{5, 250, 40, 50}}));
 
     for (int64_t t : {103, 150, 199}) {
         auto q = PlotProbe::Make(t, 2, 50, 1, 300);
-        q->Add({1.0, 2.0}, 0x0000FF);
+        q->AddPlain({1.0, 2.0}, 0x0000FF);
         RecordingGraphics h;
         q->PlotColumn(h, -1, -1);
         EXPECT_TRUE(h.calls().empty()) << t;
@@ -185,30 +166,30 @@ TEST(ChartPlotColumn, ShiftedAxisMissingValuesAndOtherTypes)
 TEST(ChartPlotColumn, StackedAndHundredPercentPiles)
 {
     auto p = PlotProbe::Make(101, 1, 50, 10, 150);
-    p->Add({3.0}, 0x0000FF);
-    p->Add({-2.0}, 0x00FF00);
-    p->Add({4.0}, 0xFF0000);
+    p->AddPlain({3.0}, 0x0000FF);
+    p->AddPlain({-2.0}, 0x00FF00);
+    p->AddPlain({4.0}, 0xFF0000);
     RecordingGraphics g;
     p->PlotColumn(g, -1, -1);
-    EXPECT_EQ(argsOf(g, "fillrect"), (std::vector<std::vector<double>>{
+    EXPECT_EQ(ArgsOf(g, "fillrect"), (std::vector<std::vector<double>>{
                                          {5, 120, 40, 30}, {5, 150, 40, 20}, {5, 80, 40, 40}}));
 
     auto q = PlotProbe::Make(102, 1, 50, 1, 300);
-    q->Add({1.0}, 0x0000FF);
-    q->Add({1.0}, 0x00FF00);
-    q->Add({2.0}, 0xFF0000);
+    q->AddPlain({1.0}, 0x0000FF);
+    q->AddPlain({1.0}, 0x00FF00);
+    q->AddPlain({2.0}, 0xFF0000);
     RecordingGraphics h;
     q->PlotColumn(h, -1, -1);
-    EXPECT_EQ(argsOf(h, "fillrect"), (std::vector<std::vector<double>>{
+    EXPECT_EQ(ArgsOf(h, "fillrect"), (std::vector<std::vector<double>>{
                                          {5, 225, 40, 75}, {5, 150, 40, 75}, {5, 0, 40, 150}}));
 
     // A negative share piles down from the base, as the stacked columns do.
     auto r = PlotProbe::Make(102, 1, 50, 1, 300);
-    r->Add({2.0}, 0x0000FF);
-    r->Add({-1.0}, 0x00FF00);
+    r->AddPlain({2.0}, 0x0000FF);
+    r->AddPlain({-1.0}, 0x00FF00);
     RecordingGraphics k;
     r->PlotColumn(k, -1, -1);
-    EXPECT_EQ(argsOf(k, "fillrect"),
+    EXPECT_EQ(ArgsOf(k, "fillrect"),
               (std::vector<std::vector<double>>{{5, -300, 40, 600}, {5, 300, 40, 300}}));
 }
 
@@ -227,7 +208,7 @@ TEST(ChartPlotColumn, PictureFills)
     };
     for (const Case &c : cases) {
         auto p = PlotProbe::Make(100, 1, 50, 1, 300);
-        p->Add({10.0}, 0x0000FF).FillType = 3;
+        p->AddPlain({10.0}, 0x0000FF).FillType = 3;
         p->Series[0]->Transparency = 50;
         p->handler = c.handler;
         p->dropPicture = c.drop;
@@ -246,7 +227,7 @@ TEST(ChartPlotColumn, PictureFills)
 TEST(ChartPlotArea, PlainAreaPolygonGapsAndOutline)
 {
     auto p = PlotProbe::Make(300, 4, 40, 1, 100);
-    p->Add({10.0, 20.0, platform::ChartValue(), 40.0}, 0xFF2600, 300).Transparency = 50;
+    p->AddPlain({10.0, 20.0, platform::ChartValue(), 40.0}, 0xFF2600, 300).Transparency = 50;
     RecordingGraphics g;
     p->PlotArea(g, -1, false);
     const auto polys = g.of("fillpolygon");
@@ -265,7 +246,7 @@ TEST(ChartPlotArea, PlainAreaPolygonGapsAndOutline)
     EXPECT_EQ(p->Series[0]->Type, 300);
 
     auto q = PlotProbe::Make(302, 4, 40, 1, 100);
-    q->Add({1.0, 2.0, 3.0, 4.0}, 0xFF2600, 300);
+    q->AddPlain({1.0, 2.0, 3.0, 4.0}, 0xFF2600, 300);
     RecordingGraphics h;
     q->PlotArea(h, -1, false);
     EXPECT_TRUE(h.calls().empty());
@@ -274,7 +255,7 @@ TEST(ChartPlotArea, PlainAreaPolygonGapsAndOutline)
 TEST(ChartPlotArea, StepAreaPolygonAndOutline)
 {
     auto p = PlotProbe::Make(303, 2, 10, 1, 100, 200);
-    ChartSerie &s = p->Add({5.0, 8.0}, 0x0000FF, 100);
+    ChartSerie &s = p->AddPlain({5.0, 8.0}, 0x0000FF, 100);
     RecordingGraphics g;
     p->PlotArea(g, -1, false);
     const auto polys = g.of("fillpolygon");
@@ -282,15 +263,15 @@ TEST(ChartPlotArea, StepAreaPolygonAndOutline)
     EXPECT_EQ(polys[0].Args,
               (std::vector<double>{0, 95, 10, 95, 10, 92, 20, 92, 199, 100, 0, 100}));
     EXPECT_EQ(s.Type, 100) << "the plot writes no serie type";
-    EXPECT_EQ(argsOf(g, "line"), (std::vector<std::vector<double>>{
+    EXPECT_EQ(ArgsOf(g, "line"), (std::vector<std::vector<double>>{
                                      {0, 95, 10, 95}, {10, 95, 10, 92}, {10, 92, 20, 92}}));
 }
 
 TEST(ChartPlotArea, TranslucentStackedBandsAndStrip)
 {
     auto p = PlotProbe::Make(301, 2, 10, 1, 100, 200);
-    p->Add({5.0, 5.0}, 0x0000FF).Transparency = 50;
-    p->Add({5.0, 5.0}, 0x00FF00).Transparency = 50;
+    p->AddPlain({5.0, 5.0}, 0x0000FF).Transparency = 50;
+    p->AddPlain({5.0, 5.0}, 0x00FF00).Transparency = 50;
     p->Series[0]->BorderWidth = 0;
     p->Series[1]->BorderWidth = 0;
     RecordingGraphics g;
@@ -300,7 +281,7 @@ TEST(ChartPlotArea, TranslucentStackedBandsAndStrip)
 
     auto q = PlotProbe::Make(701, 3, 10, 1, 100, 200);
     q->Axes[1]->SetMaximumScale(10);
-    q->Add({10.0, 5.0, 0.0}, 0x0000FF, 100);
+    q->AddPlain({10.0, 5.0, 0.0}, 0x0000FF, 100);
     q->Precision = 3;
     RecordingGraphics strip(200, 42);
     q->PlotArea(strip, 0, true);
@@ -314,7 +295,7 @@ TEST(ChartPlotArea, TranslucentStackedBandsAndStrip)
 TEST(ChartPlotLine, PointsGapsAndWalk)
 {
     auto p = PlotProbe::Make(200, 5, 10, 1, 100);
-    ChartSerie &s = p->Add({10.0, 20.0, platform::ChartValue(), 40.0, 50.0}, 0x0000FF, 200);
+    ChartSerie &s = p->AddPlain({10.0, 20.0, platform::ChartValue(), 40.0, 50.0}, 0x0000FF, 200);
     s.MarkerType = 1;
     RecordingGraphics g;
     p->PlotLine(g, -1, false);
@@ -327,7 +308,7 @@ TEST(ChartPlotLine, PointsGapsAndWalk)
         EXPECT_FALSE(c.Args[0] > 11 && c.Args[0] < 29) << "nothing across the gap";
 
     auto q = PlotProbe::Make(200, 10, 10, 1, 100);
-    ChartSerie &t = q->Add(std::vector<platform::ChartValue>(10, 1.0), 0x0000FF, 200);
+    ChartSerie &t = q->AddPlain(std::vector<platform::ChartValue>(10, 1.0), 0x0000FF, 200);
     q->Precision = 3;
     RecordingGraphics h;
     q->PlotLine(h, -1, false);
@@ -343,10 +324,10 @@ TEST(ChartPlotLine, PointsGapsAndWalk)
 TEST(ChartPlotLine, StepOutline)
 {
     auto p = PlotProbe::Make(303, 2, 50, 1, 100);
-    ChartSerie &s = p->Add({10.0, 20.0}, 0x0000FF, 303);
+    ChartSerie &s = p->AddPlain({10.0, 20.0}, 0x0000FF, 303);
     RecordingGraphics g;
     p->PlotLine(g, 0, false);
-    EXPECT_EQ(argsOf(g, "line"), (std::vector<std::vector<double>>{
+    EXPECT_EQ(ArgsOf(g, "line"), (std::vector<std::vector<double>>{
                                      {0, 90, 50, 90}, {50, 90, 50, 80}, {50, 80, 100, 80}}));
     ASSERT_EQ(s.mPts.size(), 1u);
     EXPECT_EQ(s.mPts[0], (ChartXY{0, 90, false}));
@@ -359,7 +340,7 @@ namespace {
 TEST(ChartPlotLine, PictureLineShadowAndLabels)
 {
     auto p = PlotProbe::Make(200, 3, 10, 1, 100);
-    ChartSerie &s = p->Add({10.0, 20.0, 30.0}, 0x0000FF, 200);
+    ChartSerie &s = p->AddPlain({10.0, 20.0, 30.0}, 0x0000FF, 200);
     s.FillType = 3;
     s.Shadow = true;
     s.ShadowColor = 0x808080;
@@ -368,18 +349,18 @@ TEST(ChartPlotLine, PictureLineShadowAndLabels)
     RecordingGraphics g;
     p->PlotLine(g, -1, false);
     EXPECT_EQ(p->raised, 1);
-    EXPECT_EQ(argsOf(g, "picture").size(), 1u) << "the line's picture on g";
+    EXPECT_EQ(ArgsOf(g, "picture").size(), 1u) << "the line's picture on g";
     EXPECT_TRUE(g.of("span", "g").empty()) << "segments go to the mask";
     EXPECT_FALSE(g.of("span", "picture1/mask").empty());
     for (const auto &c : g.of("span", "picture1/mask"))
         EXPECT_EQ(c.Color & 0xFFFFFF, 0u);
-    EXPECT_EQ(argsOf(g, "line", "picture1/mask"),
+    EXPECT_EQ(ArgsOf(g, "line", "picture1/mask"),
               (std::vector<std::vector<double>>{{0, 93, 10, 83}, {10, 83, 20, 73}}))
         << "shadows a line weight lower";
 
     // A handler that takes the picture away leaves the line out.
     auto q = PlotProbe::Make(200, 3, 10, 1, 100);
-    q->Add({10.0, 20.0, 30.0}, 0x0000FF, 200).FillType = 3;
+    q->AddPlain({10.0, 20.0, 30.0}, 0x0000FF, 200).FillType = 3;
     q->handler = true;
     q->dropPicture = true;
     RecordingGraphics h;
@@ -389,7 +370,7 @@ TEST(ChartPlotLine, PictureLineShadowAndLabels)
 
     // Labels: none while an animation runs.
     auto r = PlotProbe::Make(200, 2, 10, 1, 100);
-    r->Add({10.0, 20.0}, 0x0000FF, 200);
+    r->AddPlain({10.0, 20.0}, 0x0000FF, 200);
     r->setDataLabel("System", 0, 0x000000, false, 0, "0", false, 0);
     RecordingGraphics k;
     r->PlotLine(k, -1, false);
@@ -408,9 +389,9 @@ namespace {
 TEST(ChartPlotArea, MixedTranslucentAndOpaqueBandsAllShow)
 {
     auto p = PlotProbe::Make(301, 2, 10, 1, 100, 200);
-    p->Add({3.0, 3.0}, 0x0000FF).Transparency = 50;
-    p->Add({3.0, 3.0}, 0x00FF00);
-    p->Add({3.0, 3.0}, 0xFF0000).Transparency = 50;
+    p->AddPlain({3.0, 3.0}, 0x0000FF).Transparency = 50;
+    p->AddPlain({3.0, 3.0}, 0x00FF00);
+    p->AddPlain({3.0, 3.0}, 0xFF0000).Transparency = 50;
     for (auto &s : p->Series)
         s->BorderWidth = 0;
     RecordingGraphics g;
@@ -460,11 +441,11 @@ namespace {
 TEST(ChartPlotLine, StepOutlineWalksFromOneByPrecision)
 {
     auto p = PlotProbe::Make(303, 5, 10, 1, 100);
-    p->Add({1.0, 2.0, 3.0, 4.0, 5.0}, 0x0000FF, 303);
+    p->AddPlain({1.0, 2.0, 3.0, 4.0, 5.0}, 0x0000FF, 303);
     p->Precision = 2;
     RecordingGraphics g;
     p->PlotLine(g, 0, false);
-    EXPECT_EQ(argsOf(g, "line"), (std::vector<std::vector<double>>{{0, 99, 10, 99},
+    EXPECT_EQ(ArgsOf(g, "line"), (std::vector<std::vector<double>>{{0, 99, 10, 99},
                                                                    {10, 99, 10, 98},
                                                                    {10, 98, 30, 98},
                                                                    {30, 98, 30, 96},
@@ -559,22 +540,22 @@ TEST(ChartPlotBar, BandsReferenceBarsAndNegativeValues)
         p->Axes[1]->SetMinimumScale(c.minimum);
         for (const auto &vs : c.values) {
             std::vector<platform::ChartValue> values(vs.begin(), vs.end());
-            p->Add(values, 0x0000FF, c.type).FillType = 1;
+            p->AddPlain(values, 0x0000FF, c.type).FillType = 1;
         }
         RecordingGraphics g;
         p->PlotBar(g, -1);
-        EXPECT_EQ(argsOf(g, "fillrect"), c.rects) << c.name;
+        EXPECT_EQ(ArgsOf(g, "fillrect"), c.rects) << c.name;
     }
     for (int64_t t : {404, 450, 499}) {
         auto q = BarProbe::Make(t, 2, 50, 10);
-        q->Add({1.0, 2.0}, 0x0000FF).FillType = 1;
+        q->AddPlain({1.0, 2.0}, 0x0000FF).FillType = 1;
         RecordingGraphics h;
         q->PlotBar(h, -1);
         EXPECT_TRUE(h.calls().empty()) << t;
     }
     auto z = BarProbe::Make(400, 2, 50, 10);
     z->Axes[1]->SetMajorUnit(0);
-    z->Add({1.0, 2.0}, 0x0000FF).FillType = 1;
+    z->AddPlain({1.0, 2.0}, 0x0000FF).FillType = 1;
     RecordingGraphics k;
     z->PlotBar(k, -1);
     EXPECT_TRUE(k.calls().empty()) << "a major unit of 0 draws no bars";
@@ -602,7 +583,7 @@ TEST(ChartPlotBar, LabelsByPosition)
         p->DataLabel = std::make_shared<ChartLabel>();
         p->DataLabel->Position = c.position;
         p->DataLabel->Format = "0.00";
-        p->Add({c.value}, 0x0000FF, 400).FillType = 1;
+        p->AddPlain({c.value}, 0x0000FF, 400).FillType = 1;
         RecordingGraphics g;
         p->PlotBar(g, -1);
         ASSERT_EQ(p->labels.size(), 1u) << c.position << " " << c.value;
@@ -613,8 +594,8 @@ TEST(ChartPlotBar, LabelsByPosition)
     auto s = BarProbe::Make(401, 1, 50, 10);
     s->DataLabel = std::make_shared<ChartLabel>();
     s->DataLabel->Position = 3;
-    s->Add({2.0}, 0x0000FF, 401).FillType = 1;
-    s->Add({3.0}, 0x00FF00, 401).FillType = 1;
+    s->AddPlain({2.0}, 0x0000FF, 401).FillType = 1;
+    s->AddPlain({3.0}, 0x00FF00, 401).FillType = 1;
     RecordingGraphics g;
     s->PlotBar(g, -1);
     ASSERT_EQ(s->labels.size(), 2u);
@@ -667,7 +648,7 @@ TEST(ChartPlotCombo, CallSequences)
         auto p = std::make_unique<ComboProbe>();
         p->SetType(500);
         for (int64_t t : c.types)
-            p->Add({1.0}, 0x0000FF, t < 0 ? -t : t).MarkLine = t < 0;
+            p->AddPlain({1.0}, 0x0000FF, t < 0 ? -t : t).MarkLine = t < 0;
         RecordingGraphics g;
         p->PlotCombo(g);
         EXPECT_EQ(p->calls, c.calls) << c.types.size();

@@ -3,6 +3,7 @@
 // see: it counts repaints and animations and records the events it raises.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/ChartCore.h"
 #include "support/RecordingGraphics.h"
@@ -97,6 +98,20 @@ class ChartProbe : public ChartCore
         double TextAscent() override { return sync(), m->TextAscent(); }
     };
 
+  public:
+    // Appends a serie of the values in one fill colour, without markers.
+    ChartSerie &AddPlain(std::vector<platform::ChartValue> values, ChartColor colour,
+                         int64_t type = 100)
+    {
+        auto s = std::make_shared<ChartSerie>();
+        s->Values = std::move(values);
+        s->FillColor = colour;
+        s->Type = type;
+        s->MarkerType = 0;
+        Series.push_back(s);
+        return *s;
+    }
+
   protected:
     std::unique_ptr<platform::Graphics> MakeMeasureGraphics() override
     {
@@ -124,4 +139,14 @@ inline std::shared_ptr<ChartSerie> SerieOf(std::initializer_list<double> values,
     for (double v : values)
         s->Values.emplace_back(v);
     return s;
+}
+
+// The arguments of every call of one operation on one context.
+inline std::vector<std::vector<double>> ArgsOf(const RecordingGraphics &g, const std::string &op,
+                                               const std::string &context = "g")
+{
+    std::vector<std::vector<double>> out;
+    for (const auto &call : g.of(op, context))
+        out.push_back(call.Args);
+    return out;
 }
