@@ -19,6 +19,7 @@
 #include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
+#include "support/TestClock.h"
 #include "support/WriterTestSupport.h"
 #include "writers/CAMTWRITER.h"
 #include "writers/StatementAmount.h"
@@ -120,14 +121,7 @@ class CamtExport : public writertest::WriterTest
     void SetUp() override
     {
         WriterTest::SetUp();
-        std::tm t{};
-        t.tm_year = 2024 - 1900;
-        t.tm_mon = 2;
-        t.tm_mday = 5;
-        t.tm_hour = 14;
-        t.tm_min = 7;
-        t.tm_sec = 9;
-        platform::SetTestClock(t);
+        testsupport::SetTestClockAt(2024, 3, 5, 14, 7, 9);
     }
     std::string camt(int64_t bank) { return ExportBytes("10", bank); }
     fs::path camtFile(int64_t bank)

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "statements/CAMTMT940.h"
 #include "support/StatementDbBuilder.h"
+#include "support/TestClock.h"
 #include "support/WriterTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -35,14 +36,7 @@ class ExportButton : public MainWindowFixture
             opened.push_back(p);
             return true;
         });
-        std::tm t{};
-        t.tm_year = 2024 - 1900;
-        t.tm_mon = 4;
-        t.tm_mday = 6;
-        t.tm_hour = 7;
-        t.tm_min = 8;
-        t.tm_sec = 9;
-        platform::SetTestClock(t);
+        testsupport::SetTestClockAt(2024, 5, 6, 7, 8, 9);
         const char *l = std::getenv("LC_ALL");
         locale_ = l ? std::optional<std::string>(l) : std::nullopt;
         setenv("LC_ALL", "C", 1);

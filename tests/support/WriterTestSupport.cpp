@@ -11,6 +11,7 @@
 #include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
+#include "support/TestClock.h"
 
 namespace fs = std::filesystem;
 
@@ -28,14 +29,7 @@ void WriterTest::SetUp()
     CAMTMT940::ResetToInitialValues();
     CAMTMT940class::SetFactory({});
     DECLenFUNCT::sMainFilter.clear();
-    std::tm t{};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 4;
-    t.tm_mday = 6;
-    t.tm_hour = 7;
-    t.tm_min = 8;
-    t.tm_sec = 9;
-    platform::SetTestClock(t);
+    testsupport::SetTestClockAt(2024, 5, 6, 7, 8, 9);
     const char *l = std::getenv("LC_ALL");
     hadLocale_ = l != nullptr;
     locale_ = l ? l : "";

@@ -13,6 +13,7 @@
 #include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
+#include "support/TestClock.h"
 #include "writers/CAMTWRITER.h"
 
 namespace fs = std::filesystem;
@@ -27,14 +28,7 @@ class CAMTWRITER : public ::testing::Test
     {
         folder_ = testsupport::UseFreshDataFolder(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::tm t{};
-        t.tm_year = 2024 - 1900;
-        t.tm_mon = 2;
-        t.tm_mday = 7;
-        t.tm_hour = 9;
-        t.tm_min = 5;
-        t.tm_sec = 3;
-        platform::SetTestClock(t);
+        testsupport::SetTestClockAt(2024, 3, 7, 9, 5, 3);
     }
     void TearDown() override { platform::SetTestClock(std::nullopt); }
     fs::path dataFile() const { return folder_ / "data.sqlite"; }
