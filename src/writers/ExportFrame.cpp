@@ -1,9 +1,15 @@
 #include "writers/ExportFrame.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/db.h"
@@ -185,6 +191,151 @@ void bind(platform::Statement &st, const SqlFragment &f)
         st.Bind(int(i + 1), f.values[i]);
 }
 
+// Whole runs of the main query and their statements, on their way from the
+// reading thread to the writing one. Rows past the used ones keep their
+// buffers for the next fill.
+struct Batch
+{
+    struct Part
+    {
+        size_t first = 0, count = 0;
+        std::string firstDay, lastDay;
+        int64_t openingCents = 0, movementCents = 0;
+    };
+    std::vector<ExportRow> rows;
+    std::vector<Part> parts;
+
+    static void Slot(Batch &b, size_t index)
+    {
+        while (b.rows.size() <= index)
+            b.rows.push_back(newRow());
+    }
+};
+
+// A batch goes to the writer once it holds this many rows and its last run has ended.
+constexpr size_t kBatchRows = 2048;
+// Batches in use at once: one being read, the rest written or waiting.
+constexpr size_t kBatches = 4;
+
+// Writes the statements of the batches it is given, in order, on a thread of
+// its own. A failure there (a cancel, a write error) stops it and is thrown
+// again in the reading thread at its next Take, Give or Finish; leaving
+// without Finish drops what was not written yet.
+class WritingThread
+{
+  public:
+    WritingThread(StatementWriter &writer, ExportOutput &out) : writer_(writer), out_(out)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~WritingThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!finishing_)
+                dropping_ = true;
+            closed_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    WritingThread(const WritingThread &) = delete;
+    WritingThread &operator=(const WritingThread &) = delete;
+
+    // An empty batch to fill: one written before, or a new one while fewer than kBatches exist.
+    std::unique_ptr<Batch> Take()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return failure_ || !free_.empty() || made_ < kBatches; });
+        rethrow();
+        if (free_.empty()) {
+            ++made_;
+            return std::make_unique<Batch>();
+        }
+        std::unique_ptr<Batch> b = std::move(free_.back());
+        free_.pop_back();
+        return b;
+    }
+    void Give(std::unique_ptr<Batch> b)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            rethrow();
+            queue_.push_back(std::move(b));
+        }
+        changed_.notify_all();
+    }
+    // Waits until every batch given is written.
+    void Finish()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finishing_ = true;
+        closed_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return failure_ || (queue_.empty() && !busy_); });
+        rethrow();
+    }
+
+  private:
+    void rethrow()
+    {
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return dropping_ || closed_ || !queue_.empty(); });
+            if (dropping_ || queue_.empty())
+                return;
+            std::unique_ptr<Batch> b = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            try {
+                write(*b);
+            } catch (...) {
+                lock.lock();
+                failure_ = std::current_exception();
+                busy_ = false;
+                changed_.notify_all();
+                return;
+            }
+            b->parts.clear();
+            lock.lock();
+            busy_ = false;
+            free_.push_back(std::move(b));
+            changed_.notify_all();
+        }
+    }
+    void write(const Batch &b)
+    {
+        for (const Batch::Part &p : b.parts) {
+            ExportStatement s;
+            s.rows = &b.rows[p.first];
+            s.count = p.count;
+            s.firstDay = p.firstDay;
+            s.lastDay = p.lastDay;
+            s.openingCents = p.openingCents;
+            s.movementCents = p.movementCents;
+            writer_.Statement(out_, s);
+            CAMTMT940::Checkpoint();
+        }
+    }
+
+    StatementWriter &writer_;
+    ExportOutput &out_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<Batch>> queue_;
+    std::vector<std::unique_ptr<Batch>> free_;
+    size_t made_ = 1; // the reading thread's first batch
+    bool busy_ = false, closed_ = false, finishing_ = false, dropping_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 } // namespace
 
 std::string ExportQuery(const ExportColumns &columns, const std::string &where)
@@ -236,43 +387,48 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     sBANKstatus.Set("TRAN");
     iBANKtotal = counting.get();
     iBANKcurrent = 0;
-    std::vector<ExportRow> held;
-    held.push_back(newRow());
-    std::vector<BalanceRow> runRows;
-    size_t n = 0;
+
+    auto batch = std::make_unique<Batch>();
+    Batch::Slot(*batch, 0);
+    size_t n = 0; // rows read into the batch, the first row of the next run included
     if (have) {
-        readRow(rows, layout, held[0]);
+        readRow(rows, layout, batch->rows[0]);
         n = 1;
     }
-    writer.First(n > 0 ? &held[0] : nullptr);
+    writer.First(n > 0 ? &batch->rows[0] : nullptr);
     writer.Head(out);
 
-    while (n > 0) {
+    // From here the writer formats on a thread of its own while this one reads on.
+    WritingThread writing(writer, out);
+    std::vector<BalanceRow> runRows;
+    size_t runStart = 0;
+    while (n > runStart) {
         // The run of equal account and integer sequence number, and the first row after it.
         while ((have = rows.Step())) {
-            if (held.size() <= n)
-                held.push_back(newRow());
-            readRow(rows, layout, held[n]);
+            Batch::Slot(*batch, n);
+            readRow(rows, layout, batch->rows[n]);
             Checkpoint();
-            if (!sameRun(held[0], held[n]))
+            if (!sameRun(batch->rows[runStart], batch->rows[n]))
                 break;
             ++n;
         }
+        const std::vector<ExportRow> &held = batch->rows;
         runRows.clear();
-        for (size_t k = 0; k < n; ++k)
+        for (size_t k = runStart; k < n; ++k)
             runRows.push_back(
                 BalanceRow{held[k].sequence, held[k].bookingDate, held[k].SignedCents()});
-        balances.BeginRun(held[0].account, held[0].sequenceNumber, held[0].keyed, runRows);
+        balances.BeginRun(held[runStart].account, held[runStart].sequenceNumber,
+                          held[runStart].keyed, runRows);
 
-        for (size_t i = 0; i < n;) {
+        for (size_t i = runStart; i < n;) {
             size_t j = i + 1;
             while (j < n && held[j].sequence == held[i].sequence)
                 ++j;
-            ExportStatement s;
-            s.rows = &held[i];
+            Batch::Part s;
+            s.first = i;
             s.count = j - i;
-            s.firstDay = statementDate(s.First());
-            s.lastDay = statementDate(s.Last());
+            s.firstDay = statementDate(held[i]);
+            s.lastDay = statementDate(held[j - 1]);
             s.openingCents = held[i].keyed
                                  ? balances.Opening(held[i].sequence, s.firstDay)
                                  : BalanceCentsAt(database.Path(), std::string(held[i].account),
@@ -284,15 +440,28 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
                     statementDate(held[k]);
                 s.movementCents += held[k].SignedCents();
             }
-            writer.Statement(out, s);
-            Checkpoint();
+            batch->parts.push_back(std::move(s));
             i = j;
         }
         if (!have)
             break;
-        std::swap(held[0], held[n]);
-        n = 1;
+        if (n >= kBatchRows) {
+            // The batch goes to the writer; the row after its last run opens the next one.
+            std::unique_ptr<Batch> next = writing.Take();
+            Batch::Slot(*next, 0);
+            std::swap(next->rows[0], batch->rows[n]);
+            writing.Give(std::move(batch));
+            batch = std::move(next);
+            runStart = 0;
+            n = 1;
+        } else {
+            runStart = n;
+            ++n;
+        }
     }
+    if (!batch->parts.empty())
+        writing.Give(std::move(batch));
+    writing.Finish();
     writer.Tail(out);
     out.Flush();
     rows = platform::Statement();

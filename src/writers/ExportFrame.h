@@ -1,9 +1,10 @@
 #pragma once
-// The frame the statement writers (XHTML, OFX, MT940) share: its own
-// connection on the statement database, one main query under the main filter
-// read forward once, one statement's rows held while the writer writes it,
-// the opening balances read alongside, and the target written through an
-// atomic file, so an error or a cancel leaves the old target as it was.
+// The frame the statement writers (XHTML, OFX, MT940, CAMT.053) share: its
+// own connection on the statement database, one main query under the main
+// filter read forward once, the opening balances read alongside, whole
+// statements handed to a second thread that formats them while the next are
+// read, and the target written through an atomic file, so an error or a
+// cancel leaves the old target as it was.
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -86,7 +87,10 @@ struct ExportColumns
 };
 
 // What a writer adds to the frame. Statement() counts each row it writes in
-// CAMTMT940::iBANKcurrent and calls CAMTMT940::Checkpoint() per row.
+// CAMTMT940::iBANKcurrent and calls CAMTMT940::Checkpoint() per row. First and
+// Head run on the caller's thread, then every Statement in order on the
+// writing thread, then Tail on the caller's again: one at a time, so the
+// writer needs no lock of its own, but a statement's rows live only for its call.
 class StatementWriter
 {
   public:
