@@ -110,8 +110,8 @@ class ExportPipeline : public writertest::WriterTest
         for (int s = 1; s <= 300; ++s)
             statement(B, s, 3, s);
         testsupport::StatementDbBuilder(dataFile())
-            .Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd",
-                           "Amt", "Details"},
+            .Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd", "Amt",
+                           "Details"},
                           tx)
             .Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"}, bal);
     }
