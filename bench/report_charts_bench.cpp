@@ -189,7 +189,7 @@ std::string number(double v)
 bool savePicture(ReportChartView *chart, const fs::path &file)
 {
     std::string error;
-    if (!platform::SavePicturePng(*chart->ExportFinishedPicture(), file.string(), error)) {
+    if (!platform::SavePicturePng(*chart->ExportAsPicture(), file.string(), error)) {
         std::fprintf(stderr, "report_charts_bench: %s: %s\n", file.c_str(), error.c_str());
         return false;
     }

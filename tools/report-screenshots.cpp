@@ -52,7 +52,7 @@ bool save(BANKWindowGraphic *w, const QString &file)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         shot = w->grab();
         if (chart->AnimationRunning()) {
-            const auto picture = chart->ExportFinishedPicture();
+            const auto picture = chart->ExportAsPicture();
             QImage image(int(picture->Width()), int(picture->Height()), QImage::Format_ARGB32);
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)

@@ -2,14 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -20,59 +17,22 @@
 #include "analysis/FendrixShow.h"
 #include "analysis/ResultCommands.h"
 #include "analysis/ResultListModel.h"
+#include "analysis/ResultWindowFrame.h"
 #include "analysis/StoredWindowSize.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform/text.h"
+#include "platform_ui/RectangleControl.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
 
 namespace {
 
-constexpr int kBaseWidth = 754;
-constexpr int kBaseHeight = 400;
 // A block is appended once the top row has moved this far past the last load.
 constexpr int64_t kLoadDistance = 20000;
-
-// A rounded rectangle with a one-point black border.
-class RoundRect : public QWidget
-{
-  public:
-    RoundRect(QWidget *parent, QColor fill) : QWidget(parent), fill_(fill) {}
-
-  protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(fill_);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-
-  private:
-    QColor fill_;
-};
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    return l;
-}
 
 QString qs(const std::string &s)
 {
     return QString::fromStdString(s);
-}
-
-// The main window's summary of the active main filter.
-std::string filterLabelText()
-{
-    if (QWidget *main = platform::MainWindow())
-        if (auto *label = main->findChild<QLabel *>("LBfilteractief"))
-            return label->text().toStdString();
-    return {};
 }
 
 } // namespace
@@ -85,13 +45,6 @@ void ADFWindowDetails::SetResizeSettleMs(int ms)
 ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
 {
     setObjectName("ADFWindowDetails");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowTitle("Details");
-    setMinimumSize(kBaseWidth, kBaseHeight);
-    setMaximumSize(32000, 32000);
-    resize(kBaseWidth, kBaseHeight);
-
     model_ = new ResultListModel(this);
     list_ = new QTableView(this);
     list_->setObjectName("LBdetails");
@@ -125,83 +78,60 @@ ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
 
-    ok_ = new QPushButton("OK", this);
-    ok_->setObjectName("PBok");
-    save_ = new QPushButton("Opslaan als Excel", this);
-    save_->setObjectName("PBopslaanODS");
-    for (QPushButton *b : {ok_, save_}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    connect(ok_, &QPushButton::clicked, this, [this] { PBok_Action(); });
-    connect(save_, &QPushButton::clicked, this, [this] { PBopslaanODS_Action(); });
-
-    showRect_ = new RoundRect(this, QColor(247, 253, 213));
-    showRect_->setObjectName("RoundRectangleShow");
-    showed_ = makeLabel(this, "LBshowed", "Getoonde records:");
-    QFont bold = showed_->font();
-    bold.setBold(true);
-    showed_->setFont(bold);
-    showed_->setAlignment(Qt::AlignCenter);
-    nrShows_ = makeLabel(this, "LBnrShows", " 0 / 0");
-    QFont big = bold;
-    big.setPointSize(15);
-    nrShows_->setFont(big);
-    nrShows_->setAlignment(Qt::AlignCenter);
-    extraRect_ = new RoundRect(this, Qt::white);
-    extraRect_->setObjectName("RoundRecEXTRA");
-    extra_ = makeLabel(this, "LBextra", "info");
-    extra_->setWordWrap(true);
-    extra_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    extra_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    showed_->raise();
-    nrShows_->raise();
-    extra_->raise();
-
-    size_ = new StoredWindowSize(*this);
+    // Made after the list, so the tab order runs from the list to the buttons.
+    frame_ = std::make_unique<ResultWindowFrame>(*this, "PBopslaanODS", "Opslaan als Excel");
+    frame_->SetContent(list_, 225);
+    connect(frame_->ok, &QPushButton::clicked, this, [this] { PBok_Action(); });
+    connect(frame_->save, &QPushButton::clicked, this, [this] { PBopslaanODS_Action(); });
+    frame_->extra->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     Event_Open();
-    size_->Opened = true;
+    frame_->size->Opened = true;
 }
 
 ADFWindowDetails::~ADFWindowDetails() = default;
 
+QPushButton *ADFWindowDetails::PBok() const
+{
+    return frame_->ok;
+}
+QPushButton *ADFWindowDetails::PBopslaanODS() const
+{
+    return frame_->save;
+}
+QWidget *ADFWindowDetails::RoundRectangleShow() const
+{
+    return frame_->showRect;
+}
+QLabel *ADFWindowDetails::LBshowed() const
+{
+    return frame_->showed;
+}
+QLabel *ADFWindowDetails::LBnrShows() const
+{
+    return frame_->nrShows;
+}
+QWidget *ADFWindowDetails::RoundRecEXTRA() const
+{
+    return frame_->extraRect;
+}
+QLabel *ADFWindowDetails::LBextra() const
+{
+    return frame_->extra;
+}
+
 void ADFWindowDetails::Event_Open()
 {
-    if (!DECLenFUNCT::sExtraInfo.empty()) {
-        extra_->setText(qs(DECLenFUNCT::sExtraInfo));
-        DECLenFUNCT::sExtraInfo.clear();
-    } else {
-        hasExtra_ = false;
-        extraRect_->hide();
-        extra_->hide();
-    }
-
-    size_->Restore();
-    placeControls();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
-
-    ok_->setText(qs(DECLenFUNCT::Tekst(208)));
-    save_->setText(qs(DECLenFUNCT::Tekst(170)));
-    showed_->setText(qs(DECLenFUNCT::Tekst(172)));
+    frame_->Open(170);
 
     if (DECLenFUNCT::sInstruct != "1" && DECLenFUNCT::sInstruct != "2") {
-        save_->setEnabled(false); // nothing to save
+        frame_->save->setEnabled(false); // nothing to save
         return;
     }
     const std::string &name = DECLenFUNCT::sWindowName;
-    std::string suffix;
-    if (platform::InStr(name, "Filter op") == 0 && platform::InStr(name, "Draaitabel op") == 0) {
-        const std::string label = filterLabelText();
-        if (!label.empty())
-            suffix = " - " + label;
-    }
-    setWindowTitle(qs("Details - " + name + suffix));
+    setWindowTitle(qs("Details - " + name + ResultWindowFrame::FilterSuffix(name)));
     DataSetAdd = DECLenFUNCT::Dshare;
-    save_->setEnabled(DataSetAdd != nullptr);
+    frame_->save->setEnabled(DataSetAdd != nullptr);
     Showdata();
 }
 
@@ -237,8 +167,8 @@ void ADFWindowDetails::addrows(int64_t n)
 
 void ADFWindowDetails::showTotalRow()
 {
-    nrShows_->setText(qs(platform::IntText(iRowShowCount) + " / " +
-                         platform::IntText(DataSetAdd ? DataSetAdd->rowcount : 0)));
+    frame_->nrShows->setText(qs(platform::IntText(iRowShowCount) + " / " +
+                                platform::IntText(DataSetAdd ? DataSetAdd->rowcount : 0)));
 }
 
 int64_t ADFWindowDetails::ScrollPosition() const
@@ -282,14 +212,10 @@ void ADFWindowDetails::PBopslaanODS_Action()
     if (!DataSetAdd)
         return;
     const std::vector<platform::FileType> types = {{"XLSX/Excel", {"xlsx"}}};
-    const std::string stored = DECLenFUNCT::sGetALGEMEEN("SaveFolder");
-    const std::filesystem::path start = stored.empty() ? platform::SpecialFolder::Documents().Path()
-                                                       : std::filesystem::path(stored);
     const auto target =
-        platform::dialogs().SaveFile("Opslaan als XLSX/Excel", start, "ExportDetails.xlsx", types);
+        ResultWindowFrame::AskSaveTarget("Opslaan als XLSX/Excel", "ExportDetails.xlsx", types);
     if (!target)
         return;
-    DECLenFUNCT::SetALGEMEEN("SaveFolder", target->parent_path().string());
     DECLenFUNCT::Dshare = DataSetAdd;
     DECLenFUNCT::Fshare = platform::FolderItem(*target);
     DECLenFUNCT::iTaskprogressBar = 2;
@@ -298,28 +224,14 @@ void ADFWindowDetails::PBopslaanODS_Action()
 
 void ADFWindowDetails::Event_Resized()
 {
-    placeControls();
-    size_->Resized();
+    if (frame_)
+        frame_->Resized();
 }
 
 void ADFWindowDetails::Event_Close()
 {
-    size_->Close();
+    frame_->Closed();
     DataSetAdd = nullptr;
-}
-
-void ADFWindowDetails::placeControls()
-{
-    const int dx = width() - kBaseWidth, dy = height() - kBaseHeight;
-    list_->setGeometry(0, 0, kBaseWidth + dx, (hasExtra_ ? 225 : 306) + dy);
-    ok_->setGeometry(37, 337 + dy, 164, 32);
-    save_->setGeometry(546 + dx, 337 + dy, 168, 32);
-    showRect_->setGeometry(231, 325 + dy, 283 + dx, 63);
-    // The caption uses the panel's width: the longer languages do not fit in 152 points.
-    showed_->setGeometry(236, 327 + dy, 273 + dx, 20);
-    nrShows_->setGeometry(251, 357 + dy, 243 + dx, 20);
-    extraRect_->setGeometry(8, 237 + dy, 739 + dx, 76);
-    extra_->setGeometry(21, 244 + dy, 715 + dx, 69);
 }
 
 void ADFWindowDetails::resizeEvent(QResizeEvent *e)
@@ -336,12 +248,8 @@ void ADFWindowDetails::closeEvent(QCloseEvent *e)
 
 void ADFWindowDetails::keyPressEvent(QKeyEvent *e)
 {
-    // A document window: Escape and Return do not close it.
-    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!ResultWindowFrame::TakeDocumentKey(e))
+        QDialog::keyPressEvent(e);
 }
 
 // --- Context menu, copies, derived data sets and drill-down ---

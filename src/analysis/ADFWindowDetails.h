@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QTimer;
-class StoredWindowSize;
 class ResultListModel;
+class ResultWindowFrame;
 
 class ADFWindowDetails : public QDialog
 {
@@ -39,13 +40,13 @@ class ADFWindowDetails : public QDialog
 
     // Controls.
     QTableView *LBdetails() const { return list_; }
-    QPushButton *PBok() const { return ok_; }
-    QPushButton *PBopslaanODS() const { return save_; }
-    QWidget *RoundRectangleShow() const { return showRect_; }
-    QLabel *LBshowed() const { return showed_; }
-    QLabel *LBnrShows() const { return nrShows_; }
-    QWidget *RoundRecEXTRA() const { return extraRect_; }
-    QLabel *LBextra() const { return extra_; }
+    QPushButton *PBok() const;
+    QPushButton *PBopslaanODS() const;
+    QWidget *RoundRectangleShow() const;
+    QLabel *LBshowed() const;
+    QLabel *LBnrShows() const;
+    QWidget *RoundRecEXTRA() const;
+    QLabel *LBextra() const;
 
     // Handlers.
     void LBdetails_ConstructContextualMenu(QMenu *menu);
@@ -81,7 +82,6 @@ class ADFWindowDetails : public QDialog
     void keyPressEvent(QKeyEvent *e) override;
 
   private:
-    void placeControls();
     void scrolled();
     void copyAllRows();
     void copyRow();
@@ -89,14 +89,6 @@ class ADFWindowDetails : public QDialog
 
     QTableView *list_ = nullptr;
     ResultListModel *model_ = nullptr;
-    QPushButton *ok_ = nullptr;
-    QPushButton *save_ = nullptr;
-    QWidget *showRect_ = nullptr;
-    QLabel *showed_ = nullptr;
-    QLabel *nrShows_ = nullptr;
-    QWidget *extraRect_ = nullptr;
-    QLabel *extra_ = nullptr;
-    StoredWindowSize *size_ = nullptr;
-    bool hasExtra_ = true;
+    std::unique_ptr<ResultWindowFrame> frame_;
     std::string widths_;
 };

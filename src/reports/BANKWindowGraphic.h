@@ -7,16 +7,17 @@
 // show it modally.
 #include <QDialog>
 
+#include <memory>
 #include <string>
 
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
-class StoredWindowSize;
 class RapportBijAF;
 class RapportSaldoVerloop;
 class RectangleControl;
+class ResultWindowFrame;
 
 class BANKWindowGraphic : public QDialog
 {
@@ -33,13 +34,13 @@ class BANKWindowGraphic : public QDialog
     RapportBijAF *Rapport01 = nullptr;
 
     // Controls.
-    QPushButton *PBok() const { return ok_; }
-    QPushButton *PBopslaanPNG() const { return save_; }
-    RectangleControl *RoundRectangleShow() const { return showRect_; }
-    QLabel *LBshowed() const { return showed_; }
-    QLabel *LBnrShows() const { return nrShows_; }
-    RectangleControl *RoundRecEXTRA() const { return extraRect_; }
-    QLabel *LBextra() const { return extra_; }
+    QPushButton *PBok() const;
+    QPushButton *PBopslaanPNG() const;
+    RectangleControl *RoundRectangleShow() const;
+    QLabel *LBshowed() const;
+    QLabel *LBnrShows() const;
+    RectangleControl *RoundRecEXTRA() const;
+    QLabel *LBextra() const;
     QStackedWidget *PagePanelStart() const { return pages_; }
 
     // Handlers.
@@ -60,17 +61,8 @@ class BANKWindowGraphic : public QDialog
     void keyPressEvent(QKeyEvent *e) override;
 
   private:
-    void placeControls();
     void embed(QWidget *panel);
 
-    QPushButton *ok_ = nullptr;
-    QPushButton *save_ = nullptr;
-    RectangleControl *showRect_ = nullptr;
-    QLabel *showed_ = nullptr;
-    QLabel *nrShows_ = nullptr;
-    RectangleControl *extraRect_ = nullptr;
-    QLabel *extra_ = nullptr;
+    std::unique_ptr<ResultWindowFrame> frame_;
     QStackedWidget *pages_ = nullptr;
-    StoredWindowSize *size_ = nullptr;
-    bool hasExtra_ = true;
 };

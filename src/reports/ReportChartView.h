@@ -1,9 +1,7 @@
 #pragma once
-// The chart control of the report panels: a ChartView that can also give the
-// picture of its finished chart while its grow-in animation still runs, and
-// says whether one runs.
+// The chart control of the report panels: a ChartView with the look both
+// panels give their chart, that says whether its grow-in animation runs.
 #include <cstdint>
-#include <memory>
 
 #include "chart/ChartView.h"
 
@@ -24,11 +22,6 @@ class ReportChartView : public ChartView
         Margin = 20;
         Freeze = false;
     }
-
-    // The chart at the control's size with every value at its full height and
-    // the value labels drawn, whether or not an animation is under way; the
-    // animation itself goes on afterwards.
-    std::shared_ptr<platform::Picture> ExportFinishedPicture();
 
     bool AnimationRunning() const { return AnimationInProgress; }
     int64_t AnimationEasing() const { return AnimationType; }
