@@ -4,45 +4,35 @@
 // data set of two accounts with opening balances, against a fresh home.
 //
 // Usage: saldivo-report-screenshots <output folder>
+#include "ScreenshotRun.h"
 #include "platform/db.h"
 #include "reports/BANKWindowGraphic.h"
 #include "reports/RapportBijAF.h"
 #include "reports/RapportSaldoVerloop.h"
 #include "reports/ReportChartView.h"
 #include "shared/DECLenFUNCT.h"
-#include "shell/App.h"
 #include "shell/Hoofdscherm.h"
-#include "statements/CAMTMT940.h"
-#include "statements/StatementSchema.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QToolButton>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace {
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using screenshots::Settle;
 
 // The window as shown; a credits chart still growing in is drawn as it ends.
 bool save(BANKWindowGraphic *w, const QString &file)
 {
-    settle(200);
+    Settle(200);
     QPixmap shot = w->grab();
     if (w->Rapport01) {
         ReportChartView *chart = w->Rapport01->ChartView1();
@@ -71,11 +61,7 @@ bool save(BANKWindowGraphic *w, const QString &file)
 
 void makeDataSet()
 {
-    platform::Database db(CAMTMT940::StatementDatabaseFile().Path());
-    db.CreateDatabaseFile();
-    db.Execute(StatementSchema::kCreateGeneriek);
-    db.Execute(StatementSchema::CreateBalansen());
-    db.Execute(StatementSchema::CreateTransactions());
+    platform::Database db = screenshots::CreateStatementDatabase();
     db.Begin();
     const char *accounts[] = {"NL91ABNA0417164300", "NL20INGB0001234567"};
     const double openings[] = {2450.75, 12800.0};
@@ -116,27 +102,14 @@ void makeDataSet()
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: saldivo-report-screenshots <output folder>\n");
-        return 2;
-    }
-    char home[] = "/tmp/saldivo-report-screenshots-XXXXXX";
-    if (!mkdtemp(home))
-        return 1;
-    setenv("HOME", home, 1);
-    setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-
-    App app(argc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    Hoofdscherm *main = Hoofdscherm::Instance();
-    main->show();
-    settle(300);
+    screenshots::ScreenshotRun run("saldivo-report-screenshots");
+    if (const int rc = run.Start(argc, argv))
+        return rc;
+    Hoofdscherm *main = run.Main();
     makeDataSet();
     main->updateFileOpen();
     bool ok = true;
-    for (int i = 0; i < 4; ++i) {
-        const QString code = QString::fromStdString(DECLenFUNCT::sTaal).toLower();
+    run.ForEachLanguage([&](const QString &code) {
         auto open = [&](const char *mode, int text) {
             DECLenFUNCT::sInstruct = mode;
             DECLenFUNCT::sWindowName = DECLenFUNCT::Tekst(text);
@@ -151,24 +124,20 @@ int main(int argc, char **argv)
             auto w = open("1", 58);
             // The mouse two thirds across the chart: the nearest day's balance.
             ReportChartView *chart = w->Rapport03->ChartView1();
-            settle(200);
+            Settle(200);
             const QPointF at(chart->width() * 2 / 3, chart->height() / 2);
             QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(chart, &move);
-            ok = save(w.get(), out + "/chart-balance-" + code + ".png") && ok;
+            ok = save(w.get(), run.File("chart-balance", code)) && ok;
         }
         {
             auto w = open("3", 59);
-            ok = save(w.get(), out + "/chart-credits-" + code + ".png") && ok;
+            ok = save(w.get(), run.File("chart-credits", code)) && ok;
             w->Rapport01->Chk_DataLabel()->setChecked(true);
             w->resize(1100, 560);
-            ok = save(w.get(), out + "/chart-credits-labels-" + code + ".png") && ok;
+            ok = save(w.get(), run.File("chart-credits-labels", code)) && ok;
         }
-        main->BBtaal()->click();
-        settle(300);
-    }
-    delete main;
-    QDir(home).removeRecursively();
+    });
     return ok ? 0 : 1;
 }
