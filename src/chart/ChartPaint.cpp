@@ -18,20 +18,14 @@ using namespace AntialiasedGraphics;
 
 namespace {
 
-int64_t I(double v)
-{
-    return platform::GraphicsPixel(v);
-}
+constexpr auto &I = platform::GraphicsPixel;
 
 int64_t idiv(int64_t a, int64_t b)
 {
     return b == 0 ? 0 : a / b;
 }
 
-int64_t roundPx(double v)
-{
-    return I(std::round(v));
-}
+constexpr auto &roundPx = platform::GraphicsRoundedPixel;
 
 // No loop of the axes draws more marks than this, whatever the scale says.
 constexpr int64_t kMaxMarks = 10000;

@@ -10,15 +10,8 @@ using platform::Graphics;
 
 namespace {
 
-int64_t P(double v)
-{
-    return platform::GraphicsPixel(v);
-}
-
-int64_t R(double v)
-{
-    return P(std::round(v));
-}
+constexpr auto &P = platform::GraphicsPixel;
+constexpr auto &R = platform::GraphicsRoundedPixel;
 
 } // namespace
 

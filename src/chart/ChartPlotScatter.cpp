@@ -17,10 +17,7 @@ using platform::Graphics;
 
 namespace {
 
-int64_t I(double v)
-{
-    return platform::GraphicsPixel(v);
-}
+constexpr auto &I = platform::GraphicsPixel;
 
 } // namespace
 

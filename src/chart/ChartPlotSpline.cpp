@@ -12,15 +12,8 @@ using platform::Graphics;
 
 namespace {
 
-int64_t P(double v)
-{
-    return platform::GraphicsPixel(v);
-}
-
-int64_t R(double v)
-{
-    return P(std::round(v));
-}
+constexpr auto &P = platform::GraphicsPixel;
+constexpr auto &R = platform::GraphicsRoundedPixel;
 
 // The single-precision tension, used widened: 0.17499999701976776.
 constexpr float kTension = 0.175f;

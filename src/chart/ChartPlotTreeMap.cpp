@@ -13,10 +13,7 @@ using platform::Graphics;
 
 namespace {
 
-int64_t I(double v)
-{
-    return platform::GraphicsPixel(v);
-}
+constexpr auto &I = platform::GraphicsPixel;
 
 } // namespace
 

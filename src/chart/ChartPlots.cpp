@@ -18,15 +18,8 @@ using namespace AntialiasedGraphics;
 
 namespace {
 
-int64_t P(double v)
-{
-    return platform::GraphicsPixel(v);
-}
-
-int64_t R(double v)
-{
-    return P(std::round(v));
-}
+constexpr auto &P = platform::GraphicsPixel;
+constexpr auto &R = platform::GraphicsRoundedPixel;
 
 // The nearest whole pixel, as R, without the library's rounding call.
 int64_t pixel(double v)

@@ -7,6 +7,7 @@
 // pixels hangs right and down from each point it covers, and a line draws
 // both of its end points. Text is drawn with its baseline at y.
 // The window layer implements it over Qt; tests record the calls.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -265,6 +266,12 @@ inline int64_t GraphicsPixel(double v)
     if (v < -1e9)
         return -1000000000;
     return int64_t(v);
+}
+
+// The same of the value rounded half away from zero.
+inline int64_t GraphicsRoundedPixel(double v)
+{
+    return GraphicsPixel(std::round(v));
 }
 
 } // namespace platform

@@ -81,9 +81,10 @@ TEST(ChartLinePoints, StoredPointsFollowGetValue)
                 const auto &pt = pts[size_t(j)];
                 EXPECT_EQ(pt.Nil, missing) << c.name << " serie " << si << " point " << j;
                 EXPECT_EQ(pt.X, j * 50) << c.name << " serie " << si << " point " << j;
-                if (!missing)
+                if (!missing) {
                     EXPECT_EQ(pt.Y, int64_t(100 - std::lround(v * kRowsPerUnit)))
                         << c.name << " serie " << si << " point " << j;
+                }
             }
         }
     }

@@ -109,9 +109,11 @@ TEST(ChartPaintRadar, AxisExampleRingsTicksAndTexts)
     RecordingGraphics g(500, 400);
     p->DrawAxisRadar(g);
     const std::string clip = "g/clip(10,20,400,300)";
-    for (const auto &c : g.calls())
-        if (c.Op != "clip")
+    for (const auto &c : g.calls()) {
+        if (c.Op != "clip") {
             EXPECT_EQ(c.Context, clip) << c.Str();
+        }
+    }
 
     const auto ovals = g.of("oval");
     ASSERT_EQ(ovals.size(), 6u);
@@ -859,8 +861,9 @@ TEST(ChartPaintRadialDegenerate, EveryCaseEndsAndStaysInsideThePlot)
             for (const auto &c : g.calls()) {
                 for (double a : c.Args)
                     EXPECT_TRUE(std::isfinite(a) && std::fabs(a) <= 2e9) << what << ": " << c.Str();
-                if (c.Op == "oval" || c.Op == "filloval" || c.Op == "fillpolygon")
+                if (c.Op == "oval" || c.Op == "filloval" || c.Op == "fillpolygon") {
                     EXPECT_EQ(c.Context.rfind(plot, 0), 0u) << what << ": " << c.Str();
+                }
             }
             for (const auto &s : p->Series)
                 EXPECT_LE(s->mPts.size(), std::max<size_t>(k.labels, 5)) << what;
