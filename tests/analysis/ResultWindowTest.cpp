@@ -21,6 +21,7 @@
 #include "analysis/ModalDriver.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform_ui/ui.h"
+#include "support/MainWindowStub.h"
 #include "support/Wait.h"
 #include "writers/ODSwrite.h"
 
@@ -81,15 +82,6 @@ class ResultWindowTest : public AnalysisTest
         windows_.back()->show();
         testsupport::PumpEvents(20);
         return windows_.back().get();
-    }
-
-    // A main window with the filter label, for the title rule.
-    void mainWindowWithLabel(const std::string &text)
-    {
-        mainWindow_ = std::make_unique<QWidget>();
-        auto *label = new QLabel(QString::fromStdString(text), mainWindow_.get());
-        label->setObjectName("LBfilteractief");
-        platform::SetMainWindow(mainWindow_.get());
     }
 
     static DatasetRef rows(int64_t n)
@@ -245,7 +237,7 @@ TEST_F(ResultWindowTest, TitleRuleAndModes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name + " / " + c.label);
-        mainWindowWithLabel(c.label);
+        mainWindow_ = testsupport::MainWindowWithLabel(c.label);
         EXPECT_EQ(open(rows(1), c.name)->windowTitle().toStdString(), c.title);
     }
     for (const std::string mode : {"2", "3", ""}) {

@@ -80,17 +80,6 @@ void operator delete[](void *p, std::size_t) noexcept
 
 namespace {
 
-// A surface that draws nothing and keeps nothing, as large as a report chart.
-class NullGraphics : public platform::Graphics
-{
-  public:
-    double StringWidth(std::string_view text) override { return double(text.size()) * 7; }
-    double TextHeight() override { return 14; }
-    double TextAscent() override { return 11; }
-    int64_t Width() const override { return 1100; }
-    int64_t Height() const override { return 510; }
-};
-
 class LineProbe : public ChartProbe
 {
   public:
@@ -120,7 +109,7 @@ std::pair<long, long> allocationsOfTwoPaints(int64_t points, int64_t precision)
     }
     s->Values[size_t(points / 2)] = platform::ChartValue(); // a gap
     p.Series.push_back(s);
-    NullGraphics g;
+    NullGraphics g(1100, 510); // as large as a report chart
     tAllocations = 0;
     tCounting = true;
     p.PlotLine(g, -1, false);

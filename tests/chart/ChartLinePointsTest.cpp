@@ -13,16 +13,6 @@
 
 namespace {
 
-class NullGraphics : public platform::Graphics
-{
-  public:
-    double StringWidth(std::string_view text) override { return double(text.size()) * 7; }
-    double TextHeight() override { return 14; }
-    double TextAscent() override { return 11; }
-    int64_t Width() const override { return 400; }
-    int64_t Height() const override { return 300; }
-};
-
 class LineProbe : public ChartProbe
 {
   public:
@@ -70,7 +60,7 @@ TEST(ChartLinePoints, StoredPointsFollowGetValue)
             s->Values = values;
             p.Series.push_back(s);
         }
-        NullGraphics g;
+        NullGraphics g(400, 300);
         p.PlotLine(g, -1, false);
         for (size_t si = 0; si < p.Series.size(); ++si) {
             const auto &pts = p.Series[si]->mPts;

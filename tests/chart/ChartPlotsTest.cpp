@@ -13,7 +13,7 @@
 
 namespace {
 
-class PlotProbe : public ChartProbe
+class PlotProbe : public FillPictureProbe
 {
   public:
     using ChartCore::PlotArea;
@@ -22,18 +22,6 @@ class PlotProbe : public ChartProbe
     using ChartCore::PlotLine;
     using ChartCore::TransparencyPercentage;
     using ChartCore::ValueRow;
-    bool handler = false;
-    bool dropPicture = false;
-    int raised = 0;
-    bool HandlesGetFillPicture() const override { return handler; }
-    void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &p,
-                             const std::shared_ptr<ChartSerie> &, int64_t, const std::string &,
-                             int64_t, int64_t) override
-    {
-        ++raised;
-        if (dropPicture)
-            p.reset();
-    }
 
     // pitch: category unit; scale: pixels per value (UnitWidth / MajorUnit 1).
     static std::unique_ptr<PlotProbe> Make(int64_t type, int64_t categories, double pitch,

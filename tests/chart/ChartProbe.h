@@ -1,8 +1,12 @@
 #pragma once
 // A chart without a window whose protected members and hooks the tests can
 // see: it counts repaints and animations and records the events it raises.
+// Beside it: a probe that answers the fill-picture event, and a surface that
+// draws nothing.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/ChartCore.h"
@@ -128,6 +132,42 @@ class ChartProbe : public ChartCore
         doubleBuffer = buffer;
         acceptFocus = focus;
     }
+};
+
+// A probe whose owner answers the fill-picture event: it counts the events
+// and, when told, drops the picture it is handed.
+class FillPictureProbe : public ChartProbe
+{
+  public:
+    bool handler = false;
+    bool dropPicture = false;
+    int raised = 0;
+    bool HandlesGetFillPicture() const override { return handler; }
+    void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &p,
+                             const std::shared_ptr<ChartSerie> &, int64_t, const std::string &,
+                             int64_t, int64_t) override
+    {
+        ++raised;
+        if (dropPicture)
+            p.reset();
+    }
+};
+
+// A surface that draws nothing and keeps nothing, with the fixed metrics (7
+// pixels a character, lines of 14). Its calls allocate nothing, so tests
+// that count allocations can paint on it.
+class NullGraphics : public platform::Graphics
+{
+  public:
+    NullGraphics(int64_t width, int64_t height) : width_(width), height_(height) {}
+    double StringWidth(std::string_view text) override { return double(text.size()) * 7; }
+    double TextHeight() override { return 14; }
+    double TextAscent() override { return 11; }
+    int64_t Width() const override { return width_; }
+    int64_t Height() const override { return height_; }
+
+  private:
+    int64_t width_, height_;
 };
 
 // A serie holding the given numbers.

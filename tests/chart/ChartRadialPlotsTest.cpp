@@ -20,7 +20,7 @@ namespace {
 
 using V = platform::ChartValue;
 
-class RadialProbe : public ChartProbe
+class RadialProbe : public FillPictureProbe
 {
   public:
     using ChartCore::DrawAxisRadar;
@@ -29,18 +29,6 @@ class RadialProbe : public ChartProbe
     using ChartCore::PlotScatter;
     using ChartCore::PlotTreeMap;
     using ChartCore::Precision;
-    bool handler = false;
-    bool dropPicture = false;
-    int raised = 0;
-    bool HandlesGetFillPicture() const override { return handler; }
-    void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &p,
-                             const std::shared_ptr<ChartSerie> &, int64_t, const std::string &,
-                             int64_t, int64_t) override
-    {
-        ++raised;
-        if (dropPicture)
-            p.reset();
-    }
 
     // Two fresh axes, a plot rectangle and labels, as the layout leaves them.
     static std::unique_ptr<RadialProbe> Make(int64_t type, int64_t labels, int64_t w = 400,

@@ -14,6 +14,7 @@
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
+#include "support/MainWindowStub.h"
 #include "support/ScriptedDialogs.h"
 
 namespace filtertest {
@@ -28,11 +29,9 @@ class GuiTest : public ::testing::Test
         DatePickerModule::ResetToInitialValues();
         dir_ = testsupport::UseFreshDataFolder(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        main_ = std::make_unique<QWidget>();
+        main_ = testsupport::MainWindowWithLabel("");
         main_->setGeometry(100, 80, 1000, 700);
-        label_ = new QLabel(main_.get());
-        label_->setObjectName("LBfilteractief");
-        platform::SetMainWindow(main_.get());
+        label_ = main_->findChild<QLabel *>("LBfilteractief");
     }
     void TearDown() override
     {

@@ -30,6 +30,7 @@
 #include "reports/ReportChartView.h"
 #include "reports/ReportFixture.h"
 #include "shared/SettingsStore.h"
+#include "support/MainWindowStub.h"
 #include "support/Wait.h"
 
 using namespace reportstest;
@@ -109,13 +110,6 @@ class ChartWindowTest : public ReportTest
         windows_.push_back(std::make_unique<BANKWindowGraphic>());
         return windows_.back().get();
     }
-    void mainWindowWithLabel(const std::string &text)
-    {
-        mainWindow_ = std::make_unique<QWidget>();
-        auto *label = new QLabel(QString::fromStdString(text), mainWindow_.get());
-        label->setObjectName("LBfilteractief");
-        platform::SetMainWindow(mainWindow_.get());
-    }
     // The settings the window reads and writes, removed.
     static void UseFreshSettings()
     {
@@ -155,7 +149,7 @@ TEST_F(ChartWindowTest, TheTitleAndThePanelFollowTheMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode + " / " + c.name);
-        mainWindowWithLabel(c.label);
+        mainWindow_ = testsupport::MainWindowWithLabel(c.label);
         BANKWindowGraphic *w = open(c.mode, c.name);
         EXPECT_EQ(w->windowTitle().toStdString(), c.title);
         EXPECT_EQ(w->sType, c.mode);
