@@ -403,12 +403,11 @@ TEST_F(ChartWindowTest, ASaveDuringTheGrowInEqualsTheFinishedChart)
     EXPECT_GT(greenPixels(saved), 1000);
 
     // Once the animation has run its course, a save shows the same picture.
-    if (testsupport::WaitUntil([chart] { return !chart->AnimationRunning(); }, 3000)) {
-        const fs::path after = out_ / "after.png";
-        shown_.saveAnswers.push_back(after);
-        w->PBopslaanPNG_Action();
-        EXPECT_TRUE(QImage(QString::fromStdString(after.string())) == saved);
-    }
+    ASSERT_TRUE(testsupport::WaitUntil([chart] { return !chart->AnimationRunning(); }, 3000));
+    const fs::path after = out_ / "after.png";
+    shown_.saveAnswers.push_back(after);
+    w->PBopslaanPNG_Action();
+    EXPECT_TRUE(QImage(QString::fromStdString(after.string())) == saved);
 }
 
 } // namespace
