@@ -6,9 +6,12 @@
 #include "statements/CAMTMT940.h"
 #include "statements/StatementSchema.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QToolButton>
 
 #include <cstdio>
@@ -24,14 +27,39 @@ void Settle(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+QPixmap Titled(QWidget *w, const QPixmap &content)
+{
+    const int bar = 24;
+    QPixmap shot(content.width(), content.height() + bar);
+    shot.fill(QColor(0x3b, 0x4a, 0x5c));
+    QPainter p(&shot);
+    p.drawPixmap(0, bar, content);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QRect text(8, 0, content.width() - 16, bar);
+    // Cut at the frame's width, as a window manager does.
+    p.drawText(text, Qt::AlignCenter,
+               p.fontMetrics().elidedText(w->windowTitle(), Qt::ElideRight, text.width()));
+    return shot;
+}
+
 bool Save(QWidget *w, const QString &file)
 {
     Settle(150);
-    if (!w->grab().save(file, "PNG")) {
+    QPixmap shot;
+    const QRect frame = w->frameGeometry();
+    if (w->isWindow() && frame != w->geometry())
+        shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    // Without a window manager no frame shows the title: the picture gets a bar of its own.
+    if (shot.isNull())
+        shot = w->isWindow() ? Titled(w, w->grab()) : w->grab();
+    if (!shot.save(file, "PNG")) {
         std::fprintf(stderr, "%s: cannot be written\n", qPrintable(file));
         return false;
     }
-    std::printf("%s\n", qPrintable(file));
+    std::printf("%s  [%s]\n", qPrintable(file), qPrintable(w->windowTitle()));
     return true;
 }
 

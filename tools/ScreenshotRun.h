@@ -4,6 +4,7 @@
 // output folder and the main window on the screen; and the pictures.
 #include "platform/db.h"
 
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -19,8 +20,11 @@ namespace screenshots {
 // Runs the event loop for ms milliseconds, so windows are laid out and drawn.
 void Settle(int ms);
 
-// Saves what the widget draws as a PNG picture and prints its name.
+// Saves what the widget draws as a PNG picture and prints its name and its
+// title; a window without a frame around it gets a bar with its title.
 bool Save(QWidget *w, const QString &file);
+// The window's picture under a bar that shows its title.
+QPixmap Titled(QWidget *w, const QPixmap &content);
 
 // A new statement database with the statement tables where the program
 // looks for it, for the tool to fill with its rows.
