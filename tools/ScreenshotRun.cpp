@@ -1,9 +1,11 @@
 #include "ScreenshotRun.h"
 
+#include "filters/WindowFilter.h"
 #include "shared/DECLenFUNCT.h"
 #include "shell/App.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
 #include "statements/StatementSchema.h"
 
 #include <QApplication>
@@ -71,6 +73,22 @@ platform::Database CreateStatementDatabase()
     db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     return db;
+}
+
+void SetMainFilter(const std::vector<std::string> &accounts, const std::string &startDate,
+                   const std::string &endDate)
+{
+    MainFilter f;
+    f.accounts = accounts;
+    f.hasDates = !startDate.empty();
+    f.startDate = startDate;
+    f.endDate = endDate;
+    DECLenFUNCT::sMainFilter = f.ToText();
+    if (f.hasDates) {
+        DECLenFUNCT::sStartDATE = startDate;
+        DECLenFUNCT::sEndDATE = endDate;
+    }
+    WindowFilter::ShowFilterLine();
 }
 
 ScreenshotRun::ScreenshotRun(const char *tool) : tool_(tool) {}

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class App;
 class Hoofdscherm;
@@ -29,6 +30,12 @@ QPixmap Titled(QWidget *w, const QPixmap &content);
 // A new statement database with the statement tables where the program
 // looks for it, for the tool to fill with its rows.
 platform::Database CreateStatementDatabase();
+
+// Puts a main filter in force as the filter window's OK does (the filter,
+// the date range, the main window's filter line); no accounts and no dates
+// take it away again.
+void SetMainFilter(const std::vector<std::string> &accounts, const std::string &startDate = {},
+                   const std::string &endDate = {});
 
 class ScreenshotRun
 {

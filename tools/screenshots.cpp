@@ -10,13 +10,11 @@
 #include "ScreenshotRun.h"
 #include "extras/SWAPwindow.h"
 #include "extras/info.h"
-#include "filters/WindowFilter.h"
 #include "platform/db.h"
 #include "platform_ui/RectangleControl.h"
 #include "shared/DECLenFUNCT.h"
 #include "shell/App.h"
 #include "shell/Hoofdscherm.h"
-#include "statements/MainFilter.h"
 #include "statements/StatementSchema.h"
 
 #include <QDir>
@@ -36,9 +34,9 @@ using screenshots::Settle;
 namespace {
 
 const std::vector<std::string> kAccounts = {
-    "NL91ABNA0417164300",         "NL20INGB0001234567",   "NL39RABO0300065264",
-    "BE68539007547034",           "DE89370400440532013000", "FR1420041010050500013M02606",
-    "NL02TRIO0123456789",         "NL44KNAB0255555555",   "LU280019400644750000"};
+    "NL91ABNA0417164300", "NL20INGB0001234567",     "NL39RABO0300065264",
+    "BE68539007547034",   "DE89370400440532013000", "FR1420041010050500013M02606",
+    "NL02TRIO0123456789", "NL44KNAB0255555555",     "LU280019400644750000"};
 
 // A statement database with nine accounts (only its summary keys).
 bool writeSample(const std::string &dataFolder)
@@ -60,19 +58,6 @@ bool writeSample(const std::string &dataFolder)
         if (!db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value}))
             return false;
     return true;
-}
-
-// The main filter of the first n sample accounts from March to June, worded
-// on the main window's filter line as the filter window's OK does.
-void filterOn(size_t n)
-{
-    MainFilter f;
-    f.accounts.assign(kAccounts.begin(), kAccounts.begin() + long(n));
-    f.hasDates = true;
-    f.startDate = "2024-03-01";
-    f.endDate = "2024-06-30";
-    DECLenFUNCT::sMainFilter = f.ToText();
-    WindowFilter::ShowFilterLine();
 }
 
 } // namespace
@@ -110,7 +95,8 @@ int main(int argc, char **argv)
         QString code = QString::fromStdString(DECLenFUNCT::sTaal).toLower();
         if (sample) {
             for (size_t n : {1, 2, 8}) {
-                filterOn(n);
+                screenshots::SetMainFilter({kAccounts.begin(), kAccounts.begin() + long(n)},
+                                           "2024-03-01", "2024-06-30");
                 ok = screenshots::Save(w->RRecHuidigeADF(),
                                        file("main-filter-line-" + QString::number(n), code)) &&
                      ok;

@@ -78,11 +78,13 @@ std::string Describe(const State &s, const std::function<bool(const std::string 
 {
     if (!s.Restricts())
         return {};
-    const std::string head = LayoutText::Or(260, "Filter:") + " " + accountCount(s);
-    const std::string tail =
-        " \u00b7 " + (s.hasDates ? fill(LayoutText::Or(266, "%1 t/m %2"), s.startDate, s.endDate)
-                                 : LayoutText::Or(267, "alle datums"));
-    auto form = [&](size_t k) { return k ? head + " (" + names(s, k) + ")" + tail : head + tail; };
+    // The dates first: where a window manager cuts a title, it cuts names.
+    const std::string head =
+        LayoutText::Or(260, "Filter:") + " " +
+        (s.hasDates ? fill(LayoutText::Or(266, "%1 t/m %2"), s.startDate, s.endDate)
+                    : LayoutText::Or(267, "alle datums")) +
+        " \u00b7 " + accountCount(s);
+    auto form = [&](size_t k) { return k ? head + " (" + names(s, k) + ")" : head; };
 
     const size_t n = s.accounts.size();
     if (n == 0)
@@ -103,9 +105,8 @@ std::string Describe(const State &s, const std::function<bool(const std::string 
 
 std::string Short(const State &state, int64_t maxChars)
 {
-    return Describe(state, [maxChars](const std::string &text) {
-        return platform::Len(text) <= maxChars;
-    });
+    return Describe(
+        state, [maxChars](const std::string &text) { return platform::Len(text) <= maxChars; });
 }
 
 } // namespace MainFilterText

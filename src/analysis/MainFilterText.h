@@ -1,7 +1,7 @@
 #pragma once
-// The main filter as a person reads it, in the interface language: how many
-// of the loaded data set's accounts it keeps, the first few of them named,
-// and its date range. The main window's filter line and the titles of the
+// The main filter as a person reads it, in the interface language: its date
+// range, and how many of the loaded data set's accounts it keeps, the first
+// few of them named. The main window's filter line and the titles of the
 // result and chart windows show it; the filter's SQL condition is not read
 // from here.
 #include <cstdint>

@@ -217,9 +217,10 @@ void WindowFilter::ShowFilterLine()
     const QFontMetrics metrics(line->font());
     const int width = line->contentsRect().width();
     line->setTextFormat(Qt::PlainText);
-    line->setText(qs(MainFilterText::Describe(
-        MainFilterText::State::Current(),
-        [&](const std::string &text) { return metrics.horizontalAdvance(qs(text)) <= width; })));
+    line->setText(
+        qs(MainFilterText::Describe(MainFilterText::State::Current(), [&](const std::string &text) {
+            return metrics.horizontalAdvance(qs(text)) <= width;
+        })));
 }
 
 void WindowFilter::PBannuleren_Action()

@@ -38,15 +38,16 @@ TEST(MainFilterText, TheWordsForEachKindOfFilter)
     };
     const Case cases[] = {
         {"nothing restricted", state({}, set, false), ""},
-        {"dates only", state({}, set, true), "Filter: alle rekeningen \u00b7 2024-01-01 t/m 2024-12-31"},
+        {"dates only", state({}, set, true),
+         "Filter: 2024-01-01 t/m 2024-12-31 \u00b7 alle rekeningen"},
         {"accounts only", state({"NL02"}, set, false),
-         "Filter: 1 van 3 rekeningen (NL02) \u00b7 alle datums"},
+         "Filter: alle datums \u00b7 1 van 3 rekeningen (NL02)"},
         // A filter kept from an earlier data set counts its accounts only.
         {"one not loaded", state({"BE99"}, set, true),
-         "Filter: 1 rekening (BE99) \u00b7 2024-01-01 t/m 2024-12-31"},
+         "Filter: 2024-01-01 t/m 2024-12-31 \u00b7 1 rekening (BE99)"},
         {"two not loaded", state({"NL01", "BE99"}, set, false),
-         "Filter: 2 rekeningen (NL01, BE99) \u00b7 alle datums"},
-        {"no data set", state({"NL01"}, {}, false), "Filter: 1 rekening (NL01) \u00b7 alle datums"},
+         "Filter: alle datums \u00b7 2 rekeningen (NL01, BE99)"},
+        {"no data set", state({"NL01"}, {}, false), "Filter: alle datums \u00b7 1 rekening (NL01)"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MainFilterText::Describe(c.state, kAlways), c.text) << c.name;
@@ -59,19 +60,19 @@ TEST(MainFilterText, NamesGiveWayBeforeTheCountAndTheDates)
     for (int i = 10; i < 47; ++i)
         set.push_back("NL" + std::to_string(i) + "BANK0123456789");
     const State many = state(std::vector<std::string>(set.begin(), set.end() - 1), set, true);
-    const std::string dates = " \u00b7 2024-01-01 t/m 2024-12-31";
+    const std::string dates = "Filter: 2024-01-01 t/m 2024-12-31 \u00b7 ";
 
     EXPECT_EQ(MainFilterText::Short(many, 109),
-              "Filter: 36 van 37 rekeningen (NL10BANK0123456789 en 35 andere)" + dates);
+              dates + "36 van 37 rekeningen (NL10BANK0123456789 en 35 andere)");
     const std::string wider = MainFilterText::Short(many, 110);
     EXPECT_LE(platform::Len(wider), 110);
     EXPECT_NE(wider.find("NL11BANK0123456789 en 34 andere)"), std::string::npos) << wider;
     // Too narrow for any name: the count and the dates stand whole.
-    EXPECT_EQ(MainFilterText::Short(many, 10), "Filter: 36 van 37 rekeningen" + dates);
+    EXPECT_EQ(MainFilterText::Short(many, 10), dates + "36 van 37 rekeningen");
     // An account text from a file is cut.
     const State odd = state({std::string(80, 'X')}, {}, false);
     EXPECT_EQ(MainFilterText::Describe(odd, kAlways),
-              "Filter: 1 rekening (" + std::string(34, 'X') + "\u2026) \u00b7 alle datums");
+              "Filter: alle datums \u00b7 1 rekening (" + std::string(34, 'X') + "\u2026)");
 }
 
 TEST(MainFilterText, TheStateInForceComesFromTheFilterAndTheLoadedAccounts)
@@ -89,7 +90,7 @@ TEST(MainFilterText, TheStateInForceComesFromTheFilterAndTheLoadedAccounts)
     EXPECT_EQ(s.dataSet, (std::vector<std::string>{"NL01", "IE29'X"}));
     EXPECT_TRUE(s.Restricts());
     EXPECT_EQ(MainFilterText::Describe(s, kAlways),
-              "Filter: 1 van 2 rekeningen (IE29'X) \u00b7 2024-02-01 t/m 2024-02-29");
+              "Filter: 2024-02-01 t/m 2024-02-29 \u00b7 1 van 2 rekeningen (IE29'X)");
     DECLenFUNCT::ResetToInitialValues();
 }
 

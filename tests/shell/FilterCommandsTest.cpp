@@ -77,7 +77,7 @@ TEST_F(FilterCommandsTest, TheFilterButtonSetsTheFilterTheAnalysesObey)
     EXPECT_FALSE(WindowFilter::IsOpen());
     EXPECT_EQ(DECLenFUNCT::sMainFilter, kFilterA);
     const std::string label = w->LBfilteractief()->text().toStdString();
-    EXPECT_EQ(label, "Filter: 1 van 2 rekeningen (" + kA + ") \u00b7 alle datums");
+    EXPECT_EQ(label, "Filter: alle datums \u00b7 1 van 2 rekeningen (" + kA + ")");
 
     Seen list = resultOf([&] { w->MItoonTransactiesDetails()->trigger(); });
     EXPECT_EQ(list.rows, 5);

@@ -57,8 +57,8 @@ class FilterLineTest : public MainWindowFixture
         Hoofdscherm *w = start();
         testsupport::Rows rows;
         for (int i = 0; i < kAccounts; ++i)
-            rows.push_back({account(i), "2024-0" + std::to_string(1 + i % 9) + "-15", "10.00",
-                            "CRDT"});
+            rows.push_back(
+                {account(i), "2024-0" + std::to_string(1 + i % 9) + "-15", "10.00", "CRDT"});
         testsupport::StatementDbBuilder(dataFolder() / "data.sqlite")
             .Transactions({"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd"}, rows)
             .Summarize();
@@ -138,9 +138,9 @@ TEST_F(FilterLineTest, TheLineFitsAndShowsTheDatesForOneTwoAndAllButOneAccount)
     // The summary above keeps to its own lines.
     const QLabel *summary = w->LBcurrentFile();
     const QFontMetrics metrics(summary->font());
-    EXPECT_LE(metrics.boundingRect(summary->contentsRect(), Qt::TextWordWrap, summary->text())
-                  .height(),
-              summary->height());
+    EXPECT_LE(
+        metrics.boundingRect(summary->contentsRect(), Qt::TextWordWrap, summary->text()).height(),
+        summary->height());
     EXPECT_LE(summary->geometry().bottom(), w->LBfilteractief()->geometry().top());
 }
 

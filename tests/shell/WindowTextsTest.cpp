@@ -37,14 +37,14 @@ namespace {
 struct Language
 {
     const char *code;
-    const char *notice;      // the about window's ownership notice
-    const char *noData;      // the swap window's name field without a data set
-    const char *count;       // the information's row of the number of transactions
-    const char *fileRow;     // its first file row
-    const char *inputTitle;  // the input dialog's title
-    const char *chooser;     // the value chooser's title
-    const char *calendar;    // the calendar's title
-    const char *lookIn;      // Qt's file dialog
+    const char *notice;     // the about window's ownership notice
+    const char *noData;     // the swap window's name field without a data set
+    const char *count;      // the information's row of the number of transactions
+    const char *fileRow;    // its first file row
+    const char *inputTitle; // the input dialog's title
+    const char *chooser;    // the value chooser's title
+    const char *calendar;   // the calendar's title
+    const char *lookIn;     // Qt's file dialog
     const char *cancel;
     const char *save;
 };
@@ -59,8 +59,8 @@ const Language kLanguages[] = {
      "Anzahl der Transaktionen", "Datei 001", "Eingabe", "Werte wählen", "Datum wählen",
      "Suchen in:", "Abbrechen", "Speichern"},
     {"FR", "\u00a9 Mervalo, tous droits réservés", "aucun fichier bancaire ouvert",
-     "Nombre de transactions", "Fichier 001", "Saisie", "Choisir les valeurs",
-     "Choisir une date", "Voir dans :", "Annuler", "Enregistrer"},
+     "Nombre de transactions", "Fichier 001", "Saisie", "Choisir les valeurs", "Choisir une date",
+     "Voir dans :", "Annuler", "Enregistrer"},
 };
 
 class WindowTextsTest : public MainWindowFixture
@@ -193,7 +193,8 @@ TEST_F(WindowTextsTest, QtsOwnFileDialogSpeaksTheLanguage)
         });
         w->MexportDatabase()->trigger();
         EXPECT_EQ(plain(lookIn).toStdString(), l.lookIn);
-        EXPECT_TRUE(buttons.contains(QString::fromUtf8(l.cancel))) << buttons.join('|').toStdString();
+        EXPECT_TRUE(buttons.contains(QString::fromUtf8(l.cancel)))
+            << buttons.join('|').toStdString();
         EXPECT_TRUE(buttons.contains(QString::fromUtf8(l.save))) << buttons.join('|').toStdString();
     });
     dialogs = std::make_unique<testsupport::ScriptedDialogsGuard>();
