@@ -114,7 +114,7 @@ int main(int argc, char **argv)
         auto open = [&](const char *mode, int text) {
             DECLenFUNCT::sInstruct = mode;
             DECLenFUNCT::sWindowName = DECLenFUNCT::Tekst(text);
-            // Every picture at the design size, not at the one remembered last.
+            // Every picture at the base size, not at the one remembered last.
             DECLenFUNCT::SetALGEMEEN("WDETwidth", "");
             DECLenFUNCT::SetALGEMEEN("WDETheight", "");
             auto w = std::make_unique<BANKWindowGraphic>(main);
