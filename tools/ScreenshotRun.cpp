@@ -1,14 +1,19 @@
 #include "ScreenshotRun.h"
 
+#include "filters/WindowFilter.h"
 #include "shared/DECLenFUNCT.h"
 #include "shell/App.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
 #include "statements/StatementSchema.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QToolButton>
 
 #include <cstdio>
@@ -24,14 +29,39 @@ void Settle(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+QPixmap Titled(QWidget *w, const QPixmap &content)
+{
+    const int bar = 24;
+    QPixmap shot(content.width(), content.height() + bar);
+    shot.fill(QColor(0x3b, 0x4a, 0x5c));
+    QPainter p(&shot);
+    p.drawPixmap(0, bar, content);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QRect text(8, 0, content.width() - 16, bar);
+    // Cut at the frame's width, as a window manager does.
+    p.drawText(text, Qt::AlignCenter,
+               p.fontMetrics().elidedText(w->windowTitle(), Qt::ElideRight, text.width()));
+    return shot;
+}
+
 bool Save(QWidget *w, const QString &file)
 {
     Settle(150);
-    if (!w->grab().save(file, "PNG")) {
+    QPixmap shot;
+    const QRect frame = w->frameGeometry();
+    if (w->isWindow() && frame != w->geometry())
+        shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    // Without a window manager no frame shows the title: the picture gets a bar of its own.
+    if (shot.isNull())
+        shot = w->isWindow() ? Titled(w, w->grab()) : w->grab();
+    if (!shot.save(file, "PNG")) {
         std::fprintf(stderr, "%s: cannot be written\n", qPrintable(file));
         return false;
     }
-    std::printf("%s\n", qPrintable(file));
+    std::printf("%s  [%s]\n", qPrintable(file), qPrintable(w->windowTitle()));
     return true;
 }
 
@@ -43,6 +73,22 @@ platform::Database CreateStatementDatabase()
     db.Execute(StatementSchema::CreateBalansen());
     db.Execute(StatementSchema::CreateTransactions());
     return db;
+}
+
+void SetMainFilter(const std::vector<std::string> &accounts, const std::string &startDate,
+                   const std::string &endDate)
+{
+    MainFilter f;
+    f.accounts = accounts;
+    f.hasDates = !startDate.empty();
+    f.startDate = startDate;
+    f.endDate = endDate;
+    DECLenFUNCT::sMainFilter = f.ToText();
+    if (f.hasDates) {
+        DECLenFUNCT::sStartDATE = startDate;
+        DECLenFUNCT::sEndDATE = endDate;
+    }
+    WindowFilter::ShowFilterLine();
 }
 
 ScreenshotRun::ScreenshotRun(const char *tool) : tool_(tool) {}

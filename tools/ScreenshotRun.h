@@ -4,11 +4,13 @@
 // output folder and the main window on the screen; and the pictures.
 #include "platform/db.h"
 
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class App;
 class Hoofdscherm;
@@ -19,12 +21,21 @@ namespace screenshots {
 // Runs the event loop for ms milliseconds, so windows are laid out and drawn.
 void Settle(int ms);
 
-// Saves what the widget draws as a PNG picture and prints its name.
+// Saves what the widget draws as a PNG picture and prints its name and its
+// title; a window without a frame around it gets a bar with its title.
 bool Save(QWidget *w, const QString &file);
+// The window's picture under a bar that shows its title.
+QPixmap Titled(QWidget *w, const QPixmap &content);
 
 // A new statement database with the statement tables where the program
 // looks for it, for the tool to fill with its rows.
 platform::Database CreateStatementDatabase();
+
+// Puts a main filter in force as the filter window's OK does (the filter,
+// the date range, the main window's filter line); no accounts and no dates
+// take it away again.
+void SetMainFilter(const std::vector<std::string> &accounts, const std::string &startDate = {},
+                   const std::string &endDate = {});
 
 class ScreenshotRun
 {

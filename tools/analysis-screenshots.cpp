@@ -1,6 +1,7 @@
-// Takes pictures of the result window (with and without the Benford text),
-// the input dialog and the status window in each interface language, over a
-// small made-up data set, against a fresh temporary home.
+// Takes pictures of the result window (with and without the Benford text,
+// the bank file information, a list under a main filter), the input dialog
+// and the status window in each interface language, over a small made-up
+// data set, against a fresh temporary home.
 //
 // Usage: saldivo-analysis-screenshots <output folder>
 #include "ScreenshotRun.h"
@@ -41,6 +42,21 @@ void makeDataSet()
                     std::string(names[i % 5]), "NL20INGB000" + std::to_string(1234560 + i % 5),
                     std::string("Overboeking")});
     }
+    // The summary an import of two files would have stored.
+    const std::pair<const char *, const char *> facts[] = {{"IBAN", "NL91ABNA0417164300"},
+                                                           {"transactions", "400"},
+                                                           {"transactionsCdt", "134"},
+                                                           {"transactionsDbt", "266"},
+                                                           {"TOTamtCdt", "166789.07"},
+                                                           {"TOTamtDbt", "331402.55"},
+                                                           {"StartDate", "2024-01-01"},
+                                                           {"EndDate", "2024-12-28"},
+                                                           {"FileCount", "2"},
+                                                           {"FILE000", "ABN-2024-H1.xml|CAMT|200"},
+                                                           {"FILE001", "ABN-2024-H2.xml|CAMT|200"}};
+    for (const auto &[key, value] : facts)
+        db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)",
+                   {std::string(key), std::string(value)});
     db.Commit();
 }
 
@@ -53,6 +69,7 @@ int main(int argc, char **argv)
         return rc;
     Hoofdscherm *main = run.Main();
     makeDataSet();
+    main->updateFileOpen();
     WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &w) {
         w.BeginCount(2000);
         for (int i = 0; i < 800; ++i)
@@ -72,6 +89,18 @@ int main(int argc, char **argv)
         };
         result(Fendrix::DSbenfordLaw(false, false), 55, "result-benford");
         result(Fendrix::DSanalyse(1), 52, "result-list");
+        {
+            DECLenFUNCT::Dshare = Fendrix::InfoDataset();
+            DECLenFUNCT::sInstruct = "1";
+            DECLenFUNCT::sWindowName = "Info bankbestand(en)";
+            auto w = std::make_unique<ADFWindowDetails>(main);
+            w->show();
+            ok = Save(w.get(), run.File("result-info", code)) && ok;
+        }
+        screenshots::SetMainFilter({}, "2024-03-01", "2024-06-30");
+        result(Fendrix::DSanalyse(1), 52, "result-list-filtered");
+        screenshots::SetMainFilter({});
+        main->updateFileOpen();
 
         DECLenFUNCT::sSHARE = "Geef filter voor veld PartyNm:";
         DECLenFUNCT::sVALUE = "Jansen BV";

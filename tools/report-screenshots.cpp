@@ -51,11 +51,12 @@ bool save(BANKWindowGraphic *w, const QString &file)
             p.drawImage(chart->mapTo(w, QPoint(0, 0)), image);
         }
     }
+    shot = screenshots::Titled(w, shot);
     if (!shot.save(file, "PNG")) {
         std::fprintf(stderr, "%s: cannot be written\n", qPrintable(file));
         return false;
     }
-    std::printf("%s\n", qPrintable(file));
+    std::printf("%s  [%s]\n", qPrintable(file), qPrintable(w->windowTitle()));
     return true;
 }
 
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
         auto open = [&](const char *mode, int text) {
             DECLenFUNCT::sInstruct = mode;
             DECLenFUNCT::sWindowName = DECLenFUNCT::Tekst(text);
-            // Every picture at the design size, not at the one remembered last.
+            // Every picture at the base size, not at the one remembered last.
             DECLenFUNCT::SetALGEMEEN("WDETwidth", "");
             DECLenFUNCT::SetALGEMEEN("WDETheight", "");
             auto w = std::make_unique<BANKWindowGraphic>(main);
@@ -130,6 +131,14 @@ int main(int argc, char **argv)
                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(chart, &move);
             ok = save(w.get(), run.File("chart-balance", code)) && ok;
+        }
+        {
+            // Under a main filter of one account and a date range: the title says so.
+            screenshots::SetMainFilter({"NL20INGB0001234567"}, "2024-03-01", "2024-09-30");
+            auto w = open("1", 58);
+            ok = save(w.get(), run.File("chart-balance-filtered", code)) && ok;
+            screenshots::SetMainFilter({});
+            main->updateFileOpen();
         }
         {
             auto w = open("3", 59);

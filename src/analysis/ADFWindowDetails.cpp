@@ -129,7 +129,7 @@ void ADFWindowDetails::Event_Open()
         return;
     }
     const std::string &name = DECLenFUNCT::sWindowName;
-    setWindowTitle(qs("Details - " + name + ResultWindowFrame::FilterSuffix(name)));
+    setWindowTitle(qs(ResultWindowFrame::Title("Details - ", name)));
     DataSetAdd = DECLenFUNCT::Dshare;
     frame_->save->setEnabled(DataSetAdd != nullptr);
     Showdata();

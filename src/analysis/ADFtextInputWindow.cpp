@@ -8,6 +8,7 @@
 
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 
 QPointer<ADFtextInputWindow> ADFtextInputWindow::instance_;
 
@@ -62,6 +63,7 @@ ADFtextInputWindow::ADFtextInputWindow()
 
 void ADFtextInputWindow::Event_Open()
 {
+    setWindowTitle(QString::fromStdString(LayoutText::Or(284, "Input dialoog")));
     cancel_->setText(QString::fromStdString(DECLenFUNCT::Tekst(207)));
     ok_->setText(QString::fromStdString(DECLenFUNCT::Tekst(208)));
     prompt_->setText(QString::fromStdString(DECLenFUNCT::sSHARE));

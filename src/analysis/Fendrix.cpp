@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 #include "statements/CAMTMT940.h"
 
 namespace Fendrix {
@@ -361,8 +362,8 @@ DatasetRef DSbenfordLaw(bool /*perJournal*/, bool /*fromInput*/, std::string *er
 DatasetRef InfoDataset()
 {
     auto ds = std::make_shared<Dataset>();
-    ds->AddHead("Field", 1);
-    ds->AddHead("Info", 1);
+    ds->AddHead(LayoutText::Or(270, "Gegeven"), 1);
+    ds->AddHead(LayoutText::Or(271, "Info"), 1);
     // Generiek read once; a key held by several rows reads as empty, as a
     // single fact would.
     std::map<std::string, std::pair<std::string, int>> facts;
@@ -379,21 +380,26 @@ DatasetRef InfoDataset()
         auto it = facts.find(key);
         return it != facts.end() && it->second.second == 1 ? it->second.first : std::string();
     };
-    static const std::pair<const char *, const char *> rows[] = {
-        {"IBAN(s)", "IBAN"},
-        {"TOTAL transactions", "transactions"},
-        {"CREDIT transactions", "transactionsCdt"},
-        {"DEBIT transactions", "transactionsDbt"},
-        {"CREDIT Amnt total", "TOTamtCdt"},
-        {"DEBIT Amnt total", "TOTamtDbt"},
-        {"Start date", "StartDate"},
-        {"End date", "EndDate"},
-        {"File count", "FileCount"}};
+    struct Row
+    {
+        int text;
+        const char *label;
+        const char *key;
+    };
+    static const Row rows[] = {{272, "IBAN(s)", "IBAN"},
+                               {273, "Aantal transacties", "transactions"},
+                               {274, "Aantal bijschrijvingen", "transactionsCdt"},
+                               {275, "Aantal afschrijvingen", "transactionsDbt"},
+                               {276, "Totaal bijgeschreven", "TOTamtCdt"},
+                               {277, "Totaal afgeschreven", "TOTamtDbt"},
+                               {278, "Eerste boekdatum", "StartDate"},
+                               {279, "Laatste boekdatum", "EndDate"},
+                               {280, "Aantal bestanden", "FileCount"}};
     int64_t r = 0;
-    for (const auto &[label, key] : rows) {
+    for (const Row &row : rows) {
         ++r;
-        ds->AddCell(label, r, 1);
-        ds->AddCell(fact(key), r, 2);
+        ds->AddCell(LayoutText::Or(row.text, row.label), r, 1);
+        ds->AddCell(fact(row.key), r, 2);
     }
     // A count beyond the facts stored cannot name files; it is not followed.
     const double count = std::floor(platform::Val(fact("FileCount")));
@@ -404,7 +410,7 @@ DatasetRef InfoDataset()
     };
     for (int64_t i = 0; i < files; ++i) {
         ++r;
-        ds->AddCell("FILE" + number(i + 1), r, 1);
+        ds->AddCell(LayoutText::Or(281, "Bestand") + " " + number(i + 1), r, 1);
         ds->AddCell(platform::NthField(fact("FILE" + number(i)), "|", 1), r, 2);
     }
     return ds;

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
+#include "analysis/MainFilterText.h"
 #include "analysis/StoredWindowSize.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -142,16 +145,28 @@ void ResultWindowFrame::Closed()
     size->Close();
 }
 
-std::string ResultWindowFrame::FilterSuffix(const std::string &windowName)
+std::string ResultWindowFrame::Title(const std::string &lead, const std::string &windowName,
+                                     bool withFilter)
 {
-    if (platform::InStr(windowName, "Filter op") != 0 ||
-        platform::InStr(windowName, "Draaitabel op") != 0)
-        return {};
+    std::string base = lead + windowName;
+    std::string suffix;
+    const bool filterResult = platform::InStr(windowName, "Filter op") != 0 ||
+                              platform::InStr(windowName, "Draaitabel op") != 0;
+    QLabel *line = nullptr;
     if (QWidget *main = platform::MainWindow())
-        if (auto *label = main->findChild<QLabel *>("LBfilteractief"))
-            if (!label->text().isEmpty())
-                return " - " + label->text().toStdString();
-    return {};
+        line = main->findChild<QLabel *>("LBfilteractief");
+    if (withFilter && !filterResult && line && !line->text().isEmpty()) {
+        const int64_t room = std::max<int64_t>(kTitleChars - platform::Len(base) - 3, 0);
+        std::string filter = MainFilterText::Short(MainFilterText::State::Current(), room);
+        // A line the main filter did not write is shown as it stands.
+        if (filter.empty())
+            filter = platform::ShownText(line->text().toStdString(), kTitleChars / 2);
+        suffix = " - " + filter;
+    }
+    const int64_t room = std::max<int64_t>(kTitleChars - platform::Len(suffix), 20);
+    if (platform::Len(base) > room)
+        base = platform::ShownText(base, room - 1);
+    return base + suffix;
 }
 
 std::optional<std::filesystem::path>

@@ -6,6 +6,7 @@
 #include <QString>
 #include <Qt>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,9 +47,14 @@ class ResultWindowFrame
     void Resized();
     void Closed();
 
-    // " - " and the main window's filter summary, unless the window's name
-    // says it shows a filter or pivot result; "" without a summary.
-    static std::string FilterSuffix(const std::string &windowName);
+    // A window title is kept to about this many characters.
+    static constexpr int64_t kTitleChars = 120;
+    // lead and the window's name, then " - " and the main filter as a person
+    // reads it, unless withFilter is false, the main window's filter line is
+    // empty or the name says it shows a filter or pivot result. Within
+    // kTitleChars the filter names fewer accounts first, then the name is cut.
+    static std::string Title(const std::string &lead, const std::string &windowName,
+                             bool withFilter = true);
     // Asks for a target in the folder the last save used (else Documents)
     // and remembers the folder chosen.
     static std::optional<std::filesystem::path>

@@ -110,7 +110,7 @@ void SWAPwindow::Event_Open()
         if (CAMTMT940::StatementDatabaseFile().Exists())
             tfNaam_->setText(QString::fromStdString(CAMTMT940::sGetBANKalgemeen("IBAN")));
         else
-            tfNaam_->setText("geen auditfile geopend");
+            tfNaam_->setText(qText(282, "geen auditfile geopend"));
     } catch (...) {
     }
 }

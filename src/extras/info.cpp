@@ -92,8 +92,8 @@ info::info() : OpenOnce(nullptr)
 
     label3_ = new QLabel("\xc2\xa9 Mervalo, alle rechten voorbehouden", this);
     label3_->setObjectName("Label3");
-    // The whole width of the right column, centred under the logo: the bold
-    // line is wider than the 180 px of the original layout.
+    // The whole width of the right column, centred under the logo, two lines
+    // high: the bold notice is wider than 180 px in every language.
     label3_->setGeometry(296, 148, 274, 36);
     QFont bold = label3_->font();
     bold.setBold(true);
@@ -118,6 +118,7 @@ void info::Event_Open()
     setWindowTitle(lbHead_->text());
     label2_->setText(qText(171, label2_->text().toUtf8().constData()));
     okKnop_->setText(qText(208, "OK"));
+    label3_->setText(qText(283, "\xc2\xa9 Mervalo, alle rechten voorbehouden"));
     canvas1_->update();
     canvas2_->update();
 }

@@ -190,7 +190,7 @@ Filter::Filter() : platform::OpenOnce<QDialog>(platform::MainWindow())
     rbFilter_->setChecked(true);
     rbDraai_ = new QRadioButton("Draaitabelmodus", this);
     rbDraai_->setObjectName("RBdraaitabel");
-    // Wider than the layout's 151: the German and French captions need it.
+    // Wide enough for the German and French captions.
     rbDraai_->setGeometry(689, 21, 215, 20);
     rbDraai_->setFont(bold);
     pages_->setCurrentIndex(0);
@@ -389,6 +389,9 @@ void Filter::PBuitvoeren_Action()
     gLastRunPublished = outcome->status == FilterQueryResult::Status::Done && outcome->data &&
                         DECLenFUNCT::Dshare == outcome->data;
     showOutcome(*outcome);
+    // A hint on the definition keeps the window open with all that was entered.
+    if (outcome->status == FilterQueryResult::Status::Refused)
+        return;
 
     if (!filterDRAAIaan) {
         std::string title = "Filter op tabel: " + text(popTabel_) + " ";

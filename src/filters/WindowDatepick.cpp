@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ WindowDatepick::~WindowDatepick()
 void WindowDatepick::Event_Open()
 {
     move(int(DatePickerModule::DPiXtop), int(DatePickerModule::DPiYtop));
+    // Drawn without a title bar; the title is what the system lists it by.
+    setWindowTitle(QString::fromStdString(LayoutText::Or(285, "Kies een datum")));
     const char *const *names = monthNames(DECLenFUNCT::sTaal);
     pmMaand_->clear();
     for (int i = 0; i < 12; ++i)

@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "analysis/MainFilterText.h"
 #include "filters/DatepickField.h"
 #include "platform/text.h"
 #include "platform_ui/ui.h"
@@ -28,23 +30,6 @@ QLabel *label(QWidget *parent, const char *name, const QRect &r, const char *tex
     l->setObjectName(name);
     l->setGeometry(r);
     return l;
-}
-
-// The summary of a stored filter for the main window's label.
-std::string summary(const std::string &accountPart, const std::string &datePart)
-{
-    if (accountPart.empty() && datePart.empty())
-        return {};
-    std::string s = "Filter op :";
-    if (!accountPart.empty())
-        s += " IBAN(s): " + accountPart + "|";
-    if (!datePart.empty()) {
-        std::string d = platform::Replace(datePart, "(BookgDt BETWEEN '", "");
-        d = platform::Replace(d, "AND", "tussen");
-        d = platform::Replace(d, ")", "");
-        s += " DatumFilter : " + d;
-    }
-    return s;
 }
 
 } // namespace
@@ -219,12 +204,23 @@ void WindowFilter::PBok_Action()
         DECLenFUNCT::sFilteroptionDATE = "false||";
     }
     DECLenFUNCT::sMainFilter = f.ToText();
-    const std::string accountPart = platform::NthField(DECLenFUNCT::sMainFilter, "|", 1);
-    const std::string datePart = platform::NthField(DECLenFUNCT::sMainFilter, "|", 2);
-    if (QWidget *main = platform::MainWindow())
-        if (auto *filterLabel = main->findChild<QLabel *>("LBfilteractief"))
-            filterLabel->setText(qs(summary(accountPart, datePart)));
+    ShowFilterLine();
     finish();
+}
+
+void WindowFilter::ShowFilterLine()
+{
+    QWidget *main = platform::MainWindow();
+    auto *line = main ? main->findChild<QLabel *>("LBfilteractief") : nullptr;
+    if (!line)
+        return;
+    const QFontMetrics metrics(line->font());
+    const int width = line->contentsRect().width();
+    line->setTextFormat(Qt::PlainText);
+    line->setText(
+        qs(MainFilterText::Describe(MainFilterText::State::Current(), [&](const std::string &text) {
+            return metrics.horizontalAdvance(qs(text)) <= width;
+        })));
 }
 
 void WindowFilter::PBannuleren_Action()

@@ -1,7 +1,7 @@
 #pragma once
 // The main-filter window: the accounts to keep (ticked in a list) and an
 // optional booking-date range. OK writes DECLenFUNCT::sMainFilter, the date
-// option, the range and the main window's filter label; Cancel writes none of
+// option, the range and the main window's filter line; Cancel writes none of
 // them. Left only through its two buttons; Return and Escape press neither.
 #include <QDialog>
 
@@ -40,6 +40,10 @@ class WindowFilter : public platform::OpenOnce<QDialog>, public platform::Single
     bool LBiban_SortColumn(int column);
     void CBdatum_Action();
     void FilterUpdate();
+    // The main window's filter line: the filter in force as a person reads
+    // it, with as many accounts named as the line's width holds; empty while
+    // the filter restricts nothing.
+    static void ShowFilterLine();
 
   protected:
     void Event_Open() override;

@@ -124,6 +124,8 @@ void WindowFilterSelWaarde::Event_Open()
         int top = platform::CentredCoordinate(owner->y(), owner->height(), height());
         move(left < 0 ? 0 : left, top < 0 ? 0 : top);
     }
+    // Named after the button that opens it.
+    setWindowTitle(QString::fromStdString(LayoutText::Or(211, "Selecteer waarden")));
     const QString field = QString::fromStdString(LayoutText::Or(212, "Veld"));
     uniek_->SetHeading(field);
     chosen_->SetHeading(field);

@@ -113,13 +113,12 @@ void BANKWindowGraphic::Event_Open()
 
     sType = DECLenFUNCT::sInstruct;
     if (sType == "1" || sType == "2") {
-        const std::string &name = DECLenFUNCT::sWindowName;
-        setWindowTitle(qs(name + ResultWindowFrame::FilterSuffix(name)));
+        setWindowTitle(qs(ResultWindowFrame::Title("", DECLenFUNCT::sWindowName)));
         Rapport03 = new RapportSaldoVerloop();
         embed(Rapport03);
         Rapport03->Open();
     } else if (sType == "3") {
-        setWindowTitle(qs(DECLenFUNCT::sWindowName));
+        setWindowTitle(qs(ResultWindowFrame::Title("", DECLenFUNCT::sWindowName, false)));
         Rapport01 = new RapportBijAF();
         embed(Rapport01);
         Rapport01->Open();

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <climits>
 
+#include "analysis/MainFilterText.h"
+#include "filters/WindowFilter.h"
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/LayoutText.h"
@@ -47,6 +49,15 @@ QString fittedSummary(const QLabel *label, const std::string &lead, const std::s
 } // namespace
 
 void Hoofdscherm::updateFileOpen()
+{
+    refreshSummary();
+    // The filter in force stays, worded anew: in the language now chosen and
+    // against the accounts of the data set now loaded.
+    if (MainFilterText::State::Current().Restricts())
+        WindowFilter::ShowFilterLine();
+}
+
+void Hoofdscherm::refreshSummary()
 {
     using namespace DECLenFUNCT;
     // Nothing here may reach the caller: what was done before a failure stays.

@@ -193,14 +193,14 @@ void Hoofdscherm::_CreateControls0() // NOLINT(bugprone-reserved-identifier)
     box->CornerWidth = 16;
     box->CornerHeight = 16;
 
-    // Three lines of the summary fit above the filter line; a longer account
-    // list is cut there (updateFileOpen).
-    QLabel *current = makeLabel(box, w, "LBcurrentFile", QRect(33, 21, 612, 45),
+    // Two lines of the summary fit above the filter line, with room between
+    // them; a longer account list is cut there (updateFileOpen).
+    QLabel *current = makeLabel(box, w, "LBcurrentFile", QRect(33, 22, 612, 36),
                                 "geen bankbestand geopend", systemFont(true), Qt::AlignHCenter);
     current->setWordWrap(true);
     QFont italic = smallSystemFont();
     italic.setItalic(true);
-    makeLabel(box, w, "LBfilteractief", QRect(33, 61, 612, 20), QString(), italic,
+    makeLabel(box, w, "LBfilteractief", QRect(33, 62, 612, 20), QString(), italic,
               Qt::AlignHCenter);
 
     QPushButton *open = makePushButton(w, "PBopen", QRect(23, 108, 378, 49), "Open");

@@ -120,7 +120,8 @@ class Hoofdscherm : public QMainWindow
 
     // True for the framework events this class handles itself.
     bool IsEventImplemented(const std::string &name) const;
-    // Brings the summary line and the filter choices in line with data.sqlite.
+    // Brings the summary line and the filter choices in line with data.sqlite,
+    // and words the filter line anew while a main filter is in force.
     void updateFileOpen();
 
     // Names of the menu items with a registered handler, in registration order.
@@ -134,6 +135,7 @@ class Hoofdscherm : public QMainWindow
     void AddMenuHandlers();
     void registerMenuHandler(const char *itemName, bool (Hoofdscherm::*handler)());
     void showStartUpMessage(const std::string &text);
+    void refreshSummary();
 
     std::unique_ptr<platform::WorkerThread> threadUpdate_;
     std::vector<std::string> menuHandlerNames_;

@@ -5,6 +5,7 @@
 #include "shared/LanguageTexts.h"
 #include "shell/Hoofdscherm.h"
 #include "shell/MainMenuBar.h"
+#include "shell/QtTranslations.h"
 
 #include <QAction>
 #include <QLabel>
@@ -94,6 +95,7 @@ void Taalkeuze()
 {
     if (LanguageTexts::CanonicalCode(sTaal).empty())
         return;
+    QtTranslations::Use(LanguageTexts::CanonicalCode(sTaal));
     LanguageTexts::LanguageDatabase db;
     if (!db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()))
         return;

@@ -288,19 +288,20 @@ TEST_F(FendrixTest, InformationRowsAndFiles)
 {
     DECLenFUNCT::sMainFilter = kFilterA; // plays no role
     DatasetRef ds = Fendrix::InfoDataset();
-    EXPECT_EQ(ds->sHead, (std::vector<std::string>{"Field", "Info"}));
+    // Without a language loaded the Dutch texts stand.
+    EXPECT_EQ(ds->sHead, (std::vector<std::string>{"Gegeven", "Info"}));
     EXPECT_EQ(rowsOf(*ds), (Table{{"IBAN(s)", kA + " | " + kB},
-                                  {"TOTAL transactions", "9"},
-                                  {"CREDIT transactions", "4"},
-                                  {"DEBIT transactions", "5"},
-                                  {"CREDIT Amnt total", "1000058.17"},
-                                  {"DEBIT Amnt total", "1277.01"},
-                                  {"Start date", "2024-01-01"},
-                                  {"End date", "2024-02-10"},
-                                  {"File count", "3"},
-                                  {"FILE001", "a.xml"},
-                                  {"FILE002", "b.sta"},
-                                  {"FILE003", "c.cod"}}));
+                                  {"Aantal transacties", "9"},
+                                  {"Aantal bijschrijvingen", "4"},
+                                  {"Aantal afschrijvingen", "5"},
+                                  {"Totaal bijgeschreven", "1000058.17"},
+                                  {"Totaal afgeschreven", "1277.01"},
+                                  {"Eerste boekdatum", "2024-01-01"},
+                                  {"Laatste boekdatum", "2024-02-10"},
+                                  {"Aantal bestanden", "3"},
+                                  {"Bestand 001", "a.xml"},
+                                  {"Bestand 002", "b.sta"},
+                                  {"Bestand 003", "c.cod"}}));
 
     // No data set: nine rows with empty values; a count beyond the stored facts.
     std::filesystem::remove(dataFile());

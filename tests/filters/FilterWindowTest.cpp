@@ -337,7 +337,9 @@ TEST_F(FilterWindowTest, APivotRunIsRestoredAndAFailedRunSaysWhy)
     const DatasetRef empty = DECLenFUNCT::Dshare = std::make_shared<Dataset>();
     f->PBuitvoeren_Action();
     QApplication::processEvents();
-    EXPECT_EQ(DECLenFUNCT::sWindowName, "Draaitabel op tabel: Transactions||||Som");
+    // The hint keeps the window open on its page, with nothing named yet.
+    EXPECT_TRUE(Filter::IsOpen());
+    EXPECT_EQ(DECLenFUNCT::sWindowName, "");
     EXPECT_EQ(CAMTMT940::filterDRAAIproperties, (std::vector<int64_t>{-1, -1, -1, 0}));
     EXPECT_FALSE(Filter::LastRunPublished());
     ASSERT_EQ(dialogs->messages.size(), 1u);
@@ -490,7 +492,8 @@ TEST_F(ChooserTest, ListsAtMost30000DistinctValuesNullFirst)
     EXPECT_EQ(values[1], "x100000");
     EXPECT_EQ(values.back(), "x129998");
     EXPECT_EQ(w->UniekModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Veld");
-    EXPECT_EQ(w->windowTitle(), "Untitled");
+    // Named after the button that opens it.
+    EXPECT_EQ(w->windowTitle(), "Selecteer waarden");
     selectRows(w->LBuniekwaarde(), {});
     for (int r = 0; r < 30000; r += 2)
         w->LBuniekwaarde()->selectionModel()->select(

@@ -55,7 +55,7 @@ TEST_F(WindowFilterTest, OkWritesTheStoredFilterTheDateOptionAndTheLabel)
          "",
          "StmtIBAN IN ('B')|",
          "false||",
-         "Filter op : IBAN(s): StmtIBAN IN ('B')|"},
+         "Filter: alle datums \u00b7 1 van 2 rekeningen (B)"},
         {"none ticked, dates",
          {"1|A", "1|B"},
          {0, 1},
@@ -64,7 +64,7 @@ TEST_F(WindowFilterTest, OkWritesTheStoredFilterTheDateOptionAndTheLabel)
          "2024-03-04",
          "|(BookgDt BETWEEN '2024-01-02' AND '2024-03-04')",
          "true|2024-01-02|2024-03-04",
-         "Filter op : DatumFilter : 2024-01-02' tussen '2024-03-04'"},
+         "Filter: 2024-01-02 t/m 2024-03-04 \u00b7 alle rekeningen"},
         {"start after end",
          {},
          {},
@@ -73,7 +73,7 @@ TEST_F(WindowFilterTest, OkWritesTheStoredFilterTheDateOptionAndTheLabel)
          "2024-02-01",
          "|(BookgDt BETWEEN '2024-02-01' AND '2024-05-01')",
          "true|2024-02-01|2024-05-01",
-         "Filter op : DatumFilter : 2024-02-01' tussen '2024-05-01'"},
+         "Filter: 2024-02-01 t/m 2024-05-01 \u00b7 alle rekeningen"},
         {"a quote doubled, both parts",
          {"0|IE29'X ", "1| NL02 ", "0|NL03"},
          {0},
@@ -82,10 +82,11 @@ TEST_F(WindowFilterTest, OkWritesTheStoredFilterTheDateOptionAndTheLabel)
          "2024-01-31",
          "StmtIBAN IN ('IE29''X','NL02')|(BookgDt BETWEEN '2024-01-01' AND '2024-01-31')",
          "true|2024-01-01|2024-01-31",
-         "Filter op : IBAN(s): StmtIBAN IN ('IE29''X','NL02')| DatumFilter : 2024-01-01' tussen "
-         "'2024-01-31'"},
+         "Filter: 2024-01-01 t/m 2024-01-31 \u00b7 2 van 3 rekeningen (IE29'X, NL02)"},
         {"no accounts at all", {}, {}, false, "", "", "|", "false||", ""},
     };
+    // As wide as the main window's filter line.
+    label_->resize(612, 20);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DECLenFUNCT::sFILTERoptionsIBAN = c.entries;

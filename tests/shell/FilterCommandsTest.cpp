@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/AnalysisFixture.h"
@@ -76,7 +77,7 @@ TEST_F(FilterCommandsTest, TheFilterButtonSetsTheFilterTheAnalysesObey)
     EXPECT_FALSE(WindowFilter::IsOpen());
     EXPECT_EQ(DECLenFUNCT::sMainFilter, kFilterA);
     const std::string label = w->LBfilteractief()->text().toStdString();
-    EXPECT_EQ(label, "Filter op : IBAN(s): StmtIBAN IN ('" + kA + "')|");
+    EXPECT_EQ(label, "Filter: alle datums \u00b7 1 van 2 rekeningen (" + kA + ")");
 
     Seen list = resultOf([&] { w->MItoonTransactiesDetails()->trigger(); });
     EXPECT_EQ(list.rows, 5);
@@ -115,6 +116,60 @@ TEST_F(FilterCommandsTest, TheSmartFilterItemShowsEveryResultOfARunAndNothingEls
     EXPECT_EQ(runWith("nobody", false).rows, 0);
     EXPECT_EQ(runWith("nobody", true).rows, -1);
     EXPECT_TRUE(shown().messages.empty());
+}
+
+TEST_F(FilterCommandsTest, AHintKeepsTheSmartFilterOpenWithAllThatWasEntered)
+{
+    Hoofdscherm *w = start();
+    buildStatementDatabase(dataFolder() / "data.sqlite");
+    struct Hints
+    {
+        bool openAfterNoTable = false, openAfterNoFields = false;
+        int rowsAfterNoTable = -1, rowsAfterNoFields = -1, table = -1, hidden = -1;
+        QString value;
+    } seen;
+    auto stillOpen = [](Filter *f) { return f->isVisible() && Filter::Existing() == f; };
+    Seen result = resultOf([&] {
+        WhenModal<Filter>([&](Filter *f) {
+            f->TFfilterwaarde()->setText("Jansen");
+            f->PBtoevoegen_Action();
+            f->PBuitvoeren_Action(); // no table chosen
+            seen.openAfterNoTable = stillOpen(f);
+            seen.rowsAfterNoTable = f->LBfilter()->topLevelItemCount();
+
+            f->POPMtabel()->setCurrentIndex(1);
+            f->POPMveld()->setCurrentText("PartyNm");
+            f->TFfilterwaarde()->setText("O'Brien");
+            f->PBtoevoegen_Action();
+            f->PBremoveall_Action();
+            f->PBuitvoeren_Action(); // no field to show
+            seen.openAfterNoFields = stillOpen(f);
+            seen.rowsAfterNoFields = f->LBfilter()->topLevelItemCount();
+            seen.table = f->POPMtabel()->currentIndex();
+            seen.value = f->TFfilterwaarde()->text();
+            seen.hidden = f->ListBveldenUIT()->count();
+
+            const auto party = f->ListBveldenUIT()->findItems("PartyNm", Qt::MatchExactly);
+            ASSERT_EQ(party.size(), 1);
+            party.front()->setSelected(true);
+            f->PBaddField_Action();
+            f->PBuitvoeren_Action();
+        });
+        w->MIsmartfilter()->trigger();
+    });
+    EXPECT_TRUE(seen.openAfterNoTable);
+    EXPECT_EQ(seen.rowsAfterNoTable, 1);
+    EXPECT_TRUE(seen.openAfterNoFields);
+    EXPECT_EQ(seen.rowsAfterNoFields, 1);
+    EXPECT_EQ(seen.table, 1);
+    EXPECT_EQ(seen.value, "O'Brien");
+    EXPECT_GT(seen.hidden, 1);
+    ASSERT_EQ(shown().messages.size(), 2u);
+    EXPECT_EQ(shown().messages[0].text, "Kies eerst een tabel.");
+    EXPECT_EQ(shown().messages[1].text, "Kies ten minste een veld om te tonen.");
+    // The run that follows the hints shows its result.
+    EXPECT_EQ(result.rows, 1);
+    EXPECT_FALSE(Filter::IsOpen());
 }
 
 } // namespace

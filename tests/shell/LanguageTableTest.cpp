@@ -21,12 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every text number some window or command reads.
-const int kInUse[] = {1,   2,   3,   5,   12,  13,  14,  30,  40,  50,  51,  52,  53,  54,
-                      55,  56,  57,  58,  59,  60,  100, 101, 102, 103, 104, 150, 151, 152,
-                      153, 154, 155, 156, 157, 158, 159, 170, 171, 172, 173, 174, 175, 176,
-                      177, 178, 180, 181, 182, 183, 184, 185, 200, 201, 204, 205, 206, 207,
-                      208, 209, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222,
-                      223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235};
+const int kInUse[] = {
+    1,   2,   3,   5,   12,  13,  14,  30,  40,  50,  51,  52,  53,  54,  55,  56,  57,  58,
+    59,  60,  100, 101, 102, 103, 104, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 170,
+    171, 172, 173, 174, 175, 176, 177, 178, 180, 181, 182, 183, 184, 185, 200, 201, 204, 205,
+    206, 207, 208, 209, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224,
+    225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 260, 261, 262, 263, 264, 265, 266,
+    267, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285};
 
 // Dutch captions that the layouts carry for the same numbers.
 const std::map<int, std::string> kLayoutCaptions = {
@@ -89,6 +90,30 @@ const std::map<int, std::string> kLayoutCaptions = {
     {217, "Verloop saldo over tijd:"},
     {219, "Dit rapport toont Af en Bij per maand:"},
     {220, "Toon Labels"},
+    {260, "Filter:"},
+    {261, "%1 van %2 rekeningen"},
+    {262, "alle rekeningen"},
+    {263, "1 rekening"},
+    {264, "%1 rekeningen"},
+    {265, "en %1 andere"},
+    {266, "%1 t/m %2"},
+    {267, "alle datums"},
+    {270, "Gegeven"},
+    {271, "Info"},
+    {272, "IBAN(s)"},
+    {273, "Aantal transacties"},
+    {274, "Aantal bijschrijvingen"},
+    {275, "Aantal afschrijvingen"},
+    {276, "Totaal bijgeschreven"},
+    {277, "Totaal afgeschreven"},
+    {278, "Eerste boekdatum"},
+    {279, "Laatste boekdatum"},
+    {280, "Aantal bestanden"},
+    {281, "Bestand"},
+    {282, "geen auditfile geopend"},
+    {283, "\u00a9 Mervalo, alle rechten voorbehouden"},
+    {284, "Input dialoog"},
+    {285, "Kies een datum"},
 };
 
 fs::path languageDb()

@@ -36,7 +36,7 @@ TEST_F(MainWindowLayout, ControlsStandAtTheirPlaces)
     };
     const Place places[] = {
         {"RectangleBodem", {0, 488, 740, 28}},  {"RRecHuidigeADF", {20, 20, 636, 66}},
-        {"LBcurrentFile", {33, 21, 612, 45}},   {"LBfilteractief", {33, 61, 612, 20}},
+        {"LBcurrentFile", {33, 22, 612, 36}},   {"LBfilteractief", {33, 62, 612, 20}},
         {"PBopen", {23, 108, 378, 49}},         {"PBexport", {23, 169, 377, 49}},
         {"RBexportExcel", {439, 141, 175, 20}}, {"LBexportopties", {439, 109, 100, 20}},
         {"RBexportCAMT", {439, 198, 175, 20}},  {"BBtaal", {650, 419, 70, 50}},
