@@ -22,7 +22,7 @@ const char *const kCharacterError =
     "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
     "bestand. Probeer de optie om speciale tekens te verwijderen bij import! De import is "
     "afgebroken.";
-const char *const kOtherError = "Er is een onbekende fout omgetreden. De import is afgebroken.";
+const char *const kOtherError = "Er is een onbekende fout opgetreden. De import is afgebroken.";
 
 std::string fixture(const std::string &name)
 {
@@ -251,7 +251,7 @@ TEST(CamtReader, NothingCarriesOverBetweenStatementsEntriesAndBalances)
         {1, "StmtId", "2024-002"},
         {1, "StmtElctrncSeqNb", "2024-002"},
         {1, "StmtCreDtTm", kNull},
-        {1, "StmtCcy", kNull},
+        {1, "StmtCcy", "EUR"}, // its account names none: its closing balance's
         {1, "NtryRef", kNull},
         {1, "DomnCd", kNull},
         {1, "ValDt", kNull},

@@ -250,7 +250,6 @@ TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)
           Record({{1, "22"}, {11, "los"}}), "2", "31"},
          true,
          {{"1", "1.0", "A een twee", "001"}}},
-        {"short-lines", {"1", "21"}, true, {{"1", "0.0", "", ""}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,13 +266,23 @@ TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)
     }
 }
 
-TEST(CodaReader, ShortRecordGivesEmptyFields)
+// A record cut short holds no date or amount where the record has them: the
+// file is refused, not stored with "20--" and 0.00.
+TEST(CodaReader, ShortRecordsAreRefusedWithTheirLine)
 {
     Harness h("coda-short");
     h.Run(kRead, h.Write("short.cod", "1\n8\n"));
-    auto bal = h.Rows("Balansen", {"Tp", "Amt", "Dt", "StmtIBAN"});
-    EXPECT_EQ(bal, (std::vector<std::vector<Cell>>{{"PRCD", "0.0", "20--", ""},
-                                                   {"CLBD", "0.0", "20--", ""}}));
+    h.Run(kRead, h.Write("short-movement.cod",
+                         OldBalance("BE68539007547034                  EUR") + "\n21\n"));
+    EXPECT_EQ(CAMTMT940::sERROR.Get(),
+              "Het bestand \"short.cod\" kon niet worden ingelezen: de datum \"\" op regel 1 is "
+              "geen bestaande datum (positie 59 tot 64).\nEr is niets uit dit bestand opgeslagen." +
+                  std::string("\n\n") + std::string(87, '-') +
+                  "\n\nHet bestand \"short-movement.cod\" kon niet worden ingelezen: het bedrag "
+                  "\"\" op regel 2 is niet te lezen (positie 33 tot 47).\nEr is niets uit dit "
+                  "bestand opgeslagen.");
+    EXPECT_EQ(h.Count("Balansen"), 0);
+    EXPECT_EQ(h.Count("Transactions"), 0);
 }
 
 // Fields stand at character positions: letters of more than one byte, in a

@@ -2,6 +2,7 @@
 // files of one import.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "statements/CAMTMT940.h"
 #include "support/ReaderHarness.h"
 
@@ -52,14 +53,28 @@ TEST(Mt940Reader, HeaderOnlyAndOneLineFilesReportWithoutAnEntry)
     EXPECT_EQ(h.Count("Balansen"), 1);
 }
 
-TEST(Mt940Reader, UnconvertibleFieldsAndCharactersDoNotStopTheFile)
+TEST(Mt940Reader, ADateThatIsNoDayKeepsNothingOfTheFileCharactersDoNotStopIt)
 {
     Harness h("mt940-unconvertible");
-    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_unconvertible.sta"));
+    const auto broken = Harness::Fixture("mt940/broken_unconvertible.sta");
+    h.Run(&readers::ReadMT940, broken);
+    EXPECT_EQ(CAMTMT940::sERROR.Get(),
+              "Het bestand \"broken_unconvertible.sta\" kon niet worden ingelezen: de datum "
+              "\"23XX31\" op regel 5 is geen bestaande datum (:61:23XX31C5,00NTRF).\n"
+              "Er is niets uit dit bestand opgeslagen.");
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(h.Count("Balansen"), 0);
+
+    // The same file with a day that exists: the bytes that are no UTF-8 are
+    // read as windows-1252 and stop nothing.
+    CAMTMT940::sERROR.Clear();
+    std::string bytes = platform::ReadFileBytes(broken);
+    bytes.replace(bytes.find("23XX31"), 6, "230131");
+    h.Run(&readers::ReadMT940, h.Write("readable.sta", bytes));
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
     EXPECT_EQ(h.Rows("Transactions", {"BookgDt", "ValDt", "CdtDbtInd", "Amt", "AddtlNtryInf"}),
               (std::vector<std::vector<Cell>>{
-                  {"2023-XX-31", "2023-XX-31", "CRDT", "5.0", ":86:Caf\u00e9 \u00abLe Coin\u00bb"},
+                  {"2023-01-31", "2023-01-31", "CRDT", "5.0", ":86:Caf\u00e9 \u00abLe Coin\u00bb"},
                   {"2023-01-31", "2023-01-31", "CRDT", "1.5", ""}}));
     EXPECT_EQ(h.Count("Balansen"), 2);
 }

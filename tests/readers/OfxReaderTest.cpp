@@ -149,13 +149,13 @@ TEST(OfxReader, ValuesAndDatesInTheirOddForms)
         "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL01&#73;NGB0001111111</BANKACCTFROM>\r\n"
         "<BANKTRANLIST>\r\n"
         "<stmttrn>\r\n"
-        "<dtposted>2024015\r\n"
+        "<dtposted>20240105\r\n"
         "<trnamt> -12,5\r\n"
         "<fitid>F&#x2D;1\r\n"
         "<name>Caf&#233; &amp; Zo&euml;\r\n"
         "<memo>&lt;geen&gt; &bogus; &#0; &#xZZ; 5&\r\n"
         "</stmttrn>\r\n"
-        "<STMTTRN><DTPOSTED>abcdefgh<DTUSER>20240102<TRNAMT>+3.456<NAME>Plain</STMTTRN>\r\n"
+        "<STMTTRN><DTPOSTED>20231230<DTUSER>20240102<TRNAMT>+3.456<NAME>Plain</STMTTRN>\r\n"
         "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240131</LEDGERBAL>\r\n"
         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
     Harness h("ofx-odd");
@@ -167,10 +167,10 @@ TEST(OfxReader, ValuesAndDatesInTheirOddForms)
               (std::vector<std::vector<Cell>>{
                   {"T&1", "2024-03-15 10:00:00", "2024-01-05", "2024-01-05", "12.5", "DBIT", "F-1",
                    "Café & Zo&euml;", "<geen> &bogus; &#0; &#xZZ; 5&"},
-                  {"T&1", "2024-03-15 10:00:00", "0000-00-00", "2024-01-02", "3.46", "CRDT", kNull,
+                  {"T&1", "2024-03-15 10:00:00", "2023-12-30", "2024-01-02", "3.46", "CRDT", kNull,
                    "Plain", kNull},
               }));
     EXPECT_EQ(h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd", "Dt", "StmtId"}),
               (std::vector<std::vector<Cell>>{{"CLBD", "100.0", "CRDT", "2024-01-05", "T&1"},
-                                              {"PRCD", "109.04", "CRDT", "0000-00-00", "T&1"}}));
+                                              {"PRCD", "109.04", "CRDT", "2023-12-30", "T&1"}}));
 }
