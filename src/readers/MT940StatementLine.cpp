@@ -133,7 +133,12 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
                           : (platform::EqualsCI(c, "N") || platform::EqualsCI(c, "F")))
             break;
     }
-    out.amountText.assign(line.mid(afterMark, p - afterMark));
+    // For a message: what stands between the mark and the transaction type.
+    int64_t type = afterMark;
+    while (type <= line.length() && !platform::EqualsCI(line.at(type), "N") &&
+           !platform::EqualsCI(line.at(type), "F"))
+        ++type;
+    out.amountText.assign(line.mid(afterMark, type - afterMark));
     // The number itself: its digits and decimal mark.
     int64_t end = from;
     while (end <= line.length() && (isDigit(line.at(end)) || isMark(line.at(end))))

@@ -15,7 +15,8 @@ bool isDigit(char c)
 ValueError bad(const char *what, std::string_view value, const char *verdict, int64_t line,
                std::string_view context)
 {
-    std::string text = std::string(what) + " \"" + platform::ShownText(value, 60) + "\" " +
+    std::string text = std::string(what) + " \"" +
+                       platform::ShownText(platform::TrimView(value), 60) + "\" " +
                        ReaderMessages::kOnLine + " " + std::to_string(line) + " " + verdict;
     if (!context.empty())
         text += " (" + platform::ShownText(context, 200) + ")";

@@ -223,6 +223,38 @@ TEST(CodaReader, AccountAndCurrencyFollowTheAccountStructure)
     ExpectSumsAddUp(h, file);
 }
 
+// The counter-party's 37 places: its account, then its currency, in the last
+// three places or right after the account. The account is stored alone,
+// whatever the currency (also one that is not the statement's).
+TEST(CodaReader, TheCounterPartyAccountIsStoredWithoutItsCurrency)
+{
+    const std::string acct = "BE68539007547034                  EUR";
+    auto counterParty = [](const std::string &field) {
+        return Record({{1, "23"}, {11, field}, {48, "TEGENPARTIJ"}});
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"BE12345678901234                  XXX", "BE12345678901234"},
+        {"BE12345678901234                  USD", "BE12345678901234"},
+        {"539007547034 EUR", "539007547034"},
+        {"NL20INGB0001234567 EUR", "NL20INGB0001234567"},
+        {"GB29NWBK60161331926819", "GB29NWBK60161331926819"},
+        {"", ""},
+    };
+    std::string bytes = OldBalance(acct) + "\n";
+    for (size_t i = 0; i < cases.size(); ++i)
+        bytes += Movement("000" + std::to_string(i + 1), "000000000001000", "Betaling") + "\n" +
+                 counterParty(cases[i].first) + "\n";
+    Harness h("coda-counter-party");
+    h.Run(kRead, h.Write("counter.cod", bytes));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    const auto rows = h.Rows("Transactions", {"PartyIBAN", "PartyNm"});
+    ASSERT_EQ(rows.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(rows[i][0], cases[i].second) << cases[i].first;
+        EXPECT_EQ(rows[i][1], "TEGENPARTIJ");
+    }
+}
+
 TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)
 {
     const std::string acct = "BE68539007547034                  EUR";
