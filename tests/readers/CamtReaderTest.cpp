@@ -411,12 +411,13 @@ TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
         EXPECT_NE(error.find(c.text), std::string::npos) << error;
         EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
         // Where it broke off in Dutch, then on a line of its own the parser's phrase.
-        if (c.text == kOtherError)
+        if (c.text == kOtherError) {
             EXPECT_TRUE(std::regex_search(
                 error, std::regex(std::string("\\n") + kOtherError + "\nBestand \"" + c.name +
                                   "\", regel [0-9]+, kolom [0-9]+\\. Er is niets uit dit bestand "
                                   "opgeslagen\\.\nTechnische melding: [a-z][a-z ]+$")))
                 << error;
+        }
     }
 }
 
