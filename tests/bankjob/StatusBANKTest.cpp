@@ -76,6 +76,20 @@ class Driver : public QObject
     int ticks_ = 0;
 };
 
+// A step for the Driver: once the error window shows, keeps its text and
+// closes it with OK.
+std::function<bool()> readAndCloseErrorWindow(std::string &shown)
+{
+    return [&shown] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return false;
+        shown = e->TFerror()->toPlainText().toStdString();
+        e->PBok()->click();
+        return true;
+    };
+}
+
 struct Seen
 {
     std::vector<std::string> statinfo, vantot, files;
@@ -459,14 +473,7 @@ TEST_P(StatusBANKFailure, EndsTheJobAndShowsTheText)
     testsupport::ScriptedDialogsGuard dialogs;
     std::string shown;
     Seen seen;
-    runWindow(seen, [&] {
-        WindowError *e = visibleErrorWindow();
-        if (!e)
-            return false;
-        shown = e->TFerror()->toPlainText().toStdString();
-        e->PBok()->click();
-        return true;
-    });
+    runWindow(seen, readAndCloseErrorWindow(shown));
     EXPECT_FALSE(StatusBANK::IsOpen());
     EXPECT_NE(shown.find(c.shownPart), std::string::npos) << shown;
     EXPECT_EQ(dialogs->messages.size(), c.secondUnrecognised ? 1u : 0u);
@@ -523,14 +530,7 @@ TEST_F(StatusBANKTest, TheEndOfAnImportSaysWhatItKept)
             chosen.push_back(input(name, bytes));
         dialogs->openAnswers.push_back(chosen);
         std::string shown;
-        Driver driver([&] {
-            WindowError *e = visibleErrorWindow();
-            if (!e)
-                return false;
-            shown = e->TFerror()->toPlainText().toStdString();
-            e->PBok()->click();
-            return true;
-        });
+        Driver driver(readAndCloseErrorWindow(shown));
         DECLenFUNCT::OpenBank();
         QApplication::processEvents();
         EXPECT_FALSE(driver.timedOut);

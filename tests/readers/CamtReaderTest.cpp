@@ -43,6 +43,19 @@ std::vector<std::string> allColumns(const Harness &h, const std::string &table)
     return db.ColumnNames(table);
 }
 
+// The signed amounts of the rows (AmtDtlsAmt of a detail row, else Amt) lead
+// from the opening to the closing balance.
+void expectRowsLeadToTheClosingBalance(const Harness &h)
+{
+    std::map<std::string, int64_t> balance;
+    for (const auto &b : h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd"}))
+        balance[*b[0]] = (*b[2] == "CRDT" ? 1 : -1) * readertest::Cents(*b[1]);
+    int64_t moved = 0;
+    for (const auto &t : h.Rows("Transactions", {"Details", "Amt", "AmtDtlsAmt", "CdtDbtInd"}))
+        moved += (*t[3] == "CRDT" ? 1 : -1) * readertest::Cents(*t[*t[0] == "true" ? 2 : 1]);
+    EXPECT_EQ(balance["OPBD"] + moved, balance["CLBD"]);
+}
+
 } // namespace
 
 TEST(CamtReader, BatchEntryGivesOneRowPerDetailWithTheLateInformation)
@@ -181,14 +194,7 @@ TEST(CamtReader, BatchRowsNeverSumToMoreThanTheirEntry)
                   {"KOSTEN", "KOST-1", "80.0", "30.0", "true"},
                   {"KOSTEN", "KOST-2", "80.0", "50.0", "true"},
               }));
-    // The signed amounts of the rows lead from the opening to the closing balance.
-    std::map<std::string, int64_t> balance;
-    for (const auto &b : h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd"}))
-        balance[*b[0]] = (*b[2] == "CRDT" ? 1 : -1) * readertest::Cents(*b[1]);
-    int64_t moved = 0;
-    for (const auto &t : h.Rows("Transactions", {"AmtDtlsAmt", "CdtDbtInd"}))
-        moved += (*t[1] == "CRDT" ? 1 : -1) * readertest::Cents(*t[0]);
-    EXPECT_EQ(balance["OPBD"] + moved, balance["CLBD"]);
+    expectRowsLeadToTheClosingBalance(h);
 }
 
 // Details whose own amounts are in another currency or do not add up to
@@ -214,14 +220,7 @@ TEST(CamtReader, DetailsThatDoNotAddUpCountTheEntrysAmountOnce)
                   {"V-1", "false", "10.0", "12.0", ""},
                   {"V-2", "false", "0.0", kNull, "Zonder bedrag"},
               }));
-    // Opening balance and the rows' signed amounts give the closing balance.
-    std::map<std::string, int64_t> balance;
-    for (const auto &b : h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd"}))
-        balance[*b[0]] = (*b[2] == "CRDT" ? 1 : -1) * readertest::Cents(*b[1]);
-    int64_t moved = 0;
-    for (const auto &t : h.Rows("Transactions", {"Details", "Amt", "AmtDtlsAmt", "CdtDbtInd"}))
-        moved += (*t[3] == "CRDT" ? 1 : -1) * readertest::Cents(*t[*t[0] == "true" ? 2 : 1]);
-    EXPECT_EQ(balance["OPBD"] + moved, balance["CLBD"]);
+    expectRowsLeadToTheClosingBalance(h);
 }
 
 // An account that names no currency: the statement's comes from the first
