@@ -24,7 +24,7 @@ bool isPartyWrapper(uint8_t tag)
 // is passed over.
 std::string datePart(const std::string &text)
 {
-    std::string t = platform::Trim(text);
+    std::string t(readers::TrimWhiteSpace(text));
     const bool more =
         t.size() > 10 && (t[10] == 'T' || t[10] == 'Z' || t[10] == '+' || t[10] == '-');
     return more ? t.substr(0, 10) : t;

@@ -16,7 +16,7 @@ ValueError bad(const char *what, std::string_view value, const char *verdict, in
                std::string_view context)
 {
     std::string text = std::string(what) + " \"" +
-                       platform::ShownText(platform::TrimView(value), 60) + "\" " +
+                       platform::ShownText(TrimWhiteSpace(value), 60) + "\" " +
                        ReaderMessages::kOnLine + " " + std::to_string(line) + " " + verdict;
     if (!context.empty())
         text += " (" + platform::ShownText(context, 200) + ")";
@@ -77,9 +77,17 @@ ValueError BadDate(std::string_view value, int64_t line, std::string_view contex
     return bad(ReaderMessages::kDate, value, ReaderMessages::kDateUnknown, line, context);
 }
 
+std::string_view TrimWhiteSpace(std::string_view text)
+{
+    const size_t from = text.find_first_not_of(" \t\r\n");
+    if (from == std::string_view::npos)
+        return {};
+    return text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1);
+}
+
 std::string CheckedAmount(std::string_view text, int64_t line, std::string_view context)
 {
-    const std::string_view trimmed = platform::TrimView(text);
+    const std::string_view trimmed = TrimWhiteSpace(text);
     if (!IsDecimalText(trimmed))
         throw BadAmount(text, line, context);
     return std::string(trimmed);

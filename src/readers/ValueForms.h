@@ -31,8 +31,12 @@ bool IsDateText(std::string_view text);
 ValueError BadAmount(std::string_view value, int64_t line, std::string_view context = {});
 ValueError BadDate(std::string_view value, int64_t line, std::string_view context = {});
 
-// The text as it stands when it is an amount (IsDecimalText after trimming);
-// throws BadAmount otherwise.
+// The text without the white space around it: blanks, tabs and line ends (a
+// value of an XML element may stand on a line of its own).
+std::string_view TrimWhiteSpace(std::string_view text);
+
+// The text as it stands when it is an amount (IsDecimalText after trimming
+// its white space); throws BadAmount otherwise.
 std::string CheckedAmount(std::string_view text, int64_t line, std::string_view context = {});
 // The date text when it is a day that exists; throws BadDate with the file's
 // own value otherwise.

@@ -78,7 +78,7 @@ std::vector<Format> formats()
          {"{AMT}", "12.50"},
          {"{DATE}", "2024-03-01"},
          {"{VALDT}", "2024-03-01T10:00:00+01:00"},
-         {"{DTL}", "12.50"},
+         {"{DTL}", "\n  12.50\n"},
          {"{INSTD}", "12.5"}},
         {{"{AMT}", "12,5x", 7, "het bedrag"},
          {"{AMT}", "", 7, "het bedrag"},
@@ -88,7 +88,7 @@ std::vector<Format> formats()
          {"{AMT}", kTwentyDigits, 7, "het bedrag"},
          {"{BAL}", "12,5x", 5, "het bedrag"},
          {"{DTL}", "1e3", 10, "het bedrag"},
-         {"{INSTD}", "", 11, "het bedrag"},
+         {"{INSTD}", "", 13, "het bedrag"}, // below the amount on lines of its own
          {"{DATE}", "14AB25", 8, "de datum"},
          {"{DATE}", "240230", 8, "de datum"},
          {"{DATE}", "0000-00-00", 8, "de datum"},
