@@ -7,7 +7,6 @@
 #include "platform/text.h"
 #include "readers/MT940Conversions.h"
 #include "readers/MT940Text.h"
-#include "readers/ValueForms.h"
 
 using namespace platform;
 
@@ -54,16 +53,6 @@ bool isDigit(std::string_view c)
 bool isMark(std::string_view c)
 {
     return c == "," || c == ".";
-}
-
-// Digits with one decimal comma or point, as MT940 writes an amount.
-bool isAmount(std::string_view number)
-{
-    const size_t mark = number.find_first_of(",.");
-    if (mark != std::string_view::npos && number.find_first_of(",.", mark + 1) != number.npos)
-        return false;
-    return !number.empty() && number[0] >= '0' && number[0] <= '9' &&
-           readers::IsDecimalText(number, mark == std::string_view::npos ? ',' : number[mark]);
 }
 
 // What may follow the amount: the transaction type (N, F or S and its code),
@@ -150,6 +139,6 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
     const bool fundsCode =
         skipped.empty() ||
         (skipped.size() == 1 && std::isalpha(static_cast<unsigned char>(skipped[0])));
-    out.amountRead = fundsCode && isAmount(number) && isTypeOrEnd(line, end);
+    out.amountRead = fundsCode && MT940Conversions::IsMT940Amount(number) && isTypeOrEnd(line, end);
     return out;
 }

@@ -121,8 +121,6 @@ class Walker
                                       std::to_string(index_ + 1) + " (" +
                                       platform::ShownText(l, 200) + ").");
     }
-    // A six-digit date of a balance or of a header's reference.
-    static bool isDate(const std::string &date) { return readers::IsDateText(date); }
 
     void handleLine()
     {
@@ -144,7 +142,7 @@ class Walker
                     creationDate_ = sConvDatumMT940(Right(l, 6), "");
                 // The date comes out of a reference: one that holds none
                 // gives no date, and the file is read on.
-                if (!isDate(creationDate_))
+                if (!readers::IsDateText(creationDate_))
                     creationDate_.clear();
             }
             break;
@@ -211,9 +209,7 @@ class Walker
         b[Col::Dt] = readers::CheckedDate(sConvDatumMT940(date, ""), date, lineNumber(), l);
         const std::string amount = Mid(l, 16);
         const std::string_view number = platform::TrimView(amount);
-        const size_t mark = number.find_first_of(",.");
-        if (number.empty() || number.find_first_of(",.", mark + 1) != number.npos ||
-            !readers::IsDecimalText(number, mark == number.npos ? ',' : number[mark]))
+        if (!MT940Conversions::IsMT940Amount(number))
             throw readers::BadAmount(amount, lineNumber(), l);
         b[Col::Amt] = sConvAmntMT940(number);
         b[Col::CdtDbtInd] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";

@@ -15,9 +15,8 @@ bool isDigit(char c)
 ValueError bad(const char *what, std::string_view value, const char *verdict, int64_t line,
                std::string_view context)
 {
-    std::string text = std::string(what) + " \"" +
-                       platform::ShownText(TrimWhiteSpace(value), 60) + "\" " +
-                       ReaderMessages::kOnLine + " " + std::to_string(line) + " " + verdict;
+    std::string text = std::string(what) + " \"" + platform::ShownText(TrimWhiteSpace(value), 60) +
+                       "\" " + ReaderMessages::kOnLine + " " + std::to_string(line) + " " + verdict;
     if (!context.empty())
         text += " (" + platform::ShownText(context, 200) + ")";
     return ValueError(text + ".");
