@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "platform/db.h"
 #include "platform/text.h"
@@ -268,7 +267,7 @@ class OfxReader
                 sum_ = 0;
                 first_.clear();
                 last_.clear();
-                withoutCurrency_.clear();
+                firstWithoutCurrency_.reset();
                 phase_ = 3;
             }
             break;
@@ -368,8 +367,8 @@ class OfxReader
             statementCurrency(f, BareValue(line, 8).substr(0, 3));
         } else if (is("</STMTTRN>")) {
             const int64_t row = f.InsertEntryRow();
-            if (ccy_.empty())
-                withoutCurrency_.push_back(row);
+            if (ccy_.empty() && !firstWithoutCurrency_)
+                firstWithoutCurrency_ = row;
             phase_ = 3;
         }
     }
@@ -382,17 +381,17 @@ class OfxReader
             return;
         ccy_ = currency;
         f.Entry().Set(Col::StmtCcy, ccy_);
-        if (withoutCurrency_.empty())
+        if (!firstWithoutCurrency_)
             return;
-        platform::Statement st =
-            CAMTMT940::DBbf.Prepare("UPDATE Transactions SET StmtCcy = ?1 WHERE rowid = ?2");
-        for (int64_t row : withoutCurrency_) {
-            st.Bind(1, std::string_view(ccy_));
-            st.Bind(2, row);
-            if (!st.Execute())
-                throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
-        }
-        withoutCurrency_.clear();
+        // The file's rows go in one after the other: the statement's are those
+        // from its first on.
+        platform::Statement st = CAMTMT940::DBbf.Prepare(
+            "UPDATE Transactions SET StmtCcy = ?1 WHERE rowid >= ?2 AND StmtCcy = ''");
+        st.Bind(1, std::string_view(ccy_));
+        st.Bind(2, *firstWithoutCurrency_);
+        if (!st.Execute())
+            throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
+        firstWithoutCurrency_.reset();
     }
 
     void balances(ReaderFrame &f, std::string_view line)
@@ -420,8 +419,8 @@ class OfxReader
     const Lines *lines_ = nullptr;
     size_t index_ = 0;
     bool inCurrency_ = false;
-    std::vector<int64_t>
-        withoutCurrency_; // rows of the statement stored before its currency was known
+    // The statement's first row stored before its currency was known.
+    std::optional<int64_t> firstWithoutCurrency_;
     int phase_ = 1;
     std::string creDtTm_, stmtId_, ccy_, iban_, first_, last_;
     std::string seqNb_ = "0";
