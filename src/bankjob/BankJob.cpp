@@ -110,6 +110,7 @@ void BankJob::Run()
     using namespace CAMTMT940;
     cancelled_ = false;
     building_ = false;
+    report_ = ImportReport();
     bJOBsucceeded = false;
     // Errors of an earlier job never show up at the end of this one.
     sERROR.Clear();
@@ -195,6 +196,8 @@ void BankJob::import(CAMTMT940class &statement)
         sBANKstatus.Set("START");
         timerOn();
         statement.fFile = fBankFiles[i];
+        const size_t errorsBefore = sERROR.Get().size();
+        const int64_t entriesBefore = iNTRYcount;
         if (type == kTypeCAMT)
             statement.ReadCAMT053();
         else if (type == kTypeOFX)
@@ -205,6 +208,8 @@ void BankJob::import(CAMTMT940class &statement)
             statement.ReadCODA();
 
         const int64_t rows = iDETAILcount;
+        report_.AddFile({fBankFiles[i].Name(), rows - accounted, sERROR.Get().size() > errorsBefore,
+                         entriesBefore, iNTRYcount});
         SetBANKalgemeen(fDATAdb, FileKey(int64_t(i)),
                         fBankFiles[i].Name() + "|" + typeName(type) + "|" +
                             platform::IntText(rows - accounted));
@@ -212,6 +217,8 @@ void BankJob::import(CAMTMT940class &statement)
         Checkpoint();
     }
     writeSummary(int64_t(i));
+    if (iDETAILcount > 0)
+        report_.FindRepeatedStatements(fDATAdb.Path());
     bJOBsucceeded = install();
 }
 
@@ -246,6 +253,7 @@ bool BankJob::install()
     }
     building_ = false;
     fDATAdb = target;
+    report_.SetReplaced(true);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bankjob/ImportReport.h"
 #include "platform/files.h"
 
 class CAMTMT940class;
@@ -37,6 +38,8 @@ class BankJob
 
     void Run();
     bool Cancelled() const { return cancelled_; }
+    // What the import did with its files, for the summary at its end.
+    const ImportReport &Report() const { return report_; }
 
     // Exchange sort by name ignoring case; equal names keep their order.
     static void SortByName(std::vector<platform::FolderItem> &files);
@@ -61,5 +64,6 @@ class BankJob
 
     std::function<void()> switchTimerOn_;
     bool cancelled_ = false;
+    ImportReport report_;
     bool building_ = false; // BuildFile() belongs to this job and is not installed yet
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Texts of the job windows that mend a fault and have no number in the UI
-// text table; Dutch, like the windows' own fixed texts.
+// Texts of the job windows that mend a fault: those without a number in the
+// UI text table are Dutch, like the windows' own fixed texts; the import's
+// summary takes its texts from the table, in the interface language.
 namespace JobMessages {
 
 // A cancelled job whose worker has not stopped yet.
@@ -13,5 +14,32 @@ inline constexpr const char *kSummaryFailed =
 // totals; their number follows.
 inline constexpr const char *kAmountsLeftOut =
     "Bedragen die geen geldig getal zijn, zijn niet in de totalen opgenomen. Aantal: ";
+
+// A text of the import's summary: its number in the language table, and the
+// Dutch text where the table has none. "%1" stands for a number.
+struct Numbered
+{
+    int number;
+    const char *dutch;
+};
+// Before the names of the files, each list on a line of its own.
+inline constexpr Numbered kStored{240, "Opgeslagen:"};
+inline constexpr Numbered kNotStored{241, "Niet opgeslagen:"};
+inline constexpr Numbered kWithoutEntries{242, "Zonder boekingen:"};
+// What became of the data set that was loaded before the import.
+inline constexpr Numbered kReplaced{243, "De geladen gegevensset is vervangen."};
+inline constexpr Numbered kUnchanged{244, "De geladen gegevensset is ongewijzigd."};
+// Statements that came in a second time, then one line per statement.
+inline constexpr Numbered kRepeated{
+    245, "%1 afschriften stonden al in de gegevensset; hun boekingen staan er nu dubbel in:"};
+inline constexpr Numbered kOneRepeated{
+    246, "1 afschrift stond al in de gegevensset; de boekingen ervan staan er nu dubbel in:"};
+// In such a line: "b.sta: NL01..., afschrift 17 (ook in a.sta)".
+inline constexpr Numbered kStatement{247, "afschrift"};
+inline constexpr Numbered kAlsoIn{248, "ook in"};
+// After the first names of a long list.
+inline constexpr Numbered kAndMore{249, "en nog %1"};
+// After a file whose reader stopped part way, keeping the rows before.
+inline constexpr Numbered kUpToTheError{250, "tot de fout"};
 
 } // namespace JobMessages

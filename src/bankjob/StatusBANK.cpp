@@ -128,6 +128,7 @@ void StatusBANK::ThreadADF_Run()
     CAMTMT940::SetStopFlag(&thread_.StopFlag());
     BankJob job([this] { switchTimerOn(); });
     job.Run();
+    report_ = job.Report();
     CAMTMT940::SetStopFlag(nullptr);
     // Even a job that called no reader or writer gets its end seen.
     switchTimerOn();
@@ -274,10 +275,17 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
             platform::dialogs().Message(
                 platform::MessageKind::Warning, "Status Bankbestand",
                 NotRecognisedText(CAMTMT940::fBankFiles, size_t(CAMTMT940::iBANKfileCurrent - 1)));
+        // What the import kept goes after its errors, or stands alone.
+        const std::string summary = report_.Text();
         // Errors of the files before an unrecognised one are not lost.
         if (!CAMTMT940::sERROR.Empty()) {
+            if (!summary.empty())
+                CAMTMT940::AddError("\n\n" + std::string(87, '-') + "\n\n" + summary);
             WindowError::Instance()->ShowModal();
             CAMTMT940::sERROR.Clear();
+        } else if (!summary.empty()) {
+            platform::dialogs().Message(platform::MessageKind::Information, "Status Bankbestand",
+                                        summary);
         }
     });
 }

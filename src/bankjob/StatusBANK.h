@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bankjob/ImportReport.h"
 #include "platform/files.h"
 #include "platform/jobs.h"
 #include "platform_ui/OpenOnce.h"
@@ -73,7 +74,8 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     void doneDisplay();
     void endSequence();
     void notRecognisedSequence();
-    // Closes the window after waitMs, then shows what the job left to say.
+    // Closes the window after waitMs, then shows what the job left to say:
+    // the errors with the import's summary after them, or the summary alone.
     void closeAfter(int waitMs, bool notRecognised);
     void closeByProgram();
     // Polls the worker's finished flag from the event loop after a cancel,
@@ -95,6 +97,7 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     QLabel *lbFileStatus_ = nullptr;
     QTimer timer_;
     platform::WorkerThread thread_;
+    ImportReport report_; // written by the worker before it finishes
 
     bool ending_ = false;
     bool closingByProgram_ = false;

@@ -156,6 +156,21 @@ int64_t XmlEventReader::CurrentByteIndex() const
     return parser_ ? int64_t(XML_GetCurrentByteIndex(parser_)) : -1;
 }
 
+int64_t XmlEventReader::CurrentLine() const
+{
+    return parser_ ? int64_t(XML_GetCurrentLineNumber(parser_)) : 0;
+}
+
+std::string_view XmlEventReader::Attribute(std::string_view localName) const
+{
+    if (!attrs_)
+        return {};
+    for (const char **a = attrs_; a[0] && a[1]; a += 2)
+        if (LocalName(a[0]) == localName)
+            return a[1];
+    return {};
+}
+
 std::string_view XmlEventReader::LocalName(std::string_view name)
 {
     const void *colon = memrchr(name.data(), ':', name.size());
@@ -204,9 +219,12 @@ std::string_view localNameOf(const char *name)
 
 } // namespace
 
-void XmlEventReader::onStart(void *self, const char *name, const char **)
+void XmlEventReader::onStart(void *self, const char *name, const char **attrs)
 {
-    static_cast<XmlEventReader *>(self)->StartElement(localNameOf(name));
+    auto *reader = static_cast<XmlEventReader *>(self);
+    reader->attrs_ = attrs;
+    reader->StartElement(localNameOf(name));
+    reader->attrs_ = nullptr;
 }
 
 void XmlEventReader::onEnd(void *self, const char *name)

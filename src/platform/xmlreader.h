@@ -43,6 +43,8 @@ class XmlEventReader
     int64_t ErrorColumn() const { return errorColumn_; }
     // Byte offset of the current event in the data fed so far.
     int64_t CurrentByteIndex() const;
+    // 1-based line of the current event.
+    int64_t CurrentLine() const;
 
     // Encoding named in the XML declaration at the start of a document, ""
     // when it has none; a byte-order mark gives "UTF-8" or "UTF-16".
@@ -56,6 +58,9 @@ class XmlEventReader
     void SetEndNames(bool pass) { endNames_ = pass; }
 
     virtual void StartElement(std::string_view name) = 0;
+    // The value of the started element's attribute of that local name, "" when
+    // it has none; only while StartElement runs.
+    std::string_view Attribute(std::string_view localName) const;
     virtual void EndElement(std::string_view name) = 0;
     // Character data in UTF-8, entity references decoded; an element's text
     // may come in several pieces.
@@ -76,6 +81,7 @@ class XmlEventReader
     int64_t errorColumn_ = 0;
     bool aborted_ = false;
     bool endNames_ = true;
+    const char **attrs_ = nullptr; // of the element being started
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
+#include "readers/ValueForms.h"
 #include "statements/CAMTMT940.h"
 #include "statements/Money.h"
 
@@ -19,11 +20,14 @@ bool isPartyWrapper(uint8_t tag)
            tag == tInitgPty;
 }
 
-// The date part of a Dt or DtTm text.
+// The date part of a Dt or DtTm text: a time or a time zone after the day
+// is passed over.
 std::string datePart(const std::string &text)
 {
-    std::string t = platform::Trim(text);
-    return t.size() > 10 && t[10] == 'T' ? t.substr(0, 10) : t;
+    std::string t(readers::TrimWhiteSpace(text));
+    const bool more =
+        t.size() > 10 && (t[10] == 'T' || t[10] == 'Z' || t[10] == '+' || t[10] == '-');
+    return more ? t.substr(0, 10) : t;
 }
 
 using Col = StatementSchema::Col;
@@ -89,13 +93,42 @@ bool Camt053reader::take(Scope scope, size_t base, std::string &text)
 {
     for (const PathRule *rule : RulesOf(scope, tags_.back()))
         if (at(base, rule->path.data(), rule->length)) {
-            put(*rule, text);
+            put(*rule, base, text);
             return true;
         }
     return false;
 }
 
-void Camt053reader::put(const PathRule &rule, std::string &text)
+std::string Camt053reader::pathFrom(size_t base) const
+{
+    std::string path;
+    for (size_t i = base; i < tags_.size(); ++i) {
+        if (!path.empty())
+            path += '/';
+        path += NameOf(tags_[i]);
+    }
+    return path;
+}
+
+void Camt053reader::currencyOfStatement(std::string_view currency)
+{
+    const std::string_view ccy = platform::TrimView(currency);
+    if (!ccy.empty() && platform::TrimView(head_.Text(Col::StmtCcy)).empty())
+        head_.Set(Col::StmtCcy, ccy);
+}
+
+void Camt053reader::noteDetailCurrency(std::string_view currency)
+{
+    const std::string_view ccy = platform::TrimView(currency);
+    if (ccy.empty())
+        return;
+    if (entry_.detailCurrency.empty())
+        entry_.detailCurrency.assign(ccy);
+    else if (!platform::EqualsCI(entry_.detailCurrency, ccy))
+        entry_.detailCurrencies = true;
+}
+
+void Camt053reader::put(const PathRule &rule, size_t base, std::string &text)
 {
     if (rule.scope == Scope::Debtor || rule.scope == Scope::Creditor) {
         Party &p = rule.scope == Scope::Debtor ? debtor_ : creditor_;
@@ -119,8 +152,24 @@ void Camt053reader::put(const PathRule &rule, std::string &text)
     case Form::List:
         values[c].swap(text); // a leaf's text is held once
         break;
+    case Form::Amount:
+    case Form::Rate:
+        values.Set(c, readers::CheckedAmount(text, CurrentLine(), pathFrom(base)));
+        if (rule.form == Form::Rate)
+            break;
+        if (rule.scope == Scope::Entry) {
+            entry_.currency = amountCurrency_;
+            currencyOfStatement(amountCurrency_);
+        } else if (rule.scope == Scope::Balance) {
+            currencyOfStatement(amountCurrency_);
+        } else if (c == Col::Amt) {
+            detailAmtCcy_ = amountCurrency_;
+        } else if (c == Col::AmtDtlsAmt) {
+            detailDtlsCcy_ = amountCurrency_;
+        }
+        break;
     case Form::Date:
-        values.Set(c, datePart(text));
+        values.Set(c, readers::CheckedDate(datePart(text), text, CurrentLine(), pathFrom(base)));
         break;
     case Form::Account:
         frame_.AddAccount(text);
@@ -143,6 +192,8 @@ void Camt053reader::put(const PathRule &rule, std::string &text)
 void Camt053reader::ResetDBtransaction()
 {
     detail_.Clear();
+    detailAmtCcy_.clear();
+    detailDtlsCcy_.clear();
     debtor_.Clear();
     creditor_.Clear();
 }
@@ -154,6 +205,9 @@ void Camt053reader::guarded(void (Camt053reader::*step)())
     } catch (const CAMTMT940::JobCancelled &) {
         cancelled_ = true;
         Abort("cancelled");
+    } catch (const readers::ValueError &e) {
+        valueFailure_ = e.what();
+        Abort(e.what());
     } catch (const std::exception &e) {
         writeFailed_ = true;
         Abort(e.what());
@@ -165,6 +219,8 @@ void Camt053reader::StartElement(std::string_view name)
     const uint8_t tag = TagOf(name);
     tags_.push_back(tag);
     text_.clear();
+    if (tag == tAmt)
+        amountCurrency_.assign(Attribute("Ccy"));
     const size_t depth = tags_.size() - 1;
     if (depth == 0 || cancelled_)
         return;
@@ -242,7 +298,7 @@ void Camt053reader::EndElement(std::string_view)
         return;
     const size_t depth = tags_.size() - 1;
     std::string &text = text_;
-    if (!cancelled_ && !writeFailed_ && inMessage_)
+    if (!cancelled_ && !writeFailed_ && valueFailure_.empty() && inMessage_)
         try {
             if (depth == kMessage) {
                 inMessage_ = false;
@@ -271,6 +327,9 @@ void Camt053reader::EndElement(std::string_view)
         } catch (const CAMTMT940::JobCancelled &) {
             cancelled_ = true;
             Abort("cancelled");
+        } catch (const readers::ValueError &e) {
+            valueFailure_ = e.what();
+            Abort(e.what());
         } catch (const std::exception &e) {
             writeFailed_ = true;
             Abort(e.what());
@@ -313,6 +372,10 @@ void Camt053reader::startEntry()
     entry_.givenCents = 0;
     entry_.amountlessHeld.reset();
     entry_.amountlessRow.reset();
+    entry_.rowAmountless.clear();
+    entry_.currency.clear();
+    entry_.detailCurrency.clear();
+    entry_.detailCurrencies = false;
     entry_.number = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
     CAMTMT940::iBANKbytesRead = CurrentByteIndex();
@@ -350,7 +413,7 @@ void Camt053reader::fillEntryColumns(StatementRow &row)
         row.Set(c, {});
 }
 
-int64_t Camt053reader::insertLent(StatementRow &row)
+int64_t Camt053reader::insertLent(StatementRow &row, bool counted)
 {
     // Each value moves over for the insert and back after it: a long one is
     // never copied, and a held row keeps nothing of it.
@@ -377,8 +440,13 @@ int64_t Camt053reader::insertLent(StatementRow &row)
         row.Share(Col::StmtElctrncSeqNb, Col::StmtId);
     else
         row.Unset(Col::StmtElctrncSeqNb);
-    for (Col c : kEntryColumns)
+    for (Col c : kEntryColumns) {
+        if (c == Col::Amt && !counted) {
+            row.Set(Col::Amt, "0.00");
+            continue;
+        }
         lend(entry_.values, c);
+    }
     // The entry's AddtlNtryInf as it stands, empty text where it has none.
     if (entry_.values.StateOf(Col::AddtlNtryInf) == StatementRow::State::Text)
         lend(entry_.values, Col::AddtlNtryInf);
@@ -399,14 +467,23 @@ int64_t Camt053reader::insertLent(StatementRow &row)
     return id;
 }
 
-void Camt053reader::insertHeld(bool spill)
+void Camt053reader::insertHeld(bool spill, bool entryAmountOnce)
 {
     // With the entry's last AddtlNtryInf, as the update of rows already
     // written gives them, and its other values as they stand now.
+    const bool firstWritten = !entry_.rowids.empty();
     for (size_t i = 0; i < heldCount_; ++i) {
-        const int64_t id = insertLent(held_[i]);
-        if (spill)
+        const bool amountless = held_[i].StateOf(Col::AmtDtlsAmt) == StatementRow::State::Number;
+        if (entryAmountOnce) {
+            held_[i].Set(Col::Details, "false");
+            if (amountless)
+                held_[i].Unset(Col::AmtDtlsAmt);
+        }
+        const int64_t id = insertLent(held_[i], !entryAmountOnce || (i == 0 && !firstWritten));
+        if (spill) {
             entry_.rowids.push_back(id);
+            entry_.rowAmountless.push_back(amountless);
+        }
         if (spill && entry_.amountlessHeld == i) {
             entry_.amountlessHeld.reset();
             entry_.amountlessRow = id;
@@ -452,11 +529,48 @@ void Camt053reader::shareEntryAmount()
         throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
 }
 
+bool Camt053reader::detailsAddUp() const
+{
+    // Without an amount of its own the entry has nothing else to count.
+    if (!entry_.values.IsSet(Col::Amt))
+        return true;
+    if (entry_.detailCurrencies ||
+        (!entry_.detailCurrency.empty() && !platform::TrimView(entry_.currency).empty() &&
+         !platform::EqualsCI(entry_.detailCurrency, platform::TrimView(entry_.currency))))
+        return false;
+    const int64_t entryCents = centsOf(entry_.values.Text(Col::Amt));
+    const bool amountless = entry_.amountlessHeld || entry_.amountlessRow;
+    return amountless ? entry_.givenCents <= entryCents : entry_.givenCents == entryCents;
+}
+
+void Camt053reader::entryAmountOnce()
+{
+    // Rows already written: the first keeps the entry's amount, the others
+    // get 0; a detail that gave no amount shows none.
+    if (!entry_.rowids.empty()) {
+        platform::Statement st = CAMTMT940::DBbf.Prepare(
+            "UPDATE Transactions SET Details = 'false', Amt = CASE WHEN ?1 THEN Amt ELSE 0 END, "
+            "AmtDtlsAmt = CASE WHEN ?2 THEN NULL ELSE AmtDtlsAmt END WHERE rowid = ?3");
+        for (size_t i = 0; i < entry_.rowids.size(); ++i) {
+            st.Bind(1, int64_t(i == 0));
+            st.Bind(2, int64_t(entry_.rowAmountless[i]));
+            st.Bind(3, entry_.rowids[i]);
+            if (!st.Execute())
+                throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
+        }
+    }
+    insertHeld(false, true);
+}
+
 void Camt053reader::endEntry()
 {
     if (entry_.details) {
-        shareEntryAmount();
-        insertHeld(false);
+        if (detailsAddUp()) {
+            shareEntryAmount();
+            insertHeld(false);
+        } else {
+            entryAmountOnce();
+        }
         return;
     }
     ResetDBtransaction();
@@ -486,10 +600,11 @@ void Camt053reader::endDetail()
         if (firstAmountless && hold)
             entry_.amountlessHeld = heldCount_;
     } else {
-        if (d.Text(Col::AmtDtlsAmt).empty())
+        const bool own = d.Text(Col::AmtDtlsAmt).empty();
+        if (own)
             row.Set(Col::AmtDtlsAmt, d.Text(Col::Amt));
-        entry_.givenCents +=
-            centsOf(d.Text(Col::AmtDtlsAmt).empty() ? d.Text(Col::Amt) : d.Text(Col::AmtDtlsAmt));
+        entry_.givenCents += centsOf(own ? d.Text(Col::Amt) : d.Text(Col::AmtDtlsAmt));
+        noteDetailCurrency(own ? detailAmtCcy_ : detailDtlsCcy_);
     }
     // The counter-party is the other side of the booking: the debtor of a
     // credit, the creditor of a debit; the only party given when there is one.
@@ -505,10 +620,12 @@ void Camt053reader::endDetail()
     row[Col::PartyBIC].swap(p.fields[pAgentBIC].empty() ? p.fields[pOwnBIC] : p.fields[pAgentBIC]);
     row[Col::PartyCtry].swap(p.fields[pCtry]);
     row[Col::PartyAdress].swap(p.fields[pAdress]);
-    if (hold)
+    if (hold) {
         ++heldCount_;
-    else
+    } else {
         entry_.rowids.push_back(insertLent(row));
+        entry_.rowAmountless.push_back(amountless);
+    }
     if (firstAmountless && !hold)
         entry_.amountlessRow = entry_.rowids.back();
 }

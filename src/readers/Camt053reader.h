@@ -43,6 +43,9 @@ class Camt053reader : public platform::XmlEventReader
     bool Cancelled() const { return cancelled_; }
     // The parse was stopped because a row could not be written.
     bool WriteFailed() const { return writeFailed_; }
+    // The parse was stopped at an amount or a date that is none; the message
+    // names it and its line ("" when no value stopped it).
+    const std::string &ValueFailure() const { return valueFailure_; }
 
     // Detail rows of one entry held in memory at most.
     static constexpr size_t kHeldRows = 1000;
@@ -65,6 +68,11 @@ class Camt053reader : public platform::XmlEventReader
         int64_t givenCents = 0;
         std::optional<size_t> amountlessHeld;
         std::optional<int64_t> amountlessRow;
+        std::vector<char> rowAmountless; // of each row in rowids
+        // The currency of the entry's amount, the first one a detail's amount
+        // names, and whether the details name more than one.
+        std::string currency, detailCurrency;
+        bool detailCurrencies = false;
     };
     struct Party
     {
@@ -89,7 +97,14 @@ class Camt053reader : public platform::XmlEventReader
     // false when none does.
     // A leaf's text moves to its place (text_ gets that place's old memory).
     bool take(camt::Scope scope, size_t base, std::string &text);
-    void put(const camt::PathRule &rule, std::string &text);
+    void put(const camt::PathRule &rule, size_t base, std::string &text);
+    // The elements from the one at stack index base to the current one, for
+    // a message: "Ntry/BookgDt/Dt".
+    std::string pathFrom(size_t base) const;
+    // The account names no currency: the first amount of its balances or
+    // entries that names one gives the statement's.
+    void currencyOfStatement(std::string_view currency);
+    void noteDetailCurrency(std::string_view currency);
 
     void startEntry();
     void endEntry();
@@ -104,11 +119,21 @@ class Camt053reader : public platform::XmlEventReader
     void fillEntryColumns(StatementRow &row);
     // Inserts the row with the message's, statement's and entry's values lent
     // to it for the insert; answers its rowid.
-    int64_t insertLent(StatementRow &row);
+    // counted: the row carries the entry's amount; otherwise its Amt is 0.
+    int64_t insertLent(StatementRow &row, bool counted = true);
     // spill: the entry goes on past kHeldRows, so the rows' ids are kept.
-    void insertHeld(bool spill);
+    // entryAmountOnce: the rows go in as entryAmountOnce() says.
+    void insertHeld(bool spill, bool entryAmountOnce = false);
     // Gives the entry's first detail without an amount its share of the entry.
     void shareEntryAmount();
+    // The details' own amounts are in the entry's currency and add up to it
+    // (those without an amount taking what the others leave).
+    bool detailsAddUp() const;
+    // Details that do not add up to their entry: every row counts as a whole
+    // entry (Details "false"), the first with the entry's amount and the
+    // others with 0, and each keeps its detail's own amount in AmtDtlsAmt,
+    // which such a row does not count.
+    void entryAmountOnce();
     void guarded(void (Camt053reader::*step)());
 
     readers::ReaderFrame &frame_;
@@ -121,7 +146,10 @@ class Camt053reader : public platform::XmlEventReader
     bool inBalance_ = false;
     bool cancelled_ = false;
     bool writeFailed_ = false;
-    StatementRow head_; // the group header's and the statement's values
+    std::string valueFailure_;
+    std::string amountCurrency_;               // the Ccy of the amount element being read
+    std::string detailAmtCcy_, detailDtlsCcy_; // of the detail's Amt and of its AmtDtls amount
+    StatementRow head_;                        // the group header's and the statement's values
     Entry entry_;
     StatementRow detail_; // the transaction detail's values; its own Amt and CdtDbtInd
     Party debtor_, creditor_;

@@ -19,6 +19,8 @@ enum class Scope : uint8_t { Group, Statement, Entry, Balance, Detail, Debtor, C
 // What the text becomes.
 enum class Form : uint8_t {
     Text,       // the column's value
+    Amount,     // a decimal amount; its currency is noted
+    Rate,       // a decimal rate
     Date,       // the date part of a Dt or DtTm
     Account,    // the statement's account, also counted among the import's accounts
     EntryCount, // the number of entries the statement announces

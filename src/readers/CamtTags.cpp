@@ -205,4 +205,9 @@ uint8_t TagOf(std::string_view name)
     return kTags.Find(name);
 }
 
+std::string_view NameOf(uint8_t tag)
+{
+    return tag < tTagCount ? kTagNames[tag] : std::string_view();
+}
+
 } // namespace camt

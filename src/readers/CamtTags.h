@@ -95,5 +95,7 @@ enum Tag : uint8_t {
 // The tag of an element's local name, letter case ignored (the names are
 // ASCII); tOther for every name not listed.
 uint8_t TagOf(std::string_view name);
+// The element name of a tag; "" for tOther.
+std::string_view NameOf(uint8_t tag);
 
 } // namespace camt

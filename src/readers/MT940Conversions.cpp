@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/ValueForms.h"
 
 using namespace platform;
 
@@ -69,6 +70,15 @@ std::string sConvDatumMT940(std::string_view date, std::string_view reference)
     if (referenceMonth == "12" && month == "01")
         year = fourDigitYear(readers::NumberValue(year) + 1);
     return year + "-" + month + "-" + day;
+}
+
+bool IsMT940Amount(std::string_view number)
+{
+    const size_t mark = number.find_first_of(",.");
+    if (mark != std::string_view::npos && number.find_first_of(",.", mark + 1) != number.npos)
+        return false;
+    return !number.empty() && isDigit(number[0]) &&
+           readers::IsDecimalText(number, mark == std::string_view::npos ? ',' : number[mark]);
 }
 
 std::string sConvAmntMT940(std::string_view amount)

@@ -14,4 +14,8 @@ std::string sConvDatumMT940(std::string_view date, std::string_view reference);
 // the leading number only, rounded half up to cents, without sign. Never fails.
 std::string sConvAmntMT940(std::string_view amount);
 
+// The text is an amount as MT940 writes it: digits with one decimal comma (or
+// point), at most 15 before it; no sign, no blanks, nothing after it.
+bool IsMT940Amount(std::string_view number);
+
 } // namespace MT940Conversions

@@ -50,6 +50,23 @@ bool isDigit(std::string_view c)
     return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
 }
 
+bool isMark(std::string_view c)
+{
+    return c == "," || c == ".";
+}
+
+// What may follow the amount: the transaction type (N, F or S and its code),
+// possibly after blanks, or nothing.
+bool isTypeOrEnd(const CharLine &line, int64_t p)
+{
+    while (p <= line.length() && line.at(p) == " ")
+        ++p;
+    if (p > line.length())
+        return true;
+    const std::string_view c = line.at(p);
+    return c == "N" || c == "n" || c == "F" || c == "f" || c == "S" || c == "s";
+}
+
 } // namespace
 
 bool MT940IsCreditMark(std::string_view mark)
@@ -76,9 +93,12 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
 
     // A blank after the tag moves every later field one place to the right.
     int64_t s = line.at(5) == " " ? -1 : 0;
-    out.bookingDate = sConvDatumMT940(line.mid(5 - s, 6), "");
+    out.bookingDateText.assign(line.mid(5 - s, 6));
+    out.bookingDate = sConvDatumMT940(out.bookingDateText, "");
+    out.valueDateText = out.bookingDateText;
     if (isDigit(line.at(11 - s))) {
-        out.valueDate = sConvDatumMT940(line.mid(11 - s, 4), out.bookingDate);
+        out.valueDateText.assign(line.mid(11 - s, 4));
+        out.valueDate = sConvDatumMT940(out.valueDateText, out.bookingDate);
     } else {
         s += 4;
         out.valueDate = out.bookingDate;
@@ -102,16 +122,23 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
                           : (platform::EqualsCI(c, "N") || platform::EqualsCI(c, "F")))
             break;
     }
-    const std::string_view amount = line.mid(from, p - from);
-    out.amount = sConvAmntMT940(amount);
-    out.amountText.assign(line.mid(afterMark, p - afterMark));
+    // For a message: what stands between the mark and the transaction type.
+    int64_t type = afterMark;
+    while (type <= line.length() && !platform::EqualsCI(line.at(type), "N") &&
+           !platform::EqualsCI(line.at(type), "F"))
+        ++type;
+    out.amountText.assign(line.mid(afterMark, type - afterMark));
+    // The number itself: its digits and decimal mark.
+    int64_t end = from;
+    while (end <= line.length() && (isDigit(line.at(end)) || isMark(line.at(end))))
+        ++end;
+    const std::string_view number = line.mid(from, end - from);
+    out.amount = sConvAmntMT940(number);
     // Only a letter before the digits is a funds code: ",50" is no 50.00.
     const std::string_view skipped = line.mid(afterMark, from - afterMark);
     const bool fundsCode =
         skipped.empty() ||
         (skipped.size() == 1 && std::isalpha(static_cast<unsigned char>(skipped[0])));
-    const size_t first = amount.find_first_not_of(" \t");
-    out.amountRead = fundsCode && first != std::string_view::npos && amount[first] >= '0' &&
-                     amount[first] <= '9';
+    out.amountRead = fundsCode && MT940Conversions::IsMT940Amount(number) && isTypeOrEnd(line, end);
     return out;
 }

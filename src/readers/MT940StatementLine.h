@@ -10,7 +10,10 @@ struct MT940StatementLine
     std::string mark;        // "C", "D", "RC", "RD", ...
     std::string amount;      // amount text
     std::string amountText;  // the amount's characters as the line gives them
-    bool amountRead = false; // they begin with a number (else the amount is 0.00)
+    // They are a number with a decimal comma (or point), followed by the
+    // transaction type or the end of the line; else the amount is none.
+    bool amountRead = false;
+    std::string bookingDateText, valueDateText; // the dates as the line gives them
 };
 
 // Money in: a credit, or the reversal of a debit.

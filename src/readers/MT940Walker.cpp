@@ -9,6 +9,8 @@
 #include "readers/MT940InfoForms.h"
 #include "readers/MT940StatementLine.h"
 #include "readers/MT940Text.h"
+#include "readers/ReaderMessages.h"
+#include "readers/ValueForms.h"
 
 using namespace platform;
 using Col = StatementSchema::Col;
@@ -59,6 +61,7 @@ class Walker
 
   private:
     std::string_view line() const { return lines_[index_]; }
+    int64_t lineNumber() const { return int64_t(index_) + 1; }
     std::string_view next() const
     {
         if (index_ + 1 >= lines_.size())
@@ -73,20 +76,57 @@ class Walker
     {
         return tagIs(text, ":62F") || tagIs(text, ":62M");
     }
-    // A new message ("{1:" and the other blocks) or a new statement (":20:"):
-    // a statement that lacks its ":62F:" and "-}" ends there.
-    static bool startsStatement(std::string_view text)
+    // The end of a message: "-}", alone or before its trailer block.
+    static bool endsMessage(std::string_view text)
     {
-        return text.starts_with("{") || tagIs(text, ":20:");
+        return platform::TrimView(text) == "-}" || text.starts_with("-}{");
     }
-    static bool endsEntry(std::string_view text)
+    // A new message or a new statement at line i: a ":20:" field, or a block
+    // ("{1:", "{4:", ...) that follows the end of a message or leads to a
+    // ":20:". A brace in a text is neither: "{4:" at the start of a folded
+    // ":86:" line stays text.
+    bool startsStatement(size_t i) const
     {
-        return tagIs(text, ":61:") || closesStatement(text) || startsStatement(text);
+        if (i >= lines_.size())
+            return false;
+        const std::string_view text = lines_[i];
+        if (tagIs(text, ":20:"))
+            return true;
+        if (!text.starts_with("{"))
+            return false;
+        if (i > 0 && endsMessage(lines_[i - 1]))
+            return true;
+        // The blocks of a message's header stand on a line or a few.
+        for (size_t k = i; k < lines_.size() && k < i + 4; ++k) {
+            const std::string_view l = lines_[k];
+            if (tagIs(l, ":20:") || l.find("{4::20:") != std::string_view::npos)
+                return true;
+            if (!l.starts_with("{"))
+                return false;
+        }
+        return false;
+    }
+    bool endsEntry(size_t i) const
+    {
+        const std::string_view text = lines_[i];
+        return tagIs(text, ":61:") || closesStatement(text) || endsMessage(text) ||
+               startsStatement(i);
+    }
+    // A ":61:" met where no statement is open: its account and balances are
+    // not known, and skipping it would lose the booking without a word.
+    void entryOutsideStatement(std::string_view l) const
+    {
+        if (tagIs(l, ":61:"))
+            throw readers::ValueError(ReaderMessages::kEntryOutsideStatement +
+                                      std::to_string(index_ + 1) + " (" +
+                                      platform::ShownText(l, 200) + ").");
     }
 
     void handleLine()
     {
         std::string_view l = line();
+        if (state_ != State::Entries)
+            entryOutsideStatement(l);
         switch (state_) {
         case State::Header:
             if (tagIs(l, ":25:")) {
@@ -100,6 +140,10 @@ class Walker
                     creationDate_ = sConvDatumMT940(Mid(l, 6, 6), "");
                 else if (dialect_ == MT940Dialect::Rabobank)
                     creationDate_ = sConvDatumMT940(Right(l, 6), "");
+                // The date comes out of a reference: one that holds none
+                // gives no date, and the file is read on.
+                if (!readers::IsDateText(creationDate_))
+                    creationDate_.clear();
             }
             break;
         case State::Number:
@@ -125,7 +169,12 @@ class Walker
             }
             break;
         case State::Entries:
-            if (startsStatement(l)) {
+            // A statement cut off before its closing balance ends here.
+            if (endsMessage(l)) {
+                state_ = State::Header;
+                return;
+            }
+            if (startsStatement(index_)) {
                 state_ = State::Header;
                 handleLine();
                 return;
@@ -156,8 +205,13 @@ class Walker
         b.Clear();
         b[Col::StmtIBAN] = account_;
         b[Col::Tp] = type;
-        b[Col::Dt] = sConvDatumMT940(Mid(l, 7, 6), "");
-        b[Col::Amt] = sConvAmntMT940(Mid(l, 16));
+        const std::string date = Mid(l, 7, 6);
+        b[Col::Dt] = readers::CheckedDate(sConvDatumMT940(date, ""), date, lineNumber(), l);
+        const std::string amount = Mid(l, 16);
+        const std::string_view number = platform::TrimView(amount);
+        if (!MT940Conversions::IsMT940Amount(number))
+            throw readers::BadAmount(amount, lineNumber(), l);
+        b[Col::Amt] = sConvAmntMT940(number);
         b[Col::CdtDbtInd] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";
         b[Col::StmtId] = number_;
         b[Col::StmtElctrncSeqNb] = number_;
@@ -181,13 +235,14 @@ class Walker
         info_.clear();
 
         const MT940StatementLine f = ParseMT940StatementLine(statementLine_);
-        // Stored as 0.00 it would pass for a booking; the file is refused whole.
+        // Stored as 0.00 or as the digits before a stray letter it would pass
+        // for a booking; the file is refused whole.
         if (!f.amountRead)
-            throw std::runtime_error("het bedrag \"" + f.amountText + "\" op regel " +
-                                     std::to_string(index_ + 1) + " is niet te lezen (" +
-                                     std::string(statementLine_) + ").");
-        row_[Col::BookgDt] = f.bookingDate;
-        row_[Col::ValDt] = f.valueDate;
+            throw readers::BadAmount(f.amountText, lineNumber(), statementLine_);
+        row_[Col::BookgDt] =
+            readers::CheckedDate(f.bookingDate, f.bookingDateText, lineNumber(), statementLine_);
+        row_[Col::ValDt] =
+            readers::CheckedDate(f.valueDate, f.valueDateText, lineNumber(), statementLine_);
         row_[Col::CdtDbtInd] = MT940CdtDbtInd(f.mark);
         row_[Col::Amt] = f.amount;
         // The forms that know the role overwrite this default.
@@ -195,7 +250,8 @@ class Walker
         mark_ = f.mark;
 
         std::string_view after = next();
-        if ((after.empty() || after[0] != ':') && !startsStatement(after)) {
+        if ((after.empty() || after[0] != ':') && !endsMessage(after) &&
+            !startsStatement(index_ + 1)) {
             ++index_;
             const std::string_view continuation = platform::TrimView(line());
             if (dialect_ == MT940Dialect::Rabobank)
@@ -238,7 +294,7 @@ class Walker
                 info_ += platform::MidView(line(), 5);
             else
                 info_ += line();
-        } while (!endsEntry(next()));
+        } while (!endsEntry(index_ + 1));
     }
 
     std::string errorText() const

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "readers/Camt053reader.h"
 #include "readers/ReaderFrame.h"
+#include "readers/ReaderMessages.h"
 #include "readers/Readers.h"
 #include "statements/CAMTMT940.h"
 
@@ -21,7 +22,7 @@ const char *const kCharacterError =
     "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
     "bestand. Probeer de optie om speciale tekens te verwijderen bij import! De import is "
     "afgebroken.";
-const char *const kOtherError = "Er is een onbekende fout omgetreden. De import is afgebroken.";
+const char *const kOtherError = "Er is een onbekende fout opgetreden. De import is afgebroken.";
 
 // expat's code for a character that is not allowed where it stands.
 constexpr int kInvalidToken = 4;
@@ -77,13 +78,18 @@ std::string DocumentEncoding(const std::filesystem::path &file)
     return check.Complete() ? "UTF-8" : "windows-1252";
 }
 
+// Where the parse stopped, in Dutch, and after it the parser's own phrase.
 std::string Where(const std::string &fileName, const Camt053reader &reader)
 {
-    std::string where = "Bestand \"" + fileName + "\"";
+    using namespace ReaderMessages;
+    std::string where = std::string(kCamtWhere) + " \"" + fileName + "\"";
     if (reader.ErrorLine() > 0)
-        where += ", regel " + std::to_string(reader.ErrorLine()) + ", kolom " +
-                 std::to_string(reader.ErrorColumn());
-    return where + ": " + reader.ErrorMessage() + ". Er is niets uit dit bestand opgeslagen.";
+        where += ", " + std::string(kCamtLine) + " " + std::to_string(reader.ErrorLine()) + ", " +
+                 kCamtColumn + " " + std::to_string(reader.ErrorColumn());
+    where += ". " + std::string(kNothingStored);
+    if (!reader.ErrorMessage().empty())
+        where += "\n" + std::string(kParserSays) + " " + reader.ErrorMessage();
+    return where;
 }
 
 } // namespace
@@ -135,7 +141,9 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
             if (ok)
                 ok = reader.Parse({}, true);
             cancelled = reader.Cancelled();
-            if (!ok && !cancelled)
+            if (!ok && !cancelled && !reader.ValueFailure().empty())
+                failure = FileFailureText(frame.FileName(), reader.ValueFailure());
+            else if (!ok && !cancelled)
                 failure = std::string(reader.ErrorCode() == kInvalidToken ? kCharacterError
                                                                           : kOtherError) +
                           "\n" + Where(frame.FileName(), reader);

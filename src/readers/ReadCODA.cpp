@@ -1,6 +1,7 @@
 // The CODA reader: Belgian coded statements, fixed-width records of 128
 // characters. Record 1 and 8 give the opening and closing balance, record 2.1
 // a movement completed by its 2.2, 2.3 and 3.1 records.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
 #include "readers/Readers.h"
+#include "readers/ValueForms.h"
 #include "statements/CAMTMT940.h"
 #include "statements/Money.h"
 
@@ -51,22 +53,6 @@ bool RecordIs(std::string_view line, std::string_view code)
     return line.starts_with(code);
 }
 
-// The text without any occurrence of a piece, written to out.
-std::string_view Without(std::string_view text, std::string_view piece, std::string &out)
-{
-    size_t at = piece.empty() ? std::string_view::npos : text.find(piece);
-    if (at == std::string_view::npos)
-        return text;
-    out.clear();
-    size_t from = 0;
-    for (; at != std::string_view::npos; at = text.find(piece, from)) {
-        out.append(text.substr(from, at - from));
-        from = at + piece.size();
-    }
-    out.append(text.substr(from));
-    return out;
-}
-
 // DDMMYY, always in this century.
 std::string CodaDate(std::string_view ddmmyy)
 {
@@ -79,31 +65,52 @@ std::string CodaDate(std::string_view ddmmyy)
            platform::Left(ddmmyy, 2);
 }
 
-// 15 digits of which 3 are decimals, read exactly; of a longer run of digits
-// the last 18 count.
-int64_t CodaCents(std::string_view field)
+// Where a field stands in its record, for a message: 1-based positions.
+std::string Positions(size_t offset, size_t length)
 {
-    size_t i = field.find_first_not_of(" \t");
-    if (i == std::string_view::npos)
-        return 0;
-    if (field[i] == '+' || field[i] == '-')
-        ++i;
-    while (i < field.size() && field[i] == '0')
-        ++i;
-    size_t end = i;
-    while (end < field.size() && field[end] >= '0' && field[end] <= '9')
-        ++end;
-    if (end - i > 18)
-        i = end - 18;
-    int64_t milli = 0;
-    for (; i < end; ++i)
-        milli = milli * 10 + (field[i] - '0');
-    return (milli + 5) / 10;
+    return "positie " + std::to_string(offset + 1) + " tot " + std::to_string(offset + length);
 }
 
-std::string CodaAmount(std::string_view field)
+// 15 digits of which 3 are decimals, read exactly. A field that holds
+// anything else is no amount: the file is refused (line is 1-based).
+std::string CodaAmount(const Record &r, size_t offset, size_t line)
 {
-    return Money::AbsoluteText(CodaCents(field));
+    const std::string_view field = r.Field(offset, 15);
+    const std::string_view digits = platform::TrimView(field);
+    bool ok = !digits.empty();
+    for (char c : digits)
+        ok = ok && c >= '0' && c <= '9';
+    if (!ok)
+        throw readers::BadAmount(field, int64_t(line), Positions(offset, 15));
+    int64_t milli = 0;
+    for (char c : digits)
+        milli = milli * 10 + (c - '0');
+    return Money::AbsoluteText((milli + 5) / 10);
+}
+
+// A DDMMYY field that must hold a day that exists.
+std::string CodaDay(const Record &r, size_t offset, size_t line)
+{
+    const std::string_view field = r.Field(offset, 6);
+    std::string date = CodaDate(field);
+    readers::CheckedDate(date, field, int64_t(line), Positions(offset, 6));
+    return date;
+}
+
+// The counter-party's account field: the account and, after blanks, its
+// currency (in the field's last three places, or right after the account).
+// The account alone is kept.
+std::string_view CounterAccount(const Record &r)
+{
+    const std::string_view field = r.Trimmed(10, 37);
+    const size_t blank = field.find_last_of(" \t");
+    if (blank == std::string_view::npos)
+        return field;
+    const std::string_view last = field.substr(blank + 1);
+    const bool currency = last.size() == 3 && std::all_of(last.begin(), last.end(), [](char c) {
+                              return c >= 'A' && c <= 'Z';
+                          });
+    return currency ? platform::TrimView(field.substr(0, blank)) : field;
 }
 
 const char *Side(std::string_view sign)
@@ -117,6 +124,7 @@ class CodaReader
     void Handle(ReaderFrame &f, const Lines &lines, size_t &i)
     {
         std::string_view line = lines[i];
+        line_ = i + 1;
         if (RecordIs(line, "0"))
             header(Record(line));
         else if (RecordIs(line, "1"))
@@ -132,7 +140,10 @@ class CodaReader
   private:
     void header(const Record &r)
     {
+        // The file's creation date is no booking: one that is no day is left out.
         creDtTm_ = CodaDate(r.Field(5, 6));
+        if (!readers::IsDateText(creDtTm_))
+            creDtTm_.clear();
         bic_ = r.Trimmed(60, 11);
     }
 
@@ -170,8 +181,8 @@ class CodaReader
         b.Clear();
         b.Set(Col::StmtIBAN, iban_);
         b.Set(Col::Tp, tp);
-        b.Set(Col::Dt, CodaDate(r.Field(signAt + 16, 6)));
-        b.Set(Col::Amt, CodaAmount(r.Field(signAt + 1, 15)));
+        b.Set(Col::Dt, CodaDay(r, signAt + 16, line_));
+        b.Set(Col::Amt, CodaAmount(r, signAt + 1, line_));
         b.Set(Col::CdtDbtInd, Side(r.Field(signAt, 1)));
         b.Set(Col::StmtId, stmtId_);
         seqNb_ = r.Field(seqAt, 3);
@@ -231,11 +242,10 @@ class CodaReader
         const bool credit = r.Field(31, 1) == "0";
         e.Set(Col::CdtDbtInd, credit ? "CRDT" : "DBIT");
         e.Set(Col::PartyType, credit ? "Dbtr" : "Cdtr");
-        e.Set(Col::Amt, CodaAmount(r.Field(32, 15)));
-        const std::string booked = CodaDate(r.Field(115, 6));
+        e.Set(Col::Amt, CodaAmount(r, 32, line_));
+        const std::string booked = CodaDay(r, 115, line_);
         e.Set(Col::BookgDt, booked);
-        const std::string_view value = r.Field(47, 6);
-        e.Set(Col::ValDt, value == "000000" ? booked : CodaDate(value));
+        e.Set(Col::ValDt, r.Field(47, 6) == "000000" ? booked : CodaDay(r, 47, line_));
         text_.assign(r.Trimmed(62, 53));
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "22")) {
             const Record next(lines[++i]);
@@ -245,7 +255,7 @@ class CodaReader
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "23")) {
             const Record next(lines[++i]);
             text_ += next.Trimmed(82, 43);
-            e.Set(Col::PartyIBAN, platform::TrimView(Without(next.Field(10, 37), ccy_, scratch_)));
+            e.Set(Col::PartyIBAN, CounterAccount(next));
             e.Set(Col::PartyNm, next.Trimmed(47, 35));
         }
         e.Set(Col::Ustrd, text_);
@@ -305,12 +315,12 @@ class CodaReader
 
   private:
     std::string creDtTm_, bic_, stmtId_, ccy_, iban_, nm_;
+    size_t line_ = 0; // 1-based line of the record being handled
     std::optional<std::string> seqNb_;
     bool pending_ = false;
     std::optional<int64_t> lastRow_;
     std::string lastUstrd_;
     std::string text_; // the movement's text as it is put together
-    std::string scratch_;
     std::optional<platform::Statement> update_;
 };
 

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/db.h"
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
 #include "readers/Readers.h"
+#include "readers/ValueForms.h"
+#include "statements/CAMTMT940.h"
 #include "statements/Money.h"
 
 namespace {
@@ -144,21 +147,63 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// YYYYMMDD at an offset of the line.
+// The value of a tag line up to a closing tag, trimmed.
+std::string_view BareValue(std::string_view line, size_t at)
+{
+    std::string_view v = at < line.size() ? line.substr(at) : std::string_view();
+    return platform::TrimView(v.substr(0, v.find('<')));
+}
+
+// YYYYMMDD at an offset of the line, as date text; "" when those are not
+// eight digits of a day that exists.
 std::string OfxDate(std::string_view line, size_t at)
 {
-    if (at + 8 <= line.size()) {
-        const std::string_view d = line.substr(at, 8);
-        bool digits = true;
-        for (char c : d)
-            digits = digits && IsDigit(c);
-        if (digits)
-            return {d[0], d[1], d[2], d[3], '-', d[4], d[5], '-', d[6], d[7]};
+    if (at + 8 > line.size())
+        return {};
+    const std::string_view d = line.substr(at, 8);
+    for (char c : d)
+        if (!IsDigit(c))
+            return {};
+    std::string date{d[0], d[1], d[2], d[3], '-', d[4], d[5], '-', d[6], d[7]};
+    return readers::IsDateText(date) ? date : std::string();
+}
+
+// An amount as OFX writes it: a sign, digits and a decimal point or comma,
+// the digits before it maybe grouped by threes with the other mark
+// ("-1.234,50"). A mark that stands once is the decimal one, as Money reads it.
+bool IsOfxAmount(std::string_view v)
+{
+    if (!v.empty() && (v[0] == '-' || v[0] == '+'))
+        v.remove_prefix(1);
+    const size_t last = v.find_last_of(".,");
+    if (last == std::string_view::npos)
+        return readers::IsDecimalText(v);
+    const char lastMark = v[last];
+    const bool both = v.find(lastMark == '.' ? ',' : '.') != std::string_view::npos;
+    const bool once = v.find(lastMark) == last;
+    const size_t decimal = both || once ? last : std::string_view::npos;
+    const std::string_view whole = v.substr(0, decimal);
+    const char groupMark = decimal == last ? (lastMark == '.' ? ',' : '.') : lastMark;
+    // The groups of the whole part: the first of one to three digits, every
+    // further one of three.
+    std::string plain;
+    size_t group = 0, groups = 0;
+    for (char c : whole) {
+        if (IsDigit(c)) {
+            plain += c;
+            ++group;
+            continue;
+        }
+        if (c != groupMark || (groups == 0 ? group < 1 || group > 3 : group != 3))
+            return false;
+        group = 0;
+        ++groups;
     }
-    auto num = [&line](size_t from, size_t n) {
-        return int(readers::NumberValue(from < line.size() ? line.substr(from, n) : ""));
-    };
-    return readers::DateText(num(at, 4), num(at + 4, 2), num(at + 6, 2));
+    if (groups > 0 && group != 3)
+        return false;
+    if (decimal != std::string_view::npos)
+        plain.append(1, '.').append(v.substr(decimal + 1));
+    return readers::IsDecimalText(plain);
 }
 
 std::string Digits(std::string_view line, size_t at)
@@ -175,11 +220,27 @@ int64_t Cents(std::string_view value)
     return Money::ParseCents(value, cents) ? cents : 0;
 }
 
+// The 1-based line of the file that the piece at index stands on: pieces
+// are split at every "<" too, so the index is no line number.
+int64_t FileLine(const Lines &lines, size_t index)
+{
+    const std::string &text = lines.Text();
+    const size_t end = size_t(lines[index].data() - text.data());
+    int64_t line = 1;
+    for (size_t k = 0; k < end && k < text.size(); ++k)
+        if (text[k] == '\n' || (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n')))
+            ++line;
+    return line;
+}
+
 class OfxReader
 {
   public:
-    void Handle(ReaderFrame &f, std::string_view raw)
+    void Handle(ReaderFrame &f, const Lines &lines, size_t index)
     {
+        const std::string_view raw = lines[index];
+        lines_ = &lines;
+        index_ = index;
         // Views of the line: a value is copied once, into its row.
         const std::string_view line = platform::TrimView(raw);
         auto is = [line](std::string_view tag) { return platform::StartsWithCI(line, tag); };
@@ -188,10 +249,13 @@ class OfxReader
         };
         switch (phase_) {
         case 1:
-            if (is("<DTSERVER>"))
-                creDtTm_ = OfxDate(line, 10) + " " + Digits(line, 18) + ":" + Digits(line, 20) +
-                           ":" + Digits(line, 22);
-            else if (is("<STMTTRNRS>"))
+            if (is("<DTSERVER>")) {
+                // The server's clock is no booking: a date that is no day is left out.
+                const std::string date = OfxDate(line, 10);
+                creDtTm_ = date.empty() ? std::string()
+                                        : date + " " + Digits(line, 18) + ":" + Digits(line, 20) +
+                                              ":" + Digits(line, 22);
+            } else if (is("<STMTTRNRS>"))
                 phase_ = 2;
             break;
         case 2:
@@ -203,16 +267,18 @@ class OfxReader
                 sum_ = 0;
                 first_.clear();
                 last_.clear();
+                firstWithoutCurrency_.reset();
                 phase_ = 3;
             }
             break;
         case 3:
             if (is("<CURDEF>"))
-                ccy_ = line.substr(8, 3);
+                ccy_ = BareValue(line, 8).substr(0, 3);
             else if (is("<ACCTID>")) {
                 iban_ = platform::TrimView(value("<ACCTID>"));
                 f.AddAccount(iban_);
             } else if (is("<STMTTRN>")) {
+                inCurrency_ = false;
                 f.StartEntry();
                 StatementRow &e = f.Entry();
                 e.Set(Col::StmtId, stmtId_);
@@ -237,7 +303,7 @@ class OfxReader
             break;
         case 5:
             if (is("<BALAMT>"))
-                balances(f, line.substr(8));
+                balances(f, line);
             else if (is("</LEDGERBAL>"))
                 phase_ = 3;
             break;
@@ -245,12 +311,32 @@ class OfxReader
     }
 
   private:
+    int64_t fileLine() const { return FileLine(*lines_, index_); }
+
+    // The date of a DTPOSTED or DTUSER line; the file is refused when it is no day.
+    std::string checkedDate(std::string_view line, size_t at)
+    {
+        std::string date = OfxDate(line, at);
+        if (date.empty())
+            throw readers::BadDate(BareValue(line, at), fileLine(), line.substr(0, at));
+        return date;
+    }
+
+    // The cents of a TRNAMT or BALAMT line; the file is refused when it is no amount.
+    int64_t checkedCents(std::string_view line, size_t at)
+    {
+        const std::string_view v = BareValue(line, at);
+        if (!IsOfxAmount(v))
+            throw readers::BadAmount(v, fileLine(), line.substr(0, at));
+        return Cents(v);
+    }
+
     template <class Is, class Value>
     void transaction(ReaderFrame &f, std::string_view line, Is is, Value value)
     {
         StatementRow &e = f.Entry();
         if (is("<DTPOSTED>")) {
-            const std::string date = OfxDate(line, 10);
+            const std::string date = checkedDate(line, 10);
             e.Set(Col::BookgDt, date);
             e.Set(Col::ValDt, date);
             if (first_.empty() || first_ > date)
@@ -258,13 +344,13 @@ class OfxReader
             if (last_.empty() || last_ < date)
                 last_ = date;
         } else if (is("<DTUSER>")) {
-            e.Set(Col::ValDt, OfxDate(line, 8));
+            e.Set(Col::ValDt, checkedDate(line, 8));
         } else if (is("<TRNAMT>")) {
-            const std::string_view v = platform::TrimView(line.substr(8));
+            const int64_t cents = checkedCents(line, 8);
+            const std::string_view v = BareValue(line, 8);
             const bool debit = !v.empty() && v[0] == '-';
             e.Set(Col::CdtDbtInd, debit ? "DBIT" : "CRDT");
             e.Set(Col::PartyType, debit ? "Cdtr" : "Dbtr");
-            const int64_t cents = Cents(v);
             e.Set(Col::Amt, Money::AbsoluteText(cents));
             sum_ += cents;
         } else if (is("<FITID>")) {
@@ -273,16 +359,45 @@ class OfxReader
             e.Set(Col::PartyNm, value("<NAME>"));
         } else if (is("<MEMO>")) {
             e.Set(Col::Ustrd, value("<MEMO>"));
+        } else if (is("<CURRENCY>")) {
+            inCurrency_ = true;
+        } else if (is("</CURRENCY>") || is("<ORIGCURRENCY>")) {
+            inCurrency_ = false;
+        } else if (is("<CURSYM>") && inCurrency_) {
+            statementCurrency(f, BareValue(line, 8).substr(0, 3));
         } else if (is("</STMTTRN>")) {
-            f.EndEntry();
+            const int64_t row = f.InsertEntryRow();
+            if (ccy_.empty() && !firstWithoutCurrency_)
+                firstWithoutCurrency_ = row;
             phase_ = 3;
         }
     }
 
-    void balances(ReaderFrame &f, std::string_view raw)
+    // An empty CURDEF: the currency a transaction is in (its CURRENCY
+    // aggregate) becomes the statement's, also for its rows stored before.
+    void statementCurrency(ReaderFrame &f, std::string_view currency)
     {
-        const std::string_view v = platform::TrimView(raw);
-        const int64_t closing = Cents(v);
+        if (!ccy_.empty() || currency.empty())
+            return;
+        ccy_ = currency;
+        f.Entry().Set(Col::StmtCcy, ccy_);
+        if (!firstWithoutCurrency_)
+            return;
+        // The file's rows go in one after the other: the statement's are those
+        // from its first on.
+        platform::Statement st = CAMTMT940::DBbf.Prepare(
+            "UPDATE Transactions SET StmtCcy = ?1 WHERE rowid >= ?2 AND StmtCcy = ''");
+        st.Bind(1, std::string_view(ccy_));
+        st.Bind(2, *firstWithoutCurrency_);
+        if (!st.Execute())
+            throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
+        firstWithoutCurrency_.reset();
+    }
+
+    void balances(ReaderFrame &f, std::string_view line)
+    {
+        const int64_t closing = checkedCents(line, 8);
+        const std::string_view v = BareValue(line, 8);
         StatementRow &b = f.Balance();
         b.Set(Col::CdtDbtInd, !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
         b.Set(Col::Amt, Money::AbsoluteText(closing));
@@ -301,6 +416,11 @@ class OfxReader
         f.InsertBalance();
     }
 
+    const Lines *lines_ = nullptr;
+    size_t index_ = 0;
+    bool inCurrency_ = false;
+    // The statement's first row stored before its currency was known.
+    std::optional<int64_t> firstWithoutCurrency_;
     int phase_ = 1;
     std::string creDtTm_, stmtId_, ccy_, iban_, first_, last_;
     std::string seqNb_ = "0";
@@ -316,6 +436,6 @@ void readers::ReadOFX10(const platform::FolderItem &file, const platform::Folder
     OfxReader ofx;
     readers::RunLineReader(
         file, database,
-        [&ofx](ReaderFrame &f, const Lines &lines, size_t &i) { ofx.Handle(f, lines[i]); },
+        [&ofx](ReaderFrame &f, const Lines &lines, size_t &i) { ofx.Handle(f, lines, i); },
         PrepareLines);
 }

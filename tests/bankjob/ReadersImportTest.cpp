@@ -41,7 +41,7 @@ TEST(ReadersImport, EveryKindInOneImportWithABrokenFile)
 
     EXPECT_TRUE(CAMTMT940::bBANKklaar);
     const std::string error = CAMTMT940::sERROR.Get();
-    EXPECT_NE(error.find("Er is een onbekende fout omgetreden. De import is afgebroken."),
+    EXPECT_NE(error.find("Er is een onbekende fout opgetreden. De import is afgebroken."),
               std::string::npos)
         << error;
     EXPECT_NE(error.find("\"b-cut.053.xml\""), std::string::npos) << error;

@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "StatementsTestSupport.h"
+#include "bankjob/BankDialogs.h"
 #include "bankjob/BankJob.h"
 #include "bankjob/JobMessages.h"
 #include "bankjob/StatusBANK.h"
 #include "bankjob/WindowError.h"
 #include "platform/files.h"
 #include "platform_ui/ui.h"
+#include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 #include "support/ScriptedDialogs.h"
 
@@ -73,6 +75,20 @@ class Driver : public QObject
     QTimer timer_;
     int ticks_ = 0;
 };
+
+// A step for the Driver: once the error window shows, keeps its text and
+// closes it with OK.
+std::function<bool()> readAndCloseErrorWindow(std::string &shown)
+{
+    return [&shown] {
+        WindowError *e = visibleErrorWindow();
+        if (!e)
+            return false;
+        shown = e->TFerror()->toPlainText().toStdString();
+        e->PBok()->click();
+        return true;
+    };
+}
 
 struct Seen
 {
@@ -207,8 +223,12 @@ TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
     EXPECT_TRUE(errorWindowSeen);
     EXPECT_EQ(copied, 1);
     EXPECT_TRUE(stayedOpenAfterCopy);
-    EXPECT_EQ(platform::ClipboardText(), message);
-    EXPECT_EQ(areaText, message);
+    // The import's summary follows the errors: the file was read up to its error.
+    const std::string shown =
+        message + "\n\n" + std::string(87, '-') + "\n\n" +
+        "Opgeslagen: a.sta (tot de fout)\nDe geladen gegevensset is vervangen.";
+    EXPECT_EQ(platform::ClipboardText(), shown);
+    EXPECT_EQ(areaText, shown);
     EXPECT_TRUE(CAMTMT940::sERROR.Empty()); // emptied after the window was shown
 }
 
@@ -453,14 +473,7 @@ TEST_P(StatusBANKFailure, EndsTheJobAndShowsTheText)
     testsupport::ScriptedDialogsGuard dialogs;
     std::string shown;
     Seen seen;
-    runWindow(seen, [&] {
-        WindowError *e = visibleErrorWindow();
-        if (!e)
-            return false;
-        shown = e->TFerror()->toPlainText().toStdString();
-        e->PBok()->click();
-        return true;
-    });
+    runWindow(seen, readAndCloseErrorWindow(shown));
     EXPECT_FALSE(StatusBANK::IsOpen());
     EXPECT_NE(shown.find(c.shownPart), std::string::npos) << shown;
     EXPECT_EQ(dialogs->messages.size(), c.secondUnrecognised ? 1u : 0u);
@@ -473,6 +486,67 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ErrorsBeforeUnrecognised", "", "fout in regel 2\n", true,
                                   "fout in regel 2"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Started as the Open button starts it, with the real readers: the end of
+// the import says what it kept. With errors their window shows the summary
+// after them; without, a message box shows it alone.
+TEST_F(StatusBANKTest, TheEndOfAnImportSaysWhatItKept)
+{
+    CAMTMT940class::SetFactory({});
+    const std::string statement = ":20:X\n:25:NL12BANK0123456789\n:28C:7\n:60F:C240105EUR1,00\n"
+                                  ":61:240105C1,00NTRFREF\n:62F:C240105EUR2,00\n";
+    const std::string camt =
+        platform::ReadFileBytes(fs::path(SALDIVO_FIXTURES) / "camt" / "batch.053.xml");
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string errorStart; // "" when no error window opens
+        std::string summary;
+    } cases[] = {
+        {"twice",
+         {{"a.sta", statement}, {"b.sta", statement}},
+         "",
+         "Opgeslagen: a.sta, b.sta\nDe geladen gegevensset is vervangen.\n\n1 afschrift stond "
+         "al in de gegevensset; de boekingen ervan staan er nu dubbel in:\nb.sta: "
+         "NL12BANK0123456789, afschrift 7 (ook in a.sta)"},
+        {"no entries",
+         {{"empty.sta", ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:60F:C240105EUR1,00\n"
+                        ":62F:C240105EUR1,00\n"}},
+         "",
+         "Zonder boekingen: empty.sta\nDe geladen gegevensset is ongewijzigd."},
+        {"one cut of three",
+         {{"a.xml", camt},
+          {"b.xml", camt.substr(0, camt.find("<Ntry>") + 40)},
+          {"c.sta", statement}},
+         "Er is een onbekende fout opgetreden. De import is afgebroken.\nBestand \"b.xml\"",
+         "Opgeslagen: a.xml, c.sta\nNiet opgeslagen: b.xml\nDe geladen gegevensset is vervangen."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedDialogsGuard dialogs;
+        std::vector<fs::path> chosen;
+        for (const auto &[name, bytes] : c.files)
+            chosen.push_back(input(name, bytes));
+        dialogs->openAnswers.push_back(chosen);
+        std::string shown;
+        Driver driver(readAndCloseErrorWindow(shown));
+        DECLenFUNCT::OpenBank();
+        QApplication::processEvents();
+        EXPECT_FALSE(driver.timedOut);
+        if (c.errorStart.empty()) {
+            EXPECT_EQ(shown, "");
+            ASSERT_EQ(dialogs->messages.size(), 1u);
+            EXPECT_EQ(dialogs->messages[0].kind, platform::MessageKind::Information);
+            EXPECT_EQ(dialogs->messages[0].text, c.summary);
+        } else {
+            EXPECT_TRUE(dialogs->messages.empty());
+            EXPECT_EQ(shown.find(c.errorStart), 0u) << shown;
+            const std::string tail = "\n\n" + std::string(87, '-') + "\n\n" + c.summary;
+            EXPECT_TRUE(shown.ends_with(tail)) << shown;
+        }
+    }
+}
 
 TEST(WindowErrorTest, CentresOnTheMainWindowWithTheErrorText)
 {

@@ -205,12 +205,14 @@ TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
          true, 1},
         // CODA's records are of fixed width: a 100 MB movement record keeps
         // only its communication's columns, so only the file's block counts.
+        // The record's own fields come first, its booking date among them.
         {"field.cod",
          "0000001032430005        FILEREF001JANSSENS BVBA             GEBABEBB   00123456789 "
          "00000                                       2\r\n"
          "12001BE68539007000001                  EUR0000000000001250290224JANSSENS BVBA          "
          "   Zichtrekening                      001\r\n"
-         "2100010000BANKREF00010000      0000000000001250010324001500000",
+         "2100010000BANKREF00010000      0000000000001250010324001500000Mededeling"
+         "                                           01032401200 0",
          "\r\n8001BE68539007000001                  EUR0000000000001250010324                   "
          "                                             0\r\n"
          "9               000004000000000000000000000000000000                                    "

@@ -33,11 +33,12 @@ std::string details(int from, int to)
     return s + "</NtryDtls>";
 }
 
-std::string entry(const std::string &body)
+// An entry of as many euros as it has details of 1.00, so that they add up.
+std::string entry(const std::string &body, int euros = 9)
 {
-    return "<Ntry><Amt Ccy=\"EUR\">9.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2024-06-01"
-           "</Dt></BookgDt>" +
-           body + "</Ntry>";
+    return "<Ntry><Amt Ccy=\"EUR\">" + std::to_string(euros) +
+           ".00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2024-06-01</Dt></BookgDt>" + body +
+           "</Ntry>";
 }
 
 std::string document(const std::string &entries)
@@ -68,7 +69,7 @@ TEST(CamtLargeBatch, LongBatchesGiveTheRowsOfAShortOne)
         if (c.infoBetween)
             body += "<AddtlNtryInf>eerst</AddtlNtryInf>" + details(split, c.details);
         body += "<AddtlNtryInf>info " + std::to_string(c.details) + "</AddtlNtryInf>";
-        entries += entry(body);
+        entries += entry(body, c.details);
     }
     entries += entry(""); // a plain entry after them, without information
 
@@ -90,13 +91,14 @@ TEST(CamtLargeBatch, LongBatchesGiveTheRowsOfAShortOne)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.details);
         ++number;
+        const size_t first = at;
         for (int i = 0; i < c.details; ++i, ++at) {
             ASSERT_LT(at, rows.size());
             EXPECT_EQ(rows[at], (std::vector<Cell>{std::to_string(number),
                                                    "info " + std::to_string(c.details),
                                                    "u" + std::to_string(i), "true"}))
                 << "row " << at;
-            EXPECT_EQ(shared[at], shared[0]) << "row " << at;
+            EXPECT_EQ(shared[at], shared[first]) << "row " << at;
         }
     }
     ASSERT_EQ(rows.size(), at + 1);
@@ -167,4 +169,46 @@ TEST(CamtLargeBatch, DetailsWithoutAnAmountShareTheEntryAlsoPastTheBuffer)
         EXPECT_EQ(sum, std::llround(std::stod(c.amount) * 100));
     }
     EXPECT_EQ(rows.size(), at);
+}
+
+// Details that do not add up to their entry, past the buffer too: the entry's
+// amount counts once, on the first row, and every row keeps its detail's own
+// amount where it is not counted.
+TEST(CamtLargeBatch, DetailsThatDoNotAddUpCountTheEntryOnceAlsoPastTheBuffer)
+{
+    const std::string amountless = "<TxDtls><RmtInf><Ustrd>none</Ustrd></RmtInf></TxDtls>";
+    struct Case
+    {
+        int details; // of 1.00 each, under an entry of 9.00
+        bool amountlessFirst;
+    } cases[] = {{2, false}, {kHeld + 5, false}, {kHeld + 5, true}, {12, true}};
+    std::string entries;
+    for (const Case &c : cases)
+        entries += entry(details(0, c.details).insert(10, c.amountlessFirst ? amountless : ""));
+
+    Harness h("camt-large-no-sum");
+    h.Run(kRead, h.Write("nosum.xml", document(entries)));
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    const auto rows = h.Rows("Transactions", {"NTRYcount", "Details", "Amt", "AmtDtlsAmt"});
+    size_t at = 0;
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.details);
+        ++number;
+        const int count = c.details + (c.amountlessFirst ? 1 : 0);
+        for (int i = 0; i < count; ++i, ++at) {
+            ASSERT_LT(at, rows.size());
+            const bool none = c.amountlessFirst && i == 0;
+            EXPECT_EQ(rows[at],
+                      (std::vector<Cell>{std::to_string(number), "false", i == 0 ? "9.0" : "0.0",
+                                         none ? Cell() : Cell("1.0")}))
+                << "row " << i;
+        }
+    }
+    EXPECT_EQ(rows.size(), at);
+    platform::Database db(h.Database());
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.ScalarText("SELECT SUM(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END) "
+                            "FROM Transactions"),
+              "36.0");
 }

@@ -22,7 +22,7 @@ const char *const kCharacterError =
     "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
     "bestand. Probeer de optie om speciale tekens te verwijderen bij import! De import is "
     "afgebroken.";
-const char *const kOtherError = "Er is een onbekende fout omgetreden. De import is afgebroken.";
+const char *const kOtherError = "Er is een onbekende fout opgetreden. De import is afgebroken.";
 
 std::string fixture(const std::string &name)
 {
@@ -41,6 +41,19 @@ std::vector<std::string> allColumns(const Harness &h, const std::string &table)
     platform::Database db(h.Database());
     EXPECT_TRUE(db.Connect());
     return db.ColumnNames(table);
+}
+
+// The signed amounts of the rows (AmtDtlsAmt of a detail row, else Amt) lead
+// from the opening to the closing balance.
+void expectRowsLeadToTheClosingBalance(const Harness &h)
+{
+    std::map<std::string, int64_t> balance;
+    for (const auto &b : h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd"}))
+        balance[*b[0]] = (*b[2] == "CRDT" ? 1 : -1) * readertest::Cents(*b[1]);
+    int64_t moved = 0;
+    for (const auto &t : h.Rows("Transactions", {"Details", "Amt", "AmtDtlsAmt", "CdtDbtInd"}))
+        moved += (*t[3] == "CRDT" ? 1 : -1) * readertest::Cents(*t[*t[0] == "true" ? 2 : 1]);
+    EXPECT_EQ(balance["OPBD"] + moved, balance["CLBD"]);
 }
 
 } // namespace
@@ -181,14 +194,60 @@ TEST(CamtReader, BatchRowsNeverSumToMoreThanTheirEntry)
                   {"KOSTEN", "KOST-1", "80.0", "30.0", "true"},
                   {"KOSTEN", "KOST-2", "80.0", "50.0", "true"},
               }));
-    // The signed amounts of the rows lead from the opening to the closing balance.
-    std::map<std::string, int64_t> balance;
-    for (const auto &b : h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd"}))
-        balance[*b[0]] = (*b[2] == "CRDT" ? 1 : -1) * readertest::Cents(*b[1]);
-    int64_t moved = 0;
-    for (const auto &t : h.Rows("Transactions", {"AmtDtlsAmt", "CdtDbtInd"}))
-        moved += (*t[1] == "CRDT" ? 1 : -1) * readertest::Cents(*t[0]);
-    EXPECT_EQ(balance["OPBD"] + moved, balance["CLBD"]);
+    expectRowsLeadToTheClosingBalance(h);
+}
+
+// Details whose own amounts are in another currency or do not add up to
+// their entry: the entry's amount counts once (the first row, as a whole
+// entry), every row keeps its detail's texts and, uncounted, its own amount.
+// Details that add up keep counting with their own amounts.
+TEST(CamtReader, DetailsThatDoNotAddUpCountTheEntrysAmountOnce)
+{
+    Harness h("camt-no-sum");
+    h.Run(kRead, Harness::Fixture("camt/details-not-adding-up.053.xml"));
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(h.Rows("Transactions", {"RefsEndToEndId", "Details", "Amt", "AmtDtlsAmt", "Ustrd"}),
+              (std::vector<std::vector<Cell>>{
+                  {"W-1", "false", "8.85", "105.75", "Kosten ingehouden"},
+                  {"F-1", "false", "8.85", "0.0", ""},
+                  {"M-1", "false", "10.0", "4.0", ""},
+                  {"M-2", "false", "0.0", "6.0", ""},
+                  {"S-1", "false", "10.0", "5.0", ""},
+                  {"S-2", "false", "0.0", "3.0", ""},
+                  {"C-1", "true", "8.85", "8.85", ""},
+                  {"O-1", "true", "10.0", "6.0", ""},
+                  {"O-2", "true", "10.0", "4.0", ""},
+                  {"V-1", "false", "10.0", "12.0", ""},
+                  {"V-2", "false", "0.0", kNull, "Zonder bedrag"},
+              }));
+    expectRowsLeadToTheClosingBalance(h);
+}
+
+// An account that names no currency: the statement's comes from the first
+// amount of its balances or entries that names one.
+TEST(CamtReader, WithoutAnAccountCurrencyTheAmountsGiveIt)
+{
+    auto document = [](const char *message, const char *statement, const std::string &body) {
+        return std::string("<?xml version=\"1.0\"?><Document><") + message + "><GrpHdr><MsgId>M" +
+               "</MsgId></GrpHdr><" + statement + "><Id>S</Id><Acct><Id><IBAN>NL91ABNA0417164300" +
+               "</IBAN></Id></Acct>" + body + "</" + statement + "></" + message + "></Document>";
+    };
+    const std::string entry = "<Ntry><Amt Ccy=\"CHF\">5.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                              "<BookgDt><Dt>2024-05-01</Dt></BookgDt></Ntry>";
+    const std::string balance = "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp>"
+                                "<Amt Ccy=\"USD\">1.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
+                                "<Dt><Dt>2024-05-01</Dt></Dt></Bal>";
+    Harness h("camt-currency");
+    h.Run(kRead, h.Write("notification.054.xml",
+                         document("BkToCstmrDbtCdtNtfctn", "Ntfctn", entry + entry)));
+    h.Run(kRead, h.Write("report.052.xml", document("BkToCstmrAcctRpt", "Rpt", entry)));
+    h.Run(kRead, h.Write("statement.053.xml", document("BkToCstmrStmt", "Stmt", balance + entry)));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(h.Rows("Transactions", {"FileName", "StmtCcy"}),
+              (std::vector<std::vector<Cell>>{{"notification.054.xml", "CHF"},
+                                              {"notification.054.xml", "CHF"},
+                                              {"report.052.xml", "CHF"},
+                                              {"statement.053.xml", "USD"}}));
 }
 
 TEST(CamtReader, ReportsNotificationsAndPrefixedNamesGiveTheSameRows)
@@ -251,7 +310,7 @@ TEST(CamtReader, NothingCarriesOverBetweenStatementsEntriesAndBalances)
         {1, "StmtId", "2024-002"},
         {1, "StmtElctrncSeqNb", "2024-002"},
         {1, "StmtCreDtTm", kNull},
-        {1, "StmtCcy", kNull},
+        {1, "StmtCcy", "EUR"}, // its account names none: its closing balance's
         {1, "NtryRef", kNull},
         {1, "DomnCd", kNull},
         {1, "ValDt", kNull},
@@ -350,6 +409,14 @@ TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
         EXPECT_EQ(error.rfind("Eerdere melding", 0), 0u) << error;
         EXPECT_NE(error.find(c.text), std::string::npos) << error;
         EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
+        // Where it broke off in Dutch, then on a line of its own the parser's phrase.
+        if (c.text == kOtherError) {
+            EXPECT_TRUE(std::regex_search(
+                error, std::regex(std::string("\\n") + kOtherError + "\nBestand \"" + c.name +
+                                  "\", regel [0-9]+, kolom [0-9]+\\. Er is niets uit dit bestand "
+                                  "opgeslagen\\.\nTechnische melding: [a-z][a-z ]+$")))
+                << error;
+        }
     }
 }
 

@@ -223,6 +223,38 @@ TEST(CodaReader, AccountAndCurrencyFollowTheAccountStructure)
     ExpectSumsAddUp(h, file);
 }
 
+// The counter-party's 37 places: its account, then its currency, in the last
+// three places or right after the account. The account is stored alone,
+// whatever the currency (also one that is not the statement's).
+TEST(CodaReader, TheCounterPartyAccountIsStoredWithoutItsCurrency)
+{
+    const std::string acct = "BE68539007547034                  EUR";
+    auto counterParty = [](const std::string &field) {
+        return Record({{1, "23"}, {11, field}, {48, "TEGENPARTIJ"}});
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"BE12345678901234                  XXX", "BE12345678901234"},
+        {"BE12345678901234                  USD", "BE12345678901234"},
+        {"539007547034 EUR", "539007547034"},
+        {"NL20INGB0001234567 EUR", "NL20INGB0001234567"},
+        {"GB29NWBK60161331926819", "GB29NWBK60161331926819"},
+        {"", ""},
+    };
+    std::string bytes = OldBalance(acct) + "\n";
+    for (size_t i = 0; i < cases.size(); ++i)
+        bytes += Movement("000" + std::to_string(i + 1), "000000000001000", "Betaling") + "\n" +
+                 counterParty(cases[i].first) + "\n";
+    Harness h("coda-counter-party");
+    h.Run(kRead, h.Write("counter.cod", bytes));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    const auto rows = h.Rows("Transactions", {"PartyIBAN", "PartyNm"});
+    ASSERT_EQ(rows.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(rows[i][0], cases[i].second) << cases[i].first;
+        EXPECT_EQ(rows[i][1], "TEGENPARTIJ");
+    }
+}
+
 TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)
 {
     const std::string acct = "BE68539007547034                  EUR";
@@ -250,7 +282,6 @@ TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)
           Record({{1, "22"}, {11, "los"}}), "2", "31"},
          true,
          {{"1", "1.0", "A een twee", "001"}}},
-        {"short-lines", {"1", "21"}, true, {{"1", "0.0", "", ""}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,13 +298,23 @@ TEST(CodaReader, RecordsOutOfPlaceNeitherCrashNorDoubleRows)
     }
 }
 
-TEST(CodaReader, ShortRecordGivesEmptyFields)
+// A record cut short holds no date or amount where the record has them: the
+// file is refused, not stored with "20--" and 0.00.
+TEST(CodaReader, ShortRecordsAreRefusedWithTheirLine)
 {
     Harness h("coda-short");
     h.Run(kRead, h.Write("short.cod", "1\n8\n"));
-    auto bal = h.Rows("Balansen", {"Tp", "Amt", "Dt", "StmtIBAN"});
-    EXPECT_EQ(bal, (std::vector<std::vector<Cell>>{{"PRCD", "0.0", "20--", ""},
-                                                   {"CLBD", "0.0", "20--", ""}}));
+    h.Run(kRead, h.Write("short-movement.cod",
+                         OldBalance("BE68539007547034                  EUR") + "\n21\n"));
+    EXPECT_EQ(CAMTMT940::sERROR.Get(),
+              "Het bestand \"short.cod\" kon niet worden ingelezen: de datum \"\" op regel 1 is "
+              "geen bestaande datum (positie 59 tot 64).\nEr is niets uit dit bestand opgeslagen." +
+                  std::string("\n\n") + std::string(87, '-') +
+                  "\n\nHet bestand \"short-movement.cod\" kon niet worden ingelezen: het bedrag "
+                  "\"\" op regel 2 is niet te lezen (positie 33 tot 47).\nEr is niets uit dit "
+                  "bestand opgeslagen.");
+    EXPECT_EQ(h.Count("Balansen"), 0);
+    EXPECT_EQ(h.Count("Transactions"), 0);
 }
 
 // Fields stand at character positions: letters of more than one byte, in a

@@ -2,6 +2,7 @@
 // files of one import.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "statements/CAMTMT940.h"
 #include "support/ReaderHarness.h"
 
@@ -52,14 +53,28 @@ TEST(Mt940Reader, HeaderOnlyAndOneLineFilesReportWithoutAnEntry)
     EXPECT_EQ(h.Count("Balansen"), 1);
 }
 
-TEST(Mt940Reader, UnconvertibleFieldsAndCharactersDoNotStopTheFile)
+TEST(Mt940Reader, ADateThatIsNoDayKeepsNothingOfTheFileCharactersDoNotStopIt)
 {
     Harness h("mt940-unconvertible");
-    h.Run(&readers::ReadMT940, Harness::Fixture("mt940/broken_unconvertible.sta"));
+    const auto broken = Harness::Fixture("mt940/broken_unconvertible.sta");
+    h.Run(&readers::ReadMT940, broken);
+    EXPECT_EQ(CAMTMT940::sERROR.Get(),
+              "Het bestand \"broken_unconvertible.sta\" kon niet worden ingelezen: de datum "
+              "\"23XX31\" op regel 5 is geen bestaande datum (:61:23XX31C5,00NTRF).\n"
+              "Er is niets uit dit bestand opgeslagen.");
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(h.Count("Balansen"), 0);
+
+    // The same file with a day that exists: the bytes that are no UTF-8 are
+    // read as windows-1252 and stop nothing.
+    CAMTMT940::sERROR.Clear();
+    std::string bytes = platform::ReadFileBytes(broken);
+    bytes.replace(bytes.find("23XX31"), 6, "230131");
+    h.Run(&readers::ReadMT940, h.Write("readable.sta", bytes));
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
     EXPECT_EQ(h.Rows("Transactions", {"BookgDt", "ValDt", "CdtDbtInd", "Amt", "AddtlNtryInf"}),
               (std::vector<std::vector<Cell>>{
-                  {"2023-XX-31", "2023-XX-31", "CRDT", "5.0", ":86:Caf\u00e9 \u00abLe Coin\u00bb"},
+                  {"2023-01-31", "2023-01-31", "CRDT", "5.0", ":86:Caf\u00e9 \u00abLe Coin\u00bb"},
                   {"2023-01-31", "2023-01-31", "CRDT", "1.5", ""}}));
     EXPECT_EQ(h.Count("Balansen"), 2);
 }
@@ -171,4 +186,75 @@ TEST(Mt940Reader, AnEntryKeepsNoColumnOfTheEntryBeforeIt)
                   {"3", null, null, "Cdtr", null, null, ""}}));
     EXPECT_EQ(h.Rows("Balansen", {"Tp", "Amt"}),
               (std::vector<std::vector<Cell>>{{"PRCD", "100.0"}, {"CLBD", "96.0"}}));
+}
+
+// A brace at the start of a folded ":86:" line is text, not a new message:
+// the statement goes on with its next entries and its closing balance. A
+// message that really follows ("-}" before it, or its blocks leading to a
+// ":20:") still ends the text.
+TEST(Mt940Reader, ABraceInATextDoesNotEndTheStatement)
+{
+    Harness h("mt940-brace");
+    const std::string head = "{1:F01INGBNL2ABXXX0000000000}\n{2:I940INGBNL2AXXXN}\n{4:\n"
+                             ":20:P240102000000001\n:25:NL12INGB0123456789EUR\n:28C:00001\n"
+                             ":60F:C240101EUR100,00\n";
+    h.Run(&readers::ReadMT940,
+          h.Write("brace.940",
+                  head + ":61:2401020102C25,00NTRFEREF//1\n:86:/EREF/E-1//REMI/USTD//Een\n"
+                         "{4:gevouwen tekst}\n"
+                         ":61:2401020102D5,00NTRFEREF//2\n:86:/EREF/E-2//REMI/USTD//Twee\n"
+                         "-} in de tekst\n"
+                         ":62F:C240102EUR120,00\n-}\n"
+                         "{1:F01INGBNL2ABXXX0000000000}\n{2:I940INGBNL2AXXXN}\n{4:\n"
+                         ":20:P240103000000002\n:25:NL12INGB0123456789EUR\n:28C:00002\n"
+                         ":60F:C240102EUR120,00\n:61:2401030103C1,00NTRFEREF//3\n"
+                         ":86:/EREF/E-3//REMI/USTD//Drie\n-}\n"));
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(h.Rows("Transactions", {"StmtId", "Amt", "AddtlNtryInf"}),
+              (std::vector<std::vector<Cell>>{
+                  {"00001", "25.0", ":86:/EREF/E-1//REMI/USTD//Een{4:gevouwen tekst}"},
+                  {"00001", "5.0", ":86:/EREF/E-2//REMI/USTD//Twee-} in de tekst"},
+                  {"00002", "1.0", ":86:/EREF/E-3//REMI/USTD//Drie"},
+              }));
+    EXPECT_EQ(h.Rows("Balansen", {"StmtId", "Tp", "Amt"}),
+              (std::vector<std::vector<Cell>>{{"00001", "PRCD", "100.0"},
+                                              {"00001", "CLBD", "120.0"},
+                                              {"00002", "PRCD", "120.0"}}));
+}
+
+// An entry where no statement is open (after its closing balance, before an
+// opening balance) cannot be counted for any account: the file is refused,
+// not read on without it.
+TEST(Mt940Reader, AnEntryOutsideAStatementRefusesTheFile)
+{
+    Harness h("mt940-outside");
+    const std::string statement = ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:60F:C240101EUR1,00\n"
+                                  ":61:2401010101C1,00NTRF\n:62F:C240101EUR2,00\n";
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"after-closing.sta", statement + ":61:2401010101C5,00NTRF\n:86:na het einde\n", 7},
+        {"no-opening.sta", ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:61:2401010101C5,00NTRF\n", 4},
+        {"no-number.sta",
+         ":20:X\n:25:NL12BANK0123456789\n:60F:C240101EUR1,00\n"
+         ":61:2401010101C5,00NTRF\n:62F:C240101EUR6,00\n",
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CAMTMT940::sERROR.Clear();
+        h.Run(&readers::ReadMT940, h.Write(c.name, c.text));
+        EXPECT_EQ(CAMTMT940::sERROR.Get(),
+                  "Het bestand \"" + std::string(c.name) +
+                      "\" kon niet worden ingelezen: de opbouw van het bestand is niet te volgen: "
+                      "er staat een boeking buiten een afschrift, op regel " +
+                      std::to_string(c.line) +
+                      " (:61:2401010101C5,00NTRF).\n"
+                      "Er is niets uit dit bestand opgeslagen.");
+        EXPECT_EQ(h.Count("Transactions"), 0);
+        EXPECT_EQ(h.Count("Balansen"), 0);
+    }
 }

@@ -54,7 +54,10 @@ TEST(Mt940StatementLine, ReversalOfADebitIsMoneyIn)
     }
 }
 
-TEST(Mt940StatementLine, AnAmountWithoutANumberIsNotRead)
+// Only a number is an amount: digits with one decimal comma or point, then
+// the transaction type or the end of the line. Its leading digits alone
+// would pass for a booking of another amount.
+TEST(Mt940StatementLine, AnAmountThatIsNoNumberIsNotRead)
 {
     struct Case
     {
@@ -64,11 +67,23 @@ TEST(Mt940StatementLine, AnAmountWithoutANumberIsNotRead)
     const Case cases[] = {
         {":61:2401020102C1,00NTRF", "1,00", true},
         {":61:2401020102CR1,00NTRF", "R1,00", true}, // a funds code before the amount
-        {":61:2301310131C3,5\u20ac", "3,5\u20ac", true},
+        {":61:2401020102C100,NTRF", "100,", true},
+        {":61:2401020102C0,5NTRF", "0,5", true},
+        {":61:2401020102C12.50NTRF", "12.50", true},
+        {":61:2401020102C1,00S202NONREF", "1,00S202", true},
+        {":61:2401020102C1,00 NTRF", "1,00 ", true},
+        {":61:2401020102C000000000100,00NTRF", "000000000100,00", true},
+        {":61:2301310131C3,5\u20ac", "3,5\u20ac", false},
         {":61:2401020102CXX,YYNTRFEREF//2", "XX,YY", false},
         {":61:2401020102C,50NTRF", ",50", false},
         {":61:2401020102C", "", false},
         {":61:23", "", false},
+        {":61:2401020102C12,5xNTRF", "12,5x", false},
+        {":61:2401020102D19x2,36NTRF", "19x2,36", false},
+        {":61:2401020102C1e3NTRF", "1e3", false},
+        {":61:2401020102C--5NTRF", "--5", false},
+        {":61:2401020102C1,2,3NTRF", "1,2,3", false},
+        {":61:2401020102C12345678901234567890,00NTRF", "12345678901234567890,00", false},
     };
     for (const Case &c : cases) {
         const MT940StatementLine f = ParseMT940StatementLine(c.line);

@@ -149,13 +149,13 @@ TEST(OfxReader, ValuesAndDatesInTheirOddForms)
         "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL01&#73;NGB0001111111</BANKACCTFROM>\r\n"
         "<BANKTRANLIST>\r\n"
         "<stmttrn>\r\n"
-        "<dtposted>2024015\r\n"
+        "<dtposted>20240105\r\n"
         "<trnamt> -12,5\r\n"
         "<fitid>F&#x2D;1\r\n"
         "<name>Caf&#233; &amp; Zo&euml;\r\n"
         "<memo>&lt;geen&gt; &bogus; &#0; &#xZZ; 5&\r\n"
         "</stmttrn>\r\n"
-        "<STMTTRN><DTPOSTED>abcdefgh<DTUSER>20240102<TRNAMT>+3.456<NAME>Plain</STMTTRN>\r\n"
+        "<STMTTRN><DTPOSTED>20231230<DTUSER>20240102<TRNAMT>+3.456<NAME>Plain</STMTTRN>\r\n"
         "</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20240131</LEDGERBAL>\r\n"
         "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
     Harness h("ofx-odd");
@@ -167,10 +167,43 @@ TEST(OfxReader, ValuesAndDatesInTheirOddForms)
               (std::vector<std::vector<Cell>>{
                   {"T&1", "2024-03-15 10:00:00", "2024-01-05", "2024-01-05", "12.5", "DBIT", "F-1",
                    "Café & Zo&euml;", "<geen> &bogus; &#0; &#xZZ; 5&"},
-                  {"T&1", "2024-03-15 10:00:00", "0000-00-00", "2024-01-02", "3.46", "CRDT", kNull,
+                  {"T&1", "2024-03-15 10:00:00", "2023-12-30", "2024-01-02", "3.46", "CRDT", kNull,
                    "Plain", kNull},
               }));
     EXPECT_EQ(h.Rows("Balansen", {"Tp", "Amt", "CdtDbtInd", "Dt", "StmtId"}),
               (std::vector<std::vector<Cell>>{{"CLBD", "100.0", "CRDT", "2024-01-05", "T&1"},
-                                              {"PRCD", "109.04", "CRDT", "0000-00-00", "T&1"}}));
+                                              {"PRCD", "109.04", "CRDT", "2023-12-30", "T&1"}}));
+}
+
+// An empty CURDEF: the currency a transaction's CURRENCY aggregate names
+// becomes the statement's, for its rows before that one too; ORIGCURRENCY
+// (the amount's origin, not its currency) does not count. A CURDEF with its
+// closing tag gives the currency, not a piece of the tag.
+TEST(OfxReader, AnEmptyDefaultCurrencyIsTakenFromTheTransactions)
+{
+    auto file = [](const std::string &curdef, const std::string &transactions) {
+        return "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1\n<STMTRS>" +
+               curdef + "\n<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\n" +
+               "<BANKTRANLIST>\n" + transactions +
+               "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    };
+    auto transaction = [](const std::string &id, const std::string &extra) {
+        return "<STMTTRN><DTPOSTED>20240501<TRNAMT>-1.00<FITID>" + id + "\n" + extra +
+               "</STMTTRN>\n";
+    };
+    Harness h("ofx-curdef");
+    h.Run(kRead, h.Write("empty.ofx",
+                         file("<CURDEF>",
+                              transaction("1", "") +
+                                  transaction("2", "<ORIGCURRENCY><CURRATE>1<CURSYM>SEK"
+                                                   "</ORIGCURRENCY>\n") +
+                                  transaction("3", "<CURRENCY><CURRATE>1<CURSYM>USD</CURRENCY>\n") +
+                                  transaction("4", ""))));
+    h.Run(kRead, h.Write("closed.ofx", file("<CURDEF>CHF</CURDEF>", transaction("5", ""))));
+    h.Run(kRead, h.Write("closed-empty.ofx", file("<CURDEF></CURDEF>", transaction("6", ""))));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(
+        h.Rows("Transactions", {"NtryRef", "StmtCcy"}),
+        (std::vector<std::vector<Cell>>{
+            {"1", "USD"}, {"2", "USD"}, {"3", "USD"}, {"4", "USD"}, {"5", "CHF"}, {"6", ""}}));
 }

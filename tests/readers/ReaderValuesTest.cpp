@@ -1,0 +1,258 @@
+// Amounts and dates that are none, in every reader: a file holding one is
+// refused whole, with a message that names the file, the line and the value,
+// while the same file with a good value is stored.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db.h"
+#include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "support/ReaderHarness.h"
+
+using readertest::Cell;
+using readertest::Harness;
+
+namespace {
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A value put in place of a placeholder of a file, and what the reader must say.
+struct Case
+{
+    const char *placeholder;
+    std::string value;
+    int line;         // the line the message names
+    const char *kind; // "het bedrag" or "de datum"
+};
+
+struct Format
+{
+    const char *name;
+    readertest::Reader read;
+    const char *extension;
+    std::string file;                                       // with every placeholder's good value
+    std::vector<std::pair<const char *, std::string>> good; // placeholder, good value
+    std::vector<Case> cases;
+};
+
+std::string withValues(const Format &f, const char *placeholder, const std::string &value)
+{
+    std::string text = f.file;
+    for (const auto &[p, v] : f.good)
+        text = replaced(text, p, p == std::string(placeholder) ? value : v);
+    return text;
+}
+
+const std::string kTwentyDigits = "12345678901234567890";
+
+std::vector<Format> formats()
+{
+    std::vector<Format> out;
+    out.push_back({
+        "camt",
+        &readers::ReadCAMT053,
+        ".xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>\n"
+        "<GrpHdr><MsgId>M</MsgId></GrpHdr><Stmt><Id>S</Id>\n"
+        "<Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id><Ccy>EUR</Ccy></Acct>\n"
+        "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">{BAL}</Amt>\n"
+        "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>{BALDT}</Dt></Dt></Bal>\n"
+        "<Ntry><Amt Ccy=\"EUR\">{AMT}</Amt><CdtDbtInd>CRDT</CdtDbtInd>\n"
+        "<BookgDt><Dt>{DATE}</Dt></BookgDt>\n"
+        "<ValDt><DtTm>{VALDT}</DtTm></ValDt>\n"
+        "<NtryDtls><TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">{DTL}</Amt></TxAmt></AmtDtls>\n"
+        "<AmtDtls><InstdAmt><Amt Ccy=\"EUR\">{INSTD}</Amt></InstdAmt></AmtDtls></TxDtls>\n"
+        "</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n",
+        {{"{BAL}", "100.00"},
+         {"{BALDT}", "2024-02-29"},
+         {"{AMT}", "12.50"},
+         {"{DATE}", "2024-03-01"},
+         {"{VALDT}", "2024-03-01T10:00:00+01:00"},
+         {"{DTL}", "\n  12.50\n"},
+         {"{INSTD}", "12.5"}},
+        {{"{AMT}", "12,5x", 7, "het bedrag"},
+         {"{AMT}", "", 7, "het bedrag"},
+         {"{AMT}", "1e3", 7, "het bedrag"},
+         {"{AMT}", "--5", 7, "het bedrag"},
+         {"{AMT}", "-5", 7, "het bedrag"},
+         {"{AMT}", kTwentyDigits, 7, "het bedrag"},
+         {"{BAL}", "12,5x", 5, "het bedrag"},
+         {"{DTL}", "1e3", 10, "het bedrag"},
+         {"{INSTD}", "", 13, "het bedrag"}, // below the amount on lines of its own
+         {"{DATE}", "14AB25", 8, "de datum"},
+         {"{DATE}", "240230", 8, "de datum"},
+         {"{DATE}", "0000-00-00", 8, "de datum"},
+         {"{DATE}", "2024-02-30", 8, "de datum"},
+         {"{DATE}", "", 8, "de datum"},
+         {"{VALDT}", "2023-02-29T10:00:00", 9, "de datum"},
+         {"{BALDT}", "2024-13-01", 6, "de datum"}},
+    });
+    out.push_back({
+        "mt940",
+        &readers::ReadMT940,
+        ".sta",
+        ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:60F:C{BALDT}EUR{BAL}\n"
+        ":61:{DATE}{VALDT}C{AMT}NTRFREF\n:86:tekst\n:62F:C240131EUR112,50\n",
+        {{"{BALDT}", "240130"},
+         {"{BAL}", "100,00"},
+         {"{DATE}", "240131"},
+         {"{VALDT}", "0131"},
+         {"{AMT}", "12,50"}},
+        {{"{AMT}", "12,5x", 5, "het bedrag"},
+         {"{AMT}", "19x2,36", 5, "het bedrag"},
+         {"{AMT}", "", 5, "het bedrag"},
+         {"{AMT}", "1e3", 5, "het bedrag"},
+         {"{AMT}", "--5", 5, "het bedrag"},
+         {"{AMT}", kTwentyDigits + ",00", 5, "het bedrag"},
+         {"{BAL}", "12,5x", 4, "het bedrag"},
+         {"{BAL}", "", 4, "het bedrag"},
+         {"{DATE}", "14AB25", 5, "de datum"},
+         {"{DATE}", "240230", 5, "de datum"},
+         {"{DATE}", "000000", 5, "de datum"},
+         {"{VALDT}", "0230", 5, "de datum"},
+         {"{BALDT}", "241301", 4, "de datum"}},
+    });
+    auto coda = [](const std::string &record,
+                   std::initializer_list<std::pair<int, const char *>> fields) {
+        std::string line = record;
+        line.resize(128, ' ');
+        for (const auto &[pos, text] : fields)
+            line.replace(size_t(pos - 1), std::string(text).size(), text);
+        return line + "\n";
+    };
+    out.push_back({
+        "coda",
+        &readers::ReadCODA,
+        ".cod",
+        coda("0000001032430005", {{61, "GEBABEBB"}}) +
+            coda("12001BE68539007547034                  EUR",
+                 {{43, "0"}, {44, "{BAL..........}"}, {59, "{BDT.}"}, {126, "001"}}) +
+            coda("2100010000REF", {{32, "0"},
+                                   {33, "{AMT..........}"},
+                                   {48, "{VDT.}"},
+                                   {54, "00150000"},
+                                   {63, "Betaling"},
+                                   {116, "{DAT.}"}}) +
+            coda("8001BE68539007547034                  EUR",
+                 {{42, "0"}, {43, "000000000112500"}, {58, "010324"}}),
+        {{"{BAL..........}", "000000000100000"},
+         {"{BDT.}", "290224"},
+         {"{AMT..........}", "000000000012500"},
+         {"{VDT.}", "000000"},
+         {"{DAT.}", "010324"}},
+        {{"{AMT..........}", "00000000012,5x ", 3, "het bedrag"},
+         {"{AMT..........}", "               ", 3, "het bedrag"},
+         {"{AMT..........}", "0000000000001e3", 3, "het bedrag"},
+         {"{AMT..........}", "------------005", 3, "het bedrag"},
+         {"{BAL..........}", "0000000001x0000", 2, "het bedrag"},
+         {"{DAT.}", "14AB25", 3, "de datum"},
+         {"{DAT.}", "300224", 3, "de datum"},
+         {"{VDT.}", "000024", 3, "de datum"},
+         {"{BDT.}", "      ", 2, "de datum"}},
+    });
+    out.push_back({
+        "ofx",
+        &readers::ReadOFX10,
+        ".ofx",
+        "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1\n"
+        "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\n"
+        "<BANKTRANLIST><STMTTRN><TRNTYPE>CREDIT\n"
+        "<DTPOSTED>{DATE}</DTPOSTED>\n"
+        "<DTUSER>{VALDT}\n"
+        "<TRNAMT>{AMT}</TRNAMT>\n"
+        "<FITID>1</STMTTRN></BANKTRANLIST>\n"
+        "<LEDGERBAL><BALAMT>{BAL}<DTASOF>20240131</LEDGERBAL></STMTRS></STMTTRNRS>\n"
+        "</BANKMSGSRSV1></OFX>\n",
+        {{"{DATE}", "20240131120000.000[-5:EST]"},
+         {"{VALDT}", "20240130"},
+         {"{AMT}", "-1.234,50"},
+         {"{BAL}", "100.00"}},
+        {{"{AMT}", "12,5x", 9, "het bedrag"},
+         {"{AMT}", "", 9, "het bedrag"},
+         {"{AMT}", "1e3", 9, "het bedrag"},
+         {"{AMT}", "--5", 9, "het bedrag"},
+         {"{AMT}", kTwentyDigits, 9, "het bedrag"},
+         {"{AMT}", "1.2.3,4", 9, "het bedrag"},
+         {"{BAL}", "12,5x", 11, "het bedrag"},
+         {"{DATE}", "14AB25", 7, "de datum"},
+         {"{DATE}", "240230", 7, "de datum"},
+         {"{DATE}", "0000-00-00", 7, "de datum"},
+         {"{DATE}", "20240230", 7, "de datum"},
+         {"{VALDT}", "00000000", 8, "de datum"}},
+    });
+    return out;
+}
+
+} // namespace
+
+TEST(ReaderValues, AValueThatIsNoAmountOrDateRefusesTheFile)
+{
+    for (const Format &f : formats()) {
+        SCOPED_TRACE(f.name);
+        Harness h(std::string("values-") + f.name);
+        // The file with good values is stored; so are the rows of the files
+        // before a broken one.
+        h.Run(f.read, h.Write(std::string("good") + f.extension, withValues(f, "", "")));
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        const int64_t rows = h.Count("Transactions"), balances = h.Count("Balansen");
+        ASSERT_GT(rows, 0);
+        ASSERT_GT(balances, 0);
+        const int64_t details = CAMTMT940::iDETAILcount, entries = CAMTMT940::iNTRYcount;
+        int n = 0;
+        for (const Case &c : f.cases) {
+            const std::string name = "bad" + std::to_string(++n) + f.extension;
+            SCOPED_TRACE(std::string(c.placeholder) + " \"" + c.value + "\"");
+            CAMTMT940::sERROR.Clear();
+            h.Run(f.read, h.Write(name, withValues(f, c.placeholder, c.value)));
+            const std::string error = CAMTMT940::sERROR.Get();
+            const std::string told = std::string(c.kind) + " \"" +
+                                     std::string(platform::TrimView(c.value)) + "\" op regel " +
+                                     std::to_string(c.line) + " ";
+            EXPECT_EQ(
+                error.rfind("Het bestand \"" + name + "\" kon niet worden ingelezen: " + told, 0),
+                0u)
+                << error;
+            EXPECT_NE(error.find("\nEr is niets uit dit bestand opgeslagen."), std::string::npos)
+                << error;
+            EXPECT_EQ(h.Count("Transactions"), rows);
+            EXPECT_EQ(h.Count("Balansen"), balances);
+            EXPECT_EQ(CAMTMT940::iDETAILcount, details);
+            EXPECT_EQ(CAMTMT940::iNTRYcount, entries);
+        }
+    }
+}
+
+// The forms real files use are amounts and days: stored as numbers, summed as such.
+TEST(ReaderValues, TheFormsOfRealFilesAreStoredAsNumbersAndDays)
+{
+    for (const Format &f : formats()) {
+        SCOPED_TRACE(f.name);
+        Harness h(std::string("values-stored-") + f.name);
+        h.Run(f.read, h.Write(std::string("good") + f.extension, withValues(f, "", "")));
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        platform::Database db(h.Database());
+        ASSERT_TRUE(db.Connect());
+        for (const char *sql :
+             {"SELECT typeof(Amt) AS t, BookgDt AS d, date(BookgDt) AS day FROM Transactions",
+              "SELECT typeof(Amt) AS t, ValDt AS d, date(ValDt) AS day FROM Transactions",
+              "SELECT typeof(Amt) AS t, Dt AS d, date(Dt) AS day FROM Balansen"}) {
+            SCOPED_TRACE(sql);
+            int rows = 0;
+            for (auto rs = db.Select(sql); !rs.AtEnd(); rs.MoveNext(), ++rows) {
+                EXPECT_EQ(rs.Field("t"), "real");
+                EXPECT_EQ(rs.Field("d"), rs.Field("day"));
+            }
+            EXPECT_GT(rows, 0);
+        }
+    }
+}
