@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HostileStatements.h"
 #include "ToolRun.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -156,13 +157,12 @@ TEST_F(AqbankingImport, AbnAmroAndRabobankDialects)
     EXPECT_EQ(import(exportTo("20", 3, "rabobank.940"), "SWIFT-MT940"), kAmounts);
 }
 
-TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
+// aqbanking's SWIFT reader stops with "Too many bytes in line" at the ING
+// summary, and ":64:" or ":65:" right before "-}" make it loop; the lines
+// between ":62F:" and "-}" are what it cannot take, so it gets the file
+// without them and must find every entry.
+fs::path withoutIngTrailer(const fs::path &full, const fs::path &cut)
 {
-    // aqbanking's SWIFT reader stops with "Too many bytes in line" at the ING
-    // summary, and ":64:" or ":65:" right before "-}" make it loop; the lines
-    // between ":62F:" and "-}" are what it cannot take, so it gets the file
-    // without them and must find every entry.
-    const fs::path full = exportTo("20", 1, "ing.sta");
     std::string trimmed;
     bool skipping = false;
     for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
@@ -171,9 +171,41 @@ TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
         skipping = platform::StartsWith(line, ":62F:");
         trimmed += line + "\r\n";
     }
-    const fs::path cut = outFolder() / "ing-without-trailer.sta";
     platform::WriteFileBytes(cut, trimmed);
-    EXPECT_EQ(import(cut, "SWIFT-MT940"), kAmounts);
+    return cut;
+}
+
+TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
+{
+    const fs::path full = exportTo("20", 1, "ing.sta");
+    EXPECT_EQ(
+        import(withoutIngTrailer(full, outFolder() / "ing-without-trailer.sta"), "SWIFT-MT940"),
+        kAmounts);
+}
+
+TEST_F(AqbankingImport, FormFourAndTheGeneralForm)
+{
+    EXPECT_EQ(import(exportTo("20", 4, "form4.sta"), "SWIFT-MT940"), kAmounts);
+    EXPECT_EQ(import(exportTo("20", 99, "general.sta"), "SWIFT-MT940"), kAmounts);
+}
+
+// Texts with "-}", "{4:", tags and letters beyond ASCII: aqbanking refused
+// the whole file or found entries that were none.
+TEST_F(AqbankingImport, HostileTextsInEveryForm)
+{
+    fs::remove(dataFile());
+    hostile::BuildMT940Texts(dataFile());
+    EXPECT_EQ(import(withoutIngTrailer(exportTo("20", 1, "texts-ing.sta"),
+                                       outFolder() / "texts-ing-cut.sta"),
+                     "SWIFT-MT940"),
+              hostile::kAmounts);
+    EXPECT_EQ(import(exportTo("20", 2, "texts-abnamro.sta"), "AMRO-MT940"), hostile::kAmounts);
+    for (const int bank : {3, 4, 99}) {
+        SCOPED_TRACE(bank);
+        EXPECT_EQ(
+            import(exportTo("20", bank, "texts-" + std::to_string(bank) + ".sta"), "SWIFT-MT940"),
+            hostile::kAmounts);
+    }
 }
 
 TEST_F(AqbankingImport, CamtLayoutsOneTransactionPerRow)
