@@ -10,11 +10,15 @@
 
 #include "HostileStatements.h"
 #include "ToolRun.h"
+#include "platform/db.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "support/DataFolder.h"
 #include "support/ExternalTool.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
+#include "writers/StatementAmount.h"
 #include "writers/WriterText.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +111,60 @@ TEST_F(Consumers, OfxdumpReadsEveryTransactionAndBalance)
               std::string::npos);
     EXPECT_NE(dump.find("Name of payee or transaction description: Jansen & Zn <BV>"),
               std::string::npos);
+}
+
+// A counter-party name whose letters beyond Latin-1 were written as their
+// low byte: Ċ a line feed, ļ "<" and ľ ">", so it closed its transaction
+// and opened a credit of 5,000.00. Exactly two transactions stay, for
+// ofxdump and for the program's own import.
+TEST_F(Consumers, OfxNamesBeyondLatin1ForgeNoTransaction)
+{
+    std::string forged;
+    for (char c : std::string("x\n</NAME>\n</STMTTRN>\n<STMTTRN>\n<TRNTYPE>CREDIT\n<DTPOSTED>"
+                              "20240102120000\n<TRNAMT>5000.00\n<FITID>99999\n<NAME>y"))
+        forged += c == '\n'  ? "\xC4\x8A"
+                  : c == '<' ? "\xC4\xBC"
+                  : c == '>' ? "\xC4\xBE"
+                             : std::string(1, c);
+    testsupport::StatementDbBuilder db(dataFile());
+    db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd", "Amt",
+                     "PartyNm", "PartyIBAN", "Ustrd"},
+                    testsupport::Rows{{"NL01", "1", "EUR", "2024-01-02", "DBIT", "1.00", forged,
+                                       "NL02", "\xC5\x81\xC4\x8D" + forged},
+                                      {"NL01", "1", "EUR", "2024-01-03", "CRDT", "2.00",
+                                       "\xC5\x92uvre \xC5\x81\xC3\xB3"
+                                       "d\xC5\xBA",
+                                       "", ""}});
+    db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"},
+                testsupport::Rows{{"NL01", "1", "PRCD", "2024-01-02", "10.00", "CRDT"}});
+    const fs::path file = exportTo("11", 1, "names.ofx");
+    const std::string text = writertest::FileText(file);
+    EXPECT_NE(text.find("<NAME>\x8Cuvre ?\xF3"
+                        "d?\r\n"),
+              std::string::npos);
+    for (unsigned char c : text)
+        EXPECT_TRUE(c >= 0x20 || c == '\r' || c == '\n') << int(c);
+
+    const fs::path ofxdump = tool("ofxdump");
+    if (!ofxdump.empty()) {
+        const fs::path out = outFolder() / "ofxdump.out";
+        EXPECT_EQ(RunTool({ofxdump.string(), file.string()}, out), 0);
+        const std::string dump = writertest::FileText(out);
+        EXPECT_EQ(valuesAfter(dump, "Total money amount:"),
+                  (std::vector<std::string>{"-1.00", "2.00"}))
+            << dump;
+        EXPECT_EQ(valuesAfter(dump, "Ledger balance:"), std::vector<std::string>{"11.00"});
+    }
+
+    const fs::path other = testsupport::UseFreshDataFolder("ofx-names-read");
+    RunImportJob(file);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    platform::Database read(other / "data.sqlite");
+    ASSERT_TRUE(read.Connect());
+    EXPECT_EQ(read.ScalarText("SELECT COUNT(*) FROM Transactions"), "2");
+    EXPECT_EQ(read.ScalarText("SELECT SUM(" + std::string(writers::kSignedCentsSql) +
+                              ") FROM Transactions"),
+              "100");
 }
 
 class AqbankingImport : public Consumers
