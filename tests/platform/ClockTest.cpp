@@ -25,3 +25,23 @@ TEST(Clock, StampAndDateAreTheLocalTime)
     // A format longer than the buffer gives empty text, never garbage.
     EXPECT_EQ(platform::LocalTimeText(std::string(200, 'x').c_str()), "");
 }
+
+TEST(Clock, ATestClockStepsOnWithEveryReading)
+{
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 31;
+    t.tm_hour = 23;
+    t.tm_min = 59;
+    t.tm_sec = 59;
+    platform::SetTestClock(t, 1);
+    EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
+    const std::tm next = platform::LocalTime();
+    EXPECT_EQ(platform::TimeText(next, "%Y-%m-%d %H:%M:%S"), "2025-01-01 00:00:00");
+    EXPECT_EQ(platform::LocalTimeText("%H:%M:%S"), "00:00:01");
+    platform::SetTestClock(t);
+    EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
+    EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
+    platform::SetTestClock(std::nullopt);
+}
