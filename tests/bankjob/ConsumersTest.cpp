@@ -92,6 +92,23 @@ TEST_F(Consumers, EveryReportIsWellFormedXml)
                   0)
             << r << ": " << writertest::FileText(outFolder() / "xmllint.out");
     }
+    // Valid against the XHTML 1.1 DTD, which xmllint finds through the
+    // system's XML catalog (package w3c-sgml-lib), never on the net.
+    const fs::path probe = outFolder() / "probe.htm";
+    platform::WriteFileBytes(
+        probe,
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html "
+        "xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body/></html>");
+    if (RunTool({xmllint.string(), "--noout", "--nonet", "--valid", probe.string()},
+                outFolder() / "xmllint.out") != 0)
+        GTEST_SKIP() << "the XHTML 1.1 DTD is not in the XML catalog (package w3c-sgml-lib)";
+    for (const fs::path &r : reports) {
+        EXPECT_EQ(RunTool({xmllint.string(), "--noout", "--nonet", "--valid", r.string()},
+                          outFolder() / "xmllint.out"),
+                  0)
+            << r << ": " << writertest::FileText(outFolder() / "xmllint.out");
+    }
 }
 
 TEST_F(Consumers, OfxdumpReadsEveryTransactionAndBalance)
