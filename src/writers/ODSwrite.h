@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,20 +26,23 @@ class ODSwrite
     DatasetRef datasetIN;              // the table to write; set before the call
     platform::FolderItem fODSfileOUT;  // the target; set before the call
     bool CONTENTinFILE = false;        // ODS: the content part went to fContentFile
-    platform::FolderItem fContentFile; // ODS: the spool file of a large content part
+    platform::FolderItem fContentFile; // ODS: the file ODSmaakContentfile writes
     std::atomic<int64_t> iRowCount{0}; // data rows begun so far
 
-    // Above this many cells (highest index) the content part is spooled to
-    // "content.xml" in the data folder; tests lower it.
+    // Above this many cells (highest index) the package's content part splits
+    // into tables of tableRows rows, as the file variant does; tests lower it.
     int64_t spoolAbove = 500000;
-    // Most data rows per table of the spooled content part; tests lower it.
+    // Most data rows per table of the file variant; tests lower it.
     int64_t tableRows = 999999;
+    // Where the content part's bytes go, in pieces.
+    using ContentSink = std::function<void(std::string_view bytes)>;
 
     // The stop request of the thread that runs the writer (nullptr: none).
     void SetStopFlag(const std::atomic<bool> *flag) { stop_ = flag; }
     bool StopRequested() const { return stop_ && stop_->load(std::memory_order_acquire); }
 
-    // The ODS package of datasetIN at fODSfileOUT.
+    // The ODS package of datasetIN at fODSfileOUT, its content part written
+    // straight into the deflater (no spool file, nothing held whole).
     virtual void maakODSbestand();
     // The whole content part in memory.
     virtual std::string ODSmaakContent();
@@ -62,5 +66,7 @@ class ODSwrite
 
   private:
     void checkStop() const;
+    // The content part into out, with tables of rowsPerTable rows (0: one table).
+    void writeContent(const ContentSink &out, int64_t rowsPerTable);
     const std::atomic<bool> *stop_ = nullptr;
 };

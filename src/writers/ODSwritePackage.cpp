@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "platform/errors.h"
-#include "shared/DECLenFUNCT.h"
 #include "writers/ODSwrite.h"
 #include "writers/SpreadsheetMessages.h"
 #include "zip/FileBinaryStream.h"
@@ -185,16 +184,16 @@ void ODSwrite::maakODSbestand()
                *meta);
         stored(root->StoreStringAsFile(ODSmaakMetaXML(), "meta.xml", std::nullopt, true), *root);
         stored(root->StoreStringAsFile(ODSmaakStyles(), "styles.xml", std::nullopt, true), *root);
+        // One pass: the content part goes into the deflater as it is written,
+        // never whole in memory nor in a file of bank data beside the package.
         const int64_t lastIndex = int64_t(datasetIN->sData.size()) - 1;
-        if (lastIndex > spoolAbove) {
-            fContentFile = DECLenFUNCT::fappDATA.Child("content.xml");
-            ODSmaakContentfile();
-            CONTENTinFILE = true;
-            stored(root->StoreFolderItem(&fContentFile, true, 0, 0, true), *root);
-        } else {
-            stored(root->StoreStringAsFile(ODSmaakContent(), "content.xml", std::nullopt, true),
-                   *root);
-        }
+        const int64_t rowsPerTable = lastIndex > spoolAbove ? tableRows : 0;
+        stored(root->StoreStreamAsFile(
+                   [&](const zip::ZipArchiveBase::MemberWrite &write) {
+                       writeContent(write, rowsPerTable);
+                   },
+                   "content.xml", std::nullopt, true),
+               *root);
         root.reset();
         meta.reset();
         if (!archive.Close())

@@ -403,6 +403,148 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
     }
 }
 
+namespace {
+// Raised through the producer when a member's write fails or the member
+// outgrows what zip can hold; the message is in errmsg.
+struct MemberWriteStopped
+{
+};
+} // namespace
+
+int64_t ZipArchiveBase::z_zipStream(const std::string &rawPath,
+                                    std::optional<ZipConfig::DateValue> date, bool compress,
+                                    const MemberProducer &produce)
+{
+    // What produce raises of its own passes on; only the archive's errors are caught.
+    bool producing = false;
+    try {
+        if (!writeMode) {
+            z_noWriteMsg();
+            return 0;
+        }
+        if (rawPath.empty()) {
+            errmsg = "Name must not be empty";
+            return -50;
+        }
+        const std::string stored = z_pathToEncName(rawPath);
+        if (stored.size() > kMaxFieldLength) {
+            errmsg = "The name is 64 KiB or longer, which zip archives cannot hold";
+            return -2;
+        }
+        if (d->EntryCount() >= kMaxEntries) {
+            errmsg = "The archive holds 65535 members, the most zip archives can hold";
+            return -2;
+        }
+        BinaryStream &s = *d->zipStream;
+        if (writeSequentially)
+            startOfDirInArchive = int64_t(z_zipStreamPos());
+        const uint64_t start = uint64_t(startOfDirInArchive);
+        uint16_t flags = writeSequentially ? 8 : 0;
+        if (d->archiveEncoding == ZipTextEncoding::UTF8 && !platform::IsAscii(stored))
+            flags |= 0x0800;
+        const uint16_t dosTime = date ? ZipConfig::DosTime(*date) : 0;
+        const uint16_t dosDate = date ? ZipConfig::DosDate(*date) : 0;
+
+        MemoryBlock rec(46);
+        rec.SetLittleEndian(true);
+        rec.SetUInt32Value(0, ZipConfig::kCentralHeaderSig);
+        rec.SetByte(4, 20);
+        rec.SetByte(5, uint8_t(d->defaultOSMadeBy & 0xFF));
+        rec.SetUInt16Value(6, 20);
+        rec.SetUInt16Value(8, flags);
+        rec.SetUInt16Value(10, compress ? 8 : 0);
+        rec.SetUInt16Value(12, dosTime);
+        rec.SetUInt16Value(14, dosDate);
+        rec.SetUInt16Value(28, uint16_t(stored.size()));
+        rec.SetUInt32Value(38, ZipConfig::EnableZipIt2_2_2_UnicodeSupport &&
+                                       d->archiveEncoding == ZipTextEncoding::UTF8
+                                   ? 1
+                                   : 0);
+
+        // The local header with the CRC and sizes still 0; they follow the data.
+        if (!writeSequentially)
+            s.SetPosition(start);
+        s.WriteUInt32(ZipConfig::kLocalHeaderSig);
+        s.Write(rec.StringValue(6, 10));
+        const uint64_t crcPos = writeSequentially ? 0 : s.Position();
+        s.WriteUInt32(0);
+        s.WriteUInt32(0);
+        s.WriteUInt32(0);
+        s.WriteUInt16(uint16_t(stored.size()));
+        s.WriteUInt16(0);
+        s.Write(stored);
+        const uint64_t dataStart = z_zipStreamPos();
+
+        ZipMemberOutput out(s, compress);
+        uint64_t total = 0;
+        producing = true;
+        try {
+            produce([&](std::string_view bytes) {
+                total += bytes.size();
+                if (total > kMaxMemberSize) {
+                    errmsg = "The item is 4 GiB or larger, which zip archives cannot hold";
+                    throw MemberWriteStopped();
+                }
+                try {
+                    out.Write(bytes);
+                } catch (const platform::RuntimeException &e) {
+                    errmsg = "An unexpected error occured while storing an item: " +
+                             ZipConfig::ShortDescription(&e);
+                    throw MemberWriteStopped();
+                }
+            });
+        } catch (const MemberWriteStopped &) {
+            return -2;
+        }
+        producing = false;
+        out.Finish();
+        const uint64_t dataEnd = z_zipStreamPos();
+        const uint64_t compressed = dataEnd - dataStart;
+        if (compressed != uint64_t(out.BytesWritten())) {
+            errmsg = "Write error, the archived item may be corrupted";
+            return -2;
+        }
+        if (compressed > kMaxMemberSize || dataEnd + 16 > kMaxMemberSize) {
+            errmsg = "The archive would reach 4 GiB, which zip archives cannot hold";
+            return -2;
+        }
+        const uint32_t crc = out.CRC();
+        uint64_t end = dataEnd;
+        if (writeSequentially) {
+            s.WriteUInt32(ZipConfig::kDescriptorSig);
+            s.WriteUInt32(crc);
+            s.WriteUInt32(uint32_t(compressed));
+            s.WriteUInt32(uint32_t(total));
+            end += 16;
+            if (z_zipStreamPos() != end) {
+                errmsg = "Write error, the archived item may be corrupted";
+                return -2;
+            }
+        } else {
+            s.SetPosition(crcPos);
+            s.WriteUInt32(crc);
+            s.WriteUInt32(uint32_t(compressed));
+            s.WriteUInt32(uint32_t(total));
+        }
+        rec.SetUInt32Value(16, crc);
+        rec.SetUInt32Value(20, uint32_t(compressed));
+        rec.SetUInt32Value(24, uint32_t(total));
+        rec.SetUInt32Value(42, uint32_t(start));
+        auto member = std::make_shared<ZipEntry>();
+        member->Constructor(d, rec, stored, nullptr, std::string());
+        d->dirty = true;
+        startOfDirInArchive = int64_t(end);
+        d->entries_1.push_back(member);
+        return d->EntryCount();
+    } catch (const platform::RuntimeException &e) {
+        if (producing)
+            throw;
+        errmsg =
+            "An unexpected error occured while storing an item: " + ZipConfig::ShortDescription(&e);
+        return -2;
+    }
+}
+
 bool ZipArchiveBase::z_writeDirectory()
 {
     if (!d->dirty)

@@ -3,6 +3,7 @@
 // ones: writing members and the central directory, reading the directory,
 // compaction helpers, adding local files. Clients use ZipArchive.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,17 @@ class ZipArchiveBase
                           const std::string &rawPath, std::optional<ZipConfig::DateValue> date,
                           const std::shared_ptr<ZipExtraField> &extra, bool compress);
     virtual uint64_t z_zipStreamPos() const;
+
+    // Hands member bytes on as they come, in pieces of any size.
+    using MemberWrite = std::function<void(std::string_view bytes)>;
+    using MemberProducer = std::function<void(const MemberWrite &write)>;
+    // A member whose data produce writes while it is stored: deflated (with
+    // compress) straight into the archive, its CRC and sizes written when
+    // produce returns, so its length need not be known before and its bytes
+    // are never held whole. The member's index, or 0 or less as z_zip. An
+    // exception of produce passes on; the member is then not in the archive.
+    int64_t z_zipStream(const std::string &rawPath, std::optional<ZipConfig::DateValue> date,
+                        bool compress, const MemberProducer &produce);
 
     // Raised after a local file was stored, so that a subclass can set the
     // member's attributes; does nothing unless a subclass handles it.

@@ -370,15 +370,24 @@ TEST_F(SpreadsheetOdsTest, MemoryAndFileVariantsGiveTheSameBytes)
         EXPECT_EQ(rc, 0);
     }
 
-    // The package from memory and the package from the spool file hold the same content.
-    const fs::path inMemory = dir_ / "geheugen.ods", spooled = dir_ / "gespoold.ods";
-    writeOds(ds, inMemory);
+    // The package holds the same content, small or above the split size, and
+    // its content part streams into the archive: no copy of the table is left
+    // in the data folder.
+    const fs::path small = dir_ / "klein.ods", large = dir_ / "groot.ods";
+    writeOds(ds, small);
+    writeOds(ds, large, 5);
     EXPECT_FALSE(fs::exists(dir_ / "content.xml"));
-    writeOds(ds, spooled, 5);
-    ASSERT_TRUE(fs::exists(dir_ / "content.xml")); // the spool file stays
-    EXPECT_EQ(sheettest::ZipMember(spooled, "content.xml"), memory);
-    EXPECT_EQ(sheettest::ZipMember(inMemory, "content.xml"), memory);
-    EXPECT_EQ(readFile(dir_ / "content.xml"), memory);
+    EXPECT_EQ(sheettest::ZipMember(small, "content.xml"), memory);
+    EXPECT_EQ(sheettest::ZipMember(large, "content.xml"), memory);
+    // Above the split size the package splits its tables as the file variant does.
+    const fs::path split4 = dir_ / "gesplitst.ods";
+    ODSwrite s;
+    s.datasetIN = numbers(4, 3);
+    s.fODSfileOUT = platform::FolderItem(split4);
+    s.spoolAbove = 5;
+    s.tableRows = 2;
+    s.maakODSbestand();
+    EXPECT_EQ(sheettest::ZipMember(split4, "content.xml"), split);
 }
 
 TEST_F(SpreadsheetOdsTest, AFailureKeepsTheOldTargetAndLeavesNoTemporaryFile)
