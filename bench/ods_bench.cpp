@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "ResultTable.h"
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
@@ -42,23 +43,6 @@ namespace {
 double seconds(Clock::time_point t0)
 {
     return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-long statusKB(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
-// Starts a fresh peak; returns the resident size now.
-long resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusKB("VmRSS:");
 }
 
 double median(std::vector<double> v)
@@ -162,8 +146,7 @@ class FloorContent
     void Run(const Dataset &ds, int64_t tableRows)
     {
         const int64_t C = ds.colcount, cells = int64_t(ds.sData.size());
-        for (const char *l : kHead)
-            line(l);
+        line(ODSwrite::ContentHead());
         int64_t pos = 0;
         for (int64_t table = 1;; ++table) {
             buf_ += "<table:table table:name=\"Blad";
@@ -281,53 +264,6 @@ class FloorContent
         }
     }
 
-    static constexpr const char *kHead[] = {
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
-        "<office:document-content xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-        "xmlns:msoxl=\"http://schemas.microsoft.com/office/excel/formula\">",
-        "<office:font-face-decls>",
-        "<style:font-face style:name=\"Calibri\" svg:font-family=\"Calibri\"/>",
-        "</office:font-face-decls>",
-        "<office:automatic-styles>",
-        "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
-        "style:parent-style-name=\"Default\" style:data-style-name=\"N0\"/>",
-        "<style:style style:name=\"ce2\" style:family=\"table-cell\" "
-        "style:parent-style-name=\"Default\" style:data-style-name=\"N0\">",
-        "<style:text-properties fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" "
-        "style:font-weight-complex=\"bold\"/>",
-        "</style:style>",
-        "<style:style style:name=\"ce3\" style:family=\"table-cell\" "
-        "style:parent-style-name=\"Default\" style:data-style-name=\"N0\">",
-        "<style:text-properties fo:font-style=\"italic\" style:font-style-asian=\"italic\" "
-        "style:font-style-complex=\"italic\"/>",
-        "</style:style>",
-        "<style:style style:name=\"co1\" style:family=\"table-column\">",
-        "<style:table-column-properties fo:break-before=\"auto\" "
-        "style:column-width=\"1.69333333333333cm\"/>",
-        "</style:style>",
-        "<style:style style:name=\"ro1\" style:family=\"table-row\">",
-        "<style:table-row-properties style:row-height=\"15pt\" "
-        "style:use-optimal-row-height=\"true\" fo:break-before=\"auto\"/>",
-        "</style:style>",
-        "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"mp1\">",
-        "<style:table-properties table:display=\"true\" style:writing-mode=\"lr-tb\"/>",
-        "</style:style>",
-        "</office:automatic-styles>",
-        "<office:body>",
-        "<office:spreadsheet>",
-        "<table:calculation-settings table:case-sensitive=\"false\" "
-        "table:search-criteria-must-apply-to-whole-cell=\"false\"/>",
-    };
-
     MinimalZip &zip_;
     std::string buf_;
 };
@@ -396,11 +332,11 @@ int main(int argc, char **argv)
             ODSwrite w;
             w.datasetIN = ds;
             w.fODSfileOUT = platform::FolderItem(out / "result.ods");
-            const long base = resetPeak();
+            const long base = bench::ResetPeak();
             const auto t0 = Clock::now();
             w.maakODSbestand();
             writer.push_back(seconds(t0));
-            peak = std::max(peak, double(statusKB("VmHWM:") - base) / 1024.0);
+            peak = std::max(peak, bench::PeakMBAbove(base));
         }
         {
             const auto t0 = Clock::now();

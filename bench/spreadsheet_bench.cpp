@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "ResultTable.h"
 #include "platform/date.h"
 #include "platform/db.h"
@@ -45,29 +46,6 @@ namespace {
 double seconds(Clock::time_point t0)
 {
     return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Kilobytes of a /proc/self/status field.
-long statusKB(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
-// Starts a fresh peak; returns the resident size now.
-long resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusKB("VmRSS:");
-}
-
-double extraMB(long base)
-{
-    return double(statusKB("VmHWM:") - base) / 1024.0;
 }
 
 // One prepared cell: what the floor writes without reading any text.
@@ -241,11 +219,11 @@ int main(int argc, char **argv)
         ODSwrite w;
         w.datasetIN = ds;
         w.fODSfileOUT = platform::FolderItem(out / "result.xlsx");
-        const long base = resetPeak();
+        const long base = bench::ResetPeak();
         const auto t0 = Clock::now();
         w.XLSXcreate();
         const double writer = seconds(t0);
-        const double extra = extraMB(base);
+        const double extra = bench::PeakMBAbove(base);
         const double floor = libxlsxwriterFloor(*ds, work / "floor", DECLenFUNCT::ISplitSET);
         const double ratio = writer / floor;
         std::printf("xlsx rows=%lld writer=%.2fs libxlsxwriter=%.2fs ratio=%.2f extra_MB=%.1f\n",

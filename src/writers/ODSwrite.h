@@ -61,10 +61,29 @@ class ODSwrite
     // Text as XML character data: markup escaped, line breaks as references,
     // and the characters XML cannot hold removed.
     static std::string escapeXMLdata(std::string_view text);
+    // The head of the content part, its lines 1 to 26, without the last line end.
+    static std::string_view ContentHead();
     // The meta part for a moment (seconds since 1970, written in UTC).
     static std::string MetaXML(std::time_t when);
 
   private:
+    // The declaration that opens each XML part, and the namespaces that the
+    // roots of the content and styles parts declare.
+    static constexpr std::string_view kXmlDeclaration =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+    static constexpr std::string_view kNamespaces =
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+        "xmlns:msoxl=\"http://schemas.microsoft.com/office/excel/formula\"";
+
     void checkStop() const;
     // The content part into out, with tables of rowsPerTable rows (0: one table).
     void writeContent(const ContentSink &out, int64_t rowsPerTable);

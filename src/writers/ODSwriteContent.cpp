@@ -258,59 +258,7 @@ class ContentWriter
         }
     }
 
-    void head()
-    {
-        static const char *const kHead[] = {
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>",
-            "<office:document-content "
-            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-            "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-            "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-            "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-            "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-            "xmlns:msoxl=\"http://schemas.microsoft.com/office/excel/formula\">",
-            "<office:font-face-decls>",
-            "<style:font-face style:name=\"Calibri\" svg:font-family=\"Calibri\"/>",
-            "</office:font-face-decls>",
-            "<office:automatic-styles>",
-            "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
-            "style:parent-style-name=\"Default\" style:data-style-name=\"N0\"/>",
-            "<style:style style:name=\"ce2\" style:family=\"table-cell\" "
-            "style:parent-style-name=\"Default\" style:data-style-name=\"N0\">",
-            "<style:text-properties fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" "
-            "style:font-weight-complex=\"bold\"/>",
-            "</style:style>",
-            "<style:style style:name=\"ce3\" style:family=\"table-cell\" "
-            "style:parent-style-name=\"Default\" style:data-style-name=\"N0\">",
-            "<style:text-properties fo:font-style=\"italic\" style:font-style-asian=\"italic\" "
-            "style:font-style-complex=\"italic\"/>",
-            "</style:style>",
-            "<style:style style:name=\"co1\" style:family=\"table-column\">",
-            "<style:table-column-properties fo:break-before=\"auto\" "
-            "style:column-width=\"1.69333333333333cm\"/>",
-            "</style:style>",
-            "<style:style style:name=\"ro1\" style:family=\"table-row\">",
-            "<style:table-row-properties style:row-height=\"15pt\" "
-            "style:use-optimal-row-height=\"true\" fo:break-before=\"auto\"/>",
-            "</style:style>",
-            "<style:style style:name=\"ta1\" style:family=\"table\" "
-            "style:master-page-name=\"mp1\">",
-            "<style:table-properties table:display=\"true\" style:writing-mode=\"lr-tb\"/>",
-            "</style:style>",
-            "</office:automatic-styles>",
-            "<office:body>",
-            "<office:spreadsheet>",
-            "<table:calculation-settings table:case-sensitive=\"false\" "
-            "table:search-criteria-must-apply-to-whole-cell=\"false\"/>",
-        };
-        for (const char *l : kHead)
-            line(l);
-    }
+    void head() { line(ODSwrite::ContentHead()); }
 
     ODSwrite &w_;
     const ODSwrite::ContentSink &out_;
@@ -319,6 +267,57 @@ class ContentWriter
 };
 
 } // namespace
+
+namespace {
+// Lines 3 to 26, after the declaration and the root's start tag.
+constexpr const char *kHeadBody[] = {
+    "<office:font-face-decls>",
+    "<style:font-face style:name=\"Calibri\" svg:font-family=\"Calibri\"/>",
+    "</office:font-face-decls>",
+    "<office:automatic-styles>",
+    "<style:style style:name=\"ce1\" style:family=\"table-cell\" "
+    "style:parent-style-name=\"Default\" style:data-style-name=\"N0\"/>",
+    "<style:style style:name=\"ce2\" style:family=\"table-cell\" "
+    "style:parent-style-name=\"Default\" style:data-style-name=\"N0\">",
+    "<style:text-properties fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" "
+    "style:font-weight-complex=\"bold\"/>",
+    "</style:style>",
+    "<style:style style:name=\"ce3\" style:family=\"table-cell\" "
+    "style:parent-style-name=\"Default\" style:data-style-name=\"N0\">",
+    "<style:text-properties fo:font-style=\"italic\" style:font-style-asian=\"italic\" "
+    "style:font-style-complex=\"italic\"/>",
+    "</style:style>",
+    "<style:style style:name=\"co1\" style:family=\"table-column\">",
+    "<style:table-column-properties fo:break-before=\"auto\" "
+    "style:column-width=\"1.69333333333333cm\"/>",
+    "</style:style>",
+    "<style:style style:name=\"ro1\" style:family=\"table-row\">",
+    "<style:table-row-properties style:row-height=\"15pt\" "
+    "style:use-optimal-row-height=\"true\" fo:break-before=\"auto\"/>",
+    "</style:style>",
+    "<style:style style:name=\"ta1\" style:family=\"table\" "
+    "style:master-page-name=\"mp1\">",
+    "<style:table-properties table:display=\"true\" style:writing-mode=\"lr-tb\"/>",
+    "</style:style>",
+    "</office:automatic-styles>",
+    "<office:body>",
+    "<office:spreadsheet>",
+    "<table:calculation-settings table:case-sensitive=\"false\" "
+    "table:search-criteria-must-apply-to-whole-cell=\"false\"/>",
+};
+} // namespace
+
+std::string_view ODSwrite::ContentHead()
+{
+    static const std::string head = [] {
+        std::string text = std::string(kXmlDeclaration) + "\r\n<office:document-content " +
+                           std::string(kNamespaces) + ">";
+        for (const char *l : kHeadBody)
+            text.append("\r\n").append(l);
+        return text;
+    }();
+    return head;
+}
 
 void ODSwrite::writeContent(const ContentSink &out, int64_t rowsPerTable)
 {

@@ -127,6 +127,18 @@ class ZipArchiveBase
     bool writeSequentially = false;
 
   private:
+    // A member's central record before its data: version, flags, method,
+    // date, name and extra field lengths, attributes; CRC and sizes of total.
+    MemoryBlock z_centralRecord(const std::string &stored, const std::string &rawPath,
+                                std::optional<ZipConfig::DateValue> date, bool deflating,
+                                uint64_t total, size_t extraLength) const;
+    // Whether a member of that stored name fits the format's limits (errmsg when not).
+    bool z_roomForMember(const std::string &stored);
+    // Writes what follows a member's data at end: its descriptor on a
+    // sequential output (end moves past it), else its CRC and sizes into its
+    // local header at crcPos. False, with errmsg, when the output lost bytes.
+    bool z_finishMember(uint64_t crcPos, uint32_t crc, uint64_t compressed, uint64_t total,
+                        uint64_t &end);
     bool copyMemberData(SeqDataInputStream *src, int64_t length, int64_t firstChunk,
                         class ZipMemberOutput &out, ZipEntry *member, int64_t total, int64_t &done,
                         bool &stop);

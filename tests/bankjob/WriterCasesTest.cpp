@@ -84,6 +84,10 @@ TEST(MT940Fold, NoLineStartsATagOrEndsTheMessage)
     const std::string dashes = ":86:" + std::string(58, 'y') + "---" + "-}" + "rest";
     for (const std::string &l : FoldInformation(dashes))
         EXPECT_TRUE(l.rfind(":86:", 0) == 0 || (l[0] != ':' && l[0] != '-')) << l;
+    // A block start where the second line would begin.
+    const auto block = FoldInformation(":86:" + std::string(61, 'z') + "{4:" + "rest");
+    ASSERT_EQ(block.size(), 2u);
+    EXPECT_NE(block[1][0], '{') << block[1];
 
     // Nothing to cut at: the next line starts with a blank.
     const std::string all = ":86:" + std::string(200, '-');

@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,12 @@ TEST(Clock, StampAndDateAreTheLocalTime)
 
 TEST(Clock, ATestClockStepsOnWithEveryReading)
 {
-    std::tm t{};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 31;
-    t.tm_hour = 23;
-    t.tm_min = 59;
-    t.tm_sec = 59;
-    platform::SetTestClock(t, 1);
+    testsupport::SetTestClockAt(2024, 12, 31, 23, 59, 59, 1);
     EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
     const std::tm next = platform::LocalTime();
     EXPECT_EQ(platform::TimeText(next, "%Y-%m-%d %H:%M:%S"), "2025-01-01 00:00:00");
     EXPECT_EQ(platform::LocalTimeText("%H:%M:%S"), "00:00:01");
-    platform::SetTestClock(t);
+    testsupport::SetTestClockAt(2024, 12, 31, 23, 59, 59);
     EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
     EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
     platform::SetTestClock(std::nullopt);

@@ -14,6 +14,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The table as a workbook at xlsx and as a package at ods.
+void writeBoth(const DatasetRef &table, const fs::path &xlsx, const fs::path &ods)
+{
+    ODSwrite x;
+    x.datasetIN = table;
+    x.fODSfileOUT = platform::FolderItem(xlsx);
+    x.XLSXcreate();
+    ODSwrite o;
+    o.datasetIN = table;
+    o.fODSfileOUT = platform::FolderItem(ods);
+    o.maakODSbestand();
+}
+
 TEST(SpreadsheetLibreOfficeTest, ReadsBothFormatsOfTheMixedTable)
 {
     if (!sheettest::HaveProgram("soffice"))
@@ -21,14 +34,7 @@ TEST(SpreadsheetLibreOfficeTest, ReadsBothFormatsOfTheMixedTable)
     const fs::path dir = testsupport::UseFreshDataFolder("libreoffice");
     // Names of their own: each becomes "<stem>.csv".
     const fs::path xlsx = dir / "tabel-xlsx.xlsx", ods = dir / "tabel-ods.ods";
-    ODSwrite x;
-    x.datasetIN = sheettest::MixedTable();
-    x.fODSfileOUT = platform::FolderItem(xlsx);
-    x.XLSXcreate();
-    ODSwrite o;
-    o.datasetIN = sheettest::MixedTable();
-    o.fODSfileOUT = platform::FolderItem(ods);
-    o.maakODSbestand();
+    writeBoth(sheettest::MixedTable(), xlsx, ods);
     const std::vector<std::string> csv = sheettest::LibreOfficeCsv({xlsx, ods}, dir / "csv");
     ASSERT_EQ(csv.size(), 2u);
     ASSERT_FALSE(csv[0].empty()) << "LibreOffice did not convert " << xlsx;
@@ -50,10 +56,6 @@ TEST(SpreadsheetLibreOfficeTest, ReadsBothFormatsOfTheMixedTable)
                       ",bad ( utf,-1234.5,02/29/2024 00:00:00,,-3,\n");
 }
 
-} // namespace
-
-namespace {
-
 // Characters XML 1.0 forbids left both formats not well-formed, and a NUL cut
 // a workbook's cell: openpyxl, python3-odf and LibreOffice open both files,
 // with the rest of every text.
@@ -61,14 +63,7 @@ TEST(SpreadsheetLibreOfficeTest, TextsXmlCannotHoldLeaveBothFormatsReadable)
 {
     const fs::path dir = testsupport::UseFreshDataFolder("hostile-texts");
     const fs::path xlsx = dir / "teksten-xlsx.xlsx", ods = dir / "teksten-ods.ods";
-    ODSwrite x;
-    x.datasetIN = sheettest::HostileTable();
-    x.fODSfileOUT = platform::FolderItem(xlsx);
-    x.XLSXcreate();
-    ODSwrite o;
-    o.datasetIN = sheettest::HostileTable();
-    o.fODSfileOUT = platform::FolderItem(ods);
-    o.maakODSbestand();
+    writeBoth(sheettest::HostileTable(), xlsx, ods);
     const auto &texts = sheettest::HostileTexts();
     if (sheettest::HavePythonModule("openpyxl")) {
         const std::vector<std::string> cells = sheettest::XlsxCells(xlsx);
