@@ -60,11 +60,16 @@ std::string_view remittance(const ExportRow &r)
     return platform::TrimView(r.ustrd).empty() ? r.addtlNtryInf : r.ustrd;
 }
 
-// A line of stored text that would begin with ":", "-" or "{" would open a
-// field, end the message or open a block: it begins with a blank instead.
+// What a line of text must not begin with: a field, the end of the message, a block.
+bool opensLine(char c)
+{
+    return c == ':' || c == '-' || c == '{';
+}
+
+// A line of stored text that would open one begins with a blank instead.
 void guardLineStart(std::string &out, size_t from)
 {
-    if (from < out.size() && (out[from] == ':' || out[from] == '-' || out[from] == '{'))
+    if (from < out.size() && opensLine(out[from]))
         out.insert(from, 1, ' ');
 }
 
@@ -73,12 +78,6 @@ void limit(std::string &text)
 {
     if (text.size() > size_t(kLongestInformation) && platform::Len(text) > kLongestInformation)
         text = platform::Left(text, kLongestInformation - 1) + "/";
-}
-
-// What a line of text must not begin with: a field, the end of the message, a block.
-bool opensLine(char c)
-{
-    return c == ':' || c == '-' || c == '{';
 }
 
 void appendMonthDay(std::string &out, std::string_view date)
@@ -283,8 +282,7 @@ void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t numb
         AppendSwiftText(info_, remittance(r));
         trimFrom(info_, 4);
         // A text that brought its own tag (read from a file that kept it) carries it once.
-        while (info_.size() >= 8 &&
-               platform::StartsWithCI(std::string_view(info_).substr(4), ":86:")) {
+        while (std::string_view(info_).substr(4).starts_with(":86:")) {
             info_.erase(4, 4);
             trimFrom(info_, 4);
         }
