@@ -35,7 +35,7 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
 }();
 
 // Writes the content part line by line into one buffer, which goes on to the
-// sink in pieces: in memory, into the spool file or straight into the
+// sink in pieces: in memory, into a file or straight into the
 // package's deflater, the same bytes.
 class ContentWriter
 {
