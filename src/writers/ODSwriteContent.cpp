@@ -26,7 +26,7 @@ std::string decimalPoint()
     return lc && lc->decimal_point && *lc->decimal_point ? lc->decimal_point : ".";
 }
 
-// Per byte: it may stand in a text cell as it is (printable ASCII but markup).
+// Per byte: it may stand in a text cell as it is (printable ASCII, markup excepted).
 constexpr std::array<bool, 256> kPlainBytes = [] {
     std::array<bool, 256> t{};
     for (size_t c = 0x20; c < 0x7F; ++c)
