@@ -214,6 +214,27 @@ bool ZipArchiveBase::z_roomForMember(const std::string &stored)
     return true;
 }
 
+uint64_t ZipArchiveBase::z_writeLocalHeader(uint64_t start, const MemoryBlock &rec,
+                                            const std::string &stored, const std::string &extra,
+                                            uint32_t compressed, uint32_t size)
+{
+    BinaryStream &s = *d->zipStream;
+    if (!writeSequentially)
+        s.SetPosition(start);
+    s.WriteUInt32(ZipConfig::kLocalHeaderSig);
+    s.Write(rec.StringValue(6, 10));
+    const uint64_t crcPos = writeSequentially ? 0 : s.Position();
+    s.WriteUInt32(0);
+    s.WriteUInt32(compressed);
+    s.WriteUInt32(size);
+    s.WriteUInt16(uint16_t(stored.size()));
+    s.WriteUInt16(uint16_t(extra.size()));
+    s.Write(stored);
+    if (!extra.empty())
+        s.Write(extra);
+    return crcPos;
+}
+
 bool ZipArchiveBase::z_finishMember(uint64_t crcPos, uint32_t crc, uint64_t compressed,
                                     uint64_t total, uint64_t &end)
 {
@@ -319,19 +340,8 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
             }
         }
 
-        if (!writeSequentially)
-            s.SetPosition(start);
-        s.WriteUInt32(ZipConfig::kLocalHeaderSig);
-        s.Write(rec.StringValue(6, 10));
-        const uint64_t crcPos = writeSequentially ? 0 : s.Position();
-        s.WriteUInt32(0);
-        s.WriteUInt32(deflating ? 0 : uint32_t(total));
-        s.WriteUInt32(uint32_t(total));
-        s.WriteUInt16(uint16_t(stored.size()));
-        s.WriteUInt16(uint16_t(extraBytes.size()));
-        s.Write(stored);
-        if (!extraBytes.empty())
-            s.Write(extraBytes);
+        const uint64_t crcPos = z_writeLocalHeader(
+            start, rec, stored, extraBytes, deflating ? 0 : uint32_t(total), uint32_t(total));
 
         const uint64_t dataStart = z_zipStreamPos();
         uint64_t headerLen = headerLenNoData;
@@ -456,17 +466,7 @@ int64_t ZipArchiveBase::z_zipStream(const std::string &rawPath,
         MemoryBlock rec = z_centralRecord(stored, rawPath, date, compress, 0, 0);
 
         // The local header with the CRC and sizes still 0; they follow the data.
-        if (!writeSequentially)
-            s.SetPosition(start);
-        s.WriteUInt32(ZipConfig::kLocalHeaderSig);
-        s.Write(rec.StringValue(6, 10));
-        const uint64_t crcPos = writeSequentially ? 0 : s.Position();
-        s.WriteUInt32(0);
-        s.WriteUInt32(0);
-        s.WriteUInt32(0);
-        s.WriteUInt16(uint16_t(stored.size()));
-        s.WriteUInt16(0);
-        s.Write(stored);
+        const uint64_t crcPos = z_writeLocalHeader(start, rec, stored, std::string(), 0, 0);
         const uint64_t dataStart = z_zipStreamPos();
 
         ZipMemberOutput out(s, compress);

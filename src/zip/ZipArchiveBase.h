@@ -134,6 +134,10 @@ class ZipArchiveBase
                                 uint64_t total, size_t extraLength) const;
     // Whether a member of that stored name fits the format's limits (errmsg when not).
     bool z_roomForMember(const std::string &stored);
+    // Writes a member's local header at start (CRC 0); where a CRC and sizes
+    // written later go, 0 on a sequential output.
+    uint64_t z_writeLocalHeader(uint64_t start, const MemoryBlock &rec, const std::string &stored,
+                                const std::string &extra, uint32_t compressed, uint32_t size);
     // Writes what follows a member's data at end: its descriptor on a
     // sequential output (end moves past it), else its CRC and sizes into its
     // local header at crcPos. False, with errmsg, when the output lost bytes.
