@@ -1,21 +1,19 @@
 // The spreadsheet writers against their floors, in one run:
 //   xlsx: ODSwrite::XLSXcreate against libxlsxwriter (constant memory) writing
 //         the same cells, formats and files from prepared values;
-//   ods:  ODSwrite::maakODSbestand against zlib's deflate, at the archive's
-//         level, of the content.xml it wrote;
 //   excel (with --database FILE): WriteExcel of a statement database against
 //         the same query stepped and the same cells written.
+// The ODS package has its own benchmark, ods_bench.
 //
 //   build/bench/spreadsheet_bench [--rows N] [--keep DIR] [--database FILE]
 //
 // The table has N rows (default 1,000,000) of 8 columns of types 1, 2, 3, 4,
 // 5, 1, 2, 3, every cell set, some texts not ASCII. Each line gives the
 // seconds, ratio= and extra_MB= (peak memory above the filled table). Exits 1
-// when a ratio is over its goal (1.3, 2, 1.3) or extra_MB reaches 64.
+// when a ratio is over its goal (1.3, 1.3) or extra_MB reaches 64.
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -27,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
+#include "ResultTable.h"
 #include "platform/date.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -48,57 +48,6 @@ double seconds(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Kilobytes of a /proc/self/status field.
-long statusKB(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
-// Starts a fresh peak; returns the resident size now.
-long resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusKB("VmRSS:");
-}
-
-double extraMB(long base)
-{
-    return double(statusKB("VmHWM:") - base) / 1024.0;
-}
-
-const int64_t kTypes[8] = {1, 2, 3, 4, 5, 1, 2, 3};
-
-DatasetRef makeTable(int64_t rows)
-{
-    auto ds = std::make_shared<Dataset>();
-    const char *heads[8] = {"Omschrijving", "Bedrag", "Datum", "Code",
-                            "Aantal",       "Naam",   "Saldo", "Valuta"};
-    for (int c = 0; c < 8; ++c)
-        ds->AddHead(heads[c], kTypes[c]);
-    ds->sData.reserve(size_t(rows * 8));
-    unsigned seed = 7;
-    for (int64_t r = 0; r < rows; ++r) {
-        seed = seed * 1103515245u + 12345u;
-        const std::string day = "2024-" + std::string(seed % 12 < 9 ? "0" : "") +
-                                std::to_string(seed % 12 + 1) + "-1" + std::to_string(seed % 9);
-        ds->sData.push_back("Betaling " + std::to_string(r) + (r % 5 ? "" : " café Ærø"));
-        ds->sData.push_back(std::to_string(seed % 100000) + "." + std::to_string(seed % 90 + 10));
-        ds->sData.push_back(day);
-        ds->sData.push_back("C" + std::to_string(seed % 97));
-        ds->sData.push_back(std::to_string(seed % 1000));
-        ds->sData.push_back(r % 3 ? "Jansen" : "Müller & Zoon");
-        ds->sData.push_back("-" + std::to_string(seed % 5000) + ".5");
-        ds->sData.push_back(day);
-    }
-    ds->rowcount = rows;
-    return ds;
-}
-
 // One prepared cell: what the floor writes without reading any text.
 struct Prepared
 {
@@ -112,7 +61,7 @@ double libxlsxwriterFloor(const Dataset &ds, const fs::path &dir, int64_t L)
     std::vector<Prepared> cells(ds.sData.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         Prepared &p = cells[i];
-        p.kind = int(kTypes[i % 8]);
+        p.kind = int(bench::kResultTypes[i % 8]);
         if (p.kind == 2 || p.kind == 5)
             p.number = XLSXParts::Number(ds.sData[i]);
         if (p.kind == 3) {
@@ -175,31 +124,6 @@ double libxlsxwriterFloor(const Dataset &ds, const fs::path &dir, int64_t L)
         }
     }
     workbook_close(wb);
-    return seconds(t0);
-}
-
-double deflateFloor(const fs::path &file)
-{
-    const std::string in = platform::ReadFileBytes(file);
-    const auto t0 = Clock::now();
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(1 << 16, '\0');
-    size_t pos = 0;
-    int flush = Z_NO_FLUSH;
-    do {
-        const size_t n = std::min<size_t>(1 << 16, in.size() - pos);
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data() + pos));
-        zs.avail_in = uInt(n);
-        pos += n;
-        flush = pos == in.size() ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zs.next_out = reinterpret_cast<Bytef *>(out.data());
-            zs.avail_out = uInt(out.size());
-            deflate(&zs, flush);
-        } while (zs.avail_out == 0);
-    } while (flush != Z_FINISH);
-    deflateEnd(&zs);
     return seconds(t0);
 }
 
@@ -290,38 +214,21 @@ int main(int argc, char **argv)
     DECLenFUNCT::fappDATA = platform::FolderItem(work / "data");
     bool ok = true;
 
-    const DatasetRef ds = makeTable(rows);
+    const DatasetRef ds = bench::MakeResultTable(rows);
     {
         ODSwrite w;
         w.datasetIN = ds;
         w.fODSfileOUT = platform::FolderItem(out / "result.xlsx");
-        const long base = resetPeak();
+        const long base = bench::ResetPeak();
         const auto t0 = Clock::now();
         w.XLSXcreate();
         const double writer = seconds(t0);
-        const double extra = extraMB(base);
+        const double extra = bench::PeakMBAbove(base);
         const double floor = libxlsxwriterFloor(*ds, work / "floor", DECLenFUNCT::ISplitSET);
         const double ratio = writer / floor;
         std::printf("xlsx rows=%lld writer=%.2fs libxlsxwriter=%.2fs ratio=%.2f extra_MB=%.1f\n",
                     static_cast<long long>(rows), writer, floor, ratio, extra);
         ok = ok && ratio <= 1.3 && extra < 64;
-    }
-    {
-        ODSwrite w;
-        w.datasetIN = ds;
-        w.fODSfileOUT = platform::FolderItem(out / "result.ods");
-        const long base = resetPeak();
-        const auto t0 = Clock::now();
-        w.maakODSbestand();
-        const double writer = seconds(t0);
-        const double extra = extraMB(base);
-        const fs::path content = work / "data" / "content.xml";
-        const double floor = fs::exists(content) ? deflateFloor(content) : 0;
-        const double ratio = floor > 0 ? writer / floor : 0;
-        std::printf("ods rows=%lld writer=%.2fs deflate=%.2fs ratio=%.2f extra_MB=%.1f%s\n",
-                    static_cast<long long>(rows), writer, floor, ratio, extra,
-                    floor > 0 ? "" : " (content in memory: no spool file to deflate)");
-        ok = ok && (floor == 0 || ratio <= 2.0) && extra < 64;
     }
     if (!database.empty()) {
         // The writer reads data.sqlite in the data folder.

@@ -8,26 +8,40 @@ namespace platform {
 namespace {
 std::mutex testClockMutex;
 std::optional<std::tm> testClock;
+int testClockStep = 0;
 } // namespace
 
-std::string LocalTimeText(const char *format)
+std::tm LocalTime()
 {
-    std::tm tm{};
-    bool fixed = false;
     {
         std::lock_guard<std::mutex> lock(testClockMutex);
         if (testClock) {
-            tm = *testClock;
-            fixed = true;
+            const std::tm now = *testClock;
+            if (testClockStep != 0) {
+                // Stepped as a calendar without a zone, so no summer time shifts it.
+                std::tm next = *testClock;
+                const std::time_t t = timegm(&next) + testClockStep;
+                gmtime_r(&t, &*testClock);
+            }
+            return now;
         }
     }
-    if (!fixed) {
-        std::time_t t = std::time(nullptr);
-        localtime_r(&t, &tm);
-    }
+    std::tm tm{};
+    const std::time_t t = std::time(nullptr);
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+std::string TimeText(const std::tm &time, const char *format)
+{
     char buf[64];
-    size_t n = std::strftime(buf, sizeof buf, format, &tm);
+    const size_t n = std::strftime(buf, sizeof buf, format, &time);
     return std::string(buf, n);
+}
+
+std::string LocalTimeText(const char *format)
+{
+    return TimeText(LocalTime(), format);
 }
 
 std::string LocalTimeStamp()
@@ -35,10 +49,11 @@ std::string LocalTimeStamp()
     return LocalTimeText("%Y%m%d%H%M%S");
 }
 
-void SetTestClock(std::optional<std::tm> localTime)
+void SetTestClock(std::optional<std::tm> localTime, int stepSeconds)
 {
     std::lock_guard<std::mutex> lock(testClockMutex);
     testClock = localTime;
+    testClockStep = stepSeconds;
 }
 
 } // namespace platform

@@ -200,9 +200,39 @@ void XlsxWorkbook::Save()
     temp_.clear();
 }
 
-std::string XlsxWorkbook::CellText(std::string_view text)
+std::string XmlText(std::string_view text)
 {
     std::string s = RepairUTF8(text);
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto dropped = [&](size_t i) -> size_t {
+        const unsigned char c = byte(i);
+        // A NUL would also end the text the library sees; libxlsxwriter would
+        // write the other controls as _xHHHH_, which only some readers undo.
+        if (c < 0x20)
+            return c == '\t' || c == '\n' || c == '\r' ? 0 : 1;
+        // U+FFFE and U+FFFF; the text is valid UTF-8, so EF BF is followed by one more byte.
+        return c == 0xEF && byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE ? 3 : 0;
+    };
+    size_t i = 0;
+    while (i < s.size() && !dropped(i))
+        ++i;
+    if (i == s.size())
+        return s;
+    size_t write = i;
+    while (i < s.size()) {
+        if (const size_t n = dropped(i)) {
+            i += n;
+            continue;
+        }
+        s[write++] = s[i++];
+    }
+    s.resize(write);
+    return s;
+}
+
+std::string XlsxWorkbook::CellText(std::string_view text)
+{
+    std::string s = XmlText(text);
     if (int64_t(s.size()) <= kMaxCellChars)
         return s;
     // Cut after the last whole character that fits.

@@ -17,6 +17,12 @@ struct lxw_format;
 
 namespace platform {
 
+// Text as an XML 1.0 document can hold it: valid UTF-8 (other bytes
+// dropped, as RepairUTF8 does) without the characters XML forbids, the C0
+// controls but tab, line feed and carriage return, and U+FFFE and U+FFFF.
+// The text of every cell of the workbooks and of the ODS package.
+std::string XmlText(std::string_view text);
+
 // A cell format: alignment, number format (a built-in id or a custom text) and bold.
 struct XlsxFormat
 {
@@ -59,7 +65,7 @@ class XlsxWorkbook
     // target on failure, which leaves the old target as it was.
     void Save();
 
-    // Cell text as the file takes it: valid UTF-8, cut at kMaxCellChars characters.
+    // Cell text as the file takes it: XmlText, cut at kMaxCellChars characters.
     static std::string CellText(std::string_view text);
 
   private:

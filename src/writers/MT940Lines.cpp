@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
 #include "writers/ExportFrame.h"
+#include "writers/SwiftText.h"
 #include "writers/WriterText.h"
 
 namespace writers {
@@ -41,14 +42,35 @@ void trimFrom(std::string &out, size_t from)
         out.pop_back();
 }
 
-// Stored text on an MT940 line, "/" written as "*" and trimmed.
+// Stored text inside a subfield, trimmed: a "/" would end the subfield, and
+// the "*" that stands in for it is no x character, so it is a blank.
 void appendCleaned(std::string &out, std::string_view text)
 {
     const size_t from = out.size();
-    AppendLineText(out, text);
+    AppendSwiftText(out, text);
     for (size_t at = out.find('/', from); at != std::string::npos; at = out.find('/', at + 1))
-        out[at] = '*';
+        out[at] = ' ';
     trimFrom(out, from);
+}
+
+// The entry's description: the remittance text, or where a bank left that
+// empty and wrote its text in AddtlNtryInf only, that one.
+std::string_view remittance(const ExportRow &r)
+{
+    return platform::TrimView(r.ustrd).empty() ? r.addtlNtryInf : r.ustrd;
+}
+
+// What a line of text must not begin with: a field, the end of the message, a block.
+bool opensLine(char c)
+{
+    return c == ':' || c == '-' || c == '{';
+}
+
+// A line of stored text that would open one begins with a blank instead.
+void guardLineStart(std::string &out, size_t from)
+{
+    if (from < out.size() && opensLine(out[from]))
+        out.insert(from, 1, ' ');
 }
 
 // At most 390 characters: cut to 389 and "/" again at the end.
@@ -64,7 +86,7 @@ void appendMonthDay(std::string &out, std::string_view date)
         const char digits[4] = {date[5], date[6], date[8], date[9]};
         out.append(digits, 4);
     } else
-        AppendLineText(out, platform::Mid(sGetMT940date(date), 3, 4));
+        AppendSwiftText(out, platform::Mid(sGetMT940date(date), 3, 4));
 }
 
 void appendDate(std::string &out, std::string_view date)
@@ -73,7 +95,7 @@ void appendDate(std::string &out, std::string_view date)
         const char digits[6] = {date[2], date[3], date[5], date[6], date[8], date[9]};
         out.append(digits, 6);
     } else
-        AppendLineText(out, sGetMT940date(date));
+        AppendSwiftText(out, sGetMT940date(date));
 }
 
 } // namespace
@@ -105,9 +127,9 @@ void AppendFolded(std::string &out, std::string_view text)
             const size_t full = b + room;
             const size_t least = b == 0 ? 5 : b + 1;
             size_t cut = full;
-            while (cut > least && (text[cut] == ':' || text[cut] == '-'))
+            while (cut > least && opensLine(text[cut]))
                 --cut;
-            blankFirst = text[cut] == ':' || text[cut] == '-';
+            blankFirst = opensLine(text[cut]);
             if (blankFirst)
                 cut = full;
             out.append(text.substr(b, cut - b)).append("\r\n");
@@ -144,7 +166,7 @@ void AppendFolded(std::string &out, std::string_view text)
         while (!isStart(b));
         return b;
     };
-    auto opens = [&](size_t b) { return b < n && (text[b] == ':' || text[b] == '-'); };
+    auto opens = [&](size_t b) { return b < n && opensLine(text[b]); };
     size_t b = 0;
     bool blankFirst = false;
     bool first = true;
@@ -183,8 +205,6 @@ std::vector<std::string> FoldInformation(std::string_view text)
 
 void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t number)
 {
-    if (bank_ < 1 || bank_ > 4)
-        return;
     const bool credit = r.Credit();
     const char mark = credit ? 'C' : 'D';
     const std::string_view value =
@@ -214,46 +234,58 @@ void MT940EntryWriter::Append(std::string &out, const ExportRow &r, int64_t numb
             .append(digits, length)
             .append("\r\n/TRCD/00100/\r\n");
         info_ = ":86:/CNTP/";
-        AppendLineText(info_, r.partyIBAN);
+        AppendSwiftText(info_, r.partyIBAN);
         info_ += "//";
         appendCleaned(info_, r.partyName);
         info_ += "///REMI/USTD//";
-        appendCleaned(info_, r.ustrd);
+        appendCleaned(info_, remittance(r));
         trimFrom(info_, 10);
         info_ += '/';
         limit(info_);
     } else if (bank_ == 3) {
         out.append("\r\n");
         account_.clear();
-        AppendLineText(account_, r.partyIBAN);
+        AppendSwiftText(account_, r.partyIBAN);
         trimFrom(account_, 0);
-        if (!account_.empty())
-            out.append(account_).append("\r\n");
+        if (!account_.empty()) {
+            const size_t line = out.size();
+            out.append(account_);
+            guardLineStart(out, line);
+            out.append("\r\n");
+        }
         info_ = ":86:/CNTP/";
         info_ += account_;
         info_ += "//";
         appendCleaned(info_, r.partyName);
         info_ += "///REMI/USTD//";
-        appendCleaned(info_, r.ustrd);
+        appendCleaned(info_, remittance(r));
         info_ += '/';
         limit(info_);
     } else {
         if (bank_ == 2)
             out.append("N526NONREF\r\n");
-        else {
+        else if (bank_ == 4) {
             out.append("FMSC6530000000//0758200000000000\r\n20");
             appendDate(out, r.bookingDate);
             out.append("0005000303F0C7U000000000\r\n");
+        } else {
+            // The general form: a transfer without references.
+            out.append("NTRFNONREF\r\n");
         }
         info_ = ":86:";
-        AppendLineText(info_, r.partyIBAN);
+        AppendSwiftText(info_, r.partyIBAN);
         info_ += ' ';
         if (!r.partyName.empty()) {
-            AppendLineText(info_, r.partyName);
+            AppendSwiftText(info_, r.partyName);
             info_ += ' ';
         }
-        AppendLineText(info_, r.ustrd);
+        AppendSwiftText(info_, remittance(r));
         trimFrom(info_, 4);
+        // A text that brought its own tag (read from a file that kept it) carries it once.
+        while (std::string_view(info_).substr(4).starts_with(":86:")) {
+            info_.erase(4, 4);
+            trimFrom(info_, 4);
+        }
     }
     AppendFolded(out, info_);
 }

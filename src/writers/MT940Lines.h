@@ -14,9 +14,9 @@ struct ExportRow;
 std::string MT940Amount(int64_t cents);
 
 // Appends text to out folded into lines of at most 65 characters, each ended
-// by CR LF. A line after the first never starts with ":" or "-" (which would
-// open a field or end the message): the cut moves earlier, or the line starts
-// with a blank.
+// by CR LF. A line after the first never starts with ":", "-" or "{" (which
+// would open a field, end the message or open a block): the cut moves
+// earlier, or the line starts with a blank.
 void AppendFolded(std::string &out, std::string_view text);
 // The same as a list of lines.
 std::vector<std::string> FoldInformation(std::string_view text);
@@ -27,12 +27,13 @@ class MT940EntryWriter
   public:
     explicit MT940EntryWriter(int64_t bank) : bank_(bank) {}
     // Appends the lines of row, numbered number in the export, each ended by
-    // CR LF; nothing for a dialect other than 1 to 4.
+    // CR LF; a dialect other than 1 to 4 writes the general form. Every text
+    // is in the x character set (SwiftText.h).
     void Append(std::string &out, const ExportRow &row, int64_t number);
 
   private:
     int64_t bank_;
-    std::string account_, name_, remittance_, info_, scratch_;
+    std::string account_, info_, scratch_;
 };
 
 // The lines of one entry in dialect bank, without their line ends.

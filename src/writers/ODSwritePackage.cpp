@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "platform/errors.h"
-#include "shared/DECLenFUNCT.h"
 #include "writers/ODSwrite.h"
 #include "writers/SpreadsheetMessages.h"
 #include "zip/FileBinaryStream.h"
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr const char *kEol = "\r\n";
-constexpr const char *kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
 std::string lines(std::initializer_list<std::string_view> parts)
 {
@@ -50,7 +48,7 @@ std::string ODSwrite::MetaXML(std::time_t when)
                   t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     const std::string s(stamp);
     return lines(
-        {kDecl,
+        {kXmlDeclaration,
          "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
          "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
@@ -69,18 +67,8 @@ std::string ODSwrite::ODSmaakMetaXML()
 std::string ODSwrite::ODSmaakStyles()
 {
     return lines({
-        kDecl,
-        "<office:document-styles xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-        "xmlns:msoxl=\"http://schemas.microsoft.com/office/excel/formula\">",
+        kXmlDeclaration,
+        "<office:document-styles " + std::string(kNamespaces) + ">",
         "<office:font-face-decls>",
         "<style:font-face style:name=\"Calibri\" svg:font-family=\"Calibri\"/>",
         "</office:font-face-decls>",
@@ -128,7 +116,7 @@ std::string ODSwrite::ODSmaakStyles()
 std::string ODSwrite::ODSmaakManifest()
 {
     return lines({
-        kDecl,
+        kXmlDeclaration,
         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">",
         "<manifest:file-entry manifest:full-path=\"/\" "
         "manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>",
@@ -185,16 +173,16 @@ void ODSwrite::maakODSbestand()
                *meta);
         stored(root->StoreStringAsFile(ODSmaakMetaXML(), "meta.xml", std::nullopt, true), *root);
         stored(root->StoreStringAsFile(ODSmaakStyles(), "styles.xml", std::nullopt, true), *root);
+        // One pass: the content part goes into the deflater as it is written,
+        // never whole in memory nor in a file of bank data beside the package.
         const int64_t lastIndex = int64_t(datasetIN->sData.size()) - 1;
-        if (lastIndex > spoolAbove) {
-            fContentFile = DECLenFUNCT::fappDATA.Child("content.xml");
-            ODSmaakContentfile();
-            CONTENTinFILE = true;
-            stored(root->StoreFolderItem(&fContentFile, true, 0, 0, true), *root);
-        } else {
-            stored(root->StoreStringAsFile(ODSmaakContent(), "content.xml", std::nullopt, true),
-                   *root);
-        }
+        const int64_t rowsPerTable = lastIndex > spoolAbove ? tableRows : 0;
+        stored(root->StoreStreamAsFile(
+                   [&](const zip::ZipArchiveBase::MemberWrite &write) {
+                       writeContent(write, rowsPerTable);
+                   },
+                   "content.xml", std::nullopt, true),
+               *root);
         root.reset();
         meta.reset();
         if (!archive.Close())

@@ -97,10 +97,12 @@ std::vector<std::string> Pieces(const std::string &text, size_t limit)
 class CAMT053Writer : public StatementWriter
 {
   public:
-    explicit CAMT053Writer(int64_t bank)
-        : bank_(bank), stamp_(platform::LocalTimeStamp()),
-          created_(platform::LocalTimeText("%Y-%m-%dT%H:%M:%S") + ".000+01:00"),
-          day_(platform::LocalTimeText("%Y-%m-%d"))
+    // The clock is read once: MsgId, CreDtTm and the statement Ids show one moment.
+    explicit CAMT053Writer(int64_t bank) : CAMT053Writer(bank, platform::LocalTime()) {}
+    CAMT053Writer(int64_t bank, const std::tm &start)
+        : bank_(bank), stamp_(platform::TimeText(start, "%Y%m%d%H%M%S")),
+          created_(platform::TimeText(start, "%Y-%m-%dT%H:%M:%S") + ".000+01:00"),
+          day_(platform::TimeText(start, "%Y-%m-%d"))
     {
         makePieces();
     }

@@ -78,6 +78,8 @@ class HtmlWriter : public StatementWriter
         out.Line({"\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">"});
         out.Line({"<html xmlns=\"http://www.w3.org/1999/xhtml\">"});
         out.Line({"<head>"});
+        // XHTML 1.1 wants a title in the head.
+        out.Line({t1_, "<title>Bank statements</title>"});
         out.Line({t1_, "<style type=\"text/css\">"});
         for (const StyleRule &rule : kStyle) {
             out.Line({t2_, rule.selector});

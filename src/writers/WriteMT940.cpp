@@ -5,6 +5,7 @@
 #include "writers/ExportFrame.h"
 #include "writers/MT940Lines.h"
 #include "writers/StatementWriters.h"
+#include "writers/SwiftText.h"
 #include "writers/WriterText.h"
 
 namespace writers {
@@ -19,13 +20,13 @@ class MT940Writer : public StatementWriter
           entries_(bank)
     {}
 
-    ExportColumns Columns() const override { return {true, true, false}; }
+    ExportColumns Columns() const override { return {true, true, true}; }
 
     void Statement(ExportOutput &out, const ExportStatement &s) override
     {
         const ExportRow &first = s.First();
-        const std::string account = BlankControls(RepairUTF8(first.account));
-        const std::string currency = BlankControls(RepairUTF8(first.currency));
+        const std::string account = SwiftText(first.account);
+        const std::string currency = SwiftText(first.currency);
         switch (bank_) {
         case 1:
             out.Line({"{1:F01INGBNL2ABXXX0000000000}"});
@@ -45,7 +46,7 @@ class MT940Writer : public StatementWriter
             break;
         case 3:
             out.Line({":940:"});
-            out.Line({":20:940S", BlankControls(RepairUTF8(sGetMT940date(first.valueDate)))});
+            out.Line({":20:940S", SwiftText(sGetMT940date(first.valueDate))});
             out.Line({":25:", account, " ", currency});
             out.Line({":28C:0"});
             break;
@@ -53,9 +54,16 @@ class MT940Writer : public StatementWriter
             out.Line({"{1:F01POFICHB0AXXX0000000000}{2:I940XXXXXXXXXXXXN}{3:{108:SWIFT00010366275}}"
                       "{4:"});
             out.Line({":20:SWIFT00010000000"});
+            // Without the account and the statement number no reader finds the statement.
+            out.Line({":25:", account});
+            out.Line({":28C:", statementNumber(first.sequence)});
             break;
         default:
+            // The general form: the fields every MT940 statement holds, in no bank's layout.
             out.Line({":940:"});
+            out.Line({":20:", exportDate_});
+            out.Line({":25:", account});
+            out.Line({":28C:", statementNumber(first.sequence)});
             break;
         }
         const int64_t opening = s.openingCents;
@@ -108,6 +116,13 @@ class MT940Writer : public StatementWriter
     }
 
   private:
+    // The statement's own sequence number, "0" when it has none.
+    static std::string statementNumber(std::string_view sequence)
+    {
+        const std::string number = platform::Trim(SwiftText(sequence));
+        return number.empty() ? "0" : number;
+    }
+
     std::string balance(int64_t cents) const
     {
         std::string text = MT940Amount(cents);

@@ -14,13 +14,6 @@ namespace writers {
 
 namespace {
 
-// A stored text as the file carries it: no control character can start a
-// line or end an element, markup escaped, and encoded as the header declares.
-std::string ofxText(std::string_view text)
-{
-    return platform::UTF8ToWindows1252(escapeOFXdata(BlankControls(RepairUTF8(text))));
-}
-
 std::string ofxDate(std::string_view date)
 {
     std::string digits;
@@ -30,51 +23,7 @@ std::string ofxDate(std::string_view date)
             digits += c;
             plain = plain && c >= '0' && c <= '9';
         }
-    return (plain ? digits : ofxText(digits)) + "120000";
-}
-
-// ofxText appended, in one pass over text that is UTF-8.
-void appendOfxText(std::string &out, std::string_view text)
-{
-    const size_t mark = out.size();
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const size_t plain = FindOddByte<'\x7F', '&', '<', '>'>(text, i);
-        out.append(text.data() + i, plain - i);
-        i = plain;
-        if (i == n)
-            break;
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            if (c == '&')
-                out.append("&amp;", 5);
-            else if (c == '<')
-                out.append("&lt;", 4);
-            else if (c == '>')
-                out.append("&gt;", 4);
-            else
-                out += ' '; // a control
-            ++i;
-            continue;
-        }
-        const size_t len = UTF8SequenceLength(text, i);
-        if (!len) {
-            out.resize(mark);
-            out.append(ofxText(text));
-            return;
-        }
-        if (len == 2) {
-            const uint32_t cp = (uint32_t(c & 0x1F) << 6) | (b[i + 1] & 0x3F);
-            if (cp < 0xA0)
-                out += ' '; // a C1 control
-            else
-                out += char(cp); // Latin-1 is Windows-1252 from U+00A0 on
-        } else {
-            out.append(platform::UTF8ToWindows1252(text.substr(i, len)));
-        }
-        i += len;
-    }
+    return (plain ? digits : OFXText(digits)) + "120000";
 }
 
 // The OFX date of a "yyyy-mm-dd" text at noon; false for any other text.
@@ -136,10 +85,10 @@ class OfxWriter : public StatementWriter
         out.Line({s_[4], "<SEVERITY>INFO"});
         out.Line({s_[3], "</STATUS>"});
         out.Line({s_[3], "<STMTRS>"});
-        out.Line({s_[4], "<CURDEF>", ofxText(first.currency)});
+        out.Line({s_[4], "<CURDEF>", OFXText(first.currency)});
         out.Line({s_[4], "<BANKACCTFROM>"});
         out.Line({s_[5], "<BANKID>BANK"});
-        out.Line({s_[5], "<ACCTID>", ofxText(first.account)});
+        out.Line({s_[5], "<ACCTID>", OFXText(first.account)});
         out.Line({s_[5], "<ACCTTYPE>CHECKING"});
         out.Line({s_[4], "</BANKACCTFROM>"});
         out.Line({s_[4], "<BANKTRANLIST>"});
@@ -170,13 +119,13 @@ class OfxWriter : public StatementWriter
             text.append(entryNumber_).append(digits + 4 + length - padded, padded);
             if (!r.partyName.empty()) {
                 text.append(name_);
-                appendOfxText(text, r.partyName);
+                AppendOFXText(text, r.partyName);
             }
             if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
                 memo_.clear();
-                appendOfxText(memo_, r.partyIBAN);
+                AppendOFXText(memo_, r.partyIBAN);
                 memo_ += ' ';
-                appendOfxText(memo_, r.ustrd);
+                AppendOFXText(memo_, r.ustrd);
                 text.append(memoTag_).append(platform::TrimView(memo_));
             }
             text.append(close_);

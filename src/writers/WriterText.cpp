@@ -236,46 +236,50 @@ size_t PrintablePrefix(std::string_view text)
     return i;
 }
 
-namespace {
-
-// Appends text with its controls as blanks; false, with out partly appended,
-// when text is not UTF-8. What needs no change is copied in runs.
-bool appendLineValid(std::string &out, std::string_view text)
+std::string OFXText(std::string_view text)
 {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
-    const size_t n = text.size();
-    size_t start = 0, i = 0;
-    while ((i = FindOddByte<'\x7F'>(text, i)) < n) {
-        size_t len = 1;
-        if (p[i] >= 0x80) {
-            uint32_t cp;
-            len = utf8Length(text, i, cp);
-            if (!len)
-                return false;
-            // Other characters stay; a C1 control (U+0080 to U+009F) is a blank too.
-            if (cp >= 0xA0) {
-                i += len;
-                continue;
-            }
-        }
-        out.append(text.data() + start, i - start);
-        out += ' ';
-        i += len;
-        start = i;
-    }
-    out.append(text.data() + start, n - start);
-    return true;
+    return platform::UTF8ToWindows1252(escapeOFXdata(BlankControls(RepairUTF8(text))));
 }
 
-} // namespace
-
-void AppendLineText(std::string &out, std::string_view text)
+void AppendOFXText(std::string &out, std::string_view text)
 {
     const size_t mark = out.size();
-    if (appendLineValid(out, text))
-        return;
-    out.resize(mark);
-    out.append(BlankControls(RepairUTF8(text)));
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const size_t plain = FindOddByte<'\x7F', '&', '<', '>'>(text, i);
+        out.append(text.data() + i, plain - i);
+        i = plain;
+        if (i == n)
+            break;
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            if (c == '&')
+                out.append("&amp;", 5);
+            else if (c == '<')
+                out.append("&lt;", 4);
+            else if (c == '>')
+                out.append("&gt;", 4);
+            else
+                out += ' '; // a control
+            ++i;
+            continue;
+        }
+        uint32_t cp;
+        const size_t len = utf8Length(text, i, cp);
+        if (!len) {
+            out.resize(mark);
+            out.append(OFXText(text));
+            return;
+        }
+        if (cp < 0xA0)
+            out += ' '; // a C1 control
+        else if (cp <= 0xFF)
+            out += char(cp); // Latin-1 is Windows-1252 from U+00A0 to U+00FF
+        else
+            out.append(platform::UTF8ToWindows1252(text.substr(i, len)));
+        i += len;
+    }
 }
 
 std::string BlankControls(std::string_view text)

@@ -44,12 +44,18 @@ std::string RepairUTF8(std::string_view text);
 // so stored text cannot start a line of its own.
 std::string BlankControls(std::string_view text);
 
+// A stored text as an OFX file carries it: controls as blanks (so none can
+// start a line or end an element), "&", "<" and ">" as entities, and encoded
+// in Windows-1252 as the header declares, a character it lacks as "?".
+std::string OFXText(std::string_view text);
+// OFXText appended, in one pass over text that is UTF-8.
+void AppendOFXText(std::string &out, std::string_view text);
+
 // Cents as "-0.00" with the given decimal mark: -123 gives "-1.23".
 std::string CentsText(int64_t cents, std::string_view decimal = ".");
 
 // Appending forms for the writers' loops, which build each line in one buffer.
 void AppendXMLEscaped(std::string &out, std::string_view text); // escapeXMLdata
-void AppendLineText(std::string &out, std::string_view text);   // BlankControls(RepairUTF8(text))
 void AppendCents(std::string &out, int64_t cents, std::string_view decimal = ".");
 // AppendXMLEscaped, with a short way for a date "yyyy-mm-dd", the most common value.
 inline void AppendXMLDate(std::string &out, std::string_view text)

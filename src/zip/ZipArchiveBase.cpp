@@ -170,6 +170,94 @@ bool ZipArchiveBase::copyMemberData(SeqDataInputStream *src, int64_t length, int
     return true;
 }
 
+MemoryBlock ZipArchiveBase::z_centralRecord(const std::string &stored, const std::string &rawPath,
+                                            std::optional<ZipConfig::DateValue> date,
+                                            bool deflating, uint64_t total,
+                                            size_t extraLength) const
+{
+    uint16_t flags = writeSequentially ? 8 : 0;
+    // Bit 11: the name is UTF-8, so readers need not guess.
+    if (d->archiveEncoding == ZipTextEncoding::UTF8 && !platform::IsAscii(stored))
+        flags |= 0x0800;
+    MemoryBlock rec(46);
+    rec.SetLittleEndian(true);
+    rec.SetUInt32Value(0, ZipConfig::kCentralHeaderSig);
+    rec.SetByte(4, 20);
+    rec.SetByte(5, uint8_t(d->defaultOSMadeBy & 0xFF));
+    rec.SetUInt16Value(6, 20);
+    rec.SetUInt16Value(8, flags);
+    rec.SetUInt16Value(10, deflating ? 8 : 0);
+    rec.SetUInt16Value(12, date ? ZipConfig::DosTime(*date) : 0);
+    rec.SetUInt16Value(14, date ? ZipConfig::DosDate(*date) : 0);
+    rec.SetUInt32Value(24, uint32_t(total));
+    rec.SetUInt16Value(28, uint16_t(stored.size()));
+    rec.SetUInt16Value(30, uint16_t(extraLength));
+    uint32_t attrs = 0;
+    if (ZipConfig::EnableZipIt2_2_2_UnicodeSupport && d->archiveEncoding == ZipTextEncoding::UTF8)
+        attrs += 1;
+    if (rawPath.back() == '/')
+        attrs += 0x10;
+    rec.SetUInt32Value(38, attrs);
+    return rec;
+}
+
+bool ZipArchiveBase::z_roomForMember(const std::string &stored)
+{
+    if (stored.size() > kMaxFieldLength) {
+        errmsg = "The name is 64 KiB or longer, which zip archives cannot hold";
+        return false;
+    }
+    if (d->EntryCount() >= kMaxEntries) {
+        errmsg = "The archive holds 65535 members, the most zip archives can hold";
+        return false;
+    }
+    return true;
+}
+
+uint64_t ZipArchiveBase::z_writeLocalHeader(uint64_t start, const MemoryBlock &rec,
+                                            const std::string &stored, const std::string &extra,
+                                            uint32_t compressed, uint32_t size)
+{
+    BinaryStream &s = *d->zipStream;
+    if (!writeSequentially)
+        s.SetPosition(start);
+    s.WriteUInt32(ZipConfig::kLocalHeaderSig);
+    s.Write(rec.StringValue(6, 10));
+    const uint64_t crcPos = writeSequentially ? 0 : s.Position();
+    s.WriteUInt32(0);
+    s.WriteUInt32(compressed);
+    s.WriteUInt32(size);
+    s.WriteUInt16(uint16_t(stored.size()));
+    s.WriteUInt16(uint16_t(extra.size()));
+    s.Write(stored);
+    if (!extra.empty())
+        s.Write(extra);
+    return crcPos;
+}
+
+bool ZipArchiveBase::z_finishMember(uint64_t crcPos, uint32_t crc, uint64_t compressed,
+                                    uint64_t total, uint64_t &end)
+{
+    BinaryStream &s = *d->zipStream;
+    if (writeSequentially) {
+        s.WriteUInt32(ZipConfig::kDescriptorSig);
+        s.WriteUInt32(crc);
+        s.WriteUInt32(uint32_t(compressed));
+        s.WriteUInt32(uint32_t(total));
+        end += 16;
+        if (z_zipStreamPos() != end) {
+            errmsg = "Write error, the archived item may be corrupted";
+            return false;
+        }
+        return true;
+    }
+    s.SetPosition(crcPos);
+    s.WriteUInt32(crc);
+    s.WriteUInt32(uint32_t(compressed));
+    s.WriteUInt32(uint32_t(total));
+    return true;
+}
+
 int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
                               SeqDataInputStream *rsrc, int64_t rsrcLength,
                               const MemoryBlock &macBinHeader, const std::string &rawPath,
@@ -202,17 +290,11 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
             errmsg = "The item is 4 GiB or larger, which zip archives cannot hold";
             return -2;
         }
-        if (stored.size() > kMaxFieldLength) {
-            errmsg = "The name is 64 KiB or longer, which zip archives cannot hold";
+        if (!z_roomForMember(stored))
             return -2;
-        }
         std::string extraBytes = extra ? extra->AsData() : std::string();
         if (extraBytes.size() > kMaxFieldLength) {
             errmsg = "The extra field is 64 KiB or longer, which zip archives cannot hold";
-            return -2;
-        }
-        if (d->EntryCount() >= kMaxEntries) {
-            errmsg = "The archive holds 65535 members, the most zip archives can hold";
             return -2;
         }
         if (extra)
@@ -230,36 +312,8 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
             return -2;
         }
 
-        uint16_t flags = writeSequentially ? 8 : 0;
-        // Bit 11: the name is UTF-8, so readers need not guess.
-        if (d->archiveEncoding == ZipTextEncoding::UTF8 && !platform::IsAscii(stored))
-            flags |= 0x0800;
-        uint16_t dosTime = 0, dosDate = 0;
-        if (date) {
-            dosTime = ZipConfig::DosTime(*date);
-            dosDate = ZipConfig::DosDate(*date);
-        }
-
-        MemoryBlock rec(46);
-        rec.SetLittleEndian(true);
-        rec.SetUInt32Value(0, ZipConfig::kCentralHeaderSig);
-        rec.SetByte(4, 20);
-        rec.SetByte(5, uint8_t(d->defaultOSMadeBy & 0xFF));
-        rec.SetUInt16Value(6, 20);
-        rec.SetUInt16Value(8, flags);
-        rec.SetUInt16Value(10, deflating ? 8 : 0);
-        rec.SetUInt16Value(12, dosTime);
-        rec.SetUInt16Value(14, dosDate);
-        rec.SetUInt32Value(24, uint32_t(total));
-        rec.SetUInt16Value(28, uint16_t(stored.size()));
-        rec.SetUInt16Value(30, uint16_t(extraBytes.size()));
-        uint32_t attrs = 0;
-        if (ZipConfig::EnableZipIt2_2_2_UnicodeSupport &&
-            d->archiveEncoding == ZipTextEncoding::UTF8)
-            attrs += 1;
-        if (rawPath.back() == '/')
-            attrs += 0x10;
-        rec.SetUInt32Value(38, attrs);
+        MemoryBlock rec =
+            z_centralRecord(stored, rawPath, date, deflating, total, extraBytes.size());
 
         auto member = std::make_shared<ZipEntry>();
         member->Constructor(d, rec, stored, extra, std::string());
@@ -286,19 +340,8 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
             }
         }
 
-        if (!writeSequentially)
-            s.SetPosition(start);
-        s.WriteUInt32(ZipConfig::kLocalHeaderSig);
-        s.Write(rec.StringValue(6, 10));
-        const uint64_t crcPos = writeSequentially ? 0 : s.Position();
-        s.WriteUInt32(0);
-        s.WriteUInt32(deflating ? 0 : uint32_t(total));
-        s.WriteUInt32(uint32_t(total));
-        s.WriteUInt16(uint16_t(stored.size()));
-        s.WriteUInt16(uint16_t(extraBytes.size()));
-        s.Write(stored);
-        if (!extraBytes.empty())
-            s.Write(extraBytes);
+        const uint64_t crcPos = z_writeLocalHeader(
+            start, rec, stored, extraBytes, deflating ? 0 : uint32_t(total), uint32_t(total));
 
         const uint64_t dataStart = z_zipStreamPos();
         uint64_t headerLen = headerLenNoData;
@@ -370,21 +413,8 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
             return -2;
         }
 
-        if (writeSequentially) {
-            s.WriteUInt32(ZipConfig::kDescriptorSig);
-            s.WriteUInt32(crc);
-            s.WriteUInt32(uint32_t(compressed));
-            s.WriteUInt32(uint32_t(total));
-            dataEnd += 16;
-            if (z_zipStreamPos() != dataEnd) {
-                errmsg = "Write error, the archived item may be corrupted";
-                return -2;
-            }
-        } else if (total > 0) {
-            s.SetPosition(crcPos);
-            s.WriteUInt32(crc);
-            s.WriteUInt32(uint32_t(compressed));
-        }
+        if (!z_finishMember(crcPos, crc, compressed, total, dataEnd))
+            return -2;
 
         rec.SetUInt32Value(16, crc);
         rec.SetUInt32Value(20, uint32_t(compressed));
@@ -397,6 +427,98 @@ int64_t ZipArchiveBase::z_zip(SeqDataInputStream *data, int64_t dataLength,
             "An unexpected error occured while storing an item: " + ZipConfig::ShortDescription(&e);
         return -2;
     } catch (const std::bad_alloc &e) {
+        errmsg =
+            "An unexpected error occured while storing an item: " + ZipConfig::ShortDescription(&e);
+        return -2;
+    }
+}
+
+namespace {
+// Raised through the producer when a member's write fails or the member
+// outgrows what zip can hold; the message is in errmsg.
+struct MemberWriteStopped
+{
+};
+} // namespace
+
+int64_t ZipArchiveBase::z_zipStream(const std::string &rawPath,
+                                    std::optional<ZipConfig::DateValue> date, bool compress,
+                                    const MemberProducer &produce)
+{
+    // What produce raises of its own passes on; only the archive's errors are caught.
+    bool producing = false;
+    try {
+        if (!writeMode) {
+            z_noWriteMsg();
+            return 0;
+        }
+        if (rawPath.empty()) {
+            errmsg = "Name must not be empty";
+            return -50;
+        }
+        const std::string stored = z_pathToEncName(rawPath);
+        if (!z_roomForMember(stored))
+            return -2;
+        BinaryStream &s = *d->zipStream;
+        if (writeSequentially)
+            startOfDirInArchive = int64_t(z_zipStreamPos());
+        const uint64_t start = uint64_t(startOfDirInArchive);
+        MemoryBlock rec = z_centralRecord(stored, rawPath, date, compress, 0, 0);
+
+        // The local header with the CRC and sizes still 0; they follow the data.
+        const uint64_t crcPos = z_writeLocalHeader(start, rec, stored, std::string(), 0, 0);
+        const uint64_t dataStart = z_zipStreamPos();
+
+        ZipMemberOutput out(s, compress);
+        uint64_t total = 0;
+        producing = true;
+        try {
+            produce([&](std::string_view bytes) {
+                total += bytes.size();
+                if (total > kMaxMemberSize) {
+                    errmsg = "The item is 4 GiB or larger, which zip archives cannot hold";
+                    throw MemberWriteStopped();
+                }
+                try {
+                    out.Write(bytes);
+                } catch (const platform::RuntimeException &e) {
+                    errmsg = "An unexpected error occured while storing an item: " +
+                             ZipConfig::ShortDescription(&e);
+                    throw MemberWriteStopped();
+                }
+            });
+        } catch (const MemberWriteStopped &) {
+            return -2;
+        }
+        producing = false;
+        out.Finish();
+        const uint64_t dataEnd = z_zipStreamPos();
+        const uint64_t compressed = dataEnd - dataStart;
+        if (compressed != uint64_t(out.BytesWritten())) {
+            errmsg = "Write error, the archived item may be corrupted";
+            return -2;
+        }
+        if (compressed > kMaxMemberSize || dataEnd + 16 > kMaxMemberSize) {
+            errmsg = "The archive would reach 4 GiB, which zip archives cannot hold";
+            return -2;
+        }
+        const uint32_t crc = out.CRC();
+        uint64_t end = dataEnd;
+        if (!z_finishMember(crcPos, crc, compressed, total, end))
+            return -2;
+        rec.SetUInt32Value(16, crc);
+        rec.SetUInt32Value(20, uint32_t(compressed));
+        rec.SetUInt32Value(24, uint32_t(total));
+        rec.SetUInt32Value(42, uint32_t(start));
+        auto member = std::make_shared<ZipEntry>();
+        member->Constructor(d, rec, stored, nullptr, std::string());
+        d->dirty = true;
+        startOfDirInArchive = int64_t(end);
+        d->entries_1.push_back(member);
+        return d->EntryCount();
+    } catch (const platform::RuntimeException &e) {
+        if (producing)
+            throw;
         errmsg =
             "An unexpected error occured while storing an item: " + ZipConfig::ShortDescription(&e);
         return -2;

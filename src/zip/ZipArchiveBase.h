@@ -3,6 +3,7 @@
 // ones: writing members and the central directory, reading the directory,
 // compaction helpers, adding local files. Clients use ZipArchive.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +87,17 @@ class ZipArchiveBase
                           const std::shared_ptr<ZipExtraField> &extra, bool compress);
     virtual uint64_t z_zipStreamPos() const;
 
+    // Hands member bytes on as they come, in pieces of any size.
+    using MemberWrite = std::function<void(std::string_view bytes)>;
+    using MemberProducer = std::function<void(const MemberWrite &write)>;
+    // A member whose data produce writes while it is stored: deflated (with
+    // compress) straight into the archive, its CRC and sizes written when
+    // produce returns, so its length need not be known before and its bytes
+    // are never held whole. The member's index, or 0 or less as z_zip. An
+    // exception of produce passes on; the member is then not in the archive.
+    int64_t z_zipStream(const std::string &rawPath, std::optional<ZipConfig::DateValue> date,
+                        bool compress, const MemberProducer &produce);
+
     // Raised after a local file was stored, so that a subclass can set the
     // member's attributes; does nothing unless a subclass handles it.
     virtual void SetExternalAttributes(ZqsFolderItem &, const std::string &, ZipEntry &) {}
@@ -115,6 +127,22 @@ class ZipArchiveBase
     bool writeSequentially = false;
 
   private:
+    // A member's central record before its data: version, flags, method,
+    // date, name and extra field lengths, attributes; CRC and sizes of total.
+    MemoryBlock z_centralRecord(const std::string &stored, const std::string &rawPath,
+                                std::optional<ZipConfig::DateValue> date, bool deflating,
+                                uint64_t total, size_t extraLength) const;
+    // Whether a member of that stored name fits the format's limits (errmsg when not).
+    bool z_roomForMember(const std::string &stored);
+    // Writes a member's local header at start (CRC 0); where a CRC and sizes
+    // written later go, 0 on a sequential output.
+    uint64_t z_writeLocalHeader(uint64_t start, const MemoryBlock &rec, const std::string &stored,
+                                const std::string &extra, uint32_t compressed, uint32_t size);
+    // Writes what follows a member's data at end: its descriptor on a
+    // sequential output (end moves past it), else its CRC and sizes into its
+    // local header at crcPos. False, with errmsg, when the output lost bytes.
+    bool z_finishMember(uint64_t crcPos, uint32_t crc, uint64_t compressed, uint64_t total,
+                        uint64_t &end);
     bool copyMemberData(SeqDataInputStream *src, int64_t length, int64_t firstChunk,
                         class ZipMemberOutput &out, ZipEntry *member, int64_t total, int64_t &done,
                         bool &stop);

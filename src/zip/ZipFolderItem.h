@@ -1,6 +1,7 @@
 #pragma once
 // A node of an archive's folder tree: a file member, a folder member or an
 // implicit folder. Members are stored, extracted and deleted through it.
+#include "zip/ZipArchiveBase.h"
 #include "zip/ZipConfig.h"
 #include "zip/ZipFolderItemBase.h"
 
@@ -43,6 +44,12 @@ class ZipFolderItem : public ZipFolderItemBase, public std::enable_shared_from_t
     // Storing (ZipFolderItemStore.cpp).
     std::shared_ptr<ZipFolderItem> CreateEmptyFolder(const std::string &name);
     std::shared_ptr<ZipFolderItem> StoreStringAsFile(const std::string &data,
+                                                     const std::string &name,
+                                                     std::optional<ZipConfig::DateValue> date,
+                                                     bool compress);
+    // A member written by produce while it is stored (ZipArchiveBase::z_zipStream);
+    // what produce raises passes on.
+    std::shared_ptr<ZipFolderItem> StoreStreamAsFile(const ZipArchiveBase::MemberProducer &produce,
                                                      const std::string &name,
                                                      std::optional<ZipConfig::DateValue> date,
                                                      bool compress);

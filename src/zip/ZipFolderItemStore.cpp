@@ -135,6 +135,22 @@ ZipFolderItem::StoreStringAsFile(const std::string &data, const std::string &nam
     return attachWritten(index, clean);
 }
 
+std::shared_ptr<ZipFolderItem>
+ZipFolderItem::StoreStreamAsFile(const ZipArchiveBase::MemberProducer &produce,
+                                 const std::string &name, std::optional<ZipConfig::DateValue> date,
+                                 bool compress)
+{
+    resetError();
+    if (name.empty())
+        throw platform::RuntimeException();
+    if (!date)
+        date = now();
+    std::string clean = name, rawPath;
+    if (!prepareStore(clean, rawPath))
+        return nullptr;
+    return attachWritten(zar().z_zipStream(rawPath, date, compress, produce), clean);
+}
+
 std::shared_ptr<ZipFolderItem> ZipFolderItem::StoreFile(const platform::FolderItem *file,
                                                         const std::string &name, int64_t macFormat,
                                                         bool compress)

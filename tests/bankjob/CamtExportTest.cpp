@@ -262,6 +262,46 @@ TEST_F(CamtExport, TheOffsetStaysWhateverTheTimeZone)
     EXPECT_NE(text.find("<CreDtTm>2024-07-05T14:07:09.000+01:00</CreDtTm>"), std::string::npos);
 }
 
+// The group header's MsgId and CreDtTm and the statements' Id and CreDtTm
+// come from one reading of the clock, also where a second reading would
+// fall in the next second, day and year.
+TEST_F(CamtExport, OneMomentForTheWholeFile)
+{
+    buildCamtData(dataFile());
+    auto values = [](const std::string &text, const std::string &tag) {
+        std::vector<std::string> out;
+        const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+        for (size_t at = 0; (at = text.find(open, at)) != std::string::npos;) {
+            at += open.size();
+            out.push_back(text.substr(at, text.find(close, at) - at));
+        }
+        return out;
+    };
+    for (const int bank : {1, 2, 4}) {
+        SCOPED_TRACE(bank);
+        testsupport::SetTestClockAt(2024, 12, 31, 23, 59, 59, 1);
+        const std::string text = camt(bank);
+        const std::vector<std::string> created = values(text, "CreDtTm");
+        ASSERT_GE(created.size(), 2u);
+        for (const std::string &c : created)
+            EXPECT_EQ(c, created[0]);
+        // yyyy-mm-ddThh:mm:ss as the 14 digits of the identifiers, and its day.
+        std::string digits;
+        for (char c : created[0].substr(0, 19))
+            if (c >= '0' && c <= '9')
+                digits += c;
+        const std::string day = created[0].substr(0, 10);
+        const std::string msgId = values(text, "MsgId")[0];
+        const std::vector<std::string> ids = values(text, "Id");
+        if (bank == 2) {
+            EXPECT_EQ(msgId.substr(msgId.size() - 10), day) << msgId;
+        } else {
+            EXPECT_NE(msgId.find(digits), std::string::npos) << msgId << " " << digits;
+            EXPECT_EQ(ids[0].substr(0, 14), digits) << ids[0];
+        }
+    }
+}
+
 } // namespace
 
 namespace {

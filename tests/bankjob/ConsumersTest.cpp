@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "HostileStatements.h"
 #include "ToolRun.h"
+#include "platform/db.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "statements/CAMTMT940.h"
+#include "support/DataFolder.h"
 #include "support/ExternalTool.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
+#include "writers/StatementAmount.h"
 #include "writers/WriterText.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +92,23 @@ TEST_F(Consumers, EveryReportIsWellFormedXml)
                   0)
             << r << ": " << writertest::FileText(outFolder() / "xmllint.out");
     }
+    // Valid against the XHTML 1.1 DTD, which xmllint finds through the
+    // system's XML catalog (package w3c-sgml-lib), never on the net.
+    const fs::path probe = outFolder() / "probe.htm";
+    platform::WriteFileBytes(
+        probe,
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html "
+        "xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body/></html>");
+    if (RunTool({xmllint.string(), "--noout", "--nonet", "--valid", probe.string()},
+                outFolder() / "xmllint.out") != 0)
+        GTEST_SKIP() << "the XHTML 1.1 DTD is not in the XML catalog (package w3c-sgml-lib)";
+    for (const fs::path &r : reports) {
+        EXPECT_EQ(RunTool({xmllint.string(), "--noout", "--nonet", "--valid", r.string()},
+                          outFolder() / "xmllint.out"),
+                  0)
+            << r << ": " << writertest::FileText(outFolder() / "xmllint.out");
+    }
 }
 
 TEST_F(Consumers, OfxdumpReadsEveryTransactionAndBalance)
@@ -106,6 +128,60 @@ TEST_F(Consumers, OfxdumpReadsEveryTransactionAndBalance)
               std::string::npos);
     EXPECT_NE(dump.find("Name of payee or transaction description: Jansen & Zn <BV>"),
               std::string::npos);
+}
+
+// A counter-party name whose letters beyond Latin-1 were written as their
+// low byte: Ċ a line feed, ļ "<" and ľ ">", so it closed its transaction
+// and opened a credit of 5,000.00. Exactly two transactions stay, for
+// ofxdump and for the program's own import.
+TEST_F(Consumers, OfxNamesBeyondLatin1ForgeNoTransaction)
+{
+    std::string forged;
+    for (char c : std::string("x\n</NAME>\n</STMTTRN>\n<STMTTRN>\n<TRNTYPE>CREDIT\n<DTPOSTED>"
+                              "20240102120000\n<TRNAMT>5000.00\n<FITID>99999\n<NAME>y"))
+        forged += c == '\n'  ? "\xC4\x8A"
+                  : c == '<' ? "\xC4\xBC"
+                  : c == '>' ? "\xC4\xBE"
+                             : std::string(1, c);
+    testsupport::StatementDbBuilder db(dataFile());
+    db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd", "Amt",
+                     "PartyNm", "PartyIBAN", "Ustrd"},
+                    testsupport::Rows{{"NL01", "1", "EUR", "2024-01-02", "DBIT", "1.00", forged,
+                                       "NL02", "\xC5\x81\xC4\x8D" + forged},
+                                      {"NL01", "1", "EUR", "2024-01-03", "CRDT", "2.00",
+                                       "\xC5\x92uvre \xC5\x81\xC3\xB3"
+                                       "d\xC5\xBA",
+                                       "", ""}});
+    db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"},
+                testsupport::Rows{{"NL01", "1", "PRCD", "2024-01-02", "10.00", "CRDT"}});
+    const fs::path file = exportTo("11", 1, "names.ofx");
+    const std::string text = writertest::FileText(file);
+    EXPECT_NE(text.find("<NAME>\x8Cuvre ?\xF3"
+                        "d?\r\n"),
+              std::string::npos);
+    for (unsigned char c : text)
+        EXPECT_TRUE(c >= 0x20 || c == '\r' || c == '\n') << int(c);
+
+    const fs::path ofxdump = tool("ofxdump");
+    if (!ofxdump.empty()) {
+        const fs::path out = outFolder() / "ofxdump.out";
+        EXPECT_EQ(RunTool({ofxdump.string(), file.string()}, out), 0);
+        const std::string dump = writertest::FileText(out);
+        EXPECT_EQ(valuesAfter(dump, "Total money amount:"),
+                  (std::vector<std::string>{"-1.00", "2.00"}))
+            << dump;
+        EXPECT_EQ(valuesAfter(dump, "Ledger balance:"), std::vector<std::string>{"11.00"});
+    }
+
+    const fs::path other = testsupport::UseFreshDataFolder("ofx-names-read");
+    RunImportJob(file);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    platform::Database read(other / "data.sqlite");
+    ASSERT_TRUE(read.Connect());
+    EXPECT_EQ(read.ScalarText("SELECT COUNT(*) FROM Transactions"), "2");
+    EXPECT_EQ(read.ScalarText("SELECT SUM(" + std::string(writers::kSignedCentsSql) +
+                              ") FROM Transactions"),
+              "100");
 }
 
 class AqbankingImport : public Consumers
@@ -156,13 +232,12 @@ TEST_F(AqbankingImport, AbnAmroAndRabobankDialects)
     EXPECT_EQ(import(exportTo("20", 3, "rabobank.940"), "SWIFT-MT940"), kAmounts);
 }
 
-TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
+// aqbanking's SWIFT reader stops with "Too many bytes in line" at the ING
+// summary, and ":64:" or ":65:" right before "-}" make it loop; the lines
+// between ":62F:" and "-}" are what it cannot take, so it gets the file
+// without them and must find every entry.
+fs::path withoutIngTrailer(const fs::path &full, const fs::path &cut)
 {
-    // aqbanking's SWIFT reader stops with "Too many bytes in line" at the ING
-    // summary, and ":64:" or ":65:" right before "-}" make it loop; the lines
-    // between ":62F:" and "-}" are what it cannot take, so it gets the file
-    // without them and must find every entry.
-    const fs::path full = exportTo("20", 1, "ing.sta");
     std::string trimmed;
     bool skipping = false;
     for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
@@ -171,9 +246,41 @@ TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
         skipping = platform::StartsWith(line, ":62F:");
         trimmed += line + "\r\n";
     }
-    const fs::path cut = outFolder() / "ing-without-trailer.sta";
     platform::WriteFileBytes(cut, trimmed);
-    EXPECT_EQ(import(cut, "SWIFT-MT940"), kAmounts);
+    return cut;
+}
+
+TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
+{
+    const fs::path full = exportTo("20", 1, "ing.sta");
+    EXPECT_EQ(
+        import(withoutIngTrailer(full, outFolder() / "ing-without-trailer.sta"), "SWIFT-MT940"),
+        kAmounts);
+}
+
+TEST_F(AqbankingImport, FormFourAndTheGeneralForm)
+{
+    EXPECT_EQ(import(exportTo("20", 4, "form4.sta"), "SWIFT-MT940"), kAmounts);
+    EXPECT_EQ(import(exportTo("20", 99, "general.sta"), "SWIFT-MT940"), kAmounts);
+}
+
+// Texts with "-}", "{4:", tags and letters beyond ASCII: aqbanking refused
+// the whole file or found entries that were none.
+TEST_F(AqbankingImport, HostileTextsInEveryForm)
+{
+    fs::remove(dataFile());
+    hostile::BuildMT940Texts(dataFile());
+    EXPECT_EQ(import(withoutIngTrailer(exportTo("20", 1, "texts-ing.sta"),
+                                       outFolder() / "texts-ing-cut.sta"),
+                     "SWIFT-MT940"),
+              hostile::kAmounts);
+    EXPECT_EQ(import(exportTo("20", 2, "texts-abnamro.sta"), "AMRO-MT940"), hostile::kAmounts);
+    for (const int bank : {3, 4, 99}) {
+        SCOPED_TRACE(bank);
+        EXPECT_EQ(
+            import(exportTo("20", bank, "texts-" + std::to_string(bank) + ".sta"), "SWIFT-MT940"),
+            hostile::kAmounts);
+    }
 }
 
 TEST_F(AqbankingImport, CamtLayoutsOneTransactionPerRow)

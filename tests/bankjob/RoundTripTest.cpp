@@ -104,14 +104,14 @@ TEST_P(RoundTrip, SameAmountsAndBalances)
     EXPECT_EQ(read.closings, written.closings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
-                         ::testing::Values(TripCase{"ofx", "11", 1}, TripCase{"ing", "20", 1},
-                                           TripCase{"abnamro", "20", 2},
-                                           TripCase{"rabobank", "20", 3},
-                                           TripCase{"camt1", "10", 1}, TripCase{"camt2", "10", 2},
-                                           TripCase{"camt3", "10", 3}, TripCase{"camt4", "10", 4},
-                                           TripCase{"camt99", "10", 99},
-                                           TripCase{"camt7", "10", 7}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RoundTrip,
+    ::testing::Values(TripCase{"ofx", "11", 1}, TripCase{"ing", "20", 1},
+                      TripCase{"abnamro", "20", 2}, TripCase{"rabobank", "20", 3},
+                      TripCase{"form4", "20", 4}, TripCase{"general", "20", 99},
+                      TripCase{"camt1", "10", 1}, TripCase{"camt2", "10", 2},
+                      TripCase{"camt3", "10", 3}, TripCase{"camt4", "10", 4},
+                      TripCase{"camt99", "10", 99}, TripCase{"camt7", "10", 7}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

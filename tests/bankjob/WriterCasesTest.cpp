@@ -12,6 +12,7 @@
 #include "support/WriterTestSupport.h"
 #include "writers/ExportFrame.h"
 #include "writers/MT940Lines.h"
+#include "writers/SwiftText.h"
 
 namespace fs = std::filesystem;
 using testsupport::Rows;
@@ -83,6 +84,10 @@ TEST(MT940Fold, NoLineStartsATagOrEndsTheMessage)
     const std::string dashes = ":86:" + std::string(58, 'y') + "---" + "-}" + "rest";
     for (const std::string &l : FoldInformation(dashes))
         EXPECT_TRUE(l.rfind(":86:", 0) == 0 || (l[0] != ':' && l[0] != '-')) << l;
+    // A block start where the second line would begin.
+    const auto block = FoldInformation(":86:" + std::string(61, 'z') + "{4:" + "rest");
+    ASSERT_EQ(block.size(), 2u);
+    EXPECT_NE(block[1][0], '{') << block[1];
 
     // Nothing to cut at: the next line starts with a blank.
     const std::string all = ":86:" + std::string(200, '-');
@@ -108,7 +113,9 @@ TEST(MT940Entry, LinesOfTheDialects)
     EXPECT_EQ(writers::MT940EntryLines(r, 4, 7),
               (std::vector<std::string>{":61:2112310103C12,50FMSC6530000000//0758200000000000",
                                         "202112310005000303F0C7U000000000", ":86:"}));
-    EXPECT_TRUE(writers::MT940EntryLines(r, 99, 7).empty());
+    // The general form: a transfer without references, the text as in form 2.
+    EXPECT_EQ(writers::MT940EntryLines(r, 99, 7),
+              (std::vector<std::string>{":61:2112310103C12,50NTRFNONREF", ":86:"}));
     r.indicator = "DBIT";
     EXPECT_EQ(writers::MT940EntryLines(r, 3, 7)[0], ":61:211231D000000000012,50N035NONREF");
     // Any indicator but CRDT is a debit; an empty value date takes the booking date.
@@ -121,15 +128,82 @@ TEST(MT940Entry, LinesOfTheDialects)
     r.partyIBAN = "  NL01/X ";
     r.partyName = " A/B ";
     r.ustrd = "c/d\r\n";
-    EXPECT_EQ(writers::MT940EntryLines(r, 1, 1)[2], ":86:/CNTP/NL01/X //A*B///REMI/USTD//c*d/");
+    // A "/" inside a subfield would end it; "*" is no x character: a blank.
+    EXPECT_EQ(writers::MT940EntryLines(r, 1, 1)[2], ":86:/CNTP/NL01/X //A B///REMI/USTD//c d/");
     EXPECT_EQ(writers::MT940EntryLines(r, 3, 1)[1], "NL01/X");
-    EXPECT_EQ(writers::MT940EntryLines(r, 3, 1)[2], ":86:/CNTP/NL01/X//A*B///REMI/USTD//c*d/");
+    EXPECT_EQ(writers::MT940EntryLines(r, 3, 1)[2], ":86:/CNTP/NL01/X//A B///REMI/USTD//c d/");
     EXPECT_EQ(writers::MT940EntryLines(r, 2, 1)[1], ":86:NL01/X   A/B  c/d");
     r.partyName = "";
     r.partyIBAN = "";
     r.ustrd = "tekst";
     EXPECT_EQ(writers::MT940EntryLines(r, 2, 1)[1], ":86:tekst");
     EXPECT_EQ(writers::MT940EntryLines(r, 3, 1).size(), 2u) << "no account line without an account";
+}
+
+// Stored texts that used to forge an entry, end a message or lose the
+// description, in every form: each line is a field the writer means or text
+// that opens none, in the x character set, and the description comes once.
+TEST(MT940Entry, TextsOpenNoFieldAndKeepTheirDescription)
+{
+    const struct
+    {
+        const char *name;
+        std::string iban, party, ustrd, addtl;
+        std::string carried; // must stand in the ":86:" text, in every form
+    } cases[] = {
+        {"account that is a statement line", ":61:2401010101C999,00N127NONREF", "", "Huur", "",
+         "Huur"},
+        {"account that ends the message", "-}", "", "Huur", "", "Huur"},
+        // In form 2 the "{4:" would open the second line.
+        {"block and braces in the text", "NL01", "Jansen {4:", std::string(45, 'x') + "{4:-}x", "",
+         "xxxx"},
+        {"text only in AddtlNtryInf", "NL01", "Jansen", "", "Omschrijving alleen hier",
+         "Omschrijving alleen hier"},
+        {"text that brought its tag", "", "", ":86::86:Huur januari", "", "Huur januari"},
+        {"letters beyond ASCII", "NL01",
+         "\xC5\x81"
+         "\xC3\xB3"
+         "d\xC5\xBA",
+         "Stra\xC3\x9F"
+         "e caf\xC3\xA9",
+         "", "Strasse cafe"},
+        {"soft hyphen and line ends", "NL01", "Jan\xC2\xADsen", "a\r\n:62F:C1", "", "Jansen"},
+    };
+    for (const int64_t bank : {1, 2, 3, 4, 99}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", form " + std::to_string(bank));
+            writers::ExportRow r;
+            r.bookingDate = "2024-01-01";
+            r.indicator = "DBIT";
+            r.cents = 100;
+            r.partyIBAN = c.iban;
+            r.partyName = c.party;
+            r.ustrd = c.ustrd;
+            r.addtlNtryInf = c.addtl;
+            const std::vector<std::string> got = writers::MT940EntryLines(r, bank, 1);
+            ASSERT_GE(got.size(), 2u);
+            EXPECT_TRUE(got[0].rfind(":61:", 0) == 0) << got[0];
+            std::string info;
+            bool inInfo = false;
+            for (size_t i = 1; i < got.size(); ++i) {
+                const std::string &l = got[i];
+                for (unsigned char ch : l)
+                    EXPECT_TRUE(writers::IsSwiftByte(ch)) << int(ch) << " in " << l;
+                if (l.rfind(":86:", 0) == 0) {
+                    EXPECT_FALSE(inInfo) << "a second :86: line";
+                    inInfo = true;
+                    info = l.substr(4);
+                    EXPECT_NE(l.rfind(":86::86:", 0), 0u) << l;
+                    continue;
+                }
+                ASSERT_FALSE(l.empty());
+                EXPECT_TRUE(l[0] != ':' && l[0] != '-' && l[0] != '{') << l;
+                if (inInfo)
+                    info += l;
+            }
+            EXPECT_NE(info.find(c.carried), std::string::npos) << info;
+        }
+    }
 }
 
 class Exports : public writertest::WriterTest

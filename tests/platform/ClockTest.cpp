@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,4 +25,17 @@ TEST(Clock, StampAndDateAreTheLocalTime)
     EXPECT_GE(tm.tm_year + 1900, std::stoi(before.substr(0, 4)));
     // A format longer than the buffer gives empty text, never garbage.
     EXPECT_EQ(platform::LocalTimeText(std::string(200, 'x').c_str()), "");
+}
+
+TEST(Clock, ATestClockStepsOnWithEveryReading)
+{
+    testsupport::SetTestClockAt(2024, 12, 31, 23, 59, 59, 1);
+    EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
+    const std::tm next = platform::LocalTime();
+    EXPECT_EQ(platform::TimeText(next, "%Y-%m-%d %H:%M:%S"), "2025-01-01 00:00:00");
+    EXPECT_EQ(platform::LocalTimeText("%H:%M:%S"), "00:00:01");
+    testsupport::SetTestClockAt(2024, 12, 31, 23, 59, 59);
+    EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
+    EXPECT_EQ(platform::LocalTimeStamp(), "20241231235959");
+    platform::SetTestClock(std::nullopt);
 }

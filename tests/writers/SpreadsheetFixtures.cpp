@@ -23,4 +23,34 @@ DatasetRef MixedTable()
     return ds;
 }
 
+const std::vector<HostileText> &HostileTexts()
+{
+    static const std::vector<HostileText> texts = {
+        {"a\xEF\xBF\xBE"
+         "b\xEF\xBF\xBF"
+         "c",
+         "abc"},
+        {std::string("v\xC3\xB3\xC3\xB3r\0na", 9), "v\xC3\xB3\xC3\xB3rna"},
+        {"\xED\xA0\x80"
+         "los",
+         "los"},
+        {"\xEF\x01\xBF\xBF"
+         "q",
+         "q"},
+        {"x\x0By\x1F"
+         "z",
+         "xyz"},
+    };
+    return texts;
+}
+
+DatasetRef HostileTable()
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->AddHead("Tekst \xEF\xBF\xBF", 1);
+    for (size_t r = 0; r < HostileTexts().size(); ++r)
+        ds->AddCell(HostileTexts()[r].text, int64_t(r + 1), 1);
+    return ds;
+}
+
 } // namespace sheettest

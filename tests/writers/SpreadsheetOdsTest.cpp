@@ -1,7 +1,9 @@
 // The ODS path of the result export: the package, its fixed parts, the
-// content part in memory and spooled, read back by zipfile, xmllint and odfpy.
+// content part in memory, in a file and streamed into the package, read back
+// by zipfile, xmllint and odfpy.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "writers/ODSwrite.h"
 #include "writers/SpreadsheetFixtures.h"
@@ -370,15 +373,24 @@ TEST_F(SpreadsheetOdsTest, MemoryAndFileVariantsGiveTheSameBytes)
         EXPECT_EQ(rc, 0);
     }
 
-    // The package from memory and the package from the spool file hold the same content.
-    const fs::path inMemory = dir_ / "geheugen.ods", spooled = dir_ / "gespoold.ods";
-    writeOds(ds, inMemory);
+    // The package holds the same content, small or above the split size, and
+    // its content part streams into the archive: no copy of the table is left
+    // in the data folder.
+    const fs::path small = dir_ / "klein.ods", large = dir_ / "groot.ods";
+    writeOds(ds, small);
+    writeOds(ds, large, 5);
     EXPECT_FALSE(fs::exists(dir_ / "content.xml"));
-    writeOds(ds, spooled, 5);
-    ASSERT_TRUE(fs::exists(dir_ / "content.xml")); // the spool file stays
-    EXPECT_EQ(sheettest::ZipMember(spooled, "content.xml"), memory);
-    EXPECT_EQ(sheettest::ZipMember(inMemory, "content.xml"), memory);
-    EXPECT_EQ(readFile(dir_ / "content.xml"), memory);
+    EXPECT_EQ(sheettest::ZipMember(small, "content.xml"), memory);
+    EXPECT_EQ(sheettest::ZipMember(large, "content.xml"), memory);
+    // Above the split size the package splits its tables as the file variant does.
+    const fs::path split4 = dir_ / "gesplitst.ods";
+    ODSwrite s;
+    s.datasetIN = numbers(4, 3);
+    s.fODSfileOUT = platform::FolderItem(split4);
+    s.spoolAbove = 5;
+    s.tableRows = 2;
+    s.maakODSbestand();
+    EXPECT_EQ(sheettest::ZipMember(split4, "content.xml"), split);
 }
 
 TEST_F(SpreadsheetOdsTest, AFailureKeepsTheOldTargetAndLeavesNoTemporaryFile)
@@ -399,6 +411,26 @@ TEST_F(SpreadsheetOdsTest, AFailureKeepsTheOldTargetAndLeavesNoTemporaryFile)
     EXPECT_TRUE(fs::is_directory(dir_ / "map.ods" / "inhoud"));
     for (const auto &e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A cancel while the content part streams into the archive: the old target
+// stays, and no temporary file or spool file is left.
+TEST_F(SpreadsheetOdsTest, ACancelWhileTheContentStreamsKeepsTheOldTarget)
+{
+    const fs::path target = dir_ / "oud.ods";
+    {
+        std::ofstream(target) << "het oude bestand";
+    }
+    std::atomic<bool> stop{true};
+    ODSwrite w;
+    w.datasetIN = numbers(50, 3);
+    w.fODSfileOUT = platform::FolderItem(target);
+    w.SetStopFlag(&stop);
+    EXPECT_THROW(w.maakODSbestand(), CAMTMT940::JobCancelled);
+    EXPECT_EQ(readFile(target), "het oude bestand");
+    for (const auto &e : fs::directory_iterator(dir_))
+        EXPECT_TRUE(e.path().filename() == "oud.ods" || e.path().filename() == "main.sqlite")
+            << e.path();
 }
 
 TEST_F(SpreadsheetOdsTest, AMillionRowsSplitAfter999999)

@@ -103,10 +103,10 @@ TEST_F(SpreadsheetResultTest, CellsAreTypedByTheirColumn)
         else
             EXPECT_EQ(line, std::string("Mutaties|") + c.cell + "|" + c.expected) << c.cell;
     }
-    // Line breaks and tabs stay; CR and other controls in the file's own
-    // escape (openpyxl shows it as stored, Excel and LibreOffice decode it).
-    EXPECT_EQ(Find(cells, "Mutaties|B4|"),
-              "Mutaties|B4|r1_x000D_\\nr2\\tt_x0001__x001A_|s|General|False");
+    // Line breaks and tabs stay, CR in the file's own escape (openpyxl shows
+    // it as stored, Excel and LibreOffice decode it); the controls XML cannot
+    // hold go, as they do from the package.
+    EXPECT_EQ(Find(cells, "Mutaties|B4|"), "Mutaties|B4|r1_x000D_\\nr2\\tt|s|General|False");
 }
 
 TEST_F(SpreadsheetResultTest, ALongTextIsCutNotDropped)

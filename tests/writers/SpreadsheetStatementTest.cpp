@@ -16,6 +16,7 @@
 #include "statements/MainFilter.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
+#include "writers/SpreadsheetFixtures.h"
 #include "writers/SpreadsheetTools.h"
 #include "writers/StatementBalance.h"
 #include "writers/Writers.h"
@@ -340,6 +341,35 @@ TEST_F(SpreadsheetStatementTest, LibreOfficeReadsTheWorkbook)
         ASSERT_EQ(f.size(), 45u) << lines[i + 1];
         EXPECT_EQ(f[0], kBookings[i].msgId);
         EXPECT_NEAR(std::stod(f[13]), balances[i], 1e-9) << lines[i + 1];
+    }
+}
+
+// Texts that XML 1.0 cannot hold whole, in the bookings' descriptions: the
+// workbook stays well-formed for openpyxl and LibreOffice, with the rest of
+// every text.
+TEST_F(SpreadsheetStatementTest, TextsXmlCannotHoldKeepTheWorkbookReadable)
+{
+    const auto &texts = sheettest::HostileTexts();
+    {
+        platform::Database db(dir_ / "data.sqlite");
+        ASSERT_TRUE(db.Connect());
+        for (size_t i = 0; i < texts.size(); ++i)
+            ASSERT_TRUE(db.Execute("UPDATE Transactions SET Ustrd = ? WHERE MsgId = ?",
+                                   {texts[i].text, kBookings[i].msgId}));
+    }
+    const fs::path target = dir_ / "teksten.xlsx";
+    exportTo(target);
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    const auto cells = sheettest::XlsxCells(target);
+    ASSERT_FALSE(cells.empty()) << "openpyxl did not read " << target;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string row = std::to_string(i + 2);
+        EXPECT_EQ(Find(cells, "Mutaties|J" + row + "|"),
+                  "Mutaties|J" + row + "|" + texts[i].kept + "|s|General|False");
+    }
+    if (sheettest::HaveProgram("soffice")) {
+        EXPECT_NE(sheettest::LibreOfficeCsv({target}, dir_ / "csv")[0].find(",abc,"),
+                  std::string::npos);
     }
 }
 

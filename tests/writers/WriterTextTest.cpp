@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/encodings.h"
 #include "writers/WriterText.h"
 
 using namespace writers;
@@ -150,15 +151,12 @@ TEST(WriterText, ControlsBecomeBlanks)
 
 // The fast path for plain ASCII must find an odd byte wherever it sits in or
 // after a word of eight.
-TEST(WriterText, LineTextFindsOddBytesAnywhere)
+TEST(WriterText, PrintablePrefixFindsOddBytesAnywhere)
 {
     const std::string plain = "NL91ABNA0417164300 Huur";
     for (const std::string odd : {"\t", "\x1F", "\x7F", "\xC2\x85", "\xC3\xA9", "\xE9", "&"}) {
         for (size_t at = 0; at <= plain.size(); ++at) {
             const std::string text = plain.substr(0, at) + odd + plain.substr(at);
-            std::string out = "x";
-            AppendLineText(out, text);
-            EXPECT_EQ(out, "x" + BlankControls(RepairUTF8(text))) << at;
             EXPECT_EQ(PrintablePrefix(text), odd == "&" ? text.size() : at) << at;
         }
     }
@@ -216,6 +214,55 @@ TEST(WriterText, XMLDatesAreEscapedLikeAnyText)
         AppendXMLEscaped(any, text);
         EXPECT_EQ(date, any) << text;
     }
+}
+
+// What one character becomes in an OFX file, from the code page's table:
+// markup as entities, controls as blanks, a character of Windows-1252 as its
+// byte, any other as "?".
+std::string ofxCharacter(uint32_t cp)
+{
+    if (cp == '&')
+        return "&amp;";
+    if (cp == '<')
+        return "&lt;";
+    if (cp == '>')
+        return "&gt;";
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+        return " ";
+    if (cp < 0x7F || (cp >= 0xA0 && cp <= 0xFF))
+        return std::string(1, char(cp));
+    for (int k = 0; k < 32; ++k)
+        if (platform::kWindows1252High[size_t(k)] == cp)
+            return std::string(1, char(0x80 + k));
+    return "?";
+}
+
+// A counter-party name of Ł, č, Ċ, ļ, ľ became "A", CR, LF, "<" and ">"
+// and forged a transaction: every character, and every byte that is not
+// UTF-8, comes out as the code page and the markup allow.
+TEST(WriterText, OFXTextOverEveryCodePoint)
+{
+    const std::string after = "cdefghijklmnopqrstu";
+    for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        std::string ch;
+        platform::AppendUTF8(ch, cp);
+        const std::string text = "ab" + ch + after;
+        std::string fast = ">";
+        AppendOFXText(fast, text);
+        ASSERT_EQ(fast, ">" + OFXText(text)) << cp;
+        ASSERT_EQ(fast, ">ab" + ofxCharacter(cp) + after) << cp;
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const std::string text = "ab" + std::string(1, char(b)) + after;
+        std::string fast;
+        AppendOFXText(fast, text);
+        EXPECT_EQ(fast, OFXText(text)) << b;
+        EXPECT_EQ(fast, "ab" + ofxCharacter(platform::kWindows1252High[size_t(b - 0x80)]) + after)
+            << b;
+    }
+    EXPECT_EQ(OFXText("\xC5\x81\xC4\x8D\xC4\x8A\xC4\xBC\xC4\xBE \xC5\x92"), "????? \x8C");
 }
 
 } // namespace

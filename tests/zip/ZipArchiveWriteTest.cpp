@@ -438,3 +438,67 @@ TEST(ZipArchiveWrite, DatesOutsideTheDosRange)
         EXPECT_EQ(ZipConfig::DosDate(c.d), c.date) << c.d.year;
     }
 }
+
+// A member written in pieces as it is stored is the member stored from its
+// whole bytes: the same archive, stored or deflated; on a sequential output
+// it carries its descriptor; a producer's own failure passes on and leaves
+// no member.
+TEST(ZipArchiveWrite, StreamedMembersAreTheMembersOfTheirBytes)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "regel " + std::to_string(i) + "\r\n";
+    const ZipConfig::DateValue when{2024, 2, 29, 13, 45, 31};
+    auto inPieces = [&](const ZipArchiveBase::MemberWrite &write) {
+        for (size_t at = 0; at < text.size(); at += 7777)
+            write(std::string_view(text).substr(at, 7777));
+    };
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        auto whole = newStream(), streamed = newStream();
+        ZipArchive a, b;
+        ASSERT_TRUE(a.Open(whole, true, ZipArchive::EncodedAsUnicode(), false, true));
+        ASSERT_TRUE(b.Open(streamed, true, ZipArchive::EncodedAsUnicode(), false, true));
+        ASSERT_EQ(addText(a, "content.xml", text, compress, when), 1);
+        ASSERT_EQ(addText(a, "na", "abc", compress, when), 2);
+        ASSERT_EQ(b.z_zipStream("content.xml", when, compress, inPieces), 1) << b.ErrorMessage();
+        ASSERT_EQ(addText(b, "na", "abc", compress, when), 2);
+        EXPECT_EQ(b.Entry(1)->Size(), text.size());
+        ASSERT_TRUE(a.Close());
+        ASSERT_TRUE(b.Close());
+        EXPECT_EQ(streamed->Data(), whole->Data());
+    }
+
+    auto out = std::make_shared<ZipSeqOutputStream>();
+    std::string delivered;
+    out->SetWriteHandler([&](const MemoryBlock &m, bool &) { delivered += m.ToString(); });
+    ZipArchive s;
+    ASSERT_TRUE(s.OpenForSequentialWriting(out));
+    ASSERT_EQ(s.z_zipStream("c", when, true, inPieces), 1);
+    ASSERT_TRUE(s.Close());
+    EXPECT_EQ(Get16(delivered, 6), 8);
+    const size_t descriptor = delivered.find(std::string("PK\x07\x08", 4), 31);
+    ASSERT_NE(descriptor, std::string::npos);
+    EXPECT_EQ(Get32(delivered, descriptor + 4), crcOf(text));
+    EXPECT_EQ(Get32(delivered, descriptor + 12), text.size());
+    EXPECT_EQ(inflateRaw(delivered.substr(31, descriptor - 31)), text);
+
+    auto failing = newStream();
+    ZipArchive f;
+    ASSERT_TRUE(f.Open(failing, true, ZipArchive::EncodedAsUnicode(), false, true));
+    EXPECT_THROW(f.z_zipStream("weg", when, true,
+                               [](const ZipArchiveBase::MemberWrite &write) {
+                                   write("begin");
+                                   throw platform::RuntimeException("afgebroken");
+                               }),
+                 platform::RuntimeException);
+    EXPECT_EQ(f.EntryCount(), 0);
+    ASSERT_EQ(addText(f, "na", "abc", false, when), 1);
+    ASSERT_TRUE(f.Close());
+    auto only = newStream();
+    ZipArchive o;
+    ASSERT_TRUE(o.Open(only, true, ZipArchive::EncodedAsUnicode(), false, true));
+    ASSERT_EQ(addText(o, "na", "abc", false, when), 1);
+    ASSERT_TRUE(o.Close());
+    EXPECT_EQ(failing->Data().substr(0, only->Data().size()), only->Data());
+}
