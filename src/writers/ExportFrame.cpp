@@ -16,16 +16,21 @@
 #include "platform/errors.h"
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
-#include "writers/StatementAmount.h"
-#include "writers/StatementBalance.h"
+#include "statements/Money.h"
+#include "writers/StatementPlan.h"
 #include "writers/WriterMessages.h"
-#include "writers/WriterText.h"
 
 namespace writers {
 
 bool ExportRow::Credit() const
 {
-    return IsCredit(indicator);
+    return Money::IsCredit(indicator);
+}
+
+void RequireCurrency(const ExportStatement &s)
+{
+    if (s.currency.empty())
+        throw platform::RuntimeException(messages::NoCurrency(s.account, s.sequence));
 }
 
 void ExportOutput::Line(std::initializer_list<std::string_view> parts)
@@ -65,17 +70,7 @@ void ExportOutput::Flush()
 
 namespace {
 
-enum Col {
-    kAccount,
-    kSequence,
-    kNumber,
-    kKeyed,
-    kCurrency,
-    kBooking,
-    kIndicator,
-    kCents,
-    kFirstOptional
-};
+enum Col { kAccount, kSequence, kCurrency, kBooking, kIndicator, kCents, kFirstOptional };
 
 constexpr size_t kMaxExtras = 24;
 
@@ -88,11 +83,8 @@ struct Layout
 
 std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &layout)
 {
-    std::string sql =
-        "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) AS seqn, "
-        "(StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL), StmtCcy, BookgDt, "
-        "CdtDbtInd, " +
-        std::string(kCentsSql);
+    std::string sql = "SELECT StmtIBAN, StmtElctrncSeqNb, StmtCcy, BookgDt, CdtDbtInd, " +
+                      std::string(Money::kChosenCentsSql);
     int next = kFirstOptional;
     auto add = [&](const char *name, int &index) {
         sql += ", ";
@@ -116,14 +108,14 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
     layout.extras = c.extra.size();
     for (const std::string &name : c.extra)
         sql += ", " + name;
-    return sql + " FROM Transactions" + where + " ORDER BY StmtIBAN, seqn, BookgDt";
+    return sql + " FROM Transactions" + where + std::string(kStatementOrder);
 }
 
 // Reads a row's texts into its one buffer, then points the fields at them.
 // The buffer is kept on the heap (see newRow), so moving or swapping a row
 // keeps its fields valid; it only grows, so a row of the usual size costs one
-// copy per text.
-void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
+// copy per text. The number of bytes its texts hold.
+size_t readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
 {
     const int columns[] = {kAccount,    kSequence,   kCurrency, kBooking, kIndicator, l.valueDate,
                            l.partyIBAN, l.partyName, l.ustrd,   l.addtl,  l.pmtInf};
@@ -158,9 +150,10 @@ void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
         r.extra.resize(l.extras);
     for (size_t e = 0; e < l.extras; ++e)
         r.extra[e] = place(views[kFields + e]);
-    r.sequenceNumber = st.ColumnInt(kNumber);
-    r.keyed = st.ColumnInt(kKeyed) != 0;
+    r.accountNull = st.ColumnIsNull(kAccount);
+    r.sequenceNull = st.ColumnIsNull(kSequence);
     r.cents = st.ColumnInt(kCents);
+    return total;
 }
 
 ExportRow newRow()
@@ -170,54 +163,47 @@ ExportRow newRow()
     return r;
 }
 
-bool sameRun(const ExportRow &a, const ExportRow &b)
-{
-    return a.keyed == b.keyed && a.sequenceNumber == b.sequenceNumber && a.account == b.account;
-}
-
-std::string statementDate(const ExportRow &r)
-{
-    try {
-        return NormalDate(r.bookingDate);
-    } catch (const std::invalid_argument &) {
-        throw platform::RuntimeException(messages::NotADate(
-            std::string(r.account), std::string(r.sequence), std::string(r.bookingDate)));
-    }
-}
-
 void bind(platform::Statement &st, const SqlFragment &f)
 {
     for (size_t i = 0; i < f.values.size(); ++i)
         st.Bind(int(i + 1), f.values[i]);
 }
 
-// Whole runs of the main query and their statements, on their way from the
-// reading thread to the writing one. Rows past the used ones keep their
-// buffers for the next fill.
+// Rows of the main query on their way from the reading thread to the
+// writing one, each stretch with the statement it belongs to. Rows past the
+// used ones keep their buffers for the next fill.
 struct Batch
 {
-    struct Part
+    struct Stretch
     {
+        std::shared_ptr<const ExportStatement> statement;
         size_t first = 0, count = 0;
-        std::string firstDay, lastDay;
-        int64_t openingCents = 0, movementCents = 0;
+        bool begins = false, ends = false;
     };
     std::vector<ExportRow> rows;
-    std::vector<Part> parts;
+    size_t used = 0, bytes = 0;
+    std::vector<Stretch> stretches;
 
-    static void Slot(Batch &b, size_t index)
+    ExportRow &Slot()
     {
-        while (b.rows.size() <= index)
-            b.rows.push_back(newRow());
+        if (rows.size() <= used)
+            rows.push_back(newRow());
+        return rows[used];
+    }
+    void Clear()
+    {
+        used = bytes = 0;
+        stretches.clear();
     }
 };
 
-// A batch goes to the writer once it holds this many rows and its last run has ended.
+// A batch goes to the writer once it holds this many rows or bytes of text.
 constexpr size_t kBatchRows = 2048;
+constexpr size_t kBatchBytes = size_t(4) << 20;
 // Batches in use at once: one being read, the rest written or waiting.
 constexpr size_t kBatches = 4;
 
-// Writes the statements of the batches it is given, in order, on a thread of
+// Writes the rows of the batches it is given, in order, on a thread of
 // its own. A failure there (a cancel, a write error) stops it and is thrown
 // again in the reading thread at its next Take, Give or Finish; leaving
 // without Finish drops what was not written yet.
@@ -302,7 +288,7 @@ class WritingThread
                 changed_.notify_all();
                 return;
             }
-            b->parts.clear();
+            b->Clear();
             lock.lock();
             busy_ = false;
             free_.push_back(std::move(b));
@@ -311,16 +297,19 @@ class WritingThread
     }
     void write(const Batch &b)
     {
-        for (const Batch::Part &p : b.parts) {
-            ExportStatement s;
-            s.rows = &b.rows[p.first];
-            s.count = p.count;
-            s.firstDay = p.firstDay;
-            s.lastDay = p.lastDay;
-            s.openingCents = p.openingCents;
-            s.movementCents = p.movementCents;
-            writer_.Statement(out_, s);
-            CAMTMT940::Checkpoint();
+        for (const Batch::Stretch &s : b.stretches) {
+            const ExportStatement &statement = *s.statement;
+            if (s.begins)
+                writer_.Begin(out_, statement, b.rows[s.first]);
+            for (size_t k = s.first; k < s.first + s.count; ++k) {
+                const int64_t number = ++CAMTMT940::iBANKcurrent;
+                writer_.Row(out_, statement, b.rows[k], number);
+                CAMTMT940::Checkpoint();
+            }
+            if (s.ends) {
+                writer_.End(out_, statement);
+                CAMTMT940::Checkpoint();
+            }
         }
     }
 
@@ -335,6 +324,12 @@ class WritingThread
     std::exception_ptr failure_;
     std::thread thread_;
 };
+
+// The main query and the plan went apart: a fault of this program, never of the data.
+[[noreturn]] void outOfStep()
+{
+    throw std::logic_error("the statements of the export and of its look-ahead differ");
+}
 
 } // namespace
 
@@ -374,6 +369,8 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
         bind(count, where);
         return count.Step() ? count.ColumnInt(0) : int64_t(0);
     });
+    // The statements' totals, read ahead on a third.
+    StatementPlan plan(database.Path(), filter);
 
     platform::AtomicFile file(target);
     ExportOutput out(file.Stream());
@@ -382,85 +379,55 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     platform::Statement rows = db.Prepare(mainQuery(writer.Columns(), where.sql, layout));
     bind(rows, where);
     bool have = rows.Step();
-    BalanceSource balances(db, filter.accounts, filter.hasDates);
 
     sBANKstatus.Set("TRAN");
     iBANKtotal = counting.get();
     iBANKcurrent = 0;
 
     auto batch = std::make_unique<Batch>();
-    Batch::Slot(*batch, 0);
-    size_t n = 0; // rows read into the batch, the first row of the next run included
-    if (have) {
-        readRow(rows, layout, batch->rows[0]);
-        n = 1;
-    }
-    writer.First(n > 0 ? &batch->rows[0] : nullptr);
+    if (have)
+        batch->bytes += readRow(rows, layout, batch->Slot());
+    writer.First(have ? &batch->rows[0] : nullptr);
     writer.Head(out);
 
     // From here the writer formats on a thread of its own while this one reads on.
     WritingThread writing(writer, out);
-    std::vector<BalanceRow> runRows;
-    size_t runStart = 0;
-    while (n > runStart) {
-        // The run of equal account and integer sequence number, and the first row after it.
-        while ((have = rows.Step())) {
-            Batch::Slot(*batch, n);
-            readRow(rows, layout, batch->rows[n]);
-            Checkpoint();
-            if (!sameRun(batch->rows[runStart], batch->rows[n]))
-                break;
-            ++n;
-        }
-        const std::vector<ExportRow> &held = batch->rows;
-        runRows.clear();
-        for (size_t k = runStart; k < n; ++k)
-            runRows.push_back(
-                BalanceRow{held[k].sequence, held[k].bookingDate, held[k].SignedCents()});
-        balances.BeginRun(held[runStart].account, held[runStart].sequenceNumber,
-                          held[runStart].keyed, runRows);
-
-        for (size_t i = runStart; i < n;) {
-            size_t j = i + 1;
-            while (j < n && held[j].sequence == held[i].sequence)
-                ++j;
-            Batch::Part s;
-            s.first = i;
-            s.count = j - i;
-            s.firstDay = statementDate(held[i]);
-            s.lastDay = statementDate(held[j - 1]);
-            s.openingCents = held[i].keyed
-                                 ? balances.Opening(held[i].sequence, s.firstDay)
-                                 : BalanceCentsAt(database.Path(), std::string(held[i].account),
-                                                  std::string(held[i].sequence), s.firstDay);
-            int y, m, d;
-            for (size_t k = i; k < j; ++k) {
-                // Every booking date is a date, not only the two the statement lines show.
-                if (!ReadDate(held[k].bookingDate, y, m, d))
-                    statementDate(held[k]);
-                s.movementCents += held[k].SignedCents();
+    std::shared_ptr<const ExportStatement> statement;
+    int64_t written = 0; // rows of the statement so far
+    while (have) {
+        const ExportRow &r = batch->rows[batch->used];
+        if (!statement || !statement->Holds(r)) {
+            if (statement) {
+                if (written != statement->count)
+                    outOfStep();
+                batch->stretches.back().ends = true;
             }
-            batch->parts.push_back(std::move(s));
-            i = j;
+            statement = plan.Next();
+            if (!statement || !statement->Holds(r))
+                outOfStep();
+            written = 0;
+            batch->stretches.push_back({statement, batch->used, 0, true, false});
         }
-        if (!have)
-            break;
-        if (n >= kBatchRows) {
-            // The batch goes to the writer; the row after its last run opens the next one.
-            std::unique_ptr<Batch> next = writing.Take();
-            Batch::Slot(*next, 0);
-            std::swap(next->rows[0], batch->rows[n]);
+        ++batch->stretches.back().count;
+        ++batch->used;
+        ++written;
+        Checkpoint();
+        if (batch->used >= kBatchRows || batch->bytes >= kBatchBytes) {
             writing.Give(std::move(batch));
-            batch = std::move(next);
-            runStart = 0;
-            n = 1;
-        } else {
-            runStart = n;
-            ++n;
+            batch = writing.Take();
+            batch->stretches.push_back({statement, 0, 0, false, false});
         }
+        if ((have = rows.Step()))
+            batch->bytes += readRow(rows, layout, batch->Slot());
     }
-    if (!batch->parts.empty())
-        writing.Give(std::move(batch));
+    if (statement) {
+        if (written != statement->count)
+            outOfStep();
+        batch->stretches.back().ends = true;
+    }
+    if (plan.Next())
+        outOfStep();
+    writing.Give(std::move(batch));
     writing.Finish();
     writer.Tail(out);
     out.Flush();

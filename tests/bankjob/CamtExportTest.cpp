@@ -22,7 +22,7 @@
 #include "support/TestClock.h"
 #include "support/WriterTestSupport.h"
 #include "writers/CAMTWRITER.h"
-#include "writers/StatementAmount.h"
+#include "statements/Money.h"
 
 namespace fs = std::filesystem;
 
@@ -288,7 +288,7 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
     {
         platform::Database db(dataFile());
         ASSERT_TRUE(db.Connect());
-        platform::Statement rows = db.Prepare("SELECT " + std::string(writers::kSignedCentsSql) +
+        platform::Statement rows = db.Prepare("SELECT " + std::string(Money::kSignedCentsSql) +
                                               " FROM Transactions ORDER BY BookgDt, NTRYcount");
         while (rows.Step())
             written.push_back(std::to_string(rows.ColumnInt(0)));
@@ -299,7 +299,7 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
     std::vector<std::string> read;
     platform::Database db(other / "data.sqlite");
     ASSERT_TRUE(db.Connect());
-    platform::Statement rows = db.Prepare("SELECT " + std::string(writers::kSignedCentsSql) +
+    platform::Statement rows = db.Prepare("SELECT " + std::string(Money::kSignedCentsSql) +
                                           " FROM Transactions ORDER BY rowid");
     while (rows.Step())
         read.push_back(std::to_string(rows.ColumnInt(0)));

@@ -42,19 +42,25 @@ class Recorder : public writers::StatementWriter
 {
   public:
     writers::ExportColumns Columns() const override { return {}; }
-    void Statement(writers::ExportOutput &out, const writers::ExportStatement &s) override
+    void Begin(writers::ExportOutput &, const writers::ExportStatement &,
+               const writers::ExportRow &) override
     {
-        for (size_t k = 0; k < s.count; ++k) {
-            const writers::ExportRow &r = s.rows[k];
-            ++CAMTMT940::iBANKcurrent;
-            out.Line({r.account, " ", r.sequence, " ", r.bookingDate});
-            CAMTMT940::Checkpoint();
-        }
-        seen.push_back({std::string(s.First().account), std::string(s.First().sequence), s.count,
-                        s.firstDay, s.lastDay, s.openingCents, s.ClosingCents()});
+        rows = 0;
+    }
+    void Row(writers::ExportOutput &out, const writers::ExportStatement &,
+             const writers::ExportRow &r, int64_t) override
+    {
+        out.Line({r.account, " ", r.sequence, " ", r.bookingDate});
+        ++rows;
+    }
+    void End(writers::ExportOutput &, const writers::ExportStatement &s) override
+    {
+        seen.push_back({s.account, s.sequence, rows, s.firstDay, s.lastDay, s.openingCents,
+                        s.ClosingCents()});
         if (onStatement)
             onStatement(seen.size());
     }
+    size_t rows = 0;
     void Tail(writers::ExportOutput &out) override { out.Line({"end"}); }
 
     std::vector<Seen> seen;

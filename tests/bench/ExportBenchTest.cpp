@@ -4,7 +4,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/TestEnv.h"
-#include "writers/StatementAmount.h"
+#include "statements/Money.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(ExportBench, GeneratesConsistentStatementsAndExportsThem)
             platform::ReplaceAll(signedBalance, "b.", "o.") +
             " + "
             "(SELECT SUM(" +
-            std::string(writers::kSignedCentsSql) +
+            std::string(Money::kSignedCentsSql) +
             ") FROM Transactions t WHERE "
             "t.StmtIBAN = o.StmtIBAN AND t.StmtElctrncSeqNb = o.StmtElctrncSeqNb) AS computed, " +
             platform::ReplaceAll(signedBalance, "b.", "c.") +

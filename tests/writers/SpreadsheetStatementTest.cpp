@@ -42,7 +42,7 @@ const std::vector<Booking> kBookings = {
     {kA, "7", "2024-01-03", "30.00", "12.50", "DBIT", "true", "a2"}, // a batch entry
     {kA, "7", "2024-01-04", "30.00", "17.50", "DBIT", "true", "a3"}, // its second detail
     {kA, "7", "2024-01-05", "", "", "DBIT", "", "a4"},               // a debit without Amt
-    {kA, "7", "2024-01-06", "5.00", "", "", "", "a5"},               // no CdtDbtInd: credit
+    {kA, "7", "2024-01-06", "5.00", "", "", "", "a5"},               // no CdtDbtInd: debit
     {kA, "8", "2024-02-02", "1.00", "", "DBIT", "", "a6"},
     {kA, "8", "2024-02-03", "2.00", "CRDT", "CRDT", "", "a7"},
     {kB, "1", "geen datum", "3.00", "", "CRDT", "", "b1"}, // a booking date that is no date
@@ -65,7 +65,7 @@ std::vector<double> expectedBalances(const std::vector<Booking> &rows)
         }
         const std::string &amount = b.details == "true" ? b.detail : b.amt;
         const long long c = amount.empty() ? 0 : std::llround(std::stod(amount) * 100);
-        cents += b.cdtDbt == "DBIT" ? -c : c;
+        cents += b.cdtDbt == "CRDT" ? c : -c;
         out.push_back(double(cents) / 100.0);
     }
     return out;
@@ -185,7 +185,7 @@ class SpreadsheetStatementTest : public ::testing::Test
             EXPECT_NEAR(numberIn(balance), balances[first + i], 1e-9) << b.msgId;
             EXPECT_NE(balance.find("|n|#,##0.00|False"), std::string::npos) << balance;
             EXPECT_EQ(Find(cells, "Mutaties|M" + row + "|"),
-                      "Mutaties|M" + row + "|" + (b.cdtDbt == "DBIT" ? "DBIT" : "CRDT") +
+                      "Mutaties|M" + row + "|" + (b.cdtDbt == "CRDT" ? "CRDT" : "DBIT") +
                           "|s|General|False");
         }
         EXPECT_EQ(Find(cells, "Mutaties|A" + std::to_string(count + 2) + "|"), "");
@@ -219,7 +219,7 @@ TEST_F(SpreadsheetStatementTest, CellsAmountsBalancesAndTheInfoSheet)
         {"L3", "-12.5|n|#,##0.00|False"}, // and its detail
         {"K5", "0.0|n|#,##0.00|False"},   // a4: a debit without Amt is 0
         {"L5", "0.0|n|#,##0.00|False"},
-        {"K6", "5.0|n|#,##0.00|False"},          // a5: no CdtDbtInd counts as credit
+        {"K6", "-5.0|n|#,##0.00|False"},         // a5: no CdtDbtInd counts as debit
         {"AQ6", "1.234e-05|n|#,##0.00|False"},   // XchgRate keeps its full value
         {"AM6", "7.5|n|#,##0.00|False"},         // InstdAmt
         {"B6", "2024-01-06|d|yyyy-mm-dd|False"}, // a date-time writes its day
