@@ -1,7 +1,8 @@
-// The export frame hands whole statements from the thread that reads the
-// main query to the one that writes: over many handovers the statements keep
-// their order, rows and balances, and a failure on either side ends the
-// export with its own error and leaves the old target.
+// The export frame streams the rows of the main query from the thread that
+// reads it to the one that writes, each statement's totals ahead of its
+// rows: over many handovers, and through a statement longer than any of
+// them, the statements keep their order, rows and balances, and a failure on
+// either side ends the export with its own error and leaves the old target.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,6 +56,8 @@ class Recorder : public writers::StatementWriter
     }
     void End(writers::ExportOutput &, const writers::ExportStatement &s) override
     {
+        // The totals given at the statement's start are those of the rows that followed.
+        EXPECT_EQ(size_t(s.count), rows);
         seen.push_back({s.account, s.sequence, rows, s.firstDay, s.lastDay, s.openingCents,
                         s.ClosingCents()});
         if (onStatement)

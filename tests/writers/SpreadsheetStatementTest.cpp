@@ -421,3 +421,39 @@ TEST_F(SpreadsheetStatementTest, TheOpeningBalancesOfTheStatementExport)
 }
 
 } // namespace
+
+namespace {
+
+// A statement whose rows are dated before its opening balance, with every
+// kind of indicator: the sheet starts from the bank's opening and counts only
+// "CRDT" as a credit, as the statement exports do.
+TEST_F(SpreadsheetStatementTest, TheBanksOpeningAndTheSignOfEveryIndicator)
+{
+    {
+        testsupport::StatementDbBuilder db(dir_ / "data.sqlite");
+        db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "Amt", "CdtDbtInd", "Details"},
+                        {{kB, "3", "2024-03-01", "200.00", "CRDT", "false"},
+                         {kB, "3", "2024-03-02", "10.00", "", "false"},
+                         {kB, "3", "2024-03-03", "5.00", "crdt", "false"},
+                         {kB, "3", "2024-03-04", "1.00", "DBIT", "false"}});
+        db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Amt", "CdtDbtInd", "Dt"},
+                    {{kB, "3", "PRCD", "1000.00", "CRDT", "2024-03-05"},
+                     {kB, "3", "CLBD", "1184.00", "CRDT", "2024-03-05"}});
+    }
+    const fs::path target = dir_ / "bank.xlsx";
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    writers::WriteExcel();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    const auto cells = sheettest::XlsxCells(target);
+    const char *indicators[] = {"CRDT", "DBIT", "DBIT", "DBIT"};
+    const double amounts[] = {200, -10, -5, -1}, balances[] = {1200, 1190, 1185, 1184};
+    for (int i = 0; i < 4; ++i) {
+        const std::string row = std::to_string(i + 2);
+        EXPECT_EQ(Find(cells, "Mutaties|M" + row + "|"),
+                  "Mutaties|M" + row + "|" + indicators[i] + "|s|General|False");
+        EXPECT_DOUBLE_EQ(numberIn(Find(cells, "Mutaties|K" + row + "|")), amounts[i]) << row;
+        EXPECT_DOUBLE_EQ(numberIn(Find(cells, "Mutaties|N" + row + "|")), balances[i]) << row;
+    }
+}
+
+} // namespace
