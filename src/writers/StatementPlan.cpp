@@ -61,8 +61,7 @@ std::string dayOf(const ExportStatement &s, std::string_view date, bool required
 
 } // namespace
 
-StatementPlan::StatementPlan(std::filesystem::path database, MainFilter filter,
-                             bool datesRequired)
+StatementPlan::StatementPlan(std::filesystem::path database, MainFilter filter, bool datesRequired)
     : database_(std::move(database)), filter_(std::move(filter)), datesRequired_(datesRequired)
 {
     thread_ = std::thread([this] { run(); });

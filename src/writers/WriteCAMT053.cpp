@@ -409,9 +409,9 @@ class CAMT053Writer : public StatementWriter
     // ends, so that an entry takes few appends.
     struct EntryPieces
     {
-        std::string ntryRef, ntryRefEnd;         // the running number's leaf
-        std::string cdtDbtInd[2];                // the indicator line after the amount: DBIT, CRDT
-        std::string bookingOpen, bookingEnd;     // through <Dt> and from </Dt>
+        std::string ntryRef, ntryRefEnd;     // the running number's leaf
+        std::string cdtDbtInd[2];            // the indicator line after the amount: DBIT, CRDT
+        std::string bookingOpen, bookingEnd; // through <Dt> and from </Dt>
         std::string valueOpen, valueEnd;
         std::string servicerRef, servicerRefEnd;
         std::string bankCodes[2]; // the whole BkTxCd element where the data adds nothing
@@ -448,7 +448,8 @@ class CAMT053Writer : public StatementWriter
         p.ntryRefEnd = endOf("NtryRef");
         for (int credit = 0; credit < 2; ++credit) {
             std::string &c = p.cdtDbtInd[credit];
-            c = lineOf(4, "<CdtDbtInd>" + std::string(Money::IndicatorText(credit)) + "</CdtDbtInd>");
+            c = lineOf(4,
+                       "<CdtDbtInd>" + std::string(Money::IndicatorText(credit)) + "</CdtDbtInd>");
             if (bank_ == 4)
                 c += lineOf(4, "<RvslInd>false</RvslInd>");
             c += lineOf(4, "<Sts>BOOK</Sts>") + lineOf(4, "<BookgDt>") + openOf(5, "Dt");

@@ -133,8 +133,8 @@ class BalanceRecorder : public writers::StatementWriter
     void Begin(writers::ExportOutput &, const writers::ExportStatement &s,
                const writers::ExportRow &) override
     {
-        seen.push_back({s.account, s.sequence, s.firstDay, s.lastDay, s.openingCents,
-                        s.ClosingCents(), 0, 0});
+        seen.push_back(
+            {s.account, s.sequence, s.firstDay, s.lastDay, s.openingCents, s.ClosingCents(), 0, 0});
     }
     void Row(writers::ExportOutput &, const writers::ExportStatement &, const writers::ExportRow &r,
              int64_t) override
@@ -176,8 +176,8 @@ void buildMixed(const fs::path &file, unsigned seed)
         tx.push_back({"NL2", i % 2 ? "9" : "10", day(i % 2 ? 1 + int(rng() % 20) : 6 + i % 9),
                       std::string(rng() % 2 ? "CRDT" : "DBIT"), "false",
                       std::to_string(rng() % 1000) + ".05", ""});
-    for (const std::string &a : {accounts[0], accounts[1], accounts[2], accounts[3],
-                                 std::string("NL2")})
+    for (const std::string &a :
+         {accounts[0], accounts[1], accounts[2], accounts[3], std::string("NL2")})
         for (const std::string &n : {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4],
                                      numbers[5], std::string("9"), std::string("10")}) {
             const int kind = int(rng() % 4);
@@ -215,13 +215,13 @@ std::optional<int64_t> stored(platform::Database &db, const std::string &account
 
 // How many rows of the statement's account and sequence text lie before
 // (or after) a day, the rows a date filter leaves out included.
-int64_t rowsBeyond(platform::Database &db, const std::string &account,
-                   const std::string &sequence, const std::string &day, bool after)
+int64_t rowsBeyond(platform::Database &db, const std::string &account, const std::string &sequence,
+                   const std::string &day, bool after)
 {
-    platform::Statement st = db.Prepare(
-        std::string("SELECT COUNT(*) FROM Transactions WHERE StmtIBAN = ? AND "
-                    "StmtElctrncSeqNb = ? AND BookgDt ") +
-        (after ? ">" : "<") + " ?");
+    platform::Statement st =
+        db.Prepare(std::string("SELECT COUNT(*) FROM Transactions WHERE StmtIBAN = ? AND "
+                               "StmtElctrncSeqNb = ? AND BookgDt ") +
+                   (after ? ">" : "<") + " ?");
     st.Bind(1, std::string_view(account));
     st.Bind(2, std::string_view(sequence));
     st.Bind(3, std::string_view(day));
@@ -260,7 +260,8 @@ TEST_F(Balance, TheExportsTakeTheBanksBalancesOfWholeStatements)
                         (j < k ? first : last) = false;
                 const bool starts =
                     first && rowsBeyond(db, s.account, s.sequence, s.firstDay, false) == 0;
-                const bool ends = last && rowsBeyond(db, s.account, s.sequence, s.lastDay, true) == 0;
+                const bool ends =
+                    last && rowsBeyond(db, s.account, s.sequence, s.lastDay, true) == 0;
                 const std::optional<int64_t> opening = stored(db, s.account, s.sequence, false),
                                              closing = stored(db, s.account, s.sequence, true);
                 int64_t expectOpening =

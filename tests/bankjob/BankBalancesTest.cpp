@@ -23,9 +23,9 @@ namespace {
 struct Source
 {
     const char *file;
-    int64_t opening, closing;               // the bank's, in cents
-    std::vector<int64_t> amounts;           // the signed entries, in order
-    const char *openingText, *closingText;  // as the XHTML report shows them (C locale)
+    int64_t opening, closing;              // the bank's, in cents
+    std::vector<int64_t> amounts;          // the signed entries, in order
+    const char *openingText, *closingText; // as the XHTML report shows them (C locale)
 };
 
 const Source kSources[] = {
@@ -43,12 +43,10 @@ struct Target
 };
 
 const Target kTargets[] = {
-    {"report.htm", "96", 1, false},  {"statement.ofx", "11", 1, true},
-    {"ing.sta", "20", 1, true},      {"abnamro.sta", "20", 2, true},
-    {"rabobank.940", "20", 3, true}, {"form4.940", "20", 4, false},
-    {"camt1.xml", "10", 1, true},    {"camt2.xml", "10", 2, true},
-    {"camt3.xml", "10", 3, true},    {"camt4.xml", "10", 4, true},
-    {"camt99.xml", "10", 99, true},  {"camt7.xml", "10", 7, true},
+    {"report.htm", "96", 1, false}, {"statement.ofx", "11", 1, true}, {"ing.sta", "20", 1, true},
+    {"abnamro.sta", "20", 2, true}, {"rabobank.940", "20", 3, true},  {"form4.940", "20", 4, false},
+    {"camt1.xml", "10", 1, true},   {"camt2.xml", "10", 2, true},     {"camt3.xml", "10", 3, true},
+    {"camt4.xml", "10", 4, true},   {"camt99.xml", "10", 99, true},   {"camt7.xml", "10", 7, true},
 };
 
 struct Imported

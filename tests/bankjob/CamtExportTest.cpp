@@ -17,12 +17,12 @@
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 #include "support/TestClock.h"
 #include "support/WriterTestSupport.h"
 #include "writers/CAMTWRITER.h"
-#include "statements/Money.h"
 
 namespace fs = std::filesystem;
 

@@ -58,8 +58,8 @@ class Recorder : public writers::StatementWriter
     {
         // The totals given at the statement's start are those of the rows that followed.
         EXPECT_EQ(size_t(s.count), rows);
-        seen.push_back({s.account, s.sequence, rows, s.firstDay, s.lastDay, s.openingCents,
-                        s.ClosingCents()});
+        seen.push_back(
+            {s.account, s.sequence, rows, s.firstDay, s.lastDay, s.openingCents, s.ClosingCents()});
         if (onStatement)
             onStatement(seen.size());
     }

@@ -10,10 +10,10 @@
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "support/DataFolder.h"
 #include "support/WriterTestSupport.h"
 #include "writers/ExportFrame.h"
-#include "statements/Money.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +37,8 @@ class FigureRecorder : public writers::StatementWriter
         figures.openings.push_back(s.openingCents);
         figures.closings.push_back(s.ClosingCents());
     }
-    void Row(writers::ExportOutput &, const writers::ExportStatement &,
-             const writers::ExportRow &r, int64_t) override
+    void Row(writers::ExportOutput &, const writers::ExportStatement &, const writers::ExportRow &r,
+             int64_t) override
     {
         figures.amounts[std::string(r.account)].push_back(r.SignedCents());
     }

@@ -39,8 +39,8 @@ std::vector<std::string> linesOf(const std::string &text)
 std::string schemaErrors(const fs::path &file, int64_t bank, const fs::path &log)
 {
     const fs::path xmllint = writertest::FindTool("xmllint");
-    const fs::path xsd = fs::path(SALDIVO_SHARED_XSD) /
-                         (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
+    const fs::path xsd =
+        fs::path(SALDIVO_SHARED_XSD) / (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
     if (xmllint.empty() || !fs::exists(xsd))
         return {};
     const int rc = writertest::RunTool(
@@ -82,14 +82,12 @@ TEST_F(WriterRules, OnlyCrdtIsACreditInEveryExport)
     auto build = [] {
         testsupport::StatementDbBuilder db(testsupport::UseFreshDataFolder("source") /
                                            "data.sqlite");
-        db.Transactions(kColumns,
-                        Rows{{"NL01", "1", "EUR", "2024-01-02", "2024-01-02", "CRDT", "false",
-                              "10.00"},
-                             {"NL01", "1", "EUR", "2024-01-03", "2024-01-03", "DBIT", "false",
-                              "1.00"},
-                             {"NL01", "1", "EUR", "2024-01-04", "2024-01-04", "", "false", "2.00"},
-                             {"NL01", "1", "EUR", "2024-01-05", "2024-01-05", "crdt", "false",
-                              "4.00"}});
+        db.Transactions(
+            kColumns,
+            Rows{{"NL01", "1", "EUR", "2024-01-02", "2024-01-02", "CRDT", "false", "10.00"},
+                 {"NL01", "1", "EUR", "2024-01-03", "2024-01-03", "DBIT", "false", "1.00"},
+                 {"NL01", "1", "EUR", "2024-01-04", "2024-01-04", "", "false", "2.00"},
+                 {"NL01", "1", "EUR", "2024-01-05", "2024-01-05", "crdt", "false", "4.00"}});
         db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"},
                     Rows{{"NL01", "1", "PRCD", "2024-01-02", "100.00", "CRDT"}});
     };
@@ -111,8 +109,8 @@ TEST_F(WriterRules, OnlyCrdtIsACreditInEveryExport)
             if (tx.child("CdtDbtInd"))
                 EXPECT_STREQ(tx.child_value("CdtDbtInd"), e.child_value("CdtDbtInd"));
         }
-        EXPECT_EQ(entries, (std::vector<std::string>{"CRDT 10.00", "DBIT 1.00", "DBIT 2.00",
-                                                     "DBIT 4.00"}));
+        EXPECT_EQ(entries,
+                  (std::vector<std::string>{"CRDT 10.00", "DBIT 1.00", "DBIT 2.00", "DBIT 4.00"}));
         if (const pugi::xml_node s = doc.select_node("//TxsSummry").node()) {
             EXPECT_STREQ(s.child("TtlCdtNtries").child_value("NbOfNtries"), "1");
             EXPECT_STREQ(s.child("TtlCdtNtries").child_value("Sum"), "10.00");
@@ -129,7 +127,8 @@ TEST_F(WriterRules, OnlyCrdtIsACreditInEveryExport)
         ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
         std::string marks, closing;
         for (const std::string &l : linesOf(writertest::FileText(file))) {
-            // The mark stands after the six-digit date, and the four of the value date but in form 3.
+            // The mark stands after the six-digit date, and the four of the value date but in
+            // form 3.
             if (platform::StartsWith(l, ":61:"))
                 marks += l.substr(bank == 3 ? 10 : 14, 1);
             if (platform::StartsWith(l, ":62F:"))
@@ -198,7 +197,7 @@ TEST_F(WriterRules, NoExportWritesAnEmptyCurrency)
     {
         const char *code;
         int64_t bank;
-    } targets[] = {{"10", 1}, {"10", 2}, {"10", 3}, {"10", 4}, {"10", 99}, {"20", 1},
+    } targets[] = {{"10", 1}, {"10", 2}, {"10", 3}, {"10", 4},  {"10", 99}, {"20", 1},
                    {"20", 2}, {"20", 3}, {"20", 4}, {"20", 99}, {"11", 1}};
     for (const auto &c : cases) {
         for (const auto &t : targets) {
@@ -206,12 +205,13 @@ TEST_F(WriterRules, NoExportWritesAnEmptyCurrency)
             {
                 testsupport::StatementDbBuilder db(testsupport::UseFreshDataFolder("source") /
                                                    "data.sqlite");
-                db.Transactions(kColumns, Rows{{"NL01", "1", c.firstCcy, "2024-01-02",
-                                                "2024-01-02", "CRDT", "false", "10.00"},
-                                               {"NL01", "1", c.laterCcy, "2024-01-03",
-                                                "2024-01-03", "DBIT", "false", "1.00"}});
-                db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
-                            Rows{{"NL01", "1", "PRCD", "2024-01-02", "5.00", "CRDT", c.balanceCcy}});
+                db.Transactions(kColumns, Rows{{"NL01", "1", c.firstCcy, "2024-01-02", "2024-01-02",
+                                                "CRDT", "false", "10.00"},
+                                               {"NL01", "1", c.laterCcy, "2024-01-03", "2024-01-03",
+                                                "DBIT", "false", "1.00"}});
+                db.Balances(
+                    {"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                    Rows{{"NL01", "1", "PRCD", "2024-01-02", "5.00", "CRDT", c.balanceCcy}});
             }
             const fs::path target = outFolder() / "target";
             platform::WriteFileBytes(target, "oud");
@@ -253,11 +253,10 @@ TEST_F(WriterRules, TheIngSummaryCoversTheAccountsSequenceText)
 {
     testsupport::StatementDbBuilder db(dataFile());
     db.Transactions(
-        kColumns,
-        Rows{{"NL03", "7", "EUR", "2022-01-03", "2022-01-03", "CRDT", "false", "1.00"},
-             {"NL03", "07", "EUR", "2022-01-04", "2022-01-04", "DBIT", "false", "2.00"},
-             {"NL03", "7", "EUR", "2022-01-05", "2022-01-05", "DBIT", "false", "3.00"},
-             {"NL03", "7", "EUR", "2022-01-09", "2022-01-09", "CRDT", "false", "5.00"}});
+        kColumns, Rows{{"NL03", "7", "EUR", "2022-01-03", "2022-01-03", "CRDT", "false", "1.00"},
+                       {"NL03", "07", "EUR", "2022-01-04", "2022-01-04", "DBIT", "false", "2.00"},
+                       {"NL03", "7", "EUR", "2022-01-05", "2022-01-05", "DBIT", "false", "3.00"},
+                       {"NL03", "7", "EUR", "2022-01-09", "2022-01-09", "CRDT", "false", "5.00"}});
     auto summaries = [&] {
         std::vector<std::string> out;
         for (const std::string &l : linesOf(ExportBytes("20", 1)))
@@ -265,13 +264,13 @@ TEST_F(WriterRules, TheIngSummaryCoversTheAccountsSequenceText)
                 out.push_back(l);
         return out;
     };
-    EXPECT_EQ(summaries(), (std::vector<std::string>{":86:/SUM/1/2/3,00/6,00/",
-                                                     ":86:/SUM/1/0/2,00/0,00/",
-                                                     ":86:/SUM/1/2/3,00/6,00/"}));
+    EXPECT_EQ(summaries(),
+              (std::vector<std::string>{":86:/SUM/1/2/3,00/6,00/", ":86:/SUM/1/0/2,00/0,00/",
+                                        ":86:/SUM/1/2/3,00/6,00/"}));
     DECLenFUNCT::sMainFilter = "|(BookgDt BETWEEN '2022-01-01' AND '2022-01-06')";
-    EXPECT_EQ(summaries(), (std::vector<std::string>{":86:/SUM/1/1/3,00/1,00/",
-                                                     ":86:/SUM/1/0/2,00/0,00/",
-                                                     ":86:/SUM/1/1/3,00/1,00/"}));
+    EXPECT_EQ(summaries(),
+              (std::vector<std::string>{":86:/SUM/1/1/3,00/1,00/", ":86:/SUM/1/0/2,00/0,00/",
+                                        ":86:/SUM/1/1/3,00/1,00/"}));
 }
 
 } // namespace
