@@ -18,6 +18,7 @@
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
 #include "writers/StatementPlan.h"
+#include "writers/StatementTally.h"
 #include "writers/WriterMessages.h"
 
 namespace writers {
@@ -70,7 +71,7 @@ void ExportOutput::Flush()
 
 namespace {
 
-enum Col { kAccount, kSequence, kCurrency, kBooking, kIndicator, kCents, kFirstOptional };
+enum Col { kAccount, kSequence, kNumber, kCurrency, kBooking, kIndicator, kCents, kFirstOptional };
 
 constexpr size_t kMaxExtras = 24;
 
@@ -83,7 +84,8 @@ struct Layout
 
 std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &layout)
 {
-    std::string sql = "SELECT StmtIBAN, StmtElctrncSeqNb, StmtCcy, BookgDt, CdtDbtInd, " +
+    std::string sql = "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), "
+                      "StmtCcy, BookgDt, CdtDbtInd, " +
                       std::string(Money::kChosenCentsSql);
     int next = kFirstOptional;
     auto add = [&](const char *name, int &index) {
@@ -152,6 +154,7 @@ size_t readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
         r.extra[e] = place(views[kFields + e]);
     r.accountNull = st.ColumnIsNull(kAccount);
     r.sequenceNull = st.ColumnIsNull(kSequence);
+    r.sequenceNumber = st.ColumnInt(kNumber);
     r.cents = st.ColumnInt(kCents);
     return total;
 }
@@ -197,9 +200,12 @@ struct Batch
     }
 };
 
-// A batch goes to the writer once it holds this many rows or bytes of text.
+// A batch goes to the writer once it holds this many rows or bytes of text
+// (and, while statements are summed in hand, its last statement has ended).
 constexpr size_t kBatchRows = 2048;
 constexpr size_t kBatchBytes = size_t(4) << 20;
+// The text of one statement that is summed in hand at most.
+constexpr size_t kStatementBytes = size_t(4) << 20;
 // Batches in use at once: one being read, the rest written or waiting.
 constexpr size_t kBatches = 4;
 
@@ -340,7 +346,7 @@ std::string ExportQuery(const ExportColumns &columns, const std::string &where)
 }
 
 void RunExport(const platform::FolderItem &database, const std::filesystem::path &target,
-               StatementWriter &writer)
+               StatementWriter &writer, StatementTotals totals)
 {
     using namespace CAMTMT940;
     if (!database.Exists()) {
@@ -360,17 +366,34 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     const MainFilter filter = MainFilter::Current();
     const SqlFragment where = filter.Where();
     // The row count for the progress comes from a connection of its own on a
-    // second thread, while this one sorts.
-    std::future<int64_t> counting = std::async(std::launch::async, [file = database.Path(), where] {
-        platform::Database other(file);
-        if (!other.Connect())
-            throw platform::DatabaseException(other.ErrorMessage());
-        platform::Statement count = other.Prepare("SELECT COUNT(*) FROM Transactions" + where.sql);
-        bind(count, where);
-        return count.Step() ? count.ColumnInt(0) : int64_t(0);
-    });
-    // The statements' totals, read ahead on a third.
-    StatementPlan plan(database.Path(), filter);
+    // second thread, while this one sorts. Where the statements look long
+    // (more rows than opening balances can account for in batches) the
+    // look-ahead starts there too, so its sort runs beside this one's.
+    struct Counted
+    {
+        int64_t rows = 0;
+        std::unique_ptr<StatementPlan> plan;
+    };
+    std::future<Counted> counting =
+        std::async(std::launch::async, [file = database.Path(), where, filter, totals] {
+            platform::Database other(file);
+            if (!other.Connect())
+                throw platform::DatabaseException(other.ErrorMessage());
+            platform::Statement count =
+                other.Prepare("SELECT COUNT(*) FROM Transactions" + where.sql);
+            bind(count, where);
+            Counted c;
+            c.rows = count.Step() ? count.ColumnInt(0) : 0;
+            platform::Statement openings =
+                other.Prepare("SELECT COUNT(*) FROM Balansen WHERE Tp IN ('PRCD','OPBD')" +
+                              AccountCondition(filter.accounts));
+            BindAccounts(openings, filter.accounts);
+            const int64_t statements = openings.Step() ? openings.ColumnInt(0) : 0;
+            if (totals == StatementTotals::Ahead ||
+                c.rows > int64_t(kBatchRows) * std::max<int64_t>(statements, 1))
+                c.plan = std::make_unique<StatementPlan>(file, filter);
+            return c;
+        });
 
     platform::AtomicFile file(target);
     ExportOutput out(file.Stream());
@@ -379,9 +402,15 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     platform::Statement rows = db.Prepare(mainQuery(writer.Columns(), where.sql, layout));
     bind(rows, where);
     bool have = rows.Step();
+    // A statement's totals come from its rows while they fit in hand; past
+    // that the export goes on with the look-ahead query, which gives every
+    // statement's totals before its first row.
+    StatementTally tally(db, filter, true);
+    Counted counted = counting.get();
+    std::unique_ptr<StatementPlan> plan = std::move(counted.plan);
 
     sBANKstatus.Set("TRAN");
-    iBANKtotal = counting.get();
+    iBANKtotal = counted.rows;
     iBANKcurrent = 0;
 
     auto batch = std::make_unique<Batch>();
@@ -392,40 +421,97 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
 
     // From here the writer formats on a thread of its own while this one reads on.
     WritingThread writing(writer, out);
+    // The statement being read: its key, the plan's figures once there is a
+    // plan, its rows so far and the bytes of them in hand.
+    bool open = false, accountNull = false, sequenceNull = false;
+    std::string account, sequence;
     std::shared_ptr<const ExportStatement> statement;
-    int64_t written = 0; // rows of the statement so far
-    while (have) {
-        const ExportRow &r = batch->rows[batch->used];
-        if (!statement || !statement->Holds(r)) {
-            if (statement) {
-                if (written != statement->count)
-                    outOfStep();
-                batch->stretches.back().ends = true;
-            }
-            statement = plan.Next();
-            if (!statement || !statement->Holds(r))
+    int64_t written = 0;
+    size_t statementBytes = 0, rowBytes = batch->bytes;
+    auto holds = [&](const ExportRow &r) {
+        return r.accountNull == accountNull && r.sequenceNull == sequenceNull &&
+               r.account == account && r.sequence == sequence;
+    };
+    auto keyOf = [](const ExportRow &r) {
+        return StatementKey{r.accountNull, r.sequenceNull, r.account, r.sequence, r.sequenceNumber};
+    };
+    // Ends the statement being read; next is the row after it, if any.
+    auto end = [&](const ExportRow *next) {
+        Batch::Stretch &s = batch->stretches.back();
+        if (plan) {
+            if (written != statement->count)
                 outOfStep();
-            written = 0;
+        } else if (next) {
+            const StatementKey key = keyOf(*next);
+            s.statement = tally.End(&key);
+        } else {
+            s.statement = tally.End(nullptr);
+        }
+        s.ends = true;
+    };
+    while (have) {
+        if (!open || !holds(batch->rows[batch->used])) {
+            if (open)
+                end(&batch->rows[batch->used]);
+            // While statements are summed in hand, whole ones go over.
+            if (!plan && (batch->used >= kBatchRows || batch->bytes >= kBatchBytes)) {
+                std::unique_ptr<Batch> next = writing.Take();
+                std::swap(next->Slot(), batch->rows[batch->used]);
+                next->bytes = rowBytes;
+                writing.Give(std::move(batch));
+                batch = std::move(next);
+            }
+            const ExportRow &first = batch->rows[batch->used];
+            accountNull = first.accountNull;
+            sequenceNull = first.sequenceNull;
+            account.assign(first.account);
+            sequence.assign(first.sequence);
+            if (plan) {
+                statement = plan->Next();
+                if (!statement || !statement->Holds(first))
+                    outOfStep();
+            } else {
+                tally.Begin(keyOf(first), first.currency);
+            }
             batch->stretches.push_back({statement, batch->used, 0, true, false});
+            open = true;
+            written = 0;
+            statementBytes = 0;
+        }
+        const ExportRow &row = batch->rows[batch->used];
+        if (!plan) {
+            tally.Add(row.bookingDate, row.cents, row.Credit(), row.currency);
+            statementBytes += rowBytes;
         }
         ++batch->stretches.back().count;
         ++batch->used;
         ++written;
         Checkpoint();
-        if (batch->used >= kBatchRows || batch->bytes >= kBatchBytes) {
+        if (!plan && statementBytes >= kStatementBytes) {
+            // Too long to hold: the look-ahead, past the statements already summed.
+            plan = std::make_unique<StatementPlan>(database.Path(), filter);
+            for (int64_t k = tally.Ended(); k > 0; --k)
+                if (!plan->Next())
+                    outOfStep();
+            statement = plan->Next();
+            Batch::Stretch &s = batch->stretches.back();
+            if (!statement || !statement->Holds(batch->rows[s.first]))
+                outOfStep();
+            s.statement = statement;
+        }
+        if (plan && (batch->used >= kBatchRows || batch->bytes >= kBatchBytes)) {
             writing.Give(std::move(batch));
             batch = writing.Take();
             batch->stretches.push_back({statement, 0, 0, false, false});
         }
-        if ((have = rows.Step()))
-            batch->bytes += readRow(rows, layout, batch->Slot());
+        if ((have = rows.Step())) {
+            rowBytes = readRow(rows, layout, batch->Slot());
+            batch->bytes += rowBytes;
+        }
     }
-    if (statement) {
-        if (written != statement->count)
-            outOfStep();
-        batch->stretches.back().ends = true;
-    }
-    if (plan.Next())
+    if (open)
+        end(nullptr);
+    if (plan && plan->Next())
         outOfStep();
     writing.Give(std::move(batch));
     writing.Finish();

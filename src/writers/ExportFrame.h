@@ -1,11 +1,13 @@
 #pragma once
 // The frame the statement writers (XHTML, OFX, MT940, CAMT.053) share: its
 // own connection on the statement database, one main query under the main
-// filter read forward once, each statement's totals and balances from a
-// query of their own read ahead of its rows, the rows streamed in batches to
-// a second thread that formats them while the next are read, and the target
-// written through an atomic file, so an error or a cancel leaves the old
-// target as it was. No statement is held whole, however long it is.
+// filter read forward once, the rows in batches to a second thread that
+// formats them while the next are read, and the target written through an
+// atomic file, so an error or a cancel leaves the old target as it was. A
+// writer has each statement's totals and balances before its first row:
+// summed from its rows while they fit in a few megabytes, else (and from
+// then on) from a look-ahead query of their own (StatementPlan.h), so no
+// statement is held whole, however long it is.
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -31,7 +33,8 @@ struct ExportRow
     std::vector<std::string_view> extra; // ExportColumns::extra, in its order
     std::string store;                   // the texts, one after the other
     bool accountNull = false, sequenceNull = false;
-    int64_t cents = 0; // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
+    int64_t sequenceNumber = 0; // as an integer, as the main query sorts it
+    int64_t cents = 0;          // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
 
     // Moved, never copied: a copy's fields would point into the other row's buffer.
     ExportRow() = default;
@@ -141,12 +144,17 @@ ExportColumns CAMT053Columns();
 // the order of every export of statements (see StatementPlan.h).
 std::string ExportQuery(const ExportColumns &columns, const std::string &where);
 
+// How a statement's totals are found: summed from its rows in hand where
+// they fit (the look-ahead taking over where one does not), or all from the
+// look-ahead query, whatever the statements' length.
+enum class StatementTotals { InHand, Ahead };
+
 // Writes the statement database under the main filter to target. Without a
 // database, or when it does not open: a message in the error text and no
 // file. Other errors (a target that cannot be written, a failed query, a
 // booking date that is not a date) throw and leave the old target. Sets the
 // job's progress and, at a regular end, its finished flag.
 void RunExport(const platform::FolderItem &database, const std::filesystem::path &target,
-               StatementWriter &writer);
+               StatementWriter &writer, StatementTotals totals = StatementTotals::InHand);
 
 } // namespace writers

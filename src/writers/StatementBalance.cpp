@@ -15,22 +15,6 @@ namespace {
 const std::string kBalanceSignedCents = "(CASE WHEN " + std::string(Money::kIsCreditSql) +
                                         " THEN 1 ELSE -1 END * CAST(ROUND(Amt * 100) AS INTEGER))";
 
-std::string accountCondition(const std::vector<std::string> &accounts)
-{
-    if (accounts.empty())
-        return {};
-    std::string sql = " AND StmtIBAN IN (";
-    for (size_t i = 0; i < accounts.size(); ++i)
-        sql += i ? ",?" : "?";
-    return sql + ")";
-}
-
-void bindAccounts(platform::Statement &st, const std::vector<std::string> &accounts)
-{
-    for (size_t i = 0; i < accounts.size(); ++i)
-        st.Bind(int(i + 1), std::string_view(accounts[i]));
-}
-
 // (account, number) against the cursor's columns 0 and 1, in SQLite's BINARY order.
 int compareKey(const platform::Statement &st, std::string_view account, int64_t number)
 {
@@ -42,6 +26,22 @@ int compareKey(const platform::Statement &st, std::string_view account, int64_t 
 }
 
 } // namespace
+
+std::string AccountCondition(const std::vector<std::string> &accounts)
+{
+    if (accounts.empty())
+        return {};
+    std::string sql = " AND StmtIBAN IN (";
+    for (size_t i = 0; i < accounts.size(); ++i)
+        sql += i ? ",?" : "?";
+    return sql + ")";
+}
+
+void BindAccounts(platform::Statement &st, const std::vector<std::string> &accounts)
+{
+    for (size_t i = 0; i < accounts.size(); ++i)
+        st.Bind(int(i + 1), std::string_view(accounts[i]));
+}
 
 int64_t BalanceCentsAt(const std::filesystem::path &file, const std::string &account,
                        const std::string &sequence, const std::string &day)
@@ -85,7 +85,7 @@ double dGetSaldo(const std::string &account, const std::string &sequence, const 
 }
 
 BalanceSource::BalanceSource(platform::Database &db, const MainFilter &filter)
-    : db_(db), accountsSql_(accountCondition(filter.accounts)), accounts_(filter.accounts),
+    : db_(db), accountsSql_(AccountCondition(filter.accounts)), accounts_(filter.accounts),
       hasDates_(filter.hasDates), startDate_(filter.startDate), endDate_(filter.endDate)
 {
     balances_ = db.Prepare("SELECT StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER) AS n, "
@@ -94,7 +94,7 @@ BalanceSource::BalanceSource(platform::Database &db, const MainFilter &filter)
                            ", Ccy FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS "
                            "NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
                            accountsSql_ + " ORDER BY StmtIBAN, n");
-    bindAccounts(balances_, accounts_);
+    BindAccounts(balances_, accounts_);
     haveBalance_ = balances_.Step();
 }
 
@@ -191,7 +191,7 @@ void BalanceSource::loadDays()
                             accountsSql_ +
                             " GROUP BY StmtIBAN, StmtElctrncSeqNb, BookgDt "
                             "ORDER BY StmtIBAN, n, StmtElctrncSeqNb, BookgDt");
-        bindAccounts(days_, accounts_);
+        BindAccounts(days_, accounts_);
         haveDay_ = days_.Step();
         daysPrepared_ = true;
     }

@@ -26,6 +26,11 @@ int64_t BalanceCentsAt(const std::filesystem::path &file, const std::string &acc
 // The same for data.sqlite in the data folder, as an amount.
 double dGetSaldo(const std::string &account, const std::string &sequence, const std::string &day);
 
+// " AND StmtIBAN IN (?,...)" for the main filter's accounts, "" for all;
+// BindAccounts binds them from the first parameter on.
+std::string AccountCondition(const std::vector<std::string> &accounts);
+void BindAccounts(platform::Statement &st, const std::vector<std::string> &accounts);
+
 // Credits and debits of a set of rows: how many, and their unsigned cents.
 struct EntryTotals
 {

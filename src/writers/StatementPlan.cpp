@@ -9,8 +9,7 @@
 #include "platform/errors.h"
 #include "statements/CAMTMT940.h"
 #include "statements/Money.h"
-#include "writers/WriterMessages.h"
-#include "writers/WriterText.h"
+#include "writers/StatementTally.h"
 
 namespace writers {
 
@@ -25,39 +24,6 @@ const std::string kLeanColumns = "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtEl
                                  "INTEGER), BookgDt, " +
                                  std::string(Money::kChosenCentsSql) + ", " +
                                  std::string(Money::kIsCreditSql) + ", StmtCcy FROM Transactions";
-
-bool sameStatement(const platform::Statement &st, const ExportStatement &s)
-{
-    return st.ColumnIsNull(kAccount) == s.accountNull &&
-           st.ColumnIsNull(kSequence) == s.sequenceNull && st.ColumnView(kAccount) == s.account &&
-           st.ColumnView(kSequence) == s.sequence;
-}
-
-// The run of equal account and equal integer sequence number a row is in.
-struct Run
-{
-    bool open = false, accountNull = false, numberNull = false;
-    std::string account;
-    int64_t number = 0;
-
-    bool Holds(const platform::Statement &st) const
-    {
-        return open && st.ColumnIsNull(kAccount) == accountNull &&
-               st.ColumnIsNull(kNumber) == numberNull && st.ColumnView(kAccount) == account &&
-               st.ColumnInt(kNumber) == number;
-    }
-};
-
-std::string dayOf(const ExportStatement &s, std::string_view date, bool required)
-{
-    int y, m, d;
-    if (ReadDate(date, y, m, d))
-        return NormalDate(date);
-    if (required)
-        throw platform::RuntimeException(
-            messages::NotADate(s.account, s.sequence, std::string(date)));
-    return std::string(date);
-}
 
 } // namespace
 
@@ -132,88 +98,34 @@ void StatementPlan::read()
     platform::Statement st = db.Prepare(kLeanColumns + where.sql + std::string(kStatementOrder));
     for (size_t i = 0; i < where.values.size(); ++i)
         st.Bind(int(i + 1), where.values[i]);
-    BalanceSource balances(db, filter_);
-
-    Run run;
-    // Rows of each sequence text in the statements of the run so far.
-    std::vector<std::pair<std::string, int64_t>> seen;
+    StatementTally tally(db, filter_, datesRequired_);
+    auto key = [&st] {
+        return StatementKey{st.ColumnIsNull(kAccount), st.ColumnIsNull(kSequence),
+                            st.ColumnView(kAccount), st.ColumnView(kSequence),
+                            st.ColumnInt(kNumber)};
+    };
     int64_t rows = 0;
     bool have = st.Step();
     while (have) {
-        auto s = std::make_shared<ExportStatement>();
-        s->accountNull = st.ColumnIsNull(kAccount);
-        s->sequenceNull = st.ColumnIsNull(kSequence);
-        s->account.assign(st.ColumnView(kAccount));
-        s->sequence.assign(st.ColumnView(kSequence));
-        s->currency.assign(st.ColumnView(kCurrency));
-        const bool keyed = !s->accountNull && !s->sequenceNull;
-        // A run holds several statements only when its sequence texts differ.
-        bool several = run.Holds(st);
-        if (!several) {
-            run.open = true;
-            run.accountNull = s->accountNull;
-            run.numberNull = st.ColumnIsNull(kNumber);
-            run.account = s->account;
-            run.number = st.ColumnInt(kNumber);
-            seen.clear();
-            if (keyed)
-                balances.BeginRun(run.account, run.number);
-        }
-        const std::string firstDate(st.ColumnView(kBooking));
-        s->firstDay = dayOf(*s, firstDate, datesRequired_);
+        tally.Begin(key(), st.ColumnView(kCurrency));
+        const bool accountNull = st.ColumnIsNull(kAccount),
+                   sequenceNull = st.ColumnIsNull(kSequence);
+        const std::string account(st.ColumnView(kAccount)), sequence(st.ColumnView(kSequence));
         do {
-            const std::string_view date = st.ColumnView(kBooking);
-            int y, m, d;
-            if (datesRequired_ && !ReadDate(date, y, m, d))
-                dayOf(*s, date, true);
-            const int64_t cents = st.ColumnInt(kCents);
-            const bool credit = st.ColumnInt(kCredit) != 0;
-            ++s->count;
-            s->movementCents += credit ? cents : -cents;
-            s->entries.Add(credit, cents);
-            s->lastBookingDate.assign(date);
-            if (s->currency.empty())
-                s->currency.assign(st.ColumnView(kCurrency));
+            tally.Add(st.ColumnView(kBooking), st.ColumnInt(kCents), st.ColumnInt(kCredit) != 0,
+                      st.ColumnView(kCurrency));
             if (++rows % 4096 == 0)
                 CAMTMT940::Checkpoint();
             have = st.Step();
-        } while (have && sameStatement(st, *s));
-        s->lastDay = dayOf(*s, s->lastBookingDate, datesRequired_);
-        several = several || (have && run.Holds(st));
-
-        s->keyRows = s->entries;
-        if (!keyed) {
-            // Only statements with an account and a sequence number have balances.
-            s->closingCents = s->movementCents;
-            give(std::move(s));
-            continue;
+        } while (have && st.ColumnIsNull(kAccount) == accountNull &&
+                 st.ColumnIsNull(kSequence) == sequenceNull && st.ColumnView(kAccount) == account &&
+                 st.ColumnView(kSequence) == sequence);
+        if (have) {
+            const StatementKey next = key();
+            give(tally.End(&next));
+        } else {
+            give(tally.End(nullptr));
         }
-        const BalanceSource::Stored stored = balances.StoredOf(s->sequence);
-        bool starts = true, ends = true;
-        if (filter_.hasDates || several) {
-            const BalanceSource::TextRows text = balances.RowsOf(s->sequence);
-            int64_t *before = nullptr;
-            for (auto &[sequence, count] : seen)
-                if (sequence == s->sequence)
-                    before = &count;
-            if (!before)
-                before = &seen.emplace_back(s->sequence, 0).second;
-            starts = *before == 0 && !text.leftOutBefore;
-            ends = *before + s->count == text.kept && !text.leftOutAfter;
-            *before += s->count;
-            s->keyRows = text.keptTotals;
-        }
-        if (starts && stored.hasOpening)
-            s->openingCents = stored.openingCents;
-        else if (starts && ends && stored.hasClosing)
-            s->openingCents = stored.closingCents - s->movementCents;
-        else
-            s->openingCents = balances.Computed(s->sequence, s->firstDay);
-        s->closingCents =
-            ends && stored.hasClosing ? stored.closingCents : s->openingCents + s->movementCents;
-        if (s->currency.empty())
-            s->currency = stored.currency;
-        give(std::move(s));
     }
 }
 

@@ -243,6 +243,11 @@ TEST_F(Balance, TheExportsTakeTheBanksBalancesOfWholeStatements)
               "StmtIBAN IN ('NL01','nl01')|(BookgDt BETWEEN '2024-03-09' AND '2024-03-20')",
               "StmtIBAN IN ('NL012')|"}) {
             DECLenFUNCT::sMainFilter = filter;
+            // Summed in hand and from the look-ahead alike.
+            BalanceRecorder ahead;
+            writers::RunExport(platform::FolderItem(dataFile()), outFolder() / "balances.txt",
+                               ahead, writers::StatementTotals::Ahead);
+            ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
             BalanceRecorder recorder;
             writers::RunExport(platform::FolderItem(dataFile()), outFolder() / "balances.txt",
                                recorder);
@@ -277,11 +282,17 @@ TEST_F(Balance, TheExportsTakeTheBanksBalancesOfWholeStatements)
                                           ": " + s.account + "/" + s.sequence + " " + s.firstDay;
                 EXPECT_EQ(s.opening, expectOpening) << where;
                 EXPECT_EQ(s.closing, expectClosing) << where;
+                ASSERT_LT(k, ahead.seen.size());
+                EXPECT_EQ(ahead.seen[k].opening, s.opening) << where;
+                EXPECT_EQ(ahead.seen[k].closing, s.closing) << where;
+                EXPECT_EQ(ahead.seen[k].rows, s.rows) << where;
             }
             EXPECT_EQ(int64_t(rows), CAMTMT940::iBANKtotal.load()) << filter;
+            EXPECT_EQ(ahead.seen.size(), seen.size()) << filter;
             EXPECT_GT(cut, 0u) << filter;
-            if (std::strstr(filter, "IN") == nullptr)
+            if (std::strstr(filter, "IN") == nullptr) {
                 EXPECT_GT(whole, 0u) << filter;
+            }
         }
     }
 }

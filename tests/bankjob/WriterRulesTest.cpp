@@ -106,8 +106,9 @@ TEST_F(WriterRules, OnlyCrdtIsACreditInEveryExport)
             entries.push_back(std::string(e.child_value("CdtDbtInd")) + " " +
                               e.child("Amt").text().get());
             const pugi::xml_node tx = e.child("NtryDtls").child("TxDtls");
-            if (tx.child("CdtDbtInd"))
+            if (tx.child("CdtDbtInd")) {
                 EXPECT_STREQ(tx.child_value("CdtDbtInd"), e.child_value("CdtDbtInd"));
+            }
         }
         EXPECT_EQ(entries,
                   (std::vector<std::string>{"CRDT 10.00", "DBIT 1.00", "DBIT 2.00", "DBIT 4.00"}));
@@ -134,15 +135,18 @@ TEST_F(WriterRules, OnlyCrdtIsACreditInEveryExport)
             if (platform::StartsWith(l, ":62F:"))
                 closing = l;
         }
-        if (bank != 99)
+        if (bank != 99) {
             EXPECT_EQ(marks, "CDDD");
+        }
         EXPECT_EQ(closing.substr(0, 6), ":62F:C");
         EXPECT_TRUE(platform::EndsWith(closing, "103,00")) << closing;
-        if (bank == 1)
+        if (bank == 1) {
             EXPECT_NE(writertest::FileText(file).find(":86:/SUM/3/1/7,00/10,00/"),
                       std::string::npos);
-        if (bank <= 3)
+        }
+        if (bank <= 3) {
             EXPECT_EQ(readBack("mt940-back", file), expected);
+        }
     }
 
     {
