@@ -204,7 +204,8 @@ struct Batch
 // (and, while statements are summed in hand, its last statement has ended).
 constexpr size_t kBatchRows = 2048;
 constexpr size_t kBatchBytes = size_t(4) << 20;
-// The text of one statement that is summed in hand at most.
+// The rows, and the bytes of their text, of one statement summed in hand at most.
+constexpr int64_t kStatementRows = 8192;
 constexpr size_t kStatementBytes = size_t(4) << 20;
 // Batches in use at once: one being read, the rest written or waiting.
 constexpr size_t kBatches = 4;
@@ -487,7 +488,7 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
         ++batch->used;
         ++written;
         Checkpoint();
-        if (!plan && statementBytes >= kStatementBytes) {
+        if (!plan && (written >= kStatementRows || statementBytes >= kStatementBytes)) {
             // Too long to hold: the look-ahead, past the statements already summed.
             plan = std::make_unique<StatementPlan>(database.Path(), filter);
             for (int64_t k = tally.Ended(); k > 0; --k)

@@ -7,11 +7,9 @@
 
 namespace writers {
 
-StatementTally::StatementTally(platform::Database &db, const MainFilter &filter,
-                               bool datesRequired)
+StatementTally::StatementTally(platform::Database &db, const MainFilter &filter, bool datesRequired)
     : balances_(db, filter), hasDates_(filter.hasDates), datesRequired_(datesRequired)
-{
-}
+{}
 
 bool StatementTally::inRun(const StatementKey &key) const
 {

@@ -14,7 +14,6 @@
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
 #include "writers/SpreadsheetMessages.h"
-#include "writers/StatementBalance.h"
 #include "writers/StatementPlan.h"
 #include "writers/Writers.h"
 #include "writers/XLSXParts.h"

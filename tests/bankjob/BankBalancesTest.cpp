@@ -129,6 +129,10 @@ TEST_F(BankBalances, EveryExportKeepsTheBanksOpeningAndClosing)
                             platform::EndsWith(line, "0" + amount))
                     << line;
             }
+            if (code == "10") {
+                EXPECT_EQ(writertest::CamtSchemaErrors(file, t.bank, outFolder() / "xmllint.out"),
+                          "");
+            }
             if (code == "11" && !ofxdump.empty()) {
                 const fs::path out = outFolder() / "ofxdump.out";
                 ASSERT_EQ(writertest::RunTool({ofxdump.string(), file.string()}, out), 0);

@@ -133,17 +133,7 @@ class CamtExport : public writertest::WriterTest
     // xmllint's verdict on file against the schema of its bank ("" when it passes).
     std::string schemaErrors(const fs::path &file, int64_t bank)
     {
-        const fs::path xmllint = writertest::FindTool("xmllint");
-        const fs::path xsd = fs::path(SALDIVO_SHARED_XSD) /
-                             (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
-        // Both come with the project's set-up (xmllint) and its shared folder.
-        if (xmllint.empty() || !fs::exists(xsd))
-            return "no xmllint or no schema at " + xsd.string();
-        const fs::path log = outFolder() / "xmllint.out";
-        const int rc = writertest::RunTool(
-            {xmllint.string(), "--noout", "--nonet", "--schema", xsd.string(), file.string()}, log);
-        return rc == 0 ? std::string()
-                       : writertest::FileText(log) + "(exit " + std::to_string(rc) + ")";
+        return writertest::CamtSchemaErrors(file, bank, outFolder() / "xmllint.out");
     }
 };
 

@@ -35,19 +35,6 @@ std::vector<std::string> linesOf(const std::string &text)
     return out;
 }
 
-// xmllint's verdict on a camt file against the schema it names ("" when it passes).
-std::string schemaErrors(const fs::path &file, int64_t bank, const fs::path &log)
-{
-    const fs::path xmllint = writertest::FindTool("xmllint");
-    const fs::path xsd =
-        fs::path(SALDIVO_SHARED_XSD) / (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
-    if (xmllint.empty() || !fs::exists(xsd))
-        return {};
-    const int rc = writertest::RunTool(
-        {xmllint.string(), "--noout", "--nonet", "--schema", xsd.string(), file.string()}, log);
-    return rc == 0 ? std::string() : writertest::FileText(log);
-}
-
 class WriterRules : public writertest::WriterTest
 {
   protected:
@@ -97,7 +84,7 @@ TEST_F(WriterRules, OnlyCrdtIsACreditInEveryExport)
         build();
         const fs::path file = exportTo("10", bank, "camt" + std::to_string(bank) + ".xml");
         ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
-        EXPECT_EQ(schemaErrors(file, bank, outFolder() / "xmllint.out"), "");
+        EXPECT_EQ(writertest::CamtSchemaErrors(file, bank, outFolder() / "xmllint.out"), "");
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(file.c_str()));
         std::vector<std::string> entries;
@@ -234,7 +221,8 @@ TEST_F(WriterRules, NoExportWritesAnEmptyCurrency)
             if (code == "10") {
                 EXPECT_EQ(text.find("Ccy=\"\""), std::string::npos);
                 EXPECT_NE(text.find("<Amt Ccy=\"" + ccy + "\">10.00</Amt>"), std::string::npos);
-                EXPECT_EQ(schemaErrors(target, t.bank, outFolder() / "xmllint.out"), "");
+                EXPECT_EQ(writertest::CamtSchemaErrors(target, t.bank, outFolder() / "xmllint.out"),
+                          "");
             } else if (code == "20") {
                 EXPECT_NE(text.find(":60F:C240101" + ccy), std::string::npos) << text;
                 EXPECT_NE(text.find(":62F:C240103" + ccy), std::string::npos) << text;
