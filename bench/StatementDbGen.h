@@ -1,8 +1,9 @@
 #pragma once
 // The statement database the benchmarks run on, written as an import leaves
-// it: accounts with a statement a day of 20 to 59 rows, PRCD and CLBD
-// balances that add up, batches of three detail rows, markup and non-ASCII
-// texts. The same shape always gives the same file.
+// it: accounts with a statement a day of 20 to 59 rows (or of a fixed number
+// of rows, a long one booked over several days), PRCD and CLBD balances that
+// add up, batches of three detail rows, markup and non-ASCII texts. The same
+// shape always gives the same file.
 #include "GenCommon.h"
 #include "platform/db.h"
 #include "statements/StatementSchema.h"
@@ -27,6 +28,9 @@ struct StatementDbShape
     enum class Amounts { Even, Decades } amounts = Amounts::Even;
     // The counter-parties' names; empty takes the names of the Parties() pool.
     std::vector<std::string> names;
+    // Rows per statement; 0 draws 20 to 59 for each. A statement books at
+    // most 1,000 rows a day.
+    int64_t statementRows = 0;
 };
 
 // Writes file anew (side files included) with the statement tables and the
@@ -79,9 +83,11 @@ inline int64_t WriteStatementDb(const std::filesystem::path &file, const Stateme
         int64_t mine = 0;
         for (int seq = 1; mine < perAccount && written < rows; ++seq) {
             const std::string number = std::to_string(seq);
-            const int64_t count =
-                std::min<int64_t>(20 + static_cast<int64_t>(rng.Below(40)), rows - written);
-            const std::string date = day.Iso();
+            const int64_t count = std::min<int64_t>(shape.statementRows > 0
+                                                        ? shape.statementRows
+                                                        : 20 + static_cast<int64_t>(rng.Below(40)),
+                                                    rows - written);
+            std::string date = day.Iso();
             auto balanceRow = [&](const char *tp, int64_t cents) {
                 bal.Bind(1, std::string_view(account));
                 bal.Bind(2, std::string_view(tp));
@@ -94,7 +100,13 @@ inline int64_t WriteStatementDb(const std::filesystem::path &file, const Stateme
                     throw std::runtime_error(bal.ErrorMessage());
             };
             balanceRow("PRCD", balance);
+            int64_t block = 0; // the thousands of rows booked so far
             for (int64_t k = 0; k < count;) {
+                if (k / 1000 > block) {
+                    block = k / 1000;
+                    day.AddDays(1);
+                    date = day.Iso();
+                }
                 const bool credit = rng.Chance(45);
                 const Party &p = rng.Pick(parties);
                 const std::string text = texts[rng.Below(5)];

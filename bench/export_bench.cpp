@@ -4,15 +4,22 @@
 // export wrote going through one buffered output stream into a file written
 // as the export writes its target (temporary file, sync, rename).
 //
-//   export_bench --data DIR --code 96|11|20|10 [--bank N] [--repeat K] --out FILE
+//   export_bench --data DIR --code 96|11|20|10|all [--bank N] [--pairs K] --out FILE
 //   export_bench --data DIR --tree 1 --out FILE
+//   export_bench --workbook ROWS:STATEMENTS [--pairs K] --dir DIR
 //
-// Prints rows= export_s= floor_s= ratio= peak_anon_MB= (the largest RssAnon
-// sampled during the exports: SQLite maps its sort files, so the resident
-// size would count them), then the same times in CPU seconds. Each is run K times (default 3), in
-// turn, and the fastest counts. Exits 1 when the export reports an error.
-// With --tree the camt.053 document tree of the data set is built once and
-// its anonymous memory per row printed (tree_bytes_per_row=).
+// The export and its floor run in pairs, one after the other, K times
+// (default 3); each line prints the medians of their times and ratio=, the
+// median of the per-pair ratios, then peak_MB= (the largest RssAnon sampled
+// while the export ran: SQLite maps its sort files, so the resident size
+// would count them) and the same figures in CPU seconds. "all" runs XHTML,
+// OFX, MT940 of banks 1 and 3 and camt.053 of banks 1 and 3 in turn. Exits 1
+// when an export reports an error. With --tree the camt.053 document tree of
+// the data set is built once and its anonymous memory per row printed
+// (tree_bytes_per_row=). With --workbook the statement workbook of ROWS
+// entries in STATEMENTS statements is timed against the same rows in one
+// statement, both generated in DIR, paired the same way.
+#include "StatementDbGen.h"
 #include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -20,6 +27,7 @@
 #include "statements/CAMTMT940.h"
 #include "writers/CAMTWRITER.h"
 #include "writers/ExportFrame.h"
+#include "writers/XLSXWriteExcel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +36,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -54,6 +64,88 @@ double rssAnonMB()
         if (line.rfind("RssAnon:", 0) == 0)
             return std::atof(line.c_str() + 8) / 1024.0;
     return 0;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The largest RssAnon while a job runs, sampled every 2 ms on a thread of its own.
+class PeakSampler
+{
+  public:
+    PeakSampler()
+        : thread_([this] {
+              while (!stop_) {
+                  if (sampling_) {
+                      const double now = rssAnonMB();
+                      if (now > peak_)
+                          peak_ = now;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          })
+    {}
+    ~PeakSampler()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void Sample(bool on) { sampling_ = on; }
+    void Reset() { peak_ = 0; }
+    double Peak() const { return peak_; }
+
+  private:
+    std::atomic<bool> stop_{false}, sampling_{false};
+    std::atomic<double> peak_{0};
+    std::thread thread_;
+};
+
+// One timed run: wall and CPU seconds.
+struct Run
+{
+    double wall = 0, cpu = 0;
+};
+
+Run timed(const std::function<void()> &job)
+{
+    const auto start = Clock::now();
+    const double cpu = cpuSeconds();
+    job();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpu};
+}
+
+// Medians of pairs of runs of a job and its floor, one after the other.
+struct Paired
+{
+    double job = 0, floor = 0, ratio = 0, jobCpu = 0, floorCpu = 0, cpuRatio = 0;
+};
+
+// pairs times a then b; false when a fails.
+bool runPaired(int pairs, const std::function<bool(Run &)> &a, const std::function<Run()> &b,
+               Paired &out)
+{
+    std::vector<double> jobs, floors, ratios, jobCpus, floorCpus, cpuRatios;
+    for (int k = 0; k < pairs; ++k) {
+        Run x, y;
+        if (!a(x))
+            return false;
+        y = b();
+        jobs.push_back(x.wall);
+        floors.push_back(y.wall);
+        ratios.push_back(y.wall > 0 ? x.wall / y.wall : 0);
+        jobCpus.push_back(x.cpu);
+        floorCpus.push_back(y.cpu);
+        cpuRatios.push_back(y.cpu > 0 ? x.cpu / y.cpu : 0);
+    }
+    out = {median(jobs),    median(floors),    median(ratios),
+           median(jobCpus), median(floorCpus), median(cpuRatios)};
+    return true;
 }
 
 writers::ExportColumns columnsOf(const std::string &code)
@@ -82,15 +174,20 @@ double floorSeconds(const fs::path &data, const std::string &code, uint64_t byte
     platform::AtomicFile file(out);
     platform::BinaryOutputStream &stream = file.Stream();
     const int columns = st.ColumnCount();
+    // Read as the export reads them: the figures it computes in SQL as
+    // integers, the columns as texts.
+    std::vector<bool> integer(size_t(columns), false);
+    for (int c = 0; c < columns; ++c) {
+        const std::string name = st.ColumnName(c);
+        integer[size_t(c)] =
+            name.rfind("CAST(", 0) == 0 || name.rfind("(", 0) == 0 || name == "seqn";
+    }
     uint64_t sum = 0, perRow = 0;
     rows = 0;
     std::string chunk;
-    // Read as the export reads them: the sequence number as an integer, the
-    // key flag and the cents as integers, the rest as texts.
-    auto integer = [](int c) { return c == 2 || c == 3 || c == 7; };
     while (st.Step()) {
         for (int c = 0; c < columns; ++c)
-            sum += integer(c) ? uint64_t(st.ColumnInt(c)) : st.ColumnView(c).size();
+            sum += integer[size_t(c)] ? uint64_t(st.ColumnInt(c)) : st.ColumnView(c).size();
         ++rows;
     }
     perRow = rows ? bytes / uint64_t(rows) + 1 : bytes;
@@ -106,13 +203,119 @@ double floorSeconds(const fs::path &data, const std::string &code, uint64_t byte
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Runs the export job of code and bank to outFile; false with its error text printed.
+bool exportOnce(const std::string &code, int64_t bank, const std::string &outFile)
+{
+    CAMTMT940::sERROR.Clear();
+    CAMTMT940::sBANKactie.Set("WRITE");
+    CAMTMT940::sBANKtype.Set(code);
+    DECLenFUNCT::iBankSELECTED = bank;
+    CAMTMT940::fBankFiles = {platform::FolderItem(fs::path(outFile))};
+    BankJob job;
+    job.Run();
+    if (!CAMTMT940::sERROR.Empty()) {
+        std::fprintf(stderr, "export_bench: %s", CAMTMT940::sERROR.Get().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Times one export against its floor; the line it prints; false on an error.
+bool benchExport(const fs::path &data, const std::string &name, const std::string &code,
+                 int64_t bank, int pairs, const std::string &outFile, PeakSampler &sampler)
+{
+    int64_t rows = 0;
+    sampler.Reset();
+    Paired p;
+    const bool ok = runPaired(
+        pairs,
+        [&](Run &r) {
+            // Both runs write a new file: freeing the pages of an old one is no part of either.
+            fs::remove(outFile);
+            sampler.Sample(true);
+            bool done = false;
+            r = timed([&] { done = exportOnce(code, bank, outFile); });
+            sampler.Sample(false);
+            return done;
+        },
+        [&] {
+            const uint64_t bytes = fs::file_size(outFile);
+            const fs::path floorFile = fs::path(outFile).concat(".floor");
+            Run r = timed([&] { floorSeconds(data, code, bytes, floorFile, rows); });
+            fs::remove(floorFile);
+            return r;
+        },
+        p);
+    if (!ok)
+        return false;
+    std::printf("export=%s rows=%lld output_MB=%.0f export_s=%.3f floor_s=%.3f ratio=%.2f "
+                "peak_MB=%.1f export_cpu_s=%.3f floor_cpu_s=%.3f cpu_ratio=%.2f\n",
+                name.c_str(), static_cast<long long>(rows), double(fs::file_size(outFile)) / 1e6,
+                p.job, p.floor, p.ratio, sampler.Peak(), p.jobCpu, p.floorCpu, p.cpuRatio);
+    std::fflush(stdout);
+    return true;
+}
+
+// The statement workbook of rows entries in statements statements against the
+// same rows in one statement.
+int benchWorkbook(const std::string &spec, int pairs, const fs::path &dir)
+{
+    const size_t colon = spec.find(':');
+    const int64_t rows = std::atoll(spec.c_str());
+    const int64_t statements =
+        colon == std::string::npos ? 1 : std::atoll(spec.c_str() + colon + 1);
+    if (rows <= 0 || statements <= 0)
+        return 2;
+    const fs::path many = dir / "many", one = dir / "one";
+    try {
+        for (const fs::path &d : {many, one}) {
+            fs::create_directories(d);
+            gen::StatementDbShape shape;
+            shape.rows = rows;
+            shape.accounts = 1;
+            shape.statementRows = d == many ? (rows + statements - 1) / statements : rows;
+            gen::WriteStatementDb(d / "data.sqlite", shape);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "export_bench: %s\n", e.what());
+        return 1;
+    }
+    writers::iExcelQueryPauseMs = 0;
+    auto workbook = [&](const fs::path &d) {
+        DECLenFUNCT::fappDATA = platform::FolderItem(d);
+        CAMTMT940::ResetToInitialValues();
+        const fs::path target = d / "statements.xlsx";
+        fs::remove(target);
+        CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+        Run r = timed([] { writers::WriteExcel(); });
+        if (!CAMTMT940::sERROR.Empty())
+            std::fprintf(stderr, "export_bench: %s", CAMTMT940::sERROR.Get().c_str());
+        return r;
+    };
+    Paired p;
+    runPaired(
+        pairs,
+        [&](Run &r) {
+            r = workbook(many);
+            return CAMTMT940::sERROR.Empty();
+        },
+        [&] { return workbook(one); }, p);
+    if (!CAMTMT940::sERROR.Empty())
+        return 1;
+    std::printf("workbook rows=%lld statements=%lld statements_s=%.3f one_statement_s=%.3f "
+                "ratio=%.2f cpu_ratio=%.2f\n",
+                static_cast<long long>(rows), static_cast<long long>(statements), p.job, p.floor,
+                p.ratio, p.cpuRatio);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::string dataDir, code, outFile;
+    std::string dataDir, code, outFile, workbook, dir;
     int64_t bank = 1;
-    int repeat = 3;
+    int pairs = 3;
     bool tree = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -122,13 +325,19 @@ int main(int argc, char **argv)
             code = argv[i + 1];
         else if (a == "--bank")
             bank = std::atoll(argv[i + 1]);
-        else if (a == "--repeat")
-            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--pairs" || a == "--repeat")
+            pairs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--tree")
             tree = std::atoi(argv[i + 1]) != 0;
         else if (a == "--out")
             outFile = argv[i + 1];
+        else if (a == "--workbook")
+            workbook = argv[i + 1];
+        else if (a == "--dir")
+            dir = argv[i + 1];
     }
+    if (!workbook.empty() && !dir.empty())
+        return benchWorkbook(workbook, pairs, dir);
     if (tree && !dataDir.empty()) {
         DECLenFUNCT::fappDATA = platform::FolderItem(fs::path(dataDir));
         platform::Database db(fs::path(dataDir) / "data.sqlite");
@@ -145,63 +354,32 @@ int main(int argc, char **argv)
         return 0;
     }
     if (dataDir.empty() || code.empty() || outFile.empty()) {
-        std::fprintf(stderr, "usage: export_bench --data DIR --code 96|11|20|10 [--bank N] "
-                             "[--repeat K] --out FILE\n");
+        std::fprintf(stderr,
+                     "usage: export_bench --data DIR --code 96|11|20|10|all [--bank N] "
+                     "[--pairs K] --out FILE\n"
+                     "       export_bench --workbook ROWS:STATEMENTS [--pairs K] --dir DIR\n");
         return 2;
     }
     DECLenFUNCT::fappDATA = platform::FolderItem(fs::path(dataDir));
     const fs::path data = fs::path(dataDir) / "data.sqlite";
-
-    std::atomic<bool> sampling{true};
-    std::atomic<double> peak{0};
-    std::thread sampler([&] {
-        while (sampling) {
-            const double now = rssAnonMB();
-            if (now > peak)
-                peak = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-
-    double best = 1e300, floorBest = 1e300, cpuBest = 1e300, floorCpuBest = 1e300;
-    int64_t rows = 0;
-    for (int k = 0; k < repeat; ++k) {
-        CAMTMT940::sERROR.Clear();
-        CAMTMT940::sBANKactie.Set("WRITE");
-        CAMTMT940::sBANKtype.Set(code);
-        DECLenFUNCT::iBankSELECTED = bank;
-        CAMTMT940::fBankFiles = {platform::FolderItem(fs::path(outFile))};
-        // Both runs write a new file: freeing the pages of an old one is no part of either.
-        fs::remove(outFile);
-        const auto start = Clock::now();
-        const double cpu = cpuSeconds();
-        BankJob job;
-        job.Run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-        cpuBest = std::min(cpuBest, cpuSeconds() - cpu);
-        if (!CAMTMT940::sERROR.Empty()) {
-            sampling = false;
-            sampler.join();
-            std::fprintf(stderr, "export_bench: %s", CAMTMT940::sERROR.Get().c_str());
+    PeakSampler sampler;
+    struct Export
+    {
+        const char *name, *code;
+        int64_t bank;
+    };
+    std::vector<Export> exports;
+    if (code == "all")
+        exports = {{"XHTML", "96", 1},       {"OFX", "11", 1},
+                   {"MT940-ING", "20", 1},   {"MT940-Rabobank", "20", 3},
+                   {"CAMT053-ING", "10", 1}, {"CAMT053-Rabobank", "10", 3}};
+    else
+        exports = {{nullptr, nullptr, bank}};
+    for (const Export &e : exports) {
+        const std::string c = e.code ? e.code : code;
+        const std::string name = e.name ? e.name : c + "-" + std::to_string(e.bank);
+        if (!benchExport(data, name, c, e.bank, pairs, outFile, sampler))
             return 1;
-        }
-        const uint64_t bytes = fs::file_size(outFile);
-        const double floorCpu = cpuSeconds();
-        const double f = floorSeconds(data, code, bytes, fs::path(outFile).concat(".floor"), rows);
-        floorCpuBest = std::min(floorCpuBest, cpuSeconds() - floorCpu);
-        if (f < 0) {
-            std::fprintf(stderr, "export_bench: %s does not open\n", data.c_str());
-            return 1;
-        }
-        floorBest = std::min(floorBest, f);
-        fs::remove(fs::path(outFile).concat(".floor"));
     }
-    sampling = false;
-    sampler.join();
-    std::printf(
-        "rows=%lld export_s=%.3f floor_s=%.3f ratio=%.2f peak_anon_MB=%.1f export_cpu_s=%.3f "
-        "floor_cpu_s=%.3f cpu_ratio=%.2f\n",
-        static_cast<long long>(rows), best, floorBest, floorBest > 0 ? best / floorBest : 0.0,
-        peak.load(), cpuBest, floorCpuBest, floorCpuBest > 0 ? cpuBest / floorCpuBest : 0.0);
     return 0;
 }

@@ -58,8 +58,8 @@ AmountSums sumAmounts(platform::Database &db)
 {
     AmountSums sums;
     platform::Statement st =
-        db.Prepare("SELECT CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
-                   "FROM Transactions");
+        db.Prepare("SELECT " + std::string(Money::kIsCreditSql) +
+                   ", CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END FROM Transactions");
     for (int64_t row = 1; st.Step(); ++row) {
         if (!st.ColumnIsNull(1))
             sums.Add(st.ColumnInt(0) == 1, st.ColumnDouble(1));
@@ -295,8 +295,10 @@ void BankJob::writeSummary(int64_t filesRead)
         return;
     // Counts and dates cannot overflow; the sums are taken row by row below.
     // A fact that cannot be computed is said in the job's error text.
-    auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
-                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
+    // Credits and debits by the one sign rule of the exports (statements/Money.h).
+    const std::string credit(Money::kIsCreditSql);
+    auto rs = db.Select("SELECT SUM(CASE WHEN " + credit + " THEN 1 ELSE 0 END) AS CRDTcount, " +
+                        "SUM(CASE WHEN " + credit + " THEN 0 ELSE 1 END) AS DBITcount, " +
                         "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
     if (db.Error() || rs.AtEnd()) {
         AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");

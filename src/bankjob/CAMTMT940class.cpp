@@ -54,11 +54,8 @@ void CAMTMT940class::ReadOFX10()
 
 void CAMTMT940class::WriteExcel()
 {
-    // The opening balances come from this object, as the statement writers' do.
-    writers::WriteExcelWith(
-        [this](const std::string &account, const std::string &sequence, const std::string &date) {
-            return dGetSaldo(account, sequence, date);
-        });
+    // The opening balances of the statement exports, looked up in one pass.
+    writers::WriteExcel();
 }
 void CAMTMT940class::WriteCAMT053(int64_t bank)
 {

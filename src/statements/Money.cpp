@@ -98,10 +98,15 @@ std::string AbsoluteAmountText(double value)
 int64_t SignedCents(const AmountColumns &row)
 {
     int64_t cents = 0;
-    if (!ParseCents(row.Details == "true" ? row.AmtDtlsAmt : row.Amt, cents))
+    if (!ParseCents(IsDetail(row.Details) ? row.AmtDtlsAmt : row.Amt, cents))
         return 0;
     const int64_t magnitude = cents < 0 ? -cents : cents;
-    return row.CdtDbtInd == "CRDT" ? magnitude : -magnitude;
+    return IsCredit(row.CdtDbtInd) ? magnitude : -magnitude;
+}
+
+int64_t Cents(double amount)
+{
+    return std::isfinite(amount) ? int64_t(std::llround(amount * 100.0)) : 0;
 }
 
 } // namespace Money

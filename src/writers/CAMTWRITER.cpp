@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "statements/CAMTMT940.h"
-#include "writers/StatementAmount.h"
+#include "statements/Money.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ void CAMTWRITER::maakbestand()
         pugi::xml_node bal = Add(stmt, "Bal");
         Add(Add(Add(bal, "Tp"), "CdOrPrtry"), "Cd", b[0]);
         const std::string ccy = r.Text(0);
-        AddAmount(bal, ccy.empty() ? currency : ccy, writers::Cents(r.Number(1)));
+        AddAmount(bal, ccy.empty() ? currency : ccy, Money::Cents(r.Number(1)));
         Add(bal, "CdtDbtInd", r.Text(2));
         Add(Add(bal, "Dt"), "Dt", r.Text(3));
     }
@@ -189,11 +189,11 @@ void CAMTWRITER::maakbestand()
         "FROM Transactions ORDER BY BookgDt, NTRYcount ASC");
     while (rows.Step()) {
         const Row r{rows, true};
-        const bool detail = writers::IsDetail(r.Text(kDetails));
+        const bool detail = Money::IsDetail(r.Text(kDetails));
         const std::string ccy = r.Text(kCcy);
         pugi::xml_node ntry = Add(stmt, "Ntry");
         // A detail row's amount is its own part of the batch.
-        AddAmount(ntry, ccy, writers::Cents(r.Number(detail ? kDtlsAmt : kAmt)));
+        AddAmount(ntry, ccy, Money::Cents(r.Number(detail ? kDtlsAmt : kAmt)));
         Add(ntry, "CdtDbtInd", r.Text(kInd));
         Add(ntry, "Sts", "BOOK");
         Add(Add(ntry, "BookgDt"), "Dt", r.Text(kBookg));
@@ -221,7 +221,7 @@ void CAMTWRITER::maakbestand()
             AddIfAny(refs, "MsgId", r.Text(kMsgId));
             AddIfAny(refs, "AcctSvcrRef", svcr);
             AddIfAny(refs, "EndToEndId", r.Text(kE2E));
-            AddAmount(Add(Add(tx, "AmtDtls"), "TxAmt"), ccy, writers::Cents(r.Number(kDtlsAmt)));
+            AddAmount(Add(Add(tx, "AmtDtls"), "TxAmt"), ccy, Money::Cents(r.Number(kDtlsAmt)));
             pugi::xml_node parties = Add(tx, "RltdPties");
             const bool debtor = r.Text(kType) == "Dbtr";
             const std::string bic = r.Text(kBIC);

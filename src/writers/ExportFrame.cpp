@@ -16,16 +16,22 @@
 #include "platform/errors.h"
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
-#include "writers/StatementAmount.h"
-#include "writers/StatementBalance.h"
+#include "statements/Money.h"
+#include "writers/StatementPlan.h"
+#include "writers/StatementTally.h"
 #include "writers/WriterMessages.h"
-#include "writers/WriterText.h"
 
 namespace writers {
 
 bool ExportRow::Credit() const
 {
-    return IsCredit(indicator);
+    return Money::IsCredit(indicator);
+}
+
+void RequireCurrency(const ExportStatement &s)
+{
+    if (s.currency.empty())
+        throw platform::RuntimeException(messages::NoCurrency(s.account, s.sequence));
 }
 
 void ExportOutput::Line(std::initializer_list<std::string_view> parts)
@@ -65,17 +71,7 @@ void ExportOutput::Flush()
 
 namespace {
 
-enum Col {
-    kAccount,
-    kSequence,
-    kNumber,
-    kKeyed,
-    kCurrency,
-    kBooking,
-    kIndicator,
-    kCents,
-    kFirstOptional
-};
+enum Col { kAccount, kSequence, kNumber, kCurrency, kBooking, kIndicator, kCents, kFirstOptional };
 
 constexpr size_t kMaxExtras = 24;
 
@@ -88,11 +84,9 @@ struct Layout
 
 std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &layout)
 {
-    std::string sql =
-        "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) AS seqn, "
-        "(StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL), StmtCcy, BookgDt, "
-        "CdtDbtInd, " +
-        std::string(kCentsSql);
+    std::string sql = "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), "
+                      "StmtCcy, BookgDt, CdtDbtInd, " +
+                      std::string(Money::kChosenCentsSql);
     int next = kFirstOptional;
     auto add = [&](const char *name, int &index) {
         sql += ", ";
@@ -116,14 +110,14 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
     layout.extras = c.extra.size();
     for (const std::string &name : c.extra)
         sql += ", " + name;
-    return sql + " FROM Transactions" + where + " ORDER BY StmtIBAN, seqn, BookgDt";
+    return sql + " FROM Transactions" + where + std::string(kStatementOrder);
 }
 
 // Reads a row's texts into its one buffer, then points the fields at them.
 // The buffer is kept on the heap (see newRow), so moving or swapping a row
 // keeps its fields valid; it only grows, so a row of the usual size costs one
-// copy per text.
-void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
+// copy per text. The number of bytes its texts hold.
+size_t readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
 {
     const int columns[] = {kAccount,    kSequence,   kCurrency, kBooking, kIndicator, l.valueDate,
                            l.partyIBAN, l.partyName, l.ustrd,   l.addtl,  l.pmtInf};
@@ -158,9 +152,11 @@ void readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
         r.extra.resize(l.extras);
     for (size_t e = 0; e < l.extras; ++e)
         r.extra[e] = place(views[kFields + e]);
+    r.accountNull = st.ColumnIsNull(kAccount);
+    r.sequenceNull = st.ColumnIsNull(kSequence);
     r.sequenceNumber = st.ColumnInt(kNumber);
-    r.keyed = st.ColumnInt(kKeyed) != 0;
     r.cents = st.ColumnInt(kCents);
+    return total;
 }
 
 ExportRow newRow()
@@ -170,54 +166,51 @@ ExportRow newRow()
     return r;
 }
 
-bool sameRun(const ExportRow &a, const ExportRow &b)
-{
-    return a.keyed == b.keyed && a.sequenceNumber == b.sequenceNumber && a.account == b.account;
-}
-
-std::string statementDate(const ExportRow &r)
-{
-    try {
-        return NormalDate(r.bookingDate);
-    } catch (const std::invalid_argument &) {
-        throw platform::RuntimeException(messages::NotADate(
-            std::string(r.account), std::string(r.sequence), std::string(r.bookingDate)));
-    }
-}
-
 void bind(platform::Statement &st, const SqlFragment &f)
 {
     for (size_t i = 0; i < f.values.size(); ++i)
         st.Bind(int(i + 1), f.values[i]);
 }
 
-// Whole runs of the main query and their statements, on their way from the
-// reading thread to the writing one. Rows past the used ones keep their
-// buffers for the next fill.
+// Rows of the main query on their way from the reading thread to the
+// writing one, each stretch with the statement it belongs to. Rows past the
+// used ones keep their buffers for the next fill.
 struct Batch
 {
-    struct Part
+    struct Stretch
     {
+        std::shared_ptr<const ExportStatement> statement;
         size_t first = 0, count = 0;
-        std::string firstDay, lastDay;
-        int64_t openingCents = 0, movementCents = 0;
+        bool begins = false, ends = false;
     };
     std::vector<ExportRow> rows;
-    std::vector<Part> parts;
+    size_t used = 0, bytes = 0;
+    std::vector<Stretch> stretches;
 
-    static void Slot(Batch &b, size_t index)
+    ExportRow &Slot()
     {
-        while (b.rows.size() <= index)
-            b.rows.push_back(newRow());
+        if (rows.size() <= used)
+            rows.push_back(newRow());
+        return rows[used];
+    }
+    void Clear()
+    {
+        used = bytes = 0;
+        stretches.clear();
     }
 };
 
-// A batch goes to the writer once it holds this many rows and its last run has ended.
+// A batch goes to the writer once it holds this many rows or bytes of text
+// (and, while statements are summed in hand, its last statement has ended).
 constexpr size_t kBatchRows = 2048;
+constexpr size_t kBatchBytes = size_t(4) << 20;
+// The rows, and the bytes of their text, of one statement summed in hand at most.
+constexpr int64_t kStatementRows = 8192;
+constexpr size_t kStatementBytes = size_t(4) << 20;
 // Batches in use at once: one being read, the rest written or waiting.
 constexpr size_t kBatches = 4;
 
-// Writes the statements of the batches it is given, in order, on a thread of
+// Writes the rows of the batches it is given, in order, on a thread of
 // its own. A failure there (a cancel, a write error) stops it and is thrown
 // again in the reading thread at its next Take, Give or Finish; leaving
 // without Finish drops what was not written yet.
@@ -302,7 +295,7 @@ class WritingThread
                 changed_.notify_all();
                 return;
             }
-            b->parts.clear();
+            b->Clear();
             lock.lock();
             busy_ = false;
             free_.push_back(std::move(b));
@@ -311,16 +304,19 @@ class WritingThread
     }
     void write(const Batch &b)
     {
-        for (const Batch::Part &p : b.parts) {
-            ExportStatement s;
-            s.rows = &b.rows[p.first];
-            s.count = p.count;
-            s.firstDay = p.firstDay;
-            s.lastDay = p.lastDay;
-            s.openingCents = p.openingCents;
-            s.movementCents = p.movementCents;
-            writer_.Statement(out_, s);
-            CAMTMT940::Checkpoint();
+        for (const Batch::Stretch &s : b.stretches) {
+            const ExportStatement &statement = *s.statement;
+            if (s.begins)
+                writer_.Begin(out_, statement, b.rows[s.first]);
+            for (size_t k = s.first; k < s.first + s.count; ++k) {
+                const int64_t number = ++CAMTMT940::iBANKcurrent;
+                writer_.Row(out_, statement, b.rows[k], number);
+                CAMTMT940::Checkpoint();
+            }
+            if (s.ends) {
+                writer_.End(out_, statement);
+                CAMTMT940::Checkpoint();
+            }
         }
     }
 
@@ -336,6 +332,12 @@ class WritingThread
     std::thread thread_;
 };
 
+// The main query and the plan went apart: a fault of this program, never of the data.
+[[noreturn]] void outOfStep()
+{
+    throw std::logic_error("the statements of the export and of its look-ahead differ");
+}
+
 } // namespace
 
 std::string ExportQuery(const ExportColumns &columns, const std::string &where)
@@ -345,7 +347,7 @@ std::string ExportQuery(const ExportColumns &columns, const std::string &where)
 }
 
 void RunExport(const platform::FolderItem &database, const std::filesystem::path &target,
-               StatementWriter &writer)
+               StatementWriter &writer, StatementTotals totals)
 {
     using namespace CAMTMT940;
     if (!database.Exists()) {
@@ -365,15 +367,34 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     const MainFilter filter = MainFilter::Current();
     const SqlFragment where = filter.Where();
     // The row count for the progress comes from a connection of its own on a
-    // second thread, while this one sorts.
-    std::future<int64_t> counting = std::async(std::launch::async, [file = database.Path(), where] {
-        platform::Database other(file);
-        if (!other.Connect())
-            throw platform::DatabaseException(other.ErrorMessage());
-        platform::Statement count = other.Prepare("SELECT COUNT(*) FROM Transactions" + where.sql);
-        bind(count, where);
-        return count.Step() ? count.ColumnInt(0) : int64_t(0);
-    });
+    // second thread, while this one sorts. Where the statements look long
+    // (more rows than opening balances can account for in batches) the
+    // look-ahead starts there too, so its sort runs beside this one's.
+    struct Counted
+    {
+        int64_t rows = 0;
+        std::unique_ptr<StatementPlan> plan;
+    };
+    std::future<Counted> counting =
+        std::async(std::launch::async, [file = database.Path(), where, filter, totals] {
+            platform::Database other(file);
+            if (!other.Connect())
+                throw platform::DatabaseException(other.ErrorMessage());
+            platform::Statement count =
+                other.Prepare("SELECT COUNT(*) FROM Transactions" + where.sql);
+            bind(count, where);
+            Counted c;
+            c.rows = count.Step() ? count.ColumnInt(0) : 0;
+            platform::Statement openings =
+                other.Prepare("SELECT COUNT(*) FROM Balansen WHERE Tp IN ('PRCD','OPBD')" +
+                              AccountCondition(filter.accounts));
+            BindAccounts(openings, filter.accounts);
+            const int64_t statements = openings.Step() ? openings.ColumnInt(0) : 0;
+            if (totals == StatementTotals::Ahead ||
+                c.rows > int64_t(kBatchRows) * std::max<int64_t>(statements, 1))
+                c.plan = std::make_unique<StatementPlan>(file, filter);
+            return c;
+        });
 
     platform::AtomicFile file(target);
     ExportOutput out(file.Stream());
@@ -382,85 +403,118 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     platform::Statement rows = db.Prepare(mainQuery(writer.Columns(), where.sql, layout));
     bind(rows, where);
     bool have = rows.Step();
-    BalanceSource balances(db, filter.accounts, filter.hasDates);
+    // A statement's totals come from its rows while they fit in hand; past
+    // that the export goes on with the look-ahead query, which gives every
+    // statement's totals before its first row.
+    StatementTally tally(db, filter, true);
+    Counted counted = counting.get();
+    std::unique_ptr<StatementPlan> plan = std::move(counted.plan);
 
     sBANKstatus.Set("TRAN");
-    iBANKtotal = counting.get();
+    iBANKtotal = counted.rows;
     iBANKcurrent = 0;
 
     auto batch = std::make_unique<Batch>();
-    Batch::Slot(*batch, 0);
-    size_t n = 0; // rows read into the batch, the first row of the next run included
-    if (have) {
-        readRow(rows, layout, batch->rows[0]);
-        n = 1;
-    }
-    writer.First(n > 0 ? &batch->rows[0] : nullptr);
+    if (have)
+        batch->bytes += readRow(rows, layout, batch->Slot());
+    writer.First(have ? &batch->rows[0] : nullptr);
     writer.Head(out);
 
     // From here the writer formats on a thread of its own while this one reads on.
     WritingThread writing(writer, out);
-    std::vector<BalanceRow> runRows;
-    size_t runStart = 0;
-    while (n > runStart) {
-        // The run of equal account and integer sequence number, and the first row after it.
-        while ((have = rows.Step())) {
-            Batch::Slot(*batch, n);
-            readRow(rows, layout, batch->rows[n]);
-            Checkpoint();
-            if (!sameRun(batch->rows[runStart], batch->rows[n]))
-                break;
-            ++n;
-        }
-        const std::vector<ExportRow> &held = batch->rows;
-        runRows.clear();
-        for (size_t k = runStart; k < n; ++k)
-            runRows.push_back(
-                BalanceRow{held[k].sequence, held[k].bookingDate, held[k].SignedCents()});
-        balances.BeginRun(held[runStart].account, held[runStart].sequenceNumber,
-                          held[runStart].keyed, runRows);
-
-        for (size_t i = runStart; i < n;) {
-            size_t j = i + 1;
-            while (j < n && held[j].sequence == held[i].sequence)
-                ++j;
-            Batch::Part s;
-            s.first = i;
-            s.count = j - i;
-            s.firstDay = statementDate(held[i]);
-            s.lastDay = statementDate(held[j - 1]);
-            s.openingCents = held[i].keyed
-                                 ? balances.Opening(held[i].sequence, s.firstDay)
-                                 : BalanceCentsAt(database.Path(), std::string(held[i].account),
-                                                  std::string(held[i].sequence), s.firstDay);
-            int y, m, d;
-            for (size_t k = i; k < j; ++k) {
-                // Every booking date is a date, not only the two the statement lines show.
-                if (!ReadDate(held[k].bookingDate, y, m, d))
-                    statementDate(held[k]);
-                s.movementCents += held[k].SignedCents();
-            }
-            batch->parts.push_back(std::move(s));
-            i = j;
-        }
-        if (!have)
-            break;
-        if (n >= kBatchRows) {
-            // The batch goes to the writer; the row after its last run opens the next one.
-            std::unique_ptr<Batch> next = writing.Take();
-            Batch::Slot(*next, 0);
-            std::swap(next->rows[0], batch->rows[n]);
-            writing.Give(std::move(batch));
-            batch = std::move(next);
-            runStart = 0;
-            n = 1;
+    // The statement being read: its key, the plan's figures once there is a
+    // plan, its rows so far and the bytes of them in hand.
+    bool open = false, accountNull = false, sequenceNull = false;
+    std::string account, sequence;
+    std::shared_ptr<const ExportStatement> statement;
+    int64_t written = 0;
+    size_t statementBytes = 0, rowBytes = batch->bytes;
+    auto holds = [&](const ExportRow &r) {
+        return r.accountNull == accountNull && r.sequenceNull == sequenceNull &&
+               r.account == account && r.sequence == sequence;
+    };
+    auto keyOf = [](const ExportRow &r) {
+        return StatementKey{r.accountNull, r.sequenceNull, r.account, r.sequence, r.sequenceNumber};
+    };
+    // Ends the statement being read; next is the row after it, if any.
+    auto end = [&](const ExportRow *next) {
+        Batch::Stretch &s = batch->stretches.back();
+        if (plan) {
+            if (written != statement->count)
+                outOfStep();
+        } else if (next) {
+            const StatementKey key = keyOf(*next);
+            s.statement = tally.End(&key);
         } else {
-            runStart = n;
-            ++n;
+            s.statement = tally.End(nullptr);
+        }
+        s.ends = true;
+    };
+    while (have) {
+        if (!open || !holds(batch->rows[batch->used])) {
+            if (open)
+                end(&batch->rows[batch->used]);
+            // While statements are summed in hand, whole ones go over.
+            if (!plan && (batch->used >= kBatchRows || batch->bytes >= kBatchBytes)) {
+                std::unique_ptr<Batch> next = writing.Take();
+                std::swap(next->Slot(), batch->rows[batch->used]);
+                next->bytes = rowBytes;
+                writing.Give(std::move(batch));
+                batch = std::move(next);
+            }
+            const ExportRow &first = batch->rows[batch->used];
+            accountNull = first.accountNull;
+            sequenceNull = first.sequenceNull;
+            account.assign(first.account);
+            sequence.assign(first.sequence);
+            if (plan) {
+                statement = plan->Next();
+                if (!statement || !statement->Holds(first))
+                    outOfStep();
+            } else {
+                tally.Begin(keyOf(first), first.currency);
+            }
+            batch->stretches.push_back({statement, batch->used, 0, true, false});
+            open = true;
+            written = 0;
+            statementBytes = 0;
+        }
+        const ExportRow &row = batch->rows[batch->used];
+        if (!plan) {
+            tally.Add(row.bookingDate, row.cents, row.Credit(), row.currency);
+            statementBytes += rowBytes;
+        }
+        ++batch->stretches.back().count;
+        ++batch->used;
+        ++written;
+        Checkpoint();
+        if (!plan && (written >= kStatementRows || statementBytes >= kStatementBytes)) {
+            // Too long to hold: the look-ahead, past the statements already summed.
+            plan = std::make_unique<StatementPlan>(database.Path(), filter);
+            for (int64_t k = tally.Ended(); k > 0; --k)
+                if (!plan->Next())
+                    outOfStep();
+            statement = plan->Next();
+            Batch::Stretch &s = batch->stretches.back();
+            if (!statement || !statement->Holds(batch->rows[s.first]))
+                outOfStep();
+            s.statement = statement;
+        }
+        if (plan && (batch->used >= kBatchRows || batch->bytes >= kBatchBytes)) {
+            writing.Give(std::move(batch));
+            batch = writing.Take();
+            batch->stretches.push_back({statement, 0, 0, false, false});
+        }
+        if ((have = rows.Step())) {
+            rowBytes = readRow(rows, layout, batch->Slot());
+            batch->bytes += rowBytes;
         }
     }
-    if (!batch->parts.empty())
-        writing.Give(std::move(batch));
+    if (open)
+        end(nullptr);
+    if (plan && plan->Next())
+        outOfStep();
+    writing.Give(std::move(batch));
     writing.Finish();
     writer.Tail(out);
     out.Flush();

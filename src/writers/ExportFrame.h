@@ -1,10 +1,13 @@
 #pragma once
 // The frame the statement writers (XHTML, OFX, MT940, CAMT.053) share: its
 // own connection on the statement database, one main query under the main
-// filter read forward once, the opening balances read alongside, whole
-// statements handed to a second thread that formats them while the next are
-// read, and the target written through an atomic file, so an error or a
-// cancel leaves the old target as it was.
+// filter read forward once, the rows in batches to a second thread that
+// formats them while the next are read, and the target written through an
+// atomic file, so an error or a cancel leaves the old target as it was. A
+// writer has each statement's totals and balances before its first row:
+// summed from its rows while they fit in a few megabytes, else (and from
+// then on) from a look-ahead query of their own (StatementPlan.h), so no
+// statement is held whole, however long it is.
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "writers/StatementBalance.h"
 
 namespace writers {
 
@@ -28,9 +32,9 @@ struct ExportRow
     std::string_view partyIBAN, partyName, ustrd, addtlNtryInf, pmtInfId;
     std::vector<std::string_view> extra; // ExportColumns::extra, in its order
     std::string store;                   // the texts, one after the other
-    int64_t sequenceNumber = 0;          // the sequence number as an integer, as the query sorts it
-    bool keyed = true;                   // neither account nor sequence number is NULL
-    int64_t cents = 0; // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
+    bool accountNull = false, sequenceNull = false;
+    int64_t sequenceNumber = 0; // as an integer, as the main query sorts it
+    int64_t cents = 0;          // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
 
     // Moved, never copied: a copy's fields would point into the other row's buffer.
     ExportRow() = default;
@@ -43,20 +47,43 @@ struct ExportRow
     int64_t SignedCents() const { return Credit() ? cents : -cents; }
 };
 
-// One statement: consecutive rows with the same account and sequence number.
+// One statement: consecutive rows of the main query with the same account
+// and the same sequence text (NULL being a value of its own), as known
+// before its first row is written.
 struct ExportStatement
 {
-    const ExportRow *rows = nullptr;
-    size_t count = 0;
-    std::string firstDay; // booking date of the first row, as a date "yyyy-mm-dd"
-    std::string lastDay;  // the same of the last row
-    int64_t openingCents = 0;
-    int64_t movementCents = 0;
+    std::string account, sequence;
+    bool accountNull = false, sequenceNull = false;
+    // StmtCcy of its first row; where that is empty, of a later row, else
+    // the currency its stored balances name; empty when none has one.
+    std::string currency;
+    int64_t count = 0;
+    std::string firstDay;        // booking date of the first row, as a date "yyyy-mm-dd"
+    std::string lastDay;         // the same of the last row
+    std::string lastBookingDate; // that of the last row as stored
+    // When the export holds the statement from its first row to its last,
+    // the balances are the bank's stored ones; where a date filter (or a
+    // sequence text that recurs in its account's run) cuts it, the opening is
+    // the computed balance at firstDay and the closing that plus the movement.
+    int64_t openingCents = 0, closingCents = 0;
+    int64_t movementCents = 0; // the signed sum of its rows
+    EntryTotals entries;       // its rows
+    // Every row of its account and sequence text that the main filter keeps,
+    // also those of other statements of the same text.
+    EntryTotals keyRows;
 
-    const ExportRow &First() const { return rows[0]; }
-    const ExportRow &Last() const { return rows[count - 1]; }
-    int64_t ClosingCents() const { return openingCents + movementCents; }
+    int64_t ClosingCents() const { return closingCents; }
+    bool Holds(const ExportRow &r) const
+    {
+        return r.accountNull == accountNull && r.sequenceNull == sequenceNull &&
+               r.account == account && r.sequence == sequence;
+    }
 };
+
+// Refuses the export, with the writers' message, of a statement that has no
+// currency: a file in a format whose amounts need one is never written
+// without it.
+void RequireCurrency(const ExportStatement &statement);
 
 // Buffered lines to the target; every line ends with CR LF.
 class ExportOutput
@@ -86,11 +113,12 @@ struct ExportColumns
     std::vector<std::string> extra = {}; // further column names, read as text
 };
 
-// What a writer adds to the frame. Statement() counts each row it writes in
-// CAMTMT940::iBANKcurrent and calls CAMTMT940::Checkpoint() per row. First and
-// Head run on the caller's thread, then every Statement in order on the
-// writing thread, then Tail on the caller's again: one at a time, so the
-// writer needs no lock of its own, but a statement's rows live only for its call.
+// What a writer adds to the frame. First and Head run on the caller's
+// thread, then per statement Begin, Row for each of its rows and End, in
+// order, on the writing thread, then Tail on the caller's again: one at a
+// time, so the writer needs no lock of its own; a row lives only for its
+// call. The frame counts each row in CAMTMT940::iBANKcurrent before its Row
+// and calls CAMTMT940::Checkpoint() after it.
 class StatementWriter
 {
   public:
@@ -99,16 +127,27 @@ class StatementWriter
     // The first row of the main query before the head is written (none without rows).
     virtual void First(const ExportRow *) {}
     virtual void Head(ExportOutput &) {}
-    virtual void Statement(ExportOutput &out, const ExportStatement &statement) = 0;
+    // A statement begins; first is its first row, which Row gets next.
+    virtual void Begin(ExportOutput &out, const ExportStatement &statement,
+                       const ExportRow &first) = 0;
+    // A row of the statement; number is its place in the export, from 1.
+    virtual void Row(ExportOutput &out, const ExportStatement &statement, const ExportRow &row,
+                     int64_t number) = 0;
+    virtual void End(ExportOutput &out, const ExportStatement &statement) = 0;
     virtual void Tail(ExportOutput &) {}
 };
 
 // The columns the camt.053 export reads.
 ExportColumns CAMT053Columns();
 
-// The main query of an export: the columns read, the filter's WHERE, the
-// order of account, sequence number as an integer and booking date.
+// The main query of an export: the columns read, the filter's WHERE, and
+// the order of every export of statements (see StatementPlan.h).
 std::string ExportQuery(const ExportColumns &columns, const std::string &where);
+
+// How a statement's totals are found: summed from its rows in hand where
+// they fit (the look-ahead taking over where one does not), or all from the
+// look-ahead query, whatever the statements' length.
+enum class StatementTotals { InHand, Ahead };
 
 // Writes the statement database under the main filter to target. Without a
 // database, or when it does not open: a message in the error text and no
@@ -116,6 +155,6 @@ std::string ExportQuery(const ExportColumns &columns, const std::string &where);
 // booking date that is not a date) throw and leave the old target. Sets the
 // job's progress and, at a regular end, its finished flag.
 void RunExport(const platform::FolderItem &database, const std::filesystem::path &target,
-               StatementWriter &writer);
+               StatementWriter &writer, StatementTotals totals = StatementTotals::InHand);
 
 } // namespace writers

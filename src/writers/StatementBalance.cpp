@@ -4,30 +4,16 @@
 #include <tuple>
 
 #include "statements/CAMTMT940.h"
-#include "writers/StatementAmount.h"
+#include "statements/MainFilter.h"
+#include "statements/Money.h"
 
 namespace writers {
 
 namespace {
 
-const std::string kOpeningSignedCents =
-    "(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END * CAST(ROUND(Amt * 100) AS INTEGER))";
-
-std::string accountCondition(const std::vector<std::string> &accounts)
-{
-    if (accounts.empty())
-        return {};
-    std::string sql = " AND StmtIBAN IN (";
-    for (size_t i = 0; i < accounts.size(); ++i)
-        sql += i ? ",?" : "?";
-    return sql + ")";
-}
-
-void bindAccounts(platform::Statement &st, const std::vector<std::string> &accounts)
-{
-    for (size_t i = 0; i < accounts.size(); ++i)
-        st.Bind(int(i + 1), std::string_view(accounts[i]));
-}
+// A balance row's signed amount: a credit only when its indicator is "CRDT".
+const std::string kBalanceSignedCents = "(CASE WHEN " + std::string(Money::kIsCreditSql) +
+                                        " THEN 1 ELSE -1 END * CAST(ROUND(Amt * 100) AS INTEGER))";
 
 // (account, number) against the cursor's columns 0 and 1, in SQLite's BINARY order.
 int compareKey(const platform::Statement &st, std::string_view account, int64_t number)
@@ -41,6 +27,22 @@ int compareKey(const platform::Statement &st, std::string_view account, int64_t 
 
 } // namespace
 
+std::string AccountCondition(const std::vector<std::string> &accounts)
+{
+    if (accounts.empty())
+        return {};
+    std::string sql = " AND StmtIBAN IN (";
+    for (size_t i = 0; i < accounts.size(); ++i)
+        sql += i ? ",?" : "?";
+    return sql + ")";
+}
+
+void BindAccounts(platform::Statement &st, const std::vector<std::string> &accounts)
+{
+    for (size_t i = 0; i < accounts.size(); ++i)
+        st.Bind(int(i + 1), std::string_view(accounts[i]));
+}
+
 int64_t BalanceCentsAt(const std::filesystem::path &file, const std::string &account,
                        const std::string &sequence, const std::string &day)
 {
@@ -51,7 +53,7 @@ int64_t BalanceCentsAt(const std::filesystem::path &file, const std::string &acc
     if (!db.Connect())
         return 0;
     platform::Statement opening = db.Prepare(
-        "SELECT Dt IS NOT NULL, Dt, " + kOpeningSignedCents +
+        "SELECT Dt IS NOT NULL, Dt, " + kBalanceSignedCents +
         " FROM Balansen WHERE StmtIBAN = ? AND StmtElctrncSeqNb = ? AND Tp IN ('PRCD','OPBD') "
         "ORDER BY Tp = 'OPBD', Dt, rowid LIMIT 1");
     opening.Bind(1, std::string_view(account));
@@ -64,7 +66,7 @@ int64_t BalanceCentsAt(const std::filesystem::path &file, const std::string &acc
         return cents;
     const bool later = date > day;
     platform::Statement net =
-        db.Prepare("SELECT SUM(" + std::string(kSignedCentsSql) +
+        db.Prepare("SELECT SUM(" + std::string(Money::kSignedCentsSql) +
                    ") AS mutatie FROM Transactions WHERE StmtIBAN = ? AND StmtElctrncSeqNb = ? AND "
                    "BookgDt >= ? AND BookgDt < ?");
     net.Bind(1, std::string_view(account));
@@ -82,31 +84,18 @@ double dGetSaldo(const std::string &account, const std::string &sequence, const 
            100.0;
 }
 
-BalanceSource::BalanceSource(platform::Database &db, const std::vector<std::string> &accounts,
-                             bool grouped)
-    : grouped_(grouped)
+BalanceSource::BalanceSource(platform::Database &db, const MainFilter &filter)
+    : db_(db), accountsSql_(AccountCondition(filter.accounts)), accounts_(filter.accounts),
+      hasDates_(filter.hasDates), startDate_(filter.startDate), endDate_(filter.endDate)
 {
-    const std::string accountsSql = accountCondition(accounts);
-    openings_ = db.Prepare("SELECT StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER) AS n, "
-                           "StmtElctrncSeqNb, Tp = 'OPBD', Dt IS NOT NULL, Dt, rowid, " +
-                           kOpeningSignedCents +
-                           " FROM Balansen WHERE Tp IN ('PRCD','OPBD') AND StmtIBAN IS NOT NULL "
-                           "AND StmtElctrncSeqNb IS NOT NULL" +
-                           accountsSql + " ORDER BY StmtIBAN, n");
-    bindAccounts(openings_, accounts);
-    haveOpening_ = openings_.Step();
-    if (grouped_) {
-        groups_ = db.Prepare("SELECT StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER) AS n, "
-                             "StmtElctrncSeqNb, BookgDt, SUM(" +
-                             std::string(kSignedCentsSql) +
-                             ") FROM Transactions WHERE StmtIBAN IS NOT NULL AND "
-                             "StmtElctrncSeqNb IS NOT NULL" +
-                             accountsSql +
-                             " GROUP BY StmtIBAN, StmtElctrncSeqNb, BookgDt "
-                             "ORDER BY StmtIBAN, n, StmtElctrncSeqNb, BookgDt");
-        bindAccounts(groups_, accounts);
-        haveGroup_ = groups_.Step();
-    }
+    balances_ = db.Prepare("SELECT StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER) AS n, "
+                           "StmtElctrncSeqNb, Tp, Dt IS NOT NULL, Dt, rowid, " +
+                           kBalanceSignedCents +
+                           ", Ccy FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS "
+                           "NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
+                           accountsSql_ + " ORDER BY StmtIBAN, n");
+    BindAccounts(balances_, accounts_);
+    haveBalance_ = balances_.Step();
 }
 
 bool BalanceSource::seek(platform::Statement &st, bool &have, std::string_view account,
@@ -119,96 +108,158 @@ bool BalanceSource::seek(platform::Statement &st, bool &have, std::string_view a
     return have && compareKey(st, account, number) == 0;
 }
 
-BalanceSource::Series &BalanceSource::seriesOf(std::string_view sequence) const
+void BalanceSource::BeginRun(std::string_view account, int64_t number)
 {
-    for (Series &s : runSeries_)
-        if (s.sequence == sequence)
-            return s;
-    runSeries_.push_back(Series{std::string(sequence), {}});
-    return runSeries_.back();
-}
-
-void BalanceSource::addDay(Series &s, std::string_view day, int64_t cents)
-{
-    if (s.days.empty() || s.days.back().day != day) {
-        const int64_t before = s.days.empty() ? 0 : s.days.back().cumulative;
-        s.days.push_back(DaySum{std::string(day), before});
-    }
-    s.days.back().cumulative += cents;
-}
-
-void BalanceSource::BeginRun(std::string_view account, int64_t number, bool keyed,
-                             const std::vector<BalanceRow> &rows)
-{
-    runOpenings_.clear();
-    runSeries_.clear();
-    runRows_ = nullptr;
-    if (!keyed)
+    runAccount_.assign(account);
+    runNumber_ = number;
+    runBalances_.clear();
+    runDays_.clear();
+    runDaysLoaded_ = false;
+    if (!seek(balances_, haveBalance_, account, number))
         return;
-    if (seek(openings_, haveOpening_, account, number)) {
-        do {
-            OpeningRow o;
-            o.sequence = openings_.ColumnText(2);
-            o.opbd = openings_.ColumnInt(3) != 0;
-            o.hasDate = openings_.ColumnInt(4) != 0;
-            o.date = openings_.ColumnText(5);
-            o.rowid = openings_.ColumnInt(6);
-            o.signedCents = openings_.ColumnInt(7);
-            runOpenings_.push_back(std::move(o));
-            haveOpening_ = openings_.Step();
-        } while (haveOpening_ && compareKey(openings_, account, number) == 0);
-    }
-    if (!grouped_) {
-        // The sums are made when an opening row dated on another day needs them.
-        runRows_ = &rows;
-        return;
-    }
-    if (seek(groups_, haveGroup_, account, number)) {
-        do {
-            addDay(seriesOf(groups_.ColumnView(2)), groups_.ColumnView(3), groups_.ColumnInt(4));
-            haveGroup_ = groups_.Step();
-        } while (haveGroup_ && compareKey(groups_, account, number) == 0);
-    }
+    do {
+        BalanceRow b;
+        b.sequence = balances_.ColumnText(2);
+        b.tp = balances_.ColumnText(3);
+        b.hasDate = balances_.ColumnInt(4) != 0;
+        b.date = balances_.ColumnText(5);
+        b.rowid = balances_.ColumnInt(6);
+        b.signedCents = balances_.ColumnInt(7);
+        b.currency = balances_.ColumnText(8);
+        runBalances_.push_back(std::move(b));
+        haveBalance_ = balances_.Step();
+    } while (haveBalance_ && compareKey(balances_, account, number) == 0);
 }
 
-int64_t BalanceSource::sumBefore(const Series &s, std::string_view day) const
+const BalanceSource::BalanceRow *BalanceSource::opening(std::string_view sequence) const
 {
-    auto it = std::lower_bound(s.days.begin(), s.days.end(), day,
-                               [](const DaySum &d, std::string_view x) { return d.day < x; });
-    return it == s.days.begin() ? 0 : std::prev(it)->cumulative;
+    // The order of the single look-up: PRCD first, then by date (NULL first), then rowid.
+    const auto order = [](const BalanceRow &b) {
+        return std::make_tuple(b.tp == "OPBD", b.hasDate, std::string_view(b.date), b.rowid);
+    };
+    const BalanceRow *best = nullptr;
+    for (const BalanceRow &b : runBalances_)
+        if (b.sequence == sequence && b.tp != "CLBD" && (!best || order(b) < order(*best)))
+            best = &b;
+    return best;
 }
 
-int64_t BalanceSource::Opening(std::string_view sequence, std::string_view day) const
+BalanceSource::Stored BalanceSource::StoredOf(std::string_view sequence) const
 {
-    const OpeningRow *best = nullptr;
-    for (const OpeningRow &o : runOpenings_) {
-        if (o.sequence != sequence)
+    Stored s;
+    const BalanceRow *closing = nullptr;
+    for (const BalanceRow &b : runBalances_) {
+        if (b.sequence != sequence)
             continue;
-        // The order of the single look-up: PRCD first, then by date (NULL first), then rowid.
-        if (!best || std::tie(o.opbd, o.hasDate, o.date, o.rowid) <
-                         std::tie(best->opbd, best->hasDate, best->date, best->rowid))
-            best = &o;
+        if (s.currency.empty())
+            s.currency = b.currency;
+        // The latest closing row: by date (NULL first), then rowid.
+        if (b.tp == "CLBD" &&
+            (!closing || std::tie(b.hasDate, b.date, b.rowid) >
+                             std::tie(closing->hasDate, closing->date, closing->rowid)))
+            closing = &b;
     }
+    if (const BalanceRow *o = opening(sequence)) {
+        s.hasOpening = true;
+        s.openingCents = o->signedCents;
+    }
+    if (closing) {
+        s.hasClosing = true;
+        s.closingCents = closing->signedCents;
+    }
+    return s;
+}
+
+void BalanceSource::loadDays()
+{
+    if (runDaysLoaded_)
+        return;
+    runDaysLoaded_ = true;
+    if (!daysPrepared_) {
+        // Every booking of the accounts, dates or not: the sums of a
+        // computed balance and the rows a date filter leaves out.
+        days_ = db_.Prepare("SELECT StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER) AS n, "
+                            "StmtElctrncSeqNb, BookgDt IS NULL, BookgDt, COUNT(*), SUM(" +
+                            std::string(Money::kSignedCentsSql) + "), SUM(" +
+                            std::string(Money::kIsCreditSql) + "), SUM(CASE WHEN " +
+                            std::string(Money::kIsCreditSql) + " THEN " +
+                            std::string(Money::kChosenCentsSql) + " ELSE 0 END), SUM(CASE WHEN " +
+                            std::string(Money::kIsCreditSql) + " THEN 0 ELSE " +
+                            std::string(Money::kChosenCentsSql) +
+                            " END) FROM Transactions WHERE StmtIBAN IS NOT NULL AND "
+                            "StmtElctrncSeqNb IS NOT NULL" +
+                            accountsSql_ +
+                            " GROUP BY StmtIBAN, StmtElctrncSeqNb, BookgDt "
+                            "ORDER BY StmtIBAN, n, StmtElctrncSeqNb, BookgDt");
+        BindAccounts(days_, accounts_);
+        haveDay_ = days_.Step();
+        daysPrepared_ = true;
+    }
+    if (!seek(days_, haveDay_, runAccount_, runNumber_))
+        return;
+    do {
+        const std::string_view sequence = days_.ColumnView(2);
+        if (runDays_.empty() || runDays_.back().sequence != sequence)
+            runDays_.push_back(TextDays{std::string(sequence), {}, {}});
+        TextDays &t = runDays_.back();
+        const bool noDay = days_.ColumnInt(3) != 0;
+        const std::string_view day = days_.ColumnView(4);
+        const int64_t rows = days_.ColumnInt(5), credits = days_.ColumnInt(7);
+        if (!noDay) {
+            const int64_t before = t.days.empty() ? 0 : t.days.back().cumulative;
+            t.days.push_back(DaySum{std::string(day), before + days_.ColumnInt(6)});
+        }
+        // The date filter keeps a day between its two dates; a row without
+        // a day sorts before every kept row.
+        if (!hasDates_ || (!noDay && day >= startDate_ && day <= endDate_)) {
+            t.rows.kept += rows;
+            t.rows.keptTotals.Add(true, days_.ColumnInt(8), credits);
+            t.rows.keptTotals.Add(false, days_.ColumnInt(9), rows - credits);
+        } else if (noDay || day < startDate_) {
+            t.rows.leftOutBefore = true;
+        } else {
+            t.rows.leftOutAfter = true;
+        }
+        haveDay_ = days_.Step();
+    } while (haveDay_ && compareKey(days_, runAccount_, runNumber_) == 0);
+}
+
+const BalanceSource::TextDays *BalanceSource::daysOf(std::string_view sequence) const
+{
+    for (const TextDays &t : runDays_)
+        if (t.sequence == sequence)
+            return &t;
+    return nullptr;
+}
+
+BalanceSource::TextRows BalanceSource::RowsOf(std::string_view sequence)
+{
+    loadDays();
+    const TextDays *t = daysOf(sequence);
+    return t ? t->rows : TextRows{};
+}
+
+int64_t BalanceSource::Computed(std::string_view sequence, std::string_view day)
+{
+    const BalanceRow *best = opening(sequence);
     if (!best)
         return 0;
     if (!best->hasDate || best->date.empty() || best->date == day)
         return best->signedCents;
-    if (runRows_) {
-        // The run is sorted by booking date, so each text's days come in order.
-        for (const BalanceRow &r : *runRows_)
-            addDay(seriesOf(r.sequence), r.bookingDate, r.signedCents);
-        runRows_ = nullptr;
-    }
-    const Series *s = nullptr;
-    for (const Series &x : runSeries_)
-        if (x.sequence == sequence)
-            s = &x;
-    if (!s)
+    loadDays();
+    const TextDays *t = daysOf(sequence);
+    if (!t)
         return best->signedCents;
-    const bool later = std::string_view(best->date) > day;
-    const int64_t lo = sumBefore(*s, later ? day : std::string_view(best->date));
-    const int64_t hi = sumBefore(*s, later ? std::string_view(best->date) : day);
-    return later ? best->signedCents - (hi - lo) : best->signedCents + (hi - lo);
+    // The signed sum of the bookings before a day.
+    auto before = [&](std::string_view d) {
+        auto it = std::lower_bound(t->days.begin(), t->days.end(), d,
+                                   [](const DaySum &s, std::string_view x) { return s.day < x; });
+        return it == t->days.begin() ? int64_t(0) : std::prev(it)->cumulative;
+    };
+    const std::string_view date(best->date);
+    const bool later = date > day;
+    const int64_t net = later ? before(date) - before(day) : before(day) - before(date);
+    return later ? best->signedCents - net : best->signedCents + net;
 }
 
 } // namespace writers

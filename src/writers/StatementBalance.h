@@ -1,7 +1,8 @@
 #pragma once
 // The balance of an account at the start of a day: the statement's opening
-// row in Balansen moved to the day with the statement's bookings, and the
-// same figures for a whole export read alongside its main query.
+// row in Balansen moved to the day with the statement's bookings. And, for a
+// whole export read in the main query's order, the balances the bank stored
+// and the sums that the computed balance and the statement totals need.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "platform/db.h"
+
+struct MainFilter;
 
 namespace writers {
 
@@ -23,71 +26,104 @@ int64_t BalanceCentsAt(const std::filesystem::path &file, const std::string &acc
 // The same for data.sqlite in the data folder, as an amount.
 double dGetSaldo(const std::string &account, const std::string &sequence, const std::string &day);
 
-// A row of the main query as far as the balances need it.
-struct BalanceRow
+// " AND StmtIBAN IN (?,...)" for the main filter's accounts, "" for all;
+// BindAccounts binds them from the first parameter on.
+std::string AccountCondition(const std::vector<std::string> &accounts);
+void BindAccounts(platform::Statement &st, const std::vector<std::string> &accounts);
+
+// Credits and debits of a set of rows: how many, and their unsigned cents.
+struct EntryTotals
 {
-    std::string_view sequence;
-    std::string_view bookingDate;
-    int64_t signedCents;
+    int64_t credits = 0, debits = 0, creditCents = 0, debitCents = 0;
+    void Add(bool credit, int64_t cents, int64_t rows = 1)
+    {
+        (credit ? credits : debits) += rows;
+        (credit ? creditCents : debitCents) += cents;
+    }
+    bool operator==(const EntryTotals &) const = default;
 };
 
-// Opening balances for an export, read with its main query: the opening rows
-// of Balansen once, in the main query's order, and the sums either from the
-// streamed rows (no date filter: a statement's rows all lie in the run of
-// equal account and equal sequence number as an integer) or, under a date
-// filter, from one grouped pass over Transactions in the same order.
+// The balances and sums of the statements of an export, on a connection of
+// its own, read forward in the main query's order: the Balansen rows of
+// each run of equal account and equal sequence number as an integer once,
+// and on first need (a date filter, or a run that holds several sequence
+// texts) the run's bookings per text and day from one grouped pass over
+// Transactions. Only rows whose account and sequence number are not NULL
+// have balances.
 class BalanceSource
 {
   public:
-    // accounts: the main filter's accounts (empty for all); grouped: a date
-    // filter hides rows, so sums come from the grouped pass.
-    BalanceSource(platform::Database &db, const std::vector<std::string> &accounts, bool grouped);
+    BalanceSource(platform::Database &db, const MainFilter &filter);
 
-    // Takes the run of rows with this account and integer sequence number
-    // (keyed: neither NULL); the runs come in the main query's order. rows
-    // stay in place until the next run begins.
-    void BeginRun(std::string_view account, int64_t sequenceNumber, bool keyed,
-                  const std::vector<BalanceRow> &rows);
-    // The opening balance in cents of the statement with this sequence text
-    // of the current run, at day.
-    int64_t Opening(std::string_view sequence, std::string_view day) const;
+    // Takes the run with this account and integer sequence number; the runs
+    // come in the main query's order.
+    void BeginRun(std::string_view account, int64_t sequenceNumber);
+
+    // What the bank stored for the statement with this sequence text of the
+    // current run: its opening (the earliest "PRCD", else "OPBD"), its
+    // closing (the latest "CLBD") and the first currency its balances name.
+    struct Stored
+    {
+        bool hasOpening = false, hasClosing = false;
+        int64_t openingCents = 0, closingCents = 0;
+        std::string currency;
+    };
+    Stored StoredOf(std::string_view sequence) const;
+
+    // The rows with this sequence text of the current run, as the grouped
+    // pass counts them: those the main filter's dates keep, their totals,
+    // and whether it leaves out any that sort before or after them.
+    struct TextRows
+    {
+        int64_t kept = 0;
+        EntryTotals keptTotals;
+        bool leftOutBefore = false, leftOutAfter = false;
+    };
+    TextRows RowsOf(std::string_view sequence);
+
+    // The computed balance of BalanceCentsAt for this sequence text of the
+    // current run at day.
+    int64_t Computed(std::string_view sequence, std::string_view day);
 
   private:
-    struct OpeningRow
+    struct BalanceRow
     {
-        std::string sequence;
-        bool opbd = false;
+        std::string sequence, tp, date, currency;
         bool hasDate = false;
-        std::string date;
-        int64_t rowid = 0;
-        int64_t signedCents = 0;
+        int64_t rowid = 0, signedCents = 0;
     };
     struct DaySum
     {
         std::string day;
-        int64_t cumulative = 0; // sum of this day and every day before it
+        int64_t cumulative = 0; // the signed sum of this day and every day before it
     };
-    struct Series
+    struct TextDays
     {
         std::string sequence;
-        std::vector<DaySum> days;
+        std::vector<DaySum> days; // not NULL, ascending
+        TextRows rows;
     };
     // Advances a cursor ordered by account and integer sequence number to the
     // run (account, number); true when it stands on a row of that run.
     static bool seek(platform::Statement &st, bool &have, std::string_view account, int64_t number);
-    int64_t sumBefore(const Series &s, std::string_view day) const;
-    Series &seriesOf(std::string_view sequence) const;
-    static void addDay(Series &s, std::string_view day, int64_t cents);
+    void loadDays();
+    const BalanceRow *opening(std::string_view sequence) const;
+    const TextDays *daysOf(std::string_view sequence) const;
 
-    platform::Statement openings_;
-    bool haveOpening_ = false;
-    platform::Statement groups_;
-    bool haveGroup_ = false;
-    bool grouped_;
-    std::vector<OpeningRow> runOpenings_;
-    // The day sums of the run, made from its rows on first need (no date filter).
-    mutable std::vector<Series> runSeries_;
-    mutable const std::vector<BalanceRow> *runRows_ = nullptr;
+    platform::Database &db_;
+    std::string accountsSql_;
+    std::vector<std::string> accounts_;
+    bool hasDates_;
+    std::string startDate_, endDate_;
+    platform::Statement balances_;
+    bool haveBalance_ = false;
+    platform::Statement days_;
+    bool daysPrepared_ = false, haveDay_ = false;
+    std::string runAccount_;
+    int64_t runNumber_ = 0;
+    std::vector<BalanceRow> runBalances_;
+    bool runDaysLoaded_ = false;
+    std::vector<TextDays> runDays_;
 };
 
 } // namespace writers

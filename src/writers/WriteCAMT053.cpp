@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "writers/ExportFrame.h"
 #include "writers/StatementWriters.h"
 #include "writers/WriterText.h"
@@ -168,11 +168,11 @@ class CAMT053Writer : public StatementWriter
         line(2, "</GrpHdr>");
     }
 
-    void Statement(ExportOutput &out, const ExportStatement &s) override
+    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
+        RequireCurrency(s);
         out_ = &out;
-        const ExportRow &first = s.First();
-        const std::string_view currency = first.currency;
+        const std::string_view currency = s.currency;
         line(2, "<Stmt>");
         const int64_t number = ++statementNumber_;
         switch (bank_) {
@@ -241,14 +241,20 @@ class CAMT053Writer : public StatementWriter
             balance("FWAV", closing, currency, s.firstDay);
         }
         if (bank_ == 1 || bank_ == 3 || bank_ == 99)
-            summary(s);
-
+            summary(s.entries);
         setCurrency(currency);
-        for (size_t k = 0; k < s.count; ++k) {
-            const int64_t n = ++CAMTMT940::iBANKcurrent;
-            entry(s.rows[k], n);
-            CAMTMT940::Checkpoint();
-        }
+    }
+
+    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r,
+             int64_t number) override
+    {
+        out_ = &out;
+        entry(r, number);
+    }
+
+    void End(ExportOutput &out, const ExportStatement &) override
+    {
+        out_ = &out;
         line(2, "</Stmt>");
     }
 
@@ -339,25 +345,25 @@ class CAMT053Writer : public StatementWriter
         line(5, "</CdOrPrtry>");
         line(4, "</Tp>");
         amount(4, cents < 0 ? -cents : cents, currency);
-        line(4, cents >= 0 ? "<CdtDbtInd>CRDT</CdtDbtInd>" : "<CdtDbtInd>DBIT</CdtDbtInd>");
+        indicatorLine(4, cents >= 0);
         line(4, "<Dt>");
         leaf(5, "Dt", day);
         line(4, "</Dt>");
         line(3, "</Bal>");
     }
 
-    void summary(const ExportStatement &s)
+    void indicatorLine(int depth, bool credit)
     {
-        int64_t credits = 0, debits = 0, creditCents = 0, debitCents = 0;
-        for (size_t k = 0; k < s.count; ++k) {
-            if (s.rows[k].Credit()) {
-                ++credits;
-                creditCents += s.rows[k].cents;
-            } else {
-                ++debits;
-                debitCents += s.rows[k].cents;
-            }
-        }
+        std::string &b = begin(depth);
+        b.append("<CdtDbtInd>").append(Money::IndicatorText(credit)).append("</CdtDbtInd>");
+        out_->EndLine();
+    }
+
+    // The statement's own entries, counted and summed.
+    void summary(const EntryTotals &t)
+    {
+        const int64_t credits = t.credits, debits = t.debits, creditCents = t.creditCents,
+                      debitCents = t.debitCents;
         auto totals = [&](int depth, int64_t count, int64_t cents) {
             numberLeaf(depth, "NbOfNtries", count, 1);
             ownLeaf(depth, "Sum", CentsText(cents));
@@ -377,7 +383,7 @@ class CAMT053Writer : public StatementWriter
                 line(4, "<TtlNtriesPerBkTxCd>");
                 totals(5, count, cents);
                 ownLeaf(5, "TtlNetNtryAmt", CentsText(cents));
-                line(5, credit ? "<CdtDbtInd>CRDT</CdtDbtInd>" : "<CdtDbtInd>DBIT</CdtDbtInd>");
+                indicatorLine(5, credit);
                 line(5, "<BkTxCd>");
                 line(6, "<Domn>");
                 line(7, "<Cd>PMNT</Cd>");
@@ -405,10 +411,9 @@ class CAMT053Writer : public StatementWriter
     // ends, so that an entry takes few appends.
     struct EntryPieces
     {
-        std::string ntryRef, ntryRefEnd;         // the running number's leaf
-        std::string cdtDbtInd[2];                // the indicator line after the amount: DBIT, CRDT
-        std::string indicatorOpen, indicatorEnd; // any other indicator
-        std::string bookingOpen, bookingEnd;     // through <Dt> and from </Dt>
+        std::string ntryRef, ntryRefEnd;     // the running number's leaf
+        std::string cdtDbtInd[2];            // the indicator line after the amount: DBIT, CRDT
+        std::string bookingOpen, bookingEnd; // through <Dt> and from </Dt>
         std::string valueOpen, valueEnd;
         std::string servicerRef, servicerRefEnd;
         std::string bankCodes[2]; // the whole BkTxCd element where the data adds nothing
@@ -445,16 +450,12 @@ class CAMT053Writer : public StatementWriter
         p.ntryRefEnd = endOf("NtryRef");
         for (int credit = 0; credit < 2; ++credit) {
             std::string &c = p.cdtDbtInd[credit];
-            c = lineOf(4, credit ? "<CdtDbtInd>CRDT</CdtDbtInd>" : "<CdtDbtInd>DBIT</CdtDbtInd>");
+            c = lineOf(4,
+                       "<CdtDbtInd>" + std::string(Money::IndicatorText(credit)) + "</CdtDbtInd>");
             if (bank_ == 4)
                 c += lineOf(4, "<RvslInd>false</RvslInd>");
             c += lineOf(4, "<Sts>BOOK</Sts>") + lineOf(4, "<BookgDt>") + openOf(5, "Dt");
         }
-        p.indicatorOpen = openOf(4, "CdtDbtInd");
-        p.indicatorEnd = endOf("CdtDbtInd");
-        if (bank_ == 4)
-            p.indicatorEnd += lineOf(4, "<RvslInd>false</RvslInd>");
-        p.indicatorEnd += lineOf(4, "<Sts>BOOK</Sts>") + lineOf(4, "<BookgDt>") + openOf(5, "Dt");
         p.bookingEnd = endOf("Dt") + lineOf(4, "</BookgDt>");
         p.valueOpen = lineOf(4, "<ValDt>") + openOf(5, "Dt");
         p.valueEnd = endOf("Dt") + lineOf(4, "</ValDt>");
@@ -622,13 +623,8 @@ class CAMT053Writer : public StatementWriter
         b.append(amountOpen4_);
         AppendCents(b, r.cents);
         b.append("</Amt>\r\n");
-        if (credit || r.indicator == "DBIT") {
-            b.append(p.cdtDbtInd[credit]);
-        } else {
-            b.append(p.indicatorOpen);
-            AppendXMLEscaped(b, r.indicator);
-            b.append(p.indicatorEnd);
-        }
+        // Only "CRDT" is a credit; every other indicator is written as the debit it counts as.
+        b.append(p.cdtDbtInd[credit]);
         AppendXMLDate(b, r.bookingDate);
         b.append(p.bookingEnd);
         if (!r.valueDate.empty()) {
@@ -671,8 +667,7 @@ class CAMT053Writer : public StatementWriter
             b.append(amountOpen6_);
             AppendCents(b, r.cents);
             b.append("</Amt>\r\n").append(kTabs.data(), 6).append("<CdtDbtInd>");
-            AppendXMLEscaped(b, r.indicator);
-            b.append("</CdtDbtInd>\r\n");
+            b.append(Money::IndicatorText(credit)).append("</CdtDbtInd>\r\n");
         }
         if (!r.partyName.empty()) {
             // The role is the stored one when it is a role; otherwise a credit's

@@ -1,6 +1,5 @@
 // The XHTML report.
 #include "platform/text.h"
-#include "statements/CAMTMT940.h"
 #include "writers/ExportFrame.h"
 #include "writers/StatementWriters.h"
 #include "writers/WriterText.h"
@@ -92,12 +91,11 @@ class HtmlWriter : public StatementWriter
         out.Line({"<body>"});
     }
 
-    void Statement(ExportOutput &out, const ExportStatement &s) override
+    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
-        const ExportRow &first = s.First();
         const std::string sequence = escapeXMLdata(first.sequence);
         const std::string account = escapeXMLdata(first.account);
-        const std::string currency = escapeXMLdata(first.currency);
+        const std::string currency = escapeXMLdata(s.currency);
         const int64_t closing = s.ClosingCents();
         out.Line({t1_, "<h1 class =\"alignC bold\">Bank statement ", sequence, "</h1>"});
         out.Line({t1_, "<p class =\"alignC\">Bank account number ", account, "</p>"});
@@ -125,23 +123,26 @@ class HtmlWriter : public StatementWriter
         out.Line({t3_, "<th class =\"alignR amount\">Amount</th>"});
         out.Line({t3_, "<th class =\"alignL info\">Details</th>"});
         out.Line({t2_, "</tr>"});
-        for (size_t k = 0; k < s.count; ++k) {
-            const ExportRow &r = s.rows[k];
-            ++CAMTMT940::iBANKcurrent;
-            const bool credit = r.Credit();
-            std::string &text = out.Text();
-            text.append(rowOpen_);
-            AppendXMLDate(text, r.bookingDate);
-            text.append(nextCell_);
-            AppendXMLDate(text, r.valueDate);
-            text.append(credit ? creditCells_ : debitCells_);
-            AppendGroupedAmount(text, r.cents, marks_);
-            text.append(detailsCell_);
-            appendDetails(text, r);
-            text.append(rowClose_);
-            out.EndLine();
-            CAMTMT940::Checkpoint();
-        }
+    }
+
+    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r, int64_t) override
+    {
+        const bool credit = r.Credit();
+        std::string &text = out.Text();
+        text.append(rowOpen_);
+        AppendXMLDate(text, r.bookingDate);
+        text.append(nextCell_);
+        AppendXMLDate(text, r.valueDate);
+        text.append(credit ? creditCells_ : debitCells_);
+        AppendGroupedAmount(text, r.cents, marks_);
+        text.append(detailsCell_);
+        appendDetails(text, r);
+        text.append(rowClose_);
+        out.EndLine();
+    }
+
+    void End(ExportOutput &out, const ExportStatement &) override
+    {
         out.Line({t1_, "</table>"});
         out.Line({"<hr />"});
     }

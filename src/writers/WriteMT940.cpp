@@ -1,7 +1,6 @@
 // The MT940 export: statements in the frame of the chosen bank.
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "statements/CAMTMT940.h"
 #include "writers/ExportFrame.h"
 #include "writers/MT940Lines.h"
 #include "writers/StatementWriters.h"
@@ -22,18 +21,18 @@ class MT940Writer : public StatementWriter
 
     ExportColumns Columns() const override { return {true, true, true}; }
 
-    void Statement(ExportOutput &out, const ExportStatement &s) override
+    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
-        const ExportRow &first = s.First();
+        RequireCurrency(s);
         const std::string account = SwiftText(first.account);
-        const std::string currency = SwiftText(first.currency);
+        currency_ = SwiftText(s.currency);
         switch (bank_) {
         case 1:
             out.Line({"{1:F01INGBNL2ABXXX0000000000}"});
             out.Line({"{2:I940INGBNL2AXXXN}"});
             out.Line({"{4:"});
             out.Line({":20:P", exportDate_, "000000001"});
-            out.Line({":25:", account, currency});
+            out.Line({":25:", account, currency_});
             out.Line({":28C:00000"});
             break;
         case 2:
@@ -47,7 +46,7 @@ class MT940Writer : public StatementWriter
         case 3:
             out.Line({":940:"});
             out.Line({":20:940S", SwiftText(sGetMT940date(first.valueDate))});
-            out.Line({":25:", account, " ", currency});
+            out.Line({":25:", account, " ", currency_});
             out.Line({":28C:0"});
             break;
         case 4:
@@ -67,35 +66,32 @@ class MT940Writer : public StatementWriter
             break;
         }
         const int64_t opening = s.openingCents;
-        const int64_t closing = s.ClosingCents();
         out.Line({":60F:", opening < 0 ? "D" : "C", sGetMT940date(sMinusOnedayDATA(s.firstDay)),
-                  currency, balance(opening)});
-        for (size_t k = 0; k < s.count; ++k) {
-            const int64_t number = ++CAMTMT940::iBANKcurrent;
-            entries_.Append(out.Text(), s.rows[k], number);
-            out.Flow();
-            CAMTMT940::Checkpoint();
-        }
+                  currency_, balance(opening)});
+    }
+
+    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r,
+             int64_t number) override
+    {
+        entries_.Append(out.Text(), r, number);
+        out.Flow();
+    }
+
+    void End(ExportOutput &out, const ExportStatement &s) override
+    {
+        const int64_t closing = s.ClosingCents();
         const std::string closingLine = std::string(closing > 0 ? "C" : "D") +
-                                        sGetMT940date(s.lastDay) + currency + balance(closing);
+                                        sGetMT940date(s.lastDay) + currency_ + balance(closing);
         out.Line({":62F:", closingLine});
         switch (bank_) {
         case 1: {
             out.Line({":64:", closingLine});
             out.Line({":65:", closingLine});
             out.Line({":65:", closingLine});
-            int64_t debits = 0, credits = 0, debitCents = 0, creditCents = 0;
-            for (size_t k = 0; k < s.count; ++k) {
-                if (s.rows[k].Credit()) {
-                    ++credits;
-                    creditCents += s.rows[k].cents;
-                } else {
-                    ++debits;
-                    debitCents += s.rows[k].cents;
-                }
-            }
-            out.Line({":86:/SUM/", std::to_string(debits), "/", std::to_string(credits), "/",
-                      CentsText(debitCents, ","), "/", CentsText(creditCents, ","), "/"});
+            // Every row of the account and sequence text under the main filter's dates.
+            const EntryTotals &t = s.keyRows;
+            out.Line({":86:/SUM/", std::to_string(t.debits), "/", std::to_string(t.credits), "/",
+                      CentsText(t.debitCents, ","), "/", CentsText(t.creditCents, ","), "/"});
             out.Line({"-}"});
             break;
         }
@@ -132,7 +128,7 @@ class MT940Writer : public StatementWriter
     }
 
     int64_t bank_;
-    std::string exportDate_;
+    std::string exportDate_, currency_;
     MT940EntryWriter entries_;
 };
 

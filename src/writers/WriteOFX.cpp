@@ -5,7 +5,6 @@
 
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "statements/CAMTMT940.h"
 #include "writers/ExportFrame.h"
 #include "writers/StatementWriters.h"
 #include "writers/WriterText.h"
@@ -75,9 +74,9 @@ class OfxWriter : public StatementWriter
         out.Line({s_[1], "<BANKMSGSRSV1>"});
     }
 
-    void Statement(ExportOutput &out, const ExportStatement &s) override
+    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
-        const ExportRow &first = s.First();
+        RequireCurrency(s);
         out.Line({s_[2], "<STMTTRNRS>"});
         out.Line({s_[3], "<TRNUID>1"});
         out.Line({s_[3], "<STATUS>"});
@@ -85,7 +84,7 @@ class OfxWriter : public StatementWriter
         out.Line({s_[4], "<SEVERITY>INFO"});
         out.Line({s_[3], "</STATUS>"});
         out.Line({s_[3], "<STMTRS>"});
-        out.Line({s_[4], "<CURDEF>", OFXText(first.currency)});
+        out.Line({s_[4], "<CURDEF>", OFXText(s.currency)});
         out.Line({s_[4], "<BANKACCTFROM>"});
         out.Line({s_[5], "<BANKID>BANK"});
         out.Line({s_[5], "<ACCTID>", OFXText(first.account)});
@@ -93,49 +92,53 @@ class OfxWriter : public StatementWriter
         out.Line({s_[4], "</BANKACCTFROM>"});
         out.Line({s_[4], "<BANKTRANLIST>"});
         out.Line({s_[5], "<DTSTART>", ofxDate(first.bookingDate)});
-        out.Line({s_[5], "<DTEND>", ofxDate(s.Last().bookingDate)});
-        for (size_t k = 0; k < s.count; ++k) {
-            const ExportRow &r = s.rows[k];
-            const int64_t number = ++CAMTMT940::iBANKcurrent;
-            const bool credit = r.Credit();
-            std::string &text = out.Text();
-            char plain[14];
-            std::string_view date;
-            if (plainOfxDate(r.bookingDate, plain)) {
-                date = std::string_view(plain, sizeof plain);
-            } else {
-                date_.clear();
-                appendOfxDate(date_, r.bookingDate);
-                date = date_;
-            }
-            text.append(credit ? openCredit_ : openDebit_).append(date);
-            text.append(available_).append(date).append(credit ? amountCredit_ : amountDebit_);
-            AppendCents(text, r.cents);
-            // The entry number with at least five digits.
-            char digits[32] = {'0', '0', '0', '0'};
-            const size_t length =
-                size_t(std::to_chars(digits + 4, digits + sizeof digits, number).ptr - digits) - 4;
-            const size_t padded = std::max<size_t>(length, 5);
-            text.append(entryNumber_).append(digits + 4 + length - padded, padded);
-            if (!r.partyName.empty()) {
-                text.append(name_);
-                AppendOFXText(text, r.partyName);
-            }
-            if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
-                memo_.clear();
-                AppendOFXText(memo_, r.partyIBAN);
-                memo_ += ' ';
-                AppendOFXText(memo_, r.ustrd);
-                text.append(memoTag_).append(platform::TrimView(memo_));
-            }
-            text.append(close_);
-            out.Flow();
-            CAMTMT940::Checkpoint();
+        out.Line({s_[5], "<DTEND>", ofxDate(s.lastBookingDate)});
+    }
+
+    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r,
+             int64_t number) override
+    {
+        const bool credit = r.Credit();
+        std::string &text = out.Text();
+        char plain[14];
+        std::string_view date;
+        if (plainOfxDate(r.bookingDate, plain)) {
+            date = std::string_view(plain, sizeof plain);
+        } else {
+            date_.clear();
+            appendOfxDate(date_, r.bookingDate);
+            date = date_;
         }
+        text.append(credit ? openCredit_ : openDebit_).append(date);
+        text.append(available_).append(date).append(credit ? amountCredit_ : amountDebit_);
+        AppendCents(text, r.cents);
+        // The entry number with at least five digits.
+        char digits[32] = {'0', '0', '0', '0'};
+        const size_t length =
+            size_t(std::to_chars(digits + 4, digits + sizeof digits, number).ptr - digits) - 4;
+        const size_t padded = std::max<size_t>(length, 5);
+        text.append(entryNumber_).append(digits + 4 + length - padded, padded);
+        if (!r.partyName.empty()) {
+            text.append(name_);
+            AppendOFXText(text, r.partyName);
+        }
+        if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
+            memo_.clear();
+            AppendOFXText(memo_, r.partyIBAN);
+            memo_ += ' ';
+            AppendOFXText(memo_, r.ustrd);
+            text.append(memoTag_).append(platform::TrimView(memo_));
+        }
+        text.append(close_);
+        out.Flow();
+    }
+
+    void End(ExportOutput &out, const ExportStatement &s) override
+    {
         out.Line({s_[4], "</BANKTRANLIST>"});
         out.Line({s_[4], "<LEDGERBAL>"});
         out.Line({s_[5], "<BALAMT>", CentsText(s.ClosingCents())});
-        out.Line({s_[5], "<DTASOF>", ofxDate(s.Last().bookingDate)});
+        out.Line({s_[5], "<DTASOF>", ofxDate(s.lastBookingDate)});
         out.Line({s_[4], "</LEDGERBAL>"});
         out.Line({s_[3], "</STMTRS>"});
         out.Line({s_[2], "</STMTTRNRS>"});

@@ -20,4 +20,10 @@ inline std::string NotADate(const std::string &account, const std::string &seque
            " is geen datum.";
 }
 
+inline std::string NoCurrency(const std::string &account, const std::string &sequence)
+{
+    return "Afschrift " + sequence + " van rekening " + account +
+           " heeft geen valuta, ook niet bij zijn boekingen of saldi: er is niets geëxporteerd.";
+}
+
 } // namespace writers::messages

@@ -12,8 +12,9 @@
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
+#include "statements/Money.h"
 #include "writers/SpreadsheetMessages.h"
-#include "writers/StatementBalance.h"
+#include "writers/StatementPlan.h"
 #include "writers/Writers.h"
 #include "writers/XLSXParts.h"
 
@@ -220,7 +221,9 @@ std::optional<double> amountOf(const platform::Statement &st, int col)
     return std::isfinite(v) ? v : 0.0;
 }
 
-void run(const SaldoLookup &saldo)
+// saldo: the opening balance of each statement; without it the export's own
+// balances, all read in one pass ahead of the rows.
+void run(const SaldoLookup *saldo)
 {
     using namespace CAMTMT940;
     sBANKstatus.Set("HEAD");
@@ -236,7 +239,12 @@ void run(const SaldoLookup &saldo)
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) +
                                          db.ErrorMessage());
     const int64_t L = DECLenFUNCT::ISplitSET > 0 ? DECLenFUNCT::ISplitSET : 500000;
-    const SqlFragment where = MainFilter::Current().Where();
+    const MainFilter filter = MainFilter::Current();
+    const SqlFragment where = filter.Where();
+    // A booking date that is no date is the sheet's to show, not an error.
+    std::optional<StatementPlan> plan;
+    if (!saldo)
+        plan.emplace(dbFile.Path(), filter, false);
 
     sBANKstatus.Set("SQL");
     Wacht(iExcelQueryPauseMs);
@@ -252,8 +260,7 @@ void run(const SaldoLookup &saldo)
     const int64_t total = std::strtoll(counted->c_str(), nullptr, 10);
     platform::Statement st;
     try {
-        st = db.Prepare("SELECT * FROM Transactions" + where.sql +
-                        " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt ASC");
+        st = db.Prepare("SELECT * FROM Transactions" + where.sql + std::string(kStatementOrder));
         for (size_t i = 0; i < where.values.size(); ++i)
             st.Bind(int(i + 1), where.values[i]);
     } catch (const platform::RuntimeException &e) {
@@ -301,6 +308,9 @@ void run(const SaldoLookup &saldo)
     int64_t r = 0;
     std::string prevIBAN, prevSeq;
     int64_t balance = 0; // cents
+    // The plan's statement of the current row; its boundaries are exact, so
+    // every one of the sheet's (which ignore case) is one of them.
+    std::shared_ptr<const ExportStatement> planned;
     while (st.Step()) {
         Checkpoint();
         XlsxWorkbook &w = *b.book;
@@ -309,16 +319,30 @@ void run(const SaldoLookup &saldo)
                 w.WriteString(b.rows, 0, k, kColumns[k].head, b.heading);
         ++r;
         const std::string iban = text(colIBAN), seq = text(colSeq);
+        if (plan) {
+            const bool ibanNull = colIBAN < 0 || st.ColumnIsNull(colIBAN),
+                       seqNull = colSeq < 0 || st.ColumnIsNull(colSeq);
+            if (!planned || planned->accountNull != ibanNull || planned->sequenceNull != seqNull ||
+                planned->account != iban || planned->sequence != seq) {
+                planned = plan->Next();
+                if (!planned || planned->account != iban || planned->sequence != seq)
+                    throw std::logic_error("the statements of the workbook and of its look-ahead "
+                                           "differ");
+            }
+        }
         if (!platform::EqualsCI(iban, prevIBAN) || !platform::EqualsCI(seq, prevSeq)) {
             prevIBAN = iban;
             prevSeq = seq;
             // A first booking date that is no date gives no look-up: the
             // statement's balance starts from 0.
             const std::optional<platform::Date> day = XLSXParts::Day(text(colBookg));
-            balance = day ? cents(saldo(prevIBAN, prevSeq, day->SQLDate())) : 0;
+            balance = !day    ? 0
+                      : saldo ? cents((*saldo)(prevIBAN, prevSeq, day->SQLDate()))
+                              : planned->openingCents;
         }
-        const bool debit = platform::EqualsCI(text(colCdtDbt), "DBIT");
-        const bool details = platform::EqualsCI(text(colDetails), "true");
+        // The sign rule of every statement export: only "CRDT" is a credit.
+        const bool debit = !Money::IsCredit(text(colCdtDbt));
+        const bool details = Money::IsDetail(text(colDetails));
         const std::optional<double> amt = amountOf(st, colAmt);
         const std::optional<double> detail = details ? amountOf(st, colDtls) : amt;
         auto signedAmount = [&](const std::optional<double> &v, int col) {
@@ -330,7 +354,7 @@ void run(const SaldoLookup &saldo)
         };
         signedAmount(amt, kAmountCol);
         signedAmount(detail, kDetailCol);
-        w.WriteString(b.rows, r, kCdtDbtCol, debit ? "DBIT" : "CRDT", b.base);
+        w.WriteString(b.rows, r, kCdtDbtCol, std::string(Money::IndicatorText(!debit)), b.base);
         if (detail)
             balance += debit ? -cents(*detail) : cents(*detail);
         w.WriteNumber(b.rows, r, kBalanceCol, double(balance) / 100.0, b.amount);
@@ -368,7 +392,9 @@ void run(const SaldoLookup &saldo)
 
 } // namespace
 
-void WriteExcelWith(const SaldoLookup &saldo)
+namespace {
+
+void runReported(const SaldoLookup *saldo)
 {
     try {
         run(saldo);
@@ -380,9 +406,16 @@ void WriteExcelWith(const SaldoLookup &saldo)
     CAMTMT940::bBANKklaar = true;
 }
 
+} // namespace
+
+void WriteExcelWith(const SaldoLookup &saldo)
+{
+    runReported(&saldo);
+}
+
 void WriteExcel()
 {
-    WriteExcelWith(&dGetSaldo);
+    runReported(nullptr);
 }
 
 } // namespace writers

@@ -11,9 +11,11 @@ namespace writers {
 using SaldoLookup = std::function<double(const std::string &account, const std::string &sequence,
                                          const std::string &date)>;
 
-// WriteExcel with saldo in place of dGetSaldo.
+// WriteExcel with saldo for the opening balance of each statement.
 void WriteExcelWith(const SaldoLookup &saldo);
-// The same with the statement writers' opening balances (dGetSaldo).
+// The statement workbook with the statement exports' opening balances: the
+// bank's own where it holds a statement from its first row, the computed
+// one where the main filter cuts it, all looked up in one pass.
 void WriteExcel();
 
 // The pause between the "SQL" phase and the query, in milliseconds; tests shorten it.

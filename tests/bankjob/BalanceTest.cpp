@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -116,29 +118,37 @@ TEST_F(Balance, NoDatabaseOrOneThatFails)
                  platform::DatabaseException);
 }
 
-// Records the opening balance the frame gives each statement.
-class OpeningRecorder : public writers::StatementWriter
+// Records the balances the frame gives each statement, and its rows.
+class BalanceRecorder : public writers::StatementWriter
 {
   public:
     struct Seen
     {
-        std::string account, sequence, day;
-        int64_t opening;
-        size_t rows;
+        std::string account, sequence, firstDay, lastDay;
+        int64_t opening = 0, closing = 0, movement = 0;
+        size_t rows = 0;
     };
     std::vector<Seen> seen;
     writers::ExportColumns Columns() const override { return {}; }
-    void Statement(writers::ExportOutput &, const writers::ExportStatement &s) override
+    void Begin(writers::ExportOutput &, const writers::ExportStatement &s,
+               const writers::ExportRow &) override
     {
-        seen.push_back({std::string(s.First().account), std::string(s.First().sequence), s.firstDay,
-                        s.openingCents, s.count});
-        CAMTMT940::iBANKcurrent += int64_t(s.count);
+        seen.push_back(
+            {s.account, s.sequence, s.firstDay, s.lastDay, s.openingCents, s.ClosingCents(), 0, 0});
     }
+    void Row(writers::ExportOutput &, const writers::ExportStatement &, const writers::ExportRow &r,
+             int64_t) override
+    {
+        seen.back().movement += r.SignedCents();
+        ++seen.back().rows;
+    }
+    void End(writers::ExportOutput &, const writers::ExportStatement &) override {}
 };
 
-// A data set that exercises the streamed and the grouped balances: numbers
-// equal as integers, opening rows before, on and after the first day,
-// several of them, OPBD only, none, and accounts that begin each other.
+// A data set that exercises the stored and the computed balances: numbers
+// equal as integers whose texts interleave, opening rows before, on and
+// after the first day, several of them, OPBD only, none, closing rows or
+// none, and accounts that begin each other.
 void buildMixed(const fs::path &file, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -160,42 +170,129 @@ void buildMixed(const fs::path &file, unsigned seed)
                       std::to_string(rng() % 10000) + "." + std::to_string(rng() % 100),
                       std::to_string(rng() % 500) + ".25"});
     }
-    for (const std::string &a : accounts)
-        for (const std::string &n : numbers) {
+    // Statements whose number no other text shares: 9 is whole without a
+    // date filter, 10 also within the first filter's dates.
+    for (int i = 0; i < 60; ++i)
+        tx.push_back({"NL2", i % 2 ? "9" : "10", day(i % 2 ? 1 + int(rng() % 20) : 6 + i % 9),
+                      std::string(rng() % 2 ? "CRDT" : "DBIT"), "false",
+                      std::to_string(rng() % 1000) + ".05", ""});
+    for (const std::string &a :
+         {accounts[0], accounts[1], accounts[2], accounts[3], std::string("NL2")})
+        for (const std::string &n : {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4],
+                                     numbers[5], std::string("9"), std::string("10")}) {
             const int kind = int(rng() % 4);
-            if (kind == 3)
-                continue; // no opening row
-            bal.push_back({a, n, kind == 2 ? "OPBD" : "PRCD", day(1 + int(rng() % 20)),
-                           std::to_string(rng() % 3000) + ".10", rng() % 2 ? "CRDT" : "DBIT"});
+            if (kind != 3)
+                bal.push_back({a, n, kind == 2 ? "OPBD" : "PRCD", day(1 + int(rng() % 20)),
+                               std::to_string(rng() % 3000) + ".10", rng() % 2 ? "CRDT" : "DBIT"});
             if (kind == 1)
                 bal.push_back({a, n, "PRCD", day(1 + int(rng() % 20)), "1.00", "CRDT"});
+            if (rng() % 2)
+                bal.push_back({a, n, "CLBD", day(21), std::to_string(rng() % 3000) + ".40",
+                               rng() % 2 ? "CRDT" : "DBIT"});
         }
     testsupport::StatementDbBuilder db(file);
     db.Transactions(kTxColumns, tx).Balances(kBalColumns, bal);
 }
 
-TEST_F(Balance, TheExportsBalancesEqualTheLookUp)
+// A balance row of the statement as the bank stored it: its signed cents,
+// or nothing. The opening is the earliest PRCD, else OPBD; the closing the latest CLBD.
+std::optional<int64_t> stored(platform::Database &db, const std::string &account,
+                              const std::string &sequence, bool closing)
+{
+    platform::Statement st = db.Prepare(
+        std::string("SELECT (CASE WHEN CdtDbtInd = 'CRDT' THEN 1 ELSE -1 END) * "
+                    "CAST(ROUND(Amt * 100) AS INTEGER) FROM Balansen WHERE StmtIBAN = ? AND "
+                    "StmtElctrncSeqNb = ? AND ") +
+        (closing ? "Tp = 'CLBD' ORDER BY Dt DESC, rowid DESC"
+                 : "Tp IN ('PRCD','OPBD') ORDER BY Tp = 'OPBD', Dt, rowid") +
+        " LIMIT 1");
+    st.Bind(1, std::string_view(account));
+    st.Bind(2, std::string_view(sequence));
+    if (!st.Step())
+        return std::nullopt;
+    return st.ColumnInt(0);
+}
+
+// How many rows of the statement's account and sequence text lie before
+// (or after) a day, the rows a date filter leaves out included.
+int64_t rowsBeyond(platform::Database &db, const std::string &account, const std::string &sequence,
+                   const std::string &day, bool after)
+{
+    platform::Statement st =
+        db.Prepare(std::string("SELECT COUNT(*) FROM Transactions WHERE StmtIBAN = ? AND "
+                               "StmtElctrncSeqNb = ? AND BookgDt ") +
+                   (after ? ">" : "<") + " ?");
+    st.Bind(1, std::string_view(account));
+    st.Bind(2, std::string_view(sequence));
+    st.Bind(3, std::string_view(day));
+    return st.Step() ? st.ColumnInt(0) : 0;
+}
+
+// A statement the export holds from its first row has the bank's opening,
+// one it holds to its last row the bank's closing; a statement that a date
+// filter, or another statement of the same text, cuts has the computed
+// opening, and the opening plus its rows as its closing.
+TEST_F(Balance, TheExportsTakeTheBanksBalancesOfWholeStatements)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
         buildMixed(dataFile(), seed);
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
         for (const char *filter :
              {"", "|(BookgDt BETWEEN '2024-03-05' AND '2024-03-15')",
               "StmtIBAN IN ('NL01','nl01')|(BookgDt BETWEEN '2024-03-09' AND '2024-03-20')",
               "StmtIBAN IN ('NL012')|"}) {
             DECLenFUNCT::sMainFilter = filter;
-            OpeningRecorder recorder;
+            // Summed in hand and from the look-ahead alike.
+            BalanceRecorder ahead;
+            writers::RunExport(platform::FolderItem(dataFile()), outFolder() / "balances.txt",
+                               ahead, writers::StatementTotals::Ahead);
+            ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+            BalanceRecorder recorder;
             writers::RunExport(platform::FolderItem(dataFile()), outFolder() / "balances.txt",
                                recorder);
             ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
             ASSERT_FALSE(recorder.seen.empty()) << filter;
-            size_t rows = 0;
-            for (const auto &s : recorder.seen) {
+            size_t rows = 0, whole = 0, cut = 0;
+            const auto &seen = recorder.seen;
+            for (size_t k = 0; k < seen.size(); ++k) {
+                const auto &s = seen[k];
                 rows += s.rows;
-                EXPECT_EQ(s.opening, BalanceCentsAt(dataFile(), s.account, s.sequence, s.day))
-                    << "seed " << seed << " filter " << filter << ": " << s.account << "/"
-                    << s.sequence << " " << s.day;
+                // The first and the last statement of its account and sequence text.
+                bool first = true, last = true;
+                for (size_t j = 0; j < seen.size(); ++j)
+                    if (j != k && seen[j].account == s.account && seen[j].sequence == s.sequence)
+                        (j < k ? first : last) = false;
+                const bool starts =
+                    first && rowsBeyond(db, s.account, s.sequence, s.firstDay, false) == 0;
+                const bool ends =
+                    last && rowsBeyond(db, s.account, s.sequence, s.lastDay, true) == 0;
+                const std::optional<int64_t> opening = stored(db, s.account, s.sequence, false),
+                                             closing = stored(db, s.account, s.sequence, true);
+                int64_t expectOpening =
+                    BalanceCentsAt(dataFile(), s.account, s.sequence, s.firstDay);
+                if (starts && opening)
+                    expectOpening = *opening;
+                else if (starts && ends && closing)
+                    expectOpening = *closing - s.movement;
+                const int64_t expectClosing =
+                    ends && closing ? *closing : expectOpening + s.movement;
+                (starts && ends ? whole : cut) += 1;
+                const std::string where = "seed " + std::to_string(seed) + " filter " + filter +
+                                          ": " + s.account + "/" + s.sequence + " " + s.firstDay;
+                EXPECT_EQ(s.opening, expectOpening) << where;
+                EXPECT_EQ(s.closing, expectClosing) << where;
+                ASSERT_LT(k, ahead.seen.size());
+                EXPECT_EQ(ahead.seen[k].opening, s.opening) << where;
+                EXPECT_EQ(ahead.seen[k].closing, s.closing) << where;
+                EXPECT_EQ(ahead.seen[k].rows, s.rows) << where;
             }
             EXPECT_EQ(int64_t(rows), CAMTMT940::iBANKtotal.load()) << filter;
+            EXPECT_EQ(ahead.seen.size(), seen.size()) << filter;
+            EXPECT_GT(cut, 0u) << filter;
+            if (std::strstr(filter, "IN") == nullptr) {
+                EXPECT_GT(whole, 0u) << filter;
+            }
         }
     }
 }

@@ -17,12 +17,12 @@
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 #include "support/TestClock.h"
 #include "support/WriterTestSupport.h"
 #include "writers/CAMTWRITER.h"
-#include "writers/StatementAmount.h"
 
 namespace fs = std::filesystem;
 
@@ -133,17 +133,7 @@ class CamtExport : public writertest::WriterTest
     // xmllint's verdict on file against the schema of its bank ("" when it passes).
     std::string schemaErrors(const fs::path &file, int64_t bank)
     {
-        const fs::path xmllint = writertest::FindTool("xmllint");
-        const fs::path xsd = fs::path(SALDIVO_SHARED_XSD) /
-                             (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
-        // Both come with the project's set-up (xmllint) and its shared folder.
-        if (xmllint.empty() || !fs::exists(xsd))
-            return "no xmllint or no schema at " + xsd.string();
-        const fs::path log = outFolder() / "xmllint.out";
-        const int rc = writertest::RunTool(
-            {xmllint.string(), "--noout", "--nonet", "--schema", xsd.string(), file.string()}, log);
-        return rc == 0 ? std::string()
-                       : writertest::FileText(log) + "(exit " + std::to_string(rc) + ")";
+        return writertest::CamtSchemaErrors(file, bank, outFolder() / "xmllint.out");
     }
 };
 
@@ -328,7 +318,7 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
     {
         platform::Database db(dataFile());
         ASSERT_TRUE(db.Connect());
-        platform::Statement rows = db.Prepare("SELECT " + std::string(writers::kSignedCentsSql) +
+        platform::Statement rows = db.Prepare("SELECT " + std::string(Money::kSignedCentsSql) +
                                               " FROM Transactions ORDER BY BookgDt, NTRYcount");
         while (rows.Step())
             written.push_back(std::to_string(rows.ColumnInt(0)));
@@ -339,7 +329,7 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
     std::vector<std::string> read;
     platform::Database db(other / "data.sqlite");
     ASSERT_TRUE(db.Connect());
-    platform::Statement rows = db.Prepare("SELECT " + std::string(writers::kSignedCentsSql) +
+    platform::Statement rows = db.Prepare("SELECT " + std::string(Money::kSignedCentsSql) +
                                           " FROM Transactions ORDER BY rowid");
     while (rows.Step())
         read.push_back(std::to_string(rows.ColumnInt(0)));

@@ -14,11 +14,11 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "support/DataFolder.h"
 #include "support/ExternalTool.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
-#include "writers/StatementAmount.h"
 #include "writers/WriterText.h"
 
 namespace fs = std::filesystem;
@@ -179,7 +179,7 @@ TEST_F(Consumers, OfxNamesBeyondLatin1ForgeNoTransaction)
     platform::Database read(other / "data.sqlite");
     ASSERT_TRUE(read.Connect());
     EXPECT_EQ(read.ScalarText("SELECT COUNT(*) FROM Transactions"), "2");
-    EXPECT_EQ(read.ScalarText("SELECT SUM(" + std::string(writers::kSignedCentsSql) +
+    EXPECT_EQ(read.ScalarText("SELECT SUM(" + std::string(Money::kSignedCentsSql) +
                               ") FROM Transactions"),
               "100");
 }

@@ -1,7 +1,8 @@
-// The export frame hands whole statements from the thread that reads the
-// main query to the one that writes: over many handovers the statements keep
-// their order, rows and balances, and a failure on either side ends the
-// export with its own error and leaves the old target.
+// The export frame streams the rows of the main query from the thread that
+// reads it to the one that writes, each statement's totals ahead of its
+// rows: over many handovers, and through a statement longer than any of
+// them, the statements keep their order, rows and balances, and a failure on
+// either side ends the export with its own error and leaves the old target.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,20 +42,28 @@ std::ostream &operator<<(std::ostream &os, const Seen &s)
 class Recorder : public writers::StatementWriter
 {
   public:
-    writers::ExportColumns Columns() const override { return {}; }
-    void Statement(writers::ExportOutput &out, const writers::ExportStatement &s) override
+    writers::ExportColumns Columns() const override { return {false, true, false}; }
+    void Begin(writers::ExportOutput &, const writers::ExportStatement &,
+               const writers::ExportRow &) override
     {
-        for (size_t k = 0; k < s.count; ++k) {
-            const writers::ExportRow &r = s.rows[k];
-            ++CAMTMT940::iBANKcurrent;
-            out.Line({r.account, " ", r.sequence, " ", r.bookingDate});
-            CAMTMT940::Checkpoint();
-        }
-        seen.push_back({std::string(s.First().account), std::string(s.First().sequence), s.count,
-                        s.firstDay, s.lastDay, s.openingCents, s.ClosingCents()});
+        rows = 0;
+    }
+    void Row(writers::ExportOutput &out, const writers::ExportStatement &,
+             const writers::ExportRow &r, int64_t) override
+    {
+        out.Line({r.account, " ", r.sequence, " ", r.bookingDate});
+        ++rows;
+    }
+    void End(writers::ExportOutput &, const writers::ExportStatement &s) override
+    {
+        // The totals given at the statement's start are those of the rows that followed.
+        EXPECT_EQ(size_t(s.count), rows);
+        seen.push_back(
+            {s.account, s.sequence, rows, s.firstDay, s.lastDay, s.openingCents, s.ClosingCents()});
         if (onStatement)
             onStatement(seen.size());
     }
+    size_t rows = 0;
     void Tail(writers::ExportOutput &out) override { out.Line({"end"}); }
 
     std::vector<Seen> seen;
@@ -79,14 +88,16 @@ std::string amount(int64_t cents)
 class ExportPipeline : public writertest::WriterTest
 {
   protected:
-    // Two accounts: A opens with one statement of 5,000 rows (longer than any
-    // handover), then 600 statements of 1 to 12 rows; B has 300 of 3 rows.
-    // Every statement has an opening row, so each opening is known here.
+    // Two accounts: A has 600 statements of 1 to 12 rows, and amid them one
+    // of 5,000 rows with a remittance text of 1,000 characters each (longer
+    // than any handover, and than a statement summed in hand); B has 300 of
+    // 3 rows. Every statement has an opening row, so each opening is known here.
     void SetUp() override
     {
         WriterTest::SetUp();
         Rows tx, bal;
-        auto statement = [&](const std::string &account, int seq, int rows, int firstDay) {
+        auto statement = [&](const std::string &account, int seq, int rows, int firstDay,
+                             const std::string &text = "") {
             const int64_t opening = 10000 + 37 * seq;
             int64_t movement = 0;
             for (int k = 0; k < rows; ++k) {
@@ -94,7 +105,7 @@ class ExportPipeline : public writertest::WriterTest
                 const bool credit = (seq + k) % 3 != 0;
                 movement += credit ? cents : -cents;
                 tx.push_back({account, std::to_string(seq), "EUR", day(firstDay + k / 400),
-                              credit ? "CRDT" : "DBIT", amount(cents), "false"});
+                              credit ? "CRDT" : "DBIT", amount(cents), "false", text});
             }
             bal.push_back(
                 {account, std::to_string(seq), "PRCD", day(firstDay), amount(opening), "CRDT"});
@@ -104,14 +115,17 @@ class ExportPipeline : public writertest::WriterTest
             total += rows;
         };
         const std::string A = "NL01BANK0000000001", B = "NL02BANK0000000002";
-        statement(A, 1, 5000, 0);
-        for (int s = 2; s <= 601; ++s)
-            statement(A, s, 1 + s % 12, 20 + s);
+        for (int s = 1; s <= 601; ++s) {
+            if (s == 300)
+                statement(A, s, 5000, 0, std::string(1000, 'x'));
+            else
+                statement(A, s, 1 + s % 12, 20 + s);
+        }
         for (int s = 1; s <= 300; ++s)
             statement(B, s, 3, s);
         testsupport::StatementDbBuilder(dataFile())
             .Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd", "Amt",
-                           "Details"},
+                           "Details", "Ustrd"},
                           tx)
             .Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"}, bal);
     }
@@ -134,11 +148,18 @@ class ExportPipeline : public writertest::WriterTest
     int64_t total = 0;
 };
 
-TEST_F(ExportPipeline, ManyHandoversKeepOrderRowsAndBalances)
+// The totals summed in hand up to the long statement, then from the
+// look-ahead; and all from the look-ahead.
+class ExportPipelineTotals : public ExportPipeline,
+                             public ::testing::WithParamInterface<writers::StatementTotals>
+{
+};
+
+TEST_P(ExportPipelineTotals, ManyHandoversKeepOrderRowsAndBalances)
 {
     const fs::path target = outFolder() / "target";
     Recorder writer;
-    writers::RunExport(platform::FolderItem(dataFile()), target, writer);
+    writers::RunExport(platform::FolderItem(dataFile()), target, writer, GetParam());
     EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
     EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
     ASSERT_EQ(writer.seen.size(), expected.size());
@@ -165,6 +186,13 @@ TEST_F(ExportPipeline, ManyHandoversKeepOrderRowsAndBalances)
                       s.account + " " + s.sequence + " ")
                 << "line " << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, ExportPipelineTotals,
+    ::testing::Values(writers::StatementTotals::InHand, writers::StatementTotals::Ahead),
+    [](const auto &info) {
+        return std::string(info.param == writers::StatementTotals::InHand ? "InHand" : "Ahead");
+    });
 
 struct FailureCase
 {

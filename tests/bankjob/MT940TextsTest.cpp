@@ -10,9 +10,9 @@
 #include "platform/db.h"
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "support/DataFolder.h"
 #include "support/WriterTestSupport.h"
-#include "writers/StatementAmount.h"
 #include "writers/SwiftText.h"
 
 namespace fs = std::filesystem;
@@ -47,7 +47,7 @@ TEST_F(MT940Texts, EveryFormKeepsItsEntriesAndOpensNoOtherField)
     }
     int64_t written = 0;
     for (const std::string &a : hostile::kAmounts)
-        written += writers::Cents(platform::Val(a));
+        written += Money::Cents(platform::Val(a));
 
     for (size_t f = 0; f < forms.size(); ++f) {
         SCOPED_TRACE("form " + std::to_string(forms[f]));
@@ -78,7 +78,7 @@ TEST_F(MT940Texts, EveryFormKeepsItsEntriesAndOpensNoOtherField)
         ASSERT_TRUE(db.Connect());
         EXPECT_EQ(db.ScalarText("SELECT COUNT(*) FROM Transactions"),
                   std::to_string(hostile::kAmounts.size()));
-        EXPECT_EQ(db.ScalarText("SELECT SUM(" + std::string(writers::kSignedCentsSql) +
+        EXPECT_EQ(db.ScalarText("SELECT SUM(" + std::string(Money::kSignedCentsSql) +
                                 ") FROM Transactions"),
                   std::to_string(written));
         EXPECT_EQ(db.ScalarText("SELECT (CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * "

@@ -10,10 +10,10 @@
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "statements/Money.h"
 #include "support/DataFolder.h"
 #include "support/WriterTestSupport.h"
 #include "writers/ExportFrame.h"
-#include "writers/StatementAmount.h"
 
 namespace fs = std::filesystem;
 
@@ -31,13 +31,18 @@ class FigureRecorder : public writers::StatementWriter
   public:
     Figures figures;
     writers::ExportColumns Columns() const override { return {}; }
-    void Statement(writers::ExportOutput &, const writers::ExportStatement &s) override
+    void Begin(writers::ExportOutput &, const writers::ExportStatement &s,
+               const writers::ExportRow &) override
     {
-        for (size_t k = 0; k < s.count; ++k)
-            figures.amounts[std::string(s.rows[k].account)].push_back(s.rows[k].SignedCents());
         figures.openings.push_back(s.openingCents);
         figures.closings.push_back(s.ClosingCents());
     }
+    void Row(writers::ExportOutput &, const writers::ExportStatement &, const writers::ExportRow &r,
+             int64_t) override
+    {
+        figures.amounts[std::string(r.account)].push_back(r.SignedCents());
+    }
+    void End(writers::ExportOutput &, const writers::ExportStatement &) override {}
 };
 
 // The figures an import left in a statement database.
@@ -47,7 +52,7 @@ Figures imported(const fs::path &file)
     platform::Database db(file);
     EXPECT_TRUE(db.Connect());
     platform::Statement rows =
-        db.Prepare("SELECT StmtIBAN, " + std::string(writers::kSignedCentsSql) +
+        db.Prepare("SELECT StmtIBAN, " + std::string(Money::kSignedCentsSql) +
                    " FROM Transactions ORDER BY rowid");
     while (rows.Step())
         f.amounts[rows.ColumnText(0)].push_back(rows.ColumnInt(1));

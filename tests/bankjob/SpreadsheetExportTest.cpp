@@ -1,5 +1,6 @@
-// The export job's "95" through the statement class: the workbook takes its
-// opening balances from the object the job made.
+// The export job's "95" through the statement class: the workbook takes the
+// statement exports' opening balances, looked up in one pass, not one
+// look-up of the object's per statement.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +29,7 @@ class FixedSaldo : public CAMTMT940class
     static inline std::vector<std::string> asked;
 };
 
-TEST(SpreadsheetExportJob, TheWorkbookAsksTheJobsObjectForEachOpeningBalance)
+TEST(SpreadsheetExportJob, TheWorkbookLooksUpNoBalancePerStatement)
 {
     const fs::path dir = testsupport::UseFreshDataFolder("spreadsheet-job");
     testsupport::StatementDbBuilder db(dir / "data.sqlite");
@@ -50,8 +51,7 @@ TEST(SpreadsheetExportJob, TheWorkbookAsksTheJobsObjectForEachOpeningBalance)
     CAMTMT940class::SetFactory(std::move(previous));
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
     EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
-    EXPECT_EQ(FixedSaldo::asked,
-              (std::vector<std::string>{"NL01|7|2024-01-02", "NL01|8|2024-02-01"}));
+    EXPECT_EQ(FixedSaldo::asked, std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(target));
     EXPECT_EQ(platform::ReadFileHead(target, 2), "PK");
 }

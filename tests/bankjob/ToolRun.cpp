@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,23 @@ int RunTool(const std::vector<std::string> &args, const fs::path &output, int ti
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CamtSchemaErrors(const fs::path &file, int64_t bank, const fs::path &log)
+{
+    const fs::path xmllint = FindTool("xmllint");
+    const fs::path xsd =
+        fs::path(SALDIVO_SHARED_XSD) / (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
+    if (xmllint.empty() || !fs::exists(xsd))
+        return "no xmllint or no schema at " + xsd.string();
+    const int rc = RunTool(
+        {xmllint.string(), "--noout", "--nonet", "--schema", xsd.string(), file.string()}, log);
+    if (rc == 0)
+        return {};
+    std::string text;
+    if (fs::exists(log))
+        text = platform::ReadFileBytes(log);
+    return text + "(exit " + std::to_string(rc) + ")";
 }
 
 } // namespace writertest

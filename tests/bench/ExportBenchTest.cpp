@@ -3,8 +3,8 @@
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "statements/Money.h"
 #include "support/TestEnv.h"
-#include "writers/StatementAmount.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,33 @@ int runBench(const std::string &program, const std::vector<std::string> &args,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Per statement of the generated data set: the closing balance is the opening one plus its rows.
+void expectBalancesAddUp(const fs::path &file, size_t statements)
+{
+    platform::Database db(file);
+    ASSERT_TRUE(db.Connect());
+    const std::string signedBalance = "(CASE WHEN b.CdtDbtInd='CRDT' THEN 1 ELSE -1 END * "
+                                      "CAST(ROUND(b.Amt * 100) AS INTEGER))";
+    platform::RecordSet rs = db.Select(
+        "SELECT o.StmtIBAN, o.StmtElctrncSeqNb, " +
+        platform::ReplaceAll(signedBalance, "b.", "o.") +
+        " + "
+        "(SELECT SUM(" +
+        std::string(Money::kSignedCentsSql) +
+        ") FROM Transactions t WHERE "
+        "t.StmtIBAN = o.StmtIBAN AND t.StmtElctrncSeqNb = o.StmtElctrncSeqNb) AS computed, " +
+        platform::ReplaceAll(signedBalance, "b.", "c.") +
+        " AS closing FROM Balansen o JOIN Balansen c ON c.StmtIBAN = o.StmtIBAN AND "
+        "c.StmtElctrncSeqNb = o.StmtElctrncSeqNb AND c.Tp = 'CLBD' WHERE o.Tp = 'PRCD'");
+    if (statements)
+        ASSERT_EQ(rs.RecordCount(), statements);
+    else
+        ASSERT_GT(rs.RecordCount(), 50u);
+    for (; !rs.AtEnd(); rs.MoveNext())
+        EXPECT_EQ(rs.Field("computed"), rs.Field("closing"))
+            << rs.IdxField(1) << "/" << rs.IdxField(2);
+}
+
 TEST(ExportBench, GeneratesConsistentStatementsAndExportsThem)
 {
     const fs::path dir = testsupport::home() / "export-bench";
@@ -48,42 +75,22 @@ TEST(ExportBench, GeneratesConsistentStatementsAndExportsThem)
         platform::Database db(dir / "data.sqlite");
         ASSERT_TRUE(db.Connect());
         EXPECT_EQ(db.ScalarText("SELECT COUNT(*) FROM Transactions").value_or(""), "3000");
-        // Per statement: the closing balance is the opening one plus its rows.
-        const std::string signedBalance = "(CASE WHEN b.CdtDbtInd='CRDT' THEN 1 ELSE -1 END * "
-                                          "CAST(ROUND(b.Amt * 100) AS INTEGER))";
-        platform::RecordSet rs = db.Select(
-            "SELECT o.StmtIBAN, o.StmtElctrncSeqNb, " +
-            platform::ReplaceAll(signedBalance, "b.", "o.") +
-            " + "
-            "(SELECT SUM(" +
-            std::string(writers::kSignedCentsSql) +
-            ") FROM Transactions t WHERE "
-            "t.StmtIBAN = o.StmtIBAN AND t.StmtElctrncSeqNb = o.StmtElctrncSeqNb) AS computed, " +
-            platform::ReplaceAll(signedBalance, "b.", "c.") +
-            " AS closing FROM Balansen o JOIN Balansen c ON c.StmtIBAN = o.StmtIBAN AND "
-            "c.StmtElctrncSeqNb = o.StmtElctrncSeqNb AND c.Tp = 'CLBD' WHERE o.Tp = 'PRCD'");
-        ASSERT_GT(rs.RecordCount(), 50u);
-        for (; !rs.AtEnd(); rs.MoveNext())
-            EXPECT_EQ(rs.Field("computed"), rs.Field("closing"))
-                << rs.IdxField(1) << "/" << rs.IdxField(2);
     }
-    for (const auto &[code, bank] : {std::pair<const char *, const char *>{"96", "1"},
-                                     {"11", "1"},
-                                     {"20", "1"},
-                                     {"20", "3"}}) {
-        const fs::path out = dir / (std::string("out-") + code + "-" + bank);
-        const fs::path report = dir / "report.txt";
-        ASSERT_EQ(runBench("export_bench",
-                           {"--data", dir.string(), "--code", code, "--bank", bank, "--repeat", "1",
-                            "--out", out.string()},
-                           report),
-                  0)
-            << code;
-        const std::string line = platform::ReadFileBytes(report);
-        EXPECT_TRUE(platform::StartsWith(line, "rows=3000 export_s=")) << line;
-        for (const char *field : {" floor_s=", " ratio=", " peak_anon_MB="})
+    expectBalancesAddUp(dir / "data.sqlite", 0);
+    const fs::path report = dir / "report.txt";
+    ASSERT_EQ(runBench("export_bench",
+                       {"--data", dir.string(), "--code", "all", "--pairs", "1", "--out",
+                        (dir / "out").string()},
+                       report),
+              0);
+    std::vector<std::string> lines = platform::Split(platform::ReadFileBytes(report), "\n");
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    ASSERT_EQ(lines.size(), 6u) << platform::ReadFileBytes(report);
+    for (const std::string &line : lines) {
+        EXPECT_TRUE(platform::StartsWith(line, "export=")) << line;
+        for (const char *field : {" rows=3000 ", " export_s=", " floor_s=", " ratio=", " peak_MB="})
             EXPECT_NE(line.find(field), std::string::npos) << line;
-        EXPECT_GT(fs::file_size(out), 3000u * 40) << code;
     }
     // No data set: the export's error text, exit code 1.
     EXPECT_EQ(runBench("export_bench",
@@ -91,6 +98,33 @@ TEST(ExportBench, GeneratesConsistentStatementsAndExportsThem)
                         (dir / "none.htm").string()},
                        dir / "none.txt"),
               1);
+}
+
+TEST(ExportBench, OneLongStatementAndTheWorkbookOfManyStatements)
+{
+    const fs::path dir = testsupport::home() / "export-bench-long";
+    fs::remove_all(dir);
+    ASSERT_EQ(runBench("gen_statement_db",
+                       {"2500", dir.string(), "--statement-rows", "2500", "--accounts", "1"},
+                       dir.string() + ".gen"),
+              0);
+    expectBalancesAddUp(dir / "data.sqlite", 1);
+    {
+        platform::Database db(dir / "data.sqlite");
+        ASSERT_TRUE(db.Connect());
+        // A thousand rows a day: the statement's bookings span three days.
+        EXPECT_EQ(db.ScalarText("SELECT COUNT(DISTINCT BookgDt) FROM Transactions").value_or(""),
+                  "3");
+    }
+    const fs::path report = dir / "workbook.txt";
+    ASSERT_EQ(
+        runBench("export_bench",
+                 {"--workbook", "600:30", "--pairs", "1", "--dir", (dir / "workbook").string()},
+                 report),
+        0);
+    const std::string line = platform::ReadFileBytes(report);
+    EXPECT_TRUE(platform::StartsWith(line, "workbook rows=600 statements=30 ")) << line;
+    EXPECT_NE(line.find(" ratio="), std::string::npos) << line;
 }
 
 } // namespace

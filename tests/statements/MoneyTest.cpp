@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
+#include "platform/db.h"
 #include "statements/Money.h"
+#include "statements/StatementSchema.h"
+#include "support/TestEnv.h"
 
 TEST(Money, ParseCentsTakesEitherDecimalMark)
 {
@@ -87,4 +91,39 @@ TEST(Money, WideSignedTextWritesSumsPast64Bits)
     EXPECT_EQ(Money::WideSignedText(-5), "-0.05");
     EXPECT_EQ(Money::WideSignedText(__int128(INT64_MAX) * 10 + 3), "922337203685477580.73");
     EXPECT_EQ(Money::WideSignedText(-(__int128(1) << 100)), "-12676506002282294014967032053.76");
+}
+
+// The sign rule in SQL gives what it gives in C++, for every indicator a
+// stored row may hold, so sums in the database and over streamed rows agree.
+TEST(Money, TheSqlSignRuleIsTheSameRule)
+{
+    const std::filesystem::path file = testsupport::home() / "money-rule.sqlite";
+    std::filesystem::remove(file);
+    platform::Database db(file);
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    ASSERT_TRUE(db.Execute(StatementSchema::CreateTransactions()));
+    const char *indicators[] = {"CRDT", "DBIT", "", "crdt", "Crdt", "CRDT ", "X"};
+    const char *details[] = {"true", "false", "TRUE", ""};
+    for (const char *ind : indicators)
+        for (const char *det : details)
+            ASSERT_TRUE(db.Execute(
+                "INSERT INTO Transactions (CdtDbtInd, Details, Amt, AmtDtlsAmt) "
+                "VALUES (?, ?, 12.34, 5.67)",
+                {platform::SqlValue(std::string(ind)), platform::SqlValue(std::string(det))}));
+    ASSERT_TRUE(db.Execute("INSERT INTO Transactions (Amt) VALUES (1.00)")); // no indicator
+    platform::Statement st =
+        db.Prepare("SELECT CdtDbtInd, Details, " + std::string(Money::kSignedCentsSql) + ", " +
+                   std::string(Money::kIsCreditSql) + ", Amt, AmtDtlsAmt FROM Transactions");
+    int rows = 0;
+    while (st.Step()) {
+        ++rows;
+        const std::string ind = st.ColumnText(0), det = st.ColumnText(1);
+        const bool credit = Money::IsCredit(ind);
+        EXPECT_EQ(st.ColumnInt(3) != 0, credit) << "'" << ind << "'";
+        EXPECT_EQ(st.ColumnInt(2),
+                  Money::SignedCents({st.ColumnText(4), ind, det, st.ColumnText(5)}))
+            << "'" << ind << "' '" << det << "'";
+        EXPECT_EQ(Money::IndicatorText(credit), credit ? "CRDT" : "DBIT");
+    }
+    EXPECT_EQ(rows, 29);
 }

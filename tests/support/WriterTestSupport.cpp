@@ -145,7 +145,7 @@ void BuildExportData(const fs::path &file)
     db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"},
                 Rows{
                     {A, "1", "PRCD", "2021-12-20", "100.00", "CRDT"},
-                    {A, "1", "CLBD", "2021-12-23", "99.90", "CRDT"},
+                    {A, "1", "CLBD", "2021-12-23", "249.90", "CRDT"},
                     {A, "2", "PRCD", "2021-12-31", "20.00", "DBIT"},
                     {B, "1", "PRCD", "2021-12-01", "999.99", "CRDT"},
                     {C, "7", "PRCD", "2022-01-03", "1234.50", "DBIT"},

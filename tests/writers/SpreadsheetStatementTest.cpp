@@ -43,7 +43,7 @@ const std::vector<Booking> kBookings = {
     {kA, "7", "2024-01-03", "30.00", "12.50", "DBIT", "true", "a2"}, // a batch entry
     {kA, "7", "2024-01-04", "30.00", "17.50", "DBIT", "true", "a3"}, // its second detail
     {kA, "7", "2024-01-05", "", "", "DBIT", "", "a4"},               // a debit without Amt
-    {kA, "7", "2024-01-06", "5.00", "", "", "", "a5"},               // no CdtDbtInd: credit
+    {kA, "7", "2024-01-06", "5.00", "", "", "", "a5"},               // no CdtDbtInd: debit
     {kA, "8", "2024-02-02", "1.00", "", "DBIT", "", "a6"},
     {kA, "8", "2024-02-03", "2.00", "CRDT", "CRDT", "", "a7"},
     {kB, "1", "geen datum", "3.00", "", "CRDT", "", "b1"}, // a booking date that is no date
@@ -66,7 +66,7 @@ std::vector<double> expectedBalances(const std::vector<Booking> &rows)
         }
         const std::string &amount = b.details == "true" ? b.detail : b.amt;
         const long long c = amount.empty() ? 0 : std::llround(std::stod(amount) * 100);
-        cents += b.cdtDbt == "DBIT" ? -c : c;
+        cents += b.cdtDbt == "CRDT" ? c : -c;
         out.push_back(double(cents) / 100.0);
     }
     return out;
@@ -186,7 +186,7 @@ class SpreadsheetStatementTest : public ::testing::Test
             EXPECT_NEAR(numberIn(balance), balances[first + i], 1e-9) << b.msgId;
             EXPECT_NE(balance.find("|n|#,##0.00|False"), std::string::npos) << balance;
             EXPECT_EQ(Find(cells, "Mutaties|M" + row + "|"),
-                      "Mutaties|M" + row + "|" + (b.cdtDbt == "DBIT" ? "DBIT" : "CRDT") +
+                      "Mutaties|M" + row + "|" + (b.cdtDbt == "CRDT" ? "CRDT" : "DBIT") +
                           "|s|General|False");
         }
         EXPECT_EQ(Find(cells, "Mutaties|A" + std::to_string(count + 2) + "|"), "");
@@ -220,7 +220,7 @@ TEST_F(SpreadsheetStatementTest, CellsAmountsBalancesAndTheInfoSheet)
         {"L3", "-12.5|n|#,##0.00|False"}, // and its detail
         {"K5", "0.0|n|#,##0.00|False"},   // a4: a debit without Amt is 0
         {"L5", "0.0|n|#,##0.00|False"},
-        {"K6", "5.0|n|#,##0.00|False"},          // a5: no CdtDbtInd counts as credit
+        {"K6", "-5.0|n|#,##0.00|False"},         // a5: no CdtDbtInd counts as debit
         {"AQ6", "1.234e-05|n|#,##0.00|False"},   // XchgRate keeps its full value
         {"AM6", "7.5|n|#,##0.00|False"},         // InstdAmt
         {"B6", "2024-01-06|d|yyyy-mm-dd|False"}, // a date-time writes its day
@@ -448,6 +448,42 @@ TEST_F(SpreadsheetStatementTest, TheOpeningBalancesOfTheStatementExport)
     writers::WriteExcel();
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
     expectRows(target, kBookings, 0, kBookings.size(), expectedBalances(kBookings));
+}
+
+} // namespace
+
+namespace {
+
+// A statement whose rows are dated before its opening balance, with every
+// kind of indicator: the sheet starts from the bank's opening and counts only
+// "CRDT" as a credit, as the statement exports do.
+TEST_F(SpreadsheetStatementTest, TheBanksOpeningAndTheSignOfEveryIndicator)
+{
+    {
+        testsupport::StatementDbBuilder db(dir_ / "data.sqlite");
+        db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "Amt", "CdtDbtInd", "Details"},
+                        {{kB, "3", "2024-03-01", "200.00", "CRDT", "false"},
+                         {kB, "3", "2024-03-02", "10.00", "", "false"},
+                         {kB, "3", "2024-03-03", "5.00", "crdt", "false"},
+                         {kB, "3", "2024-03-04", "1.00", "DBIT", "false"}});
+        db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Amt", "CdtDbtInd", "Dt"},
+                    {{kB, "3", "PRCD", "1000.00", "CRDT", "2024-03-05"},
+                     {kB, "3", "CLBD", "1184.00", "CRDT", "2024-03-05"}});
+    }
+    const fs::path target = dir_ / "bank.xlsx";
+    CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+    writers::WriteExcel();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    const auto cells = sheettest::XlsxCells(target);
+    const char *indicators[] = {"CRDT", "DBIT", "DBIT", "DBIT"};
+    const double amounts[] = {200, -10, -5, -1}, balances[] = {1200, 1190, 1185, 1184};
+    for (int i = 0; i < 4; ++i) {
+        const std::string row = std::to_string(i + 2);
+        EXPECT_EQ(Find(cells, "Mutaties|M" + row + "|"),
+                  "Mutaties|M" + row + "|" + indicators[i] + "|s|General|False");
+        EXPECT_DOUBLE_EQ(numberIn(Find(cells, "Mutaties|K" + row + "|")), amounts[i]) << row;
+        EXPECT_DOUBLE_EQ(numberIn(Find(cells, "Mutaties|N" + row + "|")), balances[i]) << row;
+    }
 }
 
 } // namespace
