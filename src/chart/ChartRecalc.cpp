@@ -11,7 +11,6 @@
 #include "chart/ChartCore.h"
 #include "chart/ChartNumbers.h"
 #include "platform/text.h"
-#include "platform_ui/QtGraphics.h"
 
 using chartnum::Finite;
 using chartnum::NumberOf;
@@ -49,12 +48,7 @@ std::optional<double> dateSeconds(const ChartValue &v)
 void applyFont(platform::Graphics &g, const ChartLabel *style)
 {
     static const ChartLabel kPlain;
-    const ChartLabel &s = style ? *style : kPlain;
-    g.Bold = s.Bold;
-    g.Italic = s.Italic;
-    g.Underline = s.Underline;
-    g.TextSize = s.TextSize();
-    g.TextFont = s.TextFont();
+    (style ? *style : kPlain).ApplyFont(g);
 }
 
 // The shortest text of a single-precision number.
@@ -116,16 +110,26 @@ void ChartCore::Recalc(bool plotOnly)
 
 std::unique_ptr<platform::Graphics> ChartCore::MakeMeasureGraphics()
 {
-    return QtGraphics::NewMeasuring();
+    return nullptr;
 }
 
 platform::Graphics &ChartCore::MeasureGraphics()
 {
     if (!mMeasure)
         mMeasure = MakeMeasureGraphics();
+    if (mMeasure)
+        return *mMeasure;
+    if (!mEstimate)
+        mEstimate = std::make_unique<platform::EstimatedMetrics>();
+    return *mEstimate;
+}
+
+void ChartCore::MeasureLike(const platform::Graphics &surface)
+{
     if (!mMeasure)
-        mMeasure = QtGraphics::NewMeasuring();
-    return *mMeasure;
+        mMeasure = MakeMeasureGraphics();
+    if (!mMeasure)
+        mMeasure = surface.Measuring();
 }
 
 void ChartRecalc::Run()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/ChartCore.h"
+#include "platform_ui/QtGraphics.h"
 #include "support/RecordingGraphics.h"
 
 class ChartProbe : public ChartCore
@@ -120,7 +121,7 @@ class ChartProbe : public ChartCore
     std::unique_ptr<platform::Graphics> MakeMeasureGraphics() override
     {
         if (realFonts)
-            return ChartCore::MakeMeasureGraphics();
+            return QtGraphics::NewMeasuring();
         return std::make_unique<Forward>(metrics);
     }
     void RaiseOpen() override { ++opens; }
