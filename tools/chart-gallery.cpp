@@ -27,6 +27,24 @@ class GalleryChart : public ChartCore
   public:
     using ChartCore::BaseDrawY;
     using ChartCore::Precision;
+    // The owner of picture-filled series: it hatches every picture it is
+    // handed in the serie's colour.
+    bool hatch = false;
+
+  protected:
+    bool HandlesGetFillPicture() const override { return hatch; }
+    void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
+                             const std::shared_ptr<ChartSerie> &serie, int64_t, const std::string &,
+                             int64_t, int64_t) override
+    {
+        if (!picture || !serie)
+            return;
+        const uint32_t colour = 0xFF000000u | (serie->FillColor & 0xFFFFFF);
+        for (int64_t y = 0; y < picture->Height(); ++y)
+            for (int64_t x = 0; x < picture->Width(); ++x)
+                if ((x + y) / 3 % 2 == 0)
+                    picture->SetPixel(x, y, colour);
+    }
 };
 
 struct Manifest
@@ -130,6 +148,30 @@ bool setUp(GalleryChart &c, const std::string &name)
         c.PieRadarAngle = std::numeric_limits<double>::quiet_NaN();
         c.DoughnutRadius = std::numeric_limits<double>::infinity();
         c.SelectedSlice = {true, true, true, true};
+    } else if (name == "offgrid") {
+        // A minimum off the value axis's grid: the axis starts at -50.
+        c.AddSerie(serieOf("Werte", {V(-45.0), V(100.0), V(62.0)}));
+        c.Axes[0]->Label = {V("Jän"), V("Fév"), V("Mär")};
+    } else if (name == "many") {
+        // More categories than pixels, parts of a sum that round to nothing.
+        for (int s = 0; s < 3; ++s) {
+            std::vector<V> vals;
+            for (int i = 0; i < 600; ++i)
+                vals.push_back(V(s == 1 ? 1.0 : double(400 + (i * (s + 3)) % 300)));
+            c.AddSerie(serieOf("Reihe " + std::to_string(s + 1) + " é", vals));
+        }
+        for (int i = 0; i < 600; ++i)
+            c.Axes[0]->Label.push_back(V(std::string(kMonths[i % 12]) + std::to_string(i / 12)));
+    } else if (name == "picture") {
+        // The middle serie filled with its owner's picture.
+        addThree([](int s, int i) { return V(double(4 + 3 * s + (i * (s + 1)) % 7)); });
+        c.Series[1]->FillType = 3;
+        c.hatch = true;
+    } else if (name == "zeroslice") {
+        // The empty slice stands at the front left, where its walls show.
+        for (double v : {1.0, 0.0, 2.0})
+            c.AddSerie(serieOf("Stück " + platform::NumberText(v), {V(v)}));
+        c.Axes[0]->Label = {V("ä")};
     } else if (name == "farangle") {
         // Composed off-screen over a plain background, with value labels.
         addThree([](int s, int i) { return V(double(3 + 2 * s + i)); });
@@ -196,7 +238,8 @@ int main(int argc, char **argv)
     const char *cases[] = {"normal",   "empty",     "novalues", "one",      "equal",
                            "negzero",  "huge",      "nil",      "zerounit", "precision0",
                            "log",      "tiny",      "badangle", "farangle", "zero",
-                           "halfunit", "fewlabels", "dot",      "none",     "radius0"};
+                           "halfunit", "fewlabels", "dot",      "none",     "radius0",
+                           "offgrid",  "many",      "picture",  "zeroslice"};
     int failures = 0;
     for (int type : types) {
         for (const char *name : cases) {

@@ -73,15 +73,10 @@ void ChartCore::DrawAxis(Graphics &g)
     if (Axes.size() >= 2 && Axes[1]) {
         const ChartAxis &a = *Axes[1];
         const double m = double(a.MajorUnit());
-        if (a.MinimumScale() < 0 && m != 0 && std::isfinite(m)) {
-            start = std::trunc(std::floor(a.MinimumScale() / m) * m);
+        start = a.StartValue();
+        // Without a unit to step by the zero line stays at the bottom edge.
+        if (a.MinimumScale() < 0 && m != 0 && std::isfinite(m))
             BaseDrawY = I(double(height) + start * a.UnitWidth / m);
-        } else {
-            // Without a unit to step by the zero line stays at the bottom edge.
-            start = std::trunc(a.MinimumScale());
-        }
-        if (!std::isfinite(start))
-            start = 0;
     }
     auto ag = g.Clip(0, double(top), double(g.Width()), double(g.Height() - top));
     if (!ag)
@@ -347,13 +342,8 @@ void ChartCore::drawSecondaryAxis(Graphics &g, Graphics &ag, int64_t left, int64
         return;
     const ChartAxis &a = *Axes[2];
     const double unit = double(a.MajorUnit());
-    if (!DoubleYAxe) {
-        start = a.MinimumScale() < 0 && unit != 0
-                    ? std::trunc(std::floor(a.MinimumScale() / unit) * unit)
-                    : std::trunc(a.MinimumScale());
-        if (!std::isfinite(start))
-            start = 0;
-    }
+    if (!DoubleYAxe)
+        start = a.StartValue();
     const double x = double(left + width - 1);
     const ChartLine &line = *a.AxeLine;
     ag.ForeColor = line.FillColor;

@@ -191,13 +191,17 @@ void ChartCore::DrawLegendMarker(Graphics &g, int64_t &x, int64_t y, int64_t ind
     }
     std::shared_ptr<platform::GraphicsPicture> key = g.NewPicture(s, s);
     if (serie.FillType == 3) {
-        std::shared_ptr<platform::Picture> fill;
-        RaiseGetFillPicture(fill, Series[size_t(index)], -1, "Legend", 0, 0);
-        // A handler that gives no picture gets no key.
-        if (!fill)
-            key.reset();
-        else if (key)
-            key->GetGraphics().DrawImage(*fill, 0, 0);
+        // The owner paints into the key's picture or puts another in its
+        // place; without an owner the key stays empty.
+        if (key && HandlesGetFillPicture()) {
+            auto fill = std::make_shared<platform::Picture>(s, s);
+            RaiseGetFillPicture(fill, Series[size_t(index)], -1, "Legend", 0, 0);
+            // A handler that leaves no picture gets no key.
+            if (!fill)
+                key.reset();
+            else
+                key->GetGraphics().DrawImage(*fill, 0, 0);
+        }
     } else if (key) {
         key->GetGraphics().ForeColor =
             serie.FillType == 1 ? serie.FillColor : lg.DefaultMarkerColor;

@@ -7,6 +7,7 @@
 
 #include "chart/AntialiasedGraphics.h"
 #include "chart/ChartCore.h"
+#include "chart/ChartNumbers.h"
 #include "platform/numbers.h"
 
 using platform::Graphics;
@@ -45,11 +46,11 @@ void ChartCore::PlotBar(Graphics &g, int64_t serie)
     if (!std::isfinite(XS1))
         return;
     const bool shifted = !a1.LogarithmicScale && a1.MinimumScale() > 0;
-    // The pixel of value 0: bars grow both ways from there, so negative values
-    // show and the bars line up with the value axis labels.
-    const int64_t x0 = a1.MinimumScale() < 0 && !a1.LogarithmicScale
-                           ? R(ValueScale::Clamp(-a1.MinimumScale() * XS1))
-                           : 0;
+    // The pixel of value 0 where the value axis draws it, from its first
+    // label: bars grow both ways from there, so negative values show and the
+    // bars line up with the axis labels.
+    const double start = a1.StartValue();
+    const int64_t x0 = start < 0 && !a1.LogarithmicScale ? R(ValueScale::Clamp(-start * XS1)) : 0;
     const int64_t G = UW >= 5 ? R(UW / 10) : 0;
     const int64_t PW = Plot ? Plot->Width : 0;
     const bool labels = DataLabel && !AnimationInProgress;
@@ -81,8 +82,10 @@ void ChartCore::PlotBar(Graphics &g, int64_t serie)
         }
         g.DrawPicture(*pic, double(left), double(Y));
     };
+    // The label's baseline, its line centred on the bar by whole pixels.
     auto baseline = [&](int64_t Y, int64_t BH) {
-        return P(double(Y) + double(P(double(BH) - g.TextHeight()) / 2) + g.TextAscent());
+        return P(double(Y) + double(chartnum::Div(P(double(BH) - g.TextHeight()), 2)) +
+                 g.TextAscent());
     };
 
     if (T == 400 || T == 403) {
@@ -106,11 +109,11 @@ void ChartCore::PlotBar(Graphics &g, int64_t serie)
                 if (!sp)
                     continue;
                 bool missing = false;
-                double v = GetValue(i, s, missing, false, false);
-                if (missing || !std::isfinite(v))
+                const double value = GetValue(i, s, missing, false, false);
+                if (missing || !std::isfinite(value))
                     continue;
-                if (shifted)
-                    v -= a1.MinimumScale();
+                // Bars measure from the left edge; their labels show the value.
+                const double v = shifted ? value - a1.MinimumScale() : value;
                 if (v == 0)
                     continue;
                 int64_t Y = serie >= 0 ? R(double(G) + UW * double(i))
@@ -131,13 +134,13 @@ void ChartCore::PlotBar(Graphics &g, int64_t serie)
                     if (DataLabel->Position == 2) {
                         x = PW - 5;
                     } else {
-                        const double w = g.StringWidth(platform::Format(v, DataLabel->Format));
+                        const double w = g.StringWidth(platform::Format(value, DataLabel->Format));
                         if (DataLabel->Position == 3)
                             x = double(BL) >= w ? X + 2 : X + BL + 2;
                         else
                             x = double(BL) >= w ? X + BL - 2 : P(double(X + BL + 2) + w);
                     }
-                    DrawDataLabel(g, *sp, v, x, y, BH, BL < 0 ? -BL : BL, false,
+                    DrawDataLabel(g, *sp, value, x, y, BH, BL < 0 ? -BL : BL, false,
                                   DataLabel->Position);
                 }
                 if (reference)

@@ -133,9 +133,8 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
         return;
     }
 
-    const int64_t W = P(UW * 8 / 10);
-    if (W < 1)
-        return;
+    // Columns narrower than a pixel still show, one pixel wide.
+    const int64_t W = std::max<int64_t>(1, P(UW * 8 / 10));
     if (T == 101) {
         for (int64_t i = 0; i < cats; ++i) {
             const int64_t X = R(G + UW * double(i));
@@ -198,11 +197,12 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
                 continue;
             const double q = values[size_t(s)] / total;
             const int64_t H = R(q * B);
-            if (H > 32767 || H < -32767 || H == 0)
+            if (H > 32767 || H < -32767)
                 continue;
-            // A negative share piles away from the base, as in the stacked columns.
-            const double y = H > 0 ? top - double(H) : bottom;
-            const int64_t h = H > 0 ? H : -H;
+            // A negative share piles away from the base, as in the stacked
+            // columns; a share below half a pixel still shows one.
+            const double y = H >= 0 ? top - double(H) : bottom;
+            const int64_t h = H > 0 ? H : (H < 0 ? -H : 1);
             if (sp->Transparency == 0 && sp->FillType == 1) {
                 g.ForeColor = sp->FillColor;
                 g.FillRect(double(X), y, double(W), double(h));
@@ -218,7 +218,7 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
             }
             if (H > 0)
                 top -= double(H);
-            else
+            else if (H < 0)
                 bottom += double(h);
         }
     }

@@ -101,7 +101,9 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
                 if (!storedPoints)
                     s.mPts.push_back(ChartXY{x, P(y), missing});
             }
-            px = x, py = P(y);
+            // A missing point stands on the base line, where the area under
+            // the steps drops to: the next step rises from there.
+            px = x, py = missing ? BaseDrawY : P(y);
             if (!missing && labels) {
                 if (storedPoints)
                     v = GetValue(0, si, false);
@@ -120,6 +122,8 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
                         DrawDataLabel(g, s, v, xj + P(U) / 2, py - s.MarkerSize, 1, 1, false, 0);
                         g.ForeColor = s.FillColor;
                     }
+                } else {
+                    py = BaseDrawY;
                 }
                 px = xj;
             }

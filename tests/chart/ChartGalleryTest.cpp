@@ -221,7 +221,7 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
                 << file << ": negative bars visible";
         }
     }
-    EXPECT_EQ(files, 28 * 20 + 2 + reports + combinations);
+    EXPECT_EQ(files, 28 * 24 + 2 + reports + combinations);
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(combinations, 1);
 

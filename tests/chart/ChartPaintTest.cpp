@@ -535,6 +535,92 @@ TEST(ChartPaintLegend, EntryPositions)
     EXPECT_TRUE(h.calls().empty());
 }
 
+TEST(ChartPaintLegend, BoxKeysByFillType)
+{
+    // The key is as high as the text ascent, 11, and stands on the baseline.
+    struct KeyProbe : FillPictureProbe
+    {
+        using ChartCore::DrawLegendMarker;
+    };
+    struct Case
+    {
+        const char *name;
+        int64_t fillType;
+        bool handler, drop, replace;
+        std::vector<int64_t> handed;             // widths of the pictures the owner got
+        size_t keys;                             // key pictures drawn
+        std::vector<std::vector<double>> images; // owner pictures drawn into the key
+        ChartColor fill;                         // the key's own fill, or kChartNoColor
+    } cases[] = {
+        {"plain colour", 1, false, false, false, {}, 1, {}, 0x3366CC},
+        {"another fill type: the default marker colour",
+         2,
+         false,
+         false,
+         false,
+         {},
+         1,
+         {},
+         0x00AA00},
+        {"picture, no handler: an empty key", 3, false, false, false, {}, 1, {}, kChartNoColor},
+        {"picture: the owner paints into the key's picture",
+         3,
+         true,
+         false,
+         false,
+         {11},
+         1,
+         {{0, 0, 11, 11}},
+         kChartNoColor},
+        {"picture: the owner puts another in its place",
+         3,
+         true,
+         false,
+         true,
+         {11},
+         1,
+         {{0, 0, 5, 5}},
+         kChartNoColor},
+        {"picture: the owner takes it away: no key",
+         3,
+         true,
+         true,
+         false,
+         {11},
+         0,
+         {},
+         kChartNoColor},
+    };
+    for (const Case &c : cases) {
+        KeyProbe p;
+        p.SetType(100);
+        p.Legend = std::make_shared<ChartLabel>();
+        p.Legend->DefaultMarkerColor = 0x00AA00;
+        p.handler = c.handler;
+        p.dropPicture = c.drop;
+        p.replacePicture = c.replace;
+        p.AddSerie(SerieOf({1}, "A"));
+        p.Series[0]->FillColor = 0x3366CC;
+        p.Series[0]->FillType = c.fillType;
+        RecordingGraphics g;
+        int64_t x = 40;
+        p.DrawLegendMarker(g, x, 20, 0, "A");
+        EXPECT_EQ(x, 54) << c.name;
+        EXPECT_EQ(p.handedWidths, c.handed) << c.name;
+        const auto keys = g.of("picture", "g");
+        ASSERT_EQ(keys.size(), c.keys) << c.name;
+        if (c.keys) {
+            EXPECT_EQ(keys[0].Args, (std::vector<double>{40, 9, 11, 11})) << c.name;
+        }
+        EXPECT_EQ(ArgsOf(g, "image", "picture1"), c.images) << c.name;
+        const auto fills = g.of("fillrect", "picture1");
+        ASSERT_EQ(fills.size(), c.fill == kChartNoColor ? 0u : 1u) << c.name;
+        if (!fills.empty()) {
+            EXPECT_EQ(fills[0].Color, c.fill) << c.name;
+        }
+    }
+}
+
 TEST(ChartPaintMarks, RowsByValueAxisRule)
 {
     struct Case
