@@ -17,6 +17,7 @@
 
 #include "chart/AntialiasedGraphics.h"
 #include "chart/ChartCore.h"
+#include "platform/date.h"
 #include "platform/numbers.h"
 #include "platform_ui/QtGraphics.h"
 
@@ -283,8 +284,9 @@ int main(int argc, char **argv)
             ++failures;
         manifest.line("gradient.png", &c, c.BackgroundColor);
     }
-    // The two charts of the report windows, at the sizes they are shown.
-    for (int which = 0; which < 2; ++which) {
+    // The two charts of the report windows, at the sizes they are shown, the
+    // balance also over seventeen years of days.
+    for (int which = 0; which < 3; ++which) {
         using V = platform::ChartValue;
         GalleryChart c;
         c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
@@ -307,15 +309,22 @@ int main(int argc, char **argv)
             c.AddSerie(b);
             c.setTransparency(10);
         } else {
-            // A positive random walk of 400 days, the same on every run.
+            // A positive random walk of 400 days, or of every day from 2007 to
+            // 2024 labelled as the balance panel labels it, the same on every run.
             std::vector<V> balance;
             uint32_t seed = 12345;
             double v = 5000;
-            for (int i = 0; i < 400; ++i) {
+            platform::Date day(2007, 1, 1);
+            for (int i = 0; which == 1 ? i < 400 : day.Year() < 2025; ++i) {
                 seed = seed * 1103515245u + 12345u;
                 v = std::max(100.0, v + double(int((seed >> 16) % 401) - 200));
                 balance.emplace_back(v);
-                labels.emplace_back(std::to_string(i + 1));
+                if (which == 1) {
+                    labels.emplace_back(std::to_string(i + 1));
+                } else {
+                    labels.emplace_back(day.SQLDate());
+                    day.SetDay(day.Day() + 1);
+                }
             }
             auto s = serieOf("Saldo", balance);
             s->FillColor = 0xFF2600;
@@ -326,6 +335,8 @@ int main(int argc, char **argv)
             c.Axes[1]->MajorGridLine = std::make_shared<ChartLine>(0xD0D0D0, 1, 1);
             c.Axes[1]->MajorGridLine->Visible = true;
             c.Axes[0]->SetLabelInterval(100);
+            c.Axes[0]->LabelStyle->Format = "M\n?yyyy";
+            c.CrossesBetweenTickMarks = false;
         }
         c.Axes[0]->Label = labels;
         QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -335,7 +346,9 @@ int main(int argc, char **argv)
             QtGraphics g(img);
             c.Event_Paint(g);
         }
-        const std::string file = columns ? "100-report.png" : "300-report.png";
+        const std::string file = columns
+                                     ? "100-report.png"
+                                     : (which == 1 ? "300-report.png" : "300-longrange-report.png");
         if (!save(img, dir + "/" + QString::fromStdString(file)))
             ++failures;
         std::vector<ChartColor> colours;

@@ -7,6 +7,7 @@
 #include "chart/ChartCore.h"
 #include "chart/ChartNumbers.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 
 using chartnum::Div;
 using chartnum::kMaxMarks;
@@ -115,11 +116,19 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
     const int64_t count = int64_t(Labels.size()) - 1;
     int64_t drawn = 0, previousYear = 0;
     const std::string format = ax.LabelStyle ? ax.LabelStyle->Format : std::string();
-    // A unit below one or an interval of 0 counts as every category.
+    // A unit below one or an interval of 0 counts as every category; the
+    // recalculation may have widened the interval so that no labels meet.
     const int64_t unit = std::max<int64_t>(1, I(double(ax.MajorUnit())));
-    const int64_t interval = std::max<int64_t>(1, ax.LabelInterval());
+    const int64_t interval = std::max<int64_t>({1, ax.LabelInterval(), mLabelStep});
+    // Ticks and grid lines closer than three pixels would run together into
+    // a band: they stand with the labels then.
+    const bool dense = ax.UnitWidth * double(unit) < 3;
+    const int64_t tickUnit = dense ? std::max(unit, interval) : unit;
+    // Where the last label drawn on each row ends: a label that would meet it
+    // is left out.
+    double rowEnd[2] = {-1e18, -1e18};
     for (int64_t i = 0; i <= count; ++i) {
-        if (grid && grid->Visible) {
+        if (grid && grid->Visible && (!dense || i % tickUnit == 0)) {
             ag.ForeColor = grid->FillColor;
             if (horizontal)
                 ag.DrawLine(double(left), double(yp), double(left + width), double(yp));
@@ -128,7 +137,7 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
         }
         if (line.Visible && line.FillType != 0) {
             ag.ForeColor = line.FillColor;
-            if (i % unit == 0 || i == count) {
+            if (i % tickUnit == 0 || i == count) {
                 if (horizontal)
                     ag.DrawLine(double(left - 3), double(yp), double(left + 3), double(yp));
                 else
@@ -150,23 +159,17 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
                 }
             }
             const double th = ag.TextHeight();
-            if (LabelTwoLevel && !horizontal) {
-                const double tw = ag.StringWidth(text);
-                ag.DrawString(text, double(xp + off) - double(Div(I(tw), 2)),
-                              double(anchor) + 5 + th + (drawn % 2 != 0 ? th : 0));
-            } else if (horizontal) {
+            if (horizontal) {
+                // Never above the plot's top edge, where the axis context ends.
                 const double tw = ag.StringWidth(text);
                 ag.DrawString(text, double(left) - 7 - tw,
-                              double(yp) + double(Div(I(ax.UnitWidth - th), 2)) + ag.TextAscent());
-            } else if (i == count && off == 0) {
-                const double tw = ag.StringWidth(text);
-                ag.DrawString(
-                    text, std::min(double(xp) - double(Div(I(tw), 2)), double(ag.Width()) - tw - 2),
-                    double(anchor) + 5 + th);
-            } else {
-                DrawStringCenter(ag, text, I(double(float(xp + off))), I(double(anchor) + 5 + th));
+                              std::max(double(yp) + double(Div(I(ax.UnitWidth - th), 2)), 0.0) +
+                                  ag.TextAscent());
+                ++drawn;
+            } else if (drawCategoryLabel(ag, text, double(xp), off, i == count, drawn, anchor,
+                                         rowEnd)) {
+                ++drawn;
             }
-            ++drawn;
         }
         xp = float(double(xp) + ax.UnitWidth);
         yp = float(double(yp) + ax.UnitWidth);
@@ -176,7 +179,7 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
         ag.DrawLine(double(xp), double(BaseDrawY - 3), double(xp), double(BaseDrawY + 3));
     } else if (line.Visible) {
         ag.ForeColor = line.FillColor;
-        if ((count + 1) % unit == 0 && horizontal)
+        if ((count + 1) % tickUnit == 0 && horizontal)
             ag.DrawLine(double(left - 3), double(yp), double(left + 3), double(yp));
     }
     if (!ax.Title.empty()) {
@@ -200,6 +203,45 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
             ag.Bold = false;
         }
     }
+}
+
+bool ChartCore::drawCategoryLabel(Graphics &ag, const std::string &text, double xp, float off,
+                                  bool last, int64_t drawn, int64_t anchor, double rowEnd[2])
+{
+    const double th = ag.TextHeight();
+    const size_t row = LabelTwoLevel ? size_t(drawn % 2) : 0;
+    const bool whole = LabelTwoLevel || (last && off == 0);
+    // The text drawn as it stands, or centred line by line: its widest line.
+    double tw = 0;
+    if (whole) {
+        tw = ag.StringWidth(text);
+    } else {
+        for (std::string line : platform::Split(platform::Trim(text), "\n")) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            tw = std::max(tw, ag.StringWidth(line));
+        }
+    }
+    double x, y = double(anchor) + 5 + th;
+    if (LabelTwoLevel) {
+        x = double(float(xp) + off) - double(Div(I(tw), 2));
+        y += row != 0 ? th : 0;
+    } else if (whole) {
+        x = xp - double(Div(I(tw), 2));
+    } else {
+        x = double(I(double(float(xp) + off))) - double(Div(I(tw), 2));
+    }
+    // Never closer than 2 pixels to the control's edges, nor into the label
+    // before it.
+    x = std::max(std::min(x, double(ag.Width()) - tw - 2), 2.0);
+    if (x < rowEnd[row] + 2)
+        return false;
+    rowEnd[row] = x + tw;
+    if (whole)
+        ag.DrawString(text, x, y);
+    else
+        DrawStringCenter(ag, text, I(x) + Div(I(tw), 2), I(y));
+    return true;
 }
 
 void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t top, int64_t width,
@@ -261,6 +303,9 @@ void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t t
         const double v = start + double(k) * unit;
         const double limit = a.MaximumScale() + unit;
         if (!(unit >= 0 ? v <= limit : v >= limit))
+            break;
+        // Along x a tick past the plot's end would carry a label cut by the edge.
+        if (horizontal && double(x) > double(left + width) + 1)
             break;
         if (grid) {
             ag.ForeColor = grid->FillColor;

@@ -121,6 +121,9 @@ class ChartCore
   protected:
     bool LabelTwoLevel = false;
     int64_t BarGapPixel = 0;
+    // The interval the category axis draws its labels at: its LabelInterval,
+    // widened by the recalculation where labels would meet (0: not worked out).
+    int64_t mLabelStep = 0;
 
   public:
     // Category labels and points sit between the tick marks.
@@ -605,6 +608,10 @@ class ChartCore
     bool mOpened = false;
     void paintStages(platform::Graphics &g);
     void drawCategoryAxis(platform::Graphics &ag, int64_t left, int64_t width, int64_t height);
+    // One label of a vertical chart's category axis at point xp; false when
+    // it is left out because it would meet the label before it on its row.
+    bool drawCategoryLabel(platform::Graphics &ag, const std::string &text, double xp, float off,
+                           bool last, int64_t drawn, int64_t anchor, double rowEnd[2]);
     void drawValueAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left, int64_t top,
                        int64_t width, int64_t height, double start);
     void drawSecondaryAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left, int64_t top,

@@ -150,7 +150,8 @@ void ChartCore::PlotBar(Graphics &g, int64_t serie)
         return;
     }
 
-    const int64_t BH = P(UW * 8 / 10);
+    // Stacked bars lower than a pixel still show, one pixel high.
+    const int64_t BH = std::max<int64_t>(1, P(UW * 8 / 10));
     if (T == 401) {
         for (int64_t i = 0; i < cats; ++i) {
             const int64_t Y = R(double(G) + UW * double(i));

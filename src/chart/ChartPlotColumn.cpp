@@ -69,6 +69,23 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
         }
         return pic;
     };
+    // The value labels wait until every column stands, so that no column
+    // covers the label of the one before it; all are measured in their font.
+    struct Label
+    {
+        const ChartSerie *serie;
+        double value;
+        int64_t x, y, w, h;
+    };
+    std::vector<Label> pending;
+    auto drawLabels = [&] {
+        for (const Label &l : pending)
+            DrawDataLabel(g, *l.serie, l.value, l.x, l.y, l.w, l.h, false, 0);
+    };
+    if (labels) {
+        g.TextSize = DataLabel->TextSize();
+        g.TextFont = DataLabel->TextFont();
+    }
 
     if (T == 100) {
         const int64_t n = L + 1;
@@ -77,10 +94,6 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
         W = UW < 4 ? P(std::max(1.0, cell)) : P(cell * 8 / 10);
         if (W < 1)
             W = 1;
-        if (labels) {
-            g.TextSize = DataLabel->TextSize();
-            g.TextFont = DataLabel->TextFont();
-        }
         for (int64_t i = 0; i < cats; ++i) {
             for (int64_t s = F; s <= L; ++s) {
                 const auto &sp = Series[size_t(s)];
@@ -126,10 +139,11 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
                         y = Plot && edge + g.TextHeight() > double(Plot->Height)
                                 ? P(edge - 1)
                                 : P(edge + g.TextAscent());
-                    DrawDataLabel(g, *sp, v, x, y, W, rh, false, 0);
+                    pending.push_back({sp.get(), v, x, y, W, rh});
                 }
             }
         }
+        drawLabels();
         return;
     }
 
@@ -166,18 +180,15 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
                 if (labels) {
                     const int64_t x = R(double(X) + double(W) / 2);
                     const int64_t ly = v > 0 ? P(y + g.TextAscent()) : P(y + h - 1);
-                    DrawDataLabel(g, *sp, v, x, ly, W, P(std::ceil(h)), false, 0);
+                    pending.push_back({sp.get(), v, x, ly, W, P(std::ceil(h))});
                 }
             }
         }
+        drawLabels();
         return;
     }
 
     // 102: parts of the category total, the whole column B pixels high.
-    if (labels) {
-        g.TextSize = DataLabel->TextSize();
-        g.TextFont = DataLabel->TextFont();
-    }
     std::vector<double> values(size_t(L + 1));
     for (int64_t i = 0; i < cats; ++i) {
         const int64_t X = R(G + UW * double(i));
@@ -214,7 +225,7 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
             if (labels) {
                 const int64_t x = R(double(X) + double(W) / 2);
                 const double value = DataLabel->DisplayRealValue ? q * total : q;
-                DrawDataLabel(g, *sp, value, x, P(y + g.TextAscent()), W, h, false, 0);
+                pending.push_back({sp.get(), value, x, P(y + g.TextAscent()), W, h});
             }
             if (H > 0)
                 top -= double(H);
@@ -222,4 +233,5 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
                 bottom += double(h);
         }
     }
+    drawLabels();
 }

@@ -374,6 +374,51 @@ TEST(ChartPaintAxis, CategoryUnitBelowOneAndIntervalZeroCountAsOne)
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "b"), 1);
 }
 
+TEST(ChartPaintAxis, LongRangeLabelsStandApartAndTicksFollowThem)
+{
+    // The daily balance over 17 years as its panel sets it up: a day label
+    // every 100th category at least, at several widths. Each label of 10
+    // characters is 70 pixels wide.
+    std::vector<platform::ChartValue> days, values;
+    for (platform::Date d(2007, 1, 1); d.SQLDate() <= "2024-12-31"; d.SetDay(d.Day() + 1)) {
+        days.emplace_back(d.SQLDate());
+        values.emplace_back(1000.0 + double(days.size() % 400));
+    }
+    for (int64_t width : {400, 754, 1384, 2400}) {
+        auto c = ChartProbe::Opened();
+        c->SetType(300);
+        c->CrossesBetweenTickMarks = false;
+        auto serie = std::make_shared<ChartSerie>();
+        serie->Values = values;
+        c->AddSerie(serie);
+        c->Axes[0]->Label = days;
+        c->Axes[0]->LabelStyle->Format = "M\n?yyyy";
+        c->Axes[0]->SetLabelInterval(100);
+        c->SetControlSize(width, 400);
+        RecordingGraphics g(width, 400);
+        c->Event_Paint(g);
+        const ChartPlot &plot = *c->Plot;
+        const std::string axis = "g/clip(0," + std::to_string(plot.Top) + "," +
+                                 std::to_string(width) + "," + std::to_string(400 - plot.Top) + ")";
+        std::vector<std::pair<double, double>> boxes;
+        for (const auto &call : g.of("string", axis))
+            if (call.Args[1] > double(plot.Height) && call.Text.size() == 10)
+                boxes.push_back({call.Args[0], call.Args[0] + 70});
+        ASSERT_GE(boxes.size(), 2u) << width;
+        for (size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_GE(boxes[i].first, boxes[i - 1].second + 2) << width << ": label " << i;
+        EXPECT_GE(boxes.front().first, 2) << width;
+        EXPECT_LE(boxes.back().second, double(width) - 2) << width;
+        std::vector<double> ticks;
+        for (const auto &l : g.of("line", axis))
+            if (l.Args[0] == l.Args[2] && l.Args[1] == double(plot.Height) - 3)
+                ticks.push_back(l.Args[0]);
+        EXPECT_LE(ticks.size(), boxes.size() + 1) << width;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_GE(ticks[i] - ticks[i - 1], 3) << width;
+    }
+}
+
 TEST(ChartPaintAxis, ValueLabelsByUnitTypeAndScale)
 {
     struct Case

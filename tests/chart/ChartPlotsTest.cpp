@@ -285,6 +285,33 @@ TEST(ChartPlotColumn, ThinPartsNarrowColumnsAndLabelValues)
     }
 }
 
+TEST(ChartPlotColumn, ValueLabelsAfterEveryColumn)
+{
+    // Narrow columns whose labels are wider than they are: no later column
+    // may cover a label, in any variant.
+    for (int64_t type : {100, 101, 102}) {
+        auto p = PlotProbe::Make(type, 4, 12, 1, 300);
+        p->setDataLabel("System", 12, 0x000000, false, 0xFFFFFF, "0.00", false, 0xFFFFFF);
+        p->AddPlain({50.0, 60.0, 70.0, 80.0}, 0x0000FF, type);
+        p->AddPlain({20.0, 30.0, 40.0, 50.0}, 0xFF0000, type);
+        RecordingGraphics g;
+        p->PlotColumn(g, -1, -1);
+        const auto &calls = g.calls();
+        size_t lastColumn = 0, firstLabel = calls.size(), labels = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].Op == "fillrect")
+                lastColumn = i;
+            if (calls[i].Op == "string") {
+                firstLabel = std::min(firstLabel, i);
+                ++labels;
+                EXPECT_EQ(calls[i].TextSize, 12) << type << ": measured and drawn in its font";
+            }
+        }
+        EXPECT_EQ(labels, 8u) << type;
+        EXPECT_LT(lastColumn, firstLabel) << type;
+    }
+}
+
 TEST(ChartPlotColumn, PictureFills)
 {
     struct Case
@@ -601,6 +628,12 @@ TEST(ChartPlotBar, BandsReferenceBarsAndNegativeValues)
          -5,
          {{3}, {-2}, {4}},
          {{51, 5, 30, 40}, {29, 5, 20, 40}, {81, 5, 40, 40}}},
+        {"401: bars lower than a pixel show one pixel high",
+         401,
+         1,
+         0,
+         {{2, 3}},
+         {{1, 0, 20, 1}, {1, 1, 30, 1}}},
         {"402 shares of the plot width",
          402,
          50,
@@ -724,22 +757,20 @@ TEST(ChartPlotBar, ZeroOfTheAxisAsDrawnAndLabelValues)
     RecordingGraphics g(500, 300);
     chart->Event_Paint(g);
     const ChartPlot &plot = *chart->Plot;
-    auto labelCentre = [&](const std::string &text) {
-        for (const auto &call : g.of("string"))
-            if (call.Text == text && call.Args[1] > double(plot.Height))
-                return call.Args[0] + double(int64_t(g.StringWidth(text)) / 2);
-        return -1e9;
-    };
     const std::string clip = "g/clip(" + std::to_string(plot.Left) + "," +
                              std::to_string(plot.Top) + "," + std::to_string(plot.Width + 5) + "," +
                              std::to_string(plot.Height) + ")";
     const auto bars = g.of("fillrect", clip);
     ASSERT_EQ(bars.size(), 3u) << g.Transcript();
-    // Labels may be thinned: a value lies midway between its neighbours'.
-    // A bar keeps one pixel off its start, and ticks fall between pixels.
-    const double zero = (labelCentre("-10") + labelCentre("10")) / 2;
-    const double hundred = (labelCentre("90") + labelCentre("110")) / 2;
-    ASSERT_GT(zero, 0) << g.Transcript();
+    // The value axis ticks below the plot stand at -50, -40, ... 100; a bar
+    // keeps one pixel off its start, and ticks fall between pixels.
+    std::vector<double> ticks;
+    for (const auto &l : g.of("line"))
+        if (l.Context != clip && l.Args[0] == l.Args[2] && l.Args[1] == double(plot.Height) - 3 &&
+            l.Args[3] == double(plot.Height) + 3)
+            ticks.push_back(l.Args[0]);
+    ASSERT_EQ(ticks.size(), 16u) << g.Transcript();
+    const double zero = ticks[5], hundred = ticks[15];
     EXPECT_NEAR(double(plot.Left) + bars[1].Args[0], zero, 2.0) << "the 100 bar starts at 0";
     EXPECT_NEAR(double(plot.Left) + bars[0].Args[0] + bars[0].Args[2], zero, 2.0);
     EXPECT_NEAR(double(plot.Left) + bars[1].Args[0] + bars[1].Args[2], hundred, 2.0)
