@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ChartBenchData.h"
-#include "chart/ChartView.h"
+#include "chart_ui/ChartView.h"
 #include "platform_ui/PngFile.h"
 
 namespace {

@@ -35,6 +35,13 @@ class BenchChart : public ChartCore
 {
   public:
     using ChartCore::GetValue;
+
+  protected:
+    // Recalc runs before any paint: it measures with the fonts the paint uses.
+    std::unique_ptr<platform::Graphics> MakeMeasureGraphics() override
+    {
+        return QtGraphics::NewMeasuring();
+    }
 };
 
 std::string text(double v)

@@ -17,6 +17,7 @@
 
 #include "chart/AntialiasedGraphics.h"
 #include "chart/ChartCore.h"
+#include "platform/date.h"
 #include "platform/numbers.h"
 #include "platform_ui/QtGraphics.h"
 
@@ -27,6 +28,24 @@ class GalleryChart : public ChartCore
   public:
     using ChartCore::BaseDrawY;
     using ChartCore::Precision;
+    // The owner of picture-filled series: it hatches every picture it is
+    // handed in the serie's colour.
+    bool hatch = false;
+
+  protected:
+    bool HandlesGetFillPicture() const override { return hatch; }
+    void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &picture,
+                             const std::shared_ptr<ChartSerie> &serie, int64_t, const std::string &,
+                             int64_t, int64_t) override
+    {
+        if (!picture || !serie)
+            return;
+        const uint32_t colour = 0xFF000000u | (serie->FillColor & 0xFFFFFF);
+        for (int64_t y = 0; y < picture->Height(); ++y)
+            for (int64_t x = 0; x < picture->Width(); ++x)
+                if ((x + y) / 3 % 2 == 0)
+                    picture->SetPixel(x, y, colour);
+    }
 };
 
 struct Manifest
@@ -130,6 +149,30 @@ bool setUp(GalleryChart &c, const std::string &name)
         c.PieRadarAngle = std::numeric_limits<double>::quiet_NaN();
         c.DoughnutRadius = std::numeric_limits<double>::infinity();
         c.SelectedSlice = {true, true, true, true};
+    } else if (name == "offgrid") {
+        // A minimum off the value axis's grid: the axis starts at -50.
+        c.AddSerie(serieOf("Werte", {V(-45.0), V(100.0), V(62.0)}));
+        c.Axes[0]->Label = {V("Jän"), V("Fév"), V("Mär")};
+    } else if (name == "many") {
+        // More categories than pixels, parts of a sum that round to nothing.
+        for (int s = 0; s < 3; ++s) {
+            std::vector<V> vals;
+            for (int i = 0; i < 600; ++i)
+                vals.push_back(V(s == 1 ? 1.0 : double(400 + (i * (s + 3)) % 300)));
+            c.AddSerie(serieOf("Reihe " + std::to_string(s + 1) + " é", vals));
+        }
+        for (int i = 0; i < 600; ++i)
+            c.Axes[0]->Label.push_back(V(std::string(kMonths[i % 12]) + std::to_string(i / 12)));
+    } else if (name == "picture") {
+        // The middle serie filled with its owner's picture.
+        addThree([](int s, int i) { return V(double(4 + 3 * s + (i * (s + 1)) % 7)); });
+        c.Series[1]->FillType = 3;
+        c.hatch = true;
+    } else if (name == "zeroslice") {
+        // The empty slice stands at the front left, where its walls show.
+        for (double v : {1.0, 0.0, 2.0})
+            c.AddSerie(serieOf("Stück " + platform::NumberText(v), {V(v)}));
+        c.Axes[0]->Label = {V("ä")};
     } else if (name == "farangle") {
         // Composed off-screen over a plain background, with value labels.
         addThree([](int s, int i) { return V(double(3 + 2 * s + i)); });
@@ -196,7 +239,8 @@ int main(int argc, char **argv)
     const char *cases[] = {"normal",   "empty",     "novalues", "one",      "equal",
                            "negzero",  "huge",      "nil",      "zerounit", "precision0",
                            "log",      "tiny",      "badangle", "farangle", "zero",
-                           "halfunit", "fewlabels", "dot",      "none",     "radius0"};
+                           "halfunit", "fewlabels", "dot",      "none",     "radius0",
+                           "offgrid",  "many",      "picture",  "zeroslice"};
     int failures = 0;
     for (int type : types) {
         for (const char *name : cases) {
@@ -240,8 +284,9 @@ int main(int argc, char **argv)
             ++failures;
         manifest.line("gradient.png", &c, c.BackgroundColor);
     }
-    // The two charts of the report windows, at the sizes they are shown.
-    for (int which = 0; which < 2; ++which) {
+    // The two charts of the report windows, at the sizes they are shown, the
+    // balance also over seventeen years of days.
+    for (int which = 0; which < 3; ++which) {
         using V = platform::ChartValue;
         GalleryChart c;
         c.SetLocale(std::make_shared<platform::Locale>("de_DE"));
@@ -264,15 +309,22 @@ int main(int argc, char **argv)
             c.AddSerie(b);
             c.setTransparency(10);
         } else {
-            // A positive random walk of 400 days, the same on every run.
+            // A positive random walk of 400 days, or of every day from 2007 to
+            // 2024 labelled as the balance panel labels it, the same on every run.
             std::vector<V> balance;
             uint32_t seed = 12345;
             double v = 5000;
-            for (int i = 0; i < 400; ++i) {
+            platform::Date day(2007, 1, 1);
+            for (int i = 0; which == 1 ? i < 400 : day.Year() < 2025; ++i) {
                 seed = seed * 1103515245u + 12345u;
                 v = std::max(100.0, v + double(int((seed >> 16) % 401) - 200));
                 balance.emplace_back(v);
-                labels.emplace_back(std::to_string(i + 1));
+                if (which == 1) {
+                    labels.emplace_back(std::to_string(i + 1));
+                } else {
+                    labels.emplace_back(day.SQLDate());
+                    day.SetDay(day.Day() + 1);
+                }
             }
             auto s = serieOf("Saldo", balance);
             s->FillColor = 0xFF2600;
@@ -283,6 +335,8 @@ int main(int argc, char **argv)
             c.Axes[1]->MajorGridLine = std::make_shared<ChartLine>(0xD0D0D0, 1, 1);
             c.Axes[1]->MajorGridLine->Visible = true;
             c.Axes[0]->SetLabelInterval(100);
+            c.Axes[0]->LabelStyle->Format = "M\n?yyyy";
+            c.CrossesBetweenTickMarks = false;
         }
         c.Axes[0]->Label = labels;
         QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -292,7 +346,9 @@ int main(int argc, char **argv)
             QtGraphics g(img);
             c.Event_Paint(g);
         }
-        const std::string file = columns ? "100-report.png" : "300-report.png";
+        const std::string file = columns
+                                     ? "100-report.png"
+                                     : (which == 1 ? "300-report.png" : "300-longrange-report.png");
         if (!save(img, dir + "/" + QString::fromStdString(file)))
             ++failures;
         std::vector<ChartColor> colours;

@@ -1,7 +1,8 @@
 // Takes pictures of the chart window with its two report charts (the daily
 // balance with the mouse over it, the credits and debits per month with and
 // without value labels) in each interface language, over a small made-up
-// data set of two accounts with opening balances, against a fresh home.
+// data set of two accounts with opening balances, against a fresh home; and
+// of the daily balance over a data set of seventeen years.
 //
 // Usage: saldivo-report-screenshots <output folder>
 #include "ScreenshotRun.h"
@@ -12,6 +13,7 @@
 #include "reports/ReportChartView.h"
 #include "shared/DECLenFUNCT.h"
 #include "shell/Hoofdscherm.h"
+#include "statements/CAMTMT940.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,6 +101,40 @@ void makeDataSet()
     db.Commit();
 }
 
+// One account over seventeen years, a credit and a debit each month: the
+// balance chart of thousands of days.
+void makeYearsDataSet()
+{
+    CAMTMT940::StatementDatabaseFile().Delete();
+    platform::Database db = screenshots::CreateStatementDatabase();
+    db.Begin();
+    const std::string account = "NL91ABNA0417164300";
+    db.Execute("INSERT INTO Balansen (StmtIBAN, StmtElctrncSeqNb, Tp, Amt, CdtDbtInd, Dt) "
+               "VALUES (?, '1', 'PRCD', 1500.0, 'CRDT', '2007-01-01')",
+               {account});
+    int rows = 0;
+    for (int year = 2007; year <= 2024; ++year)
+        for (int month = 1; month <= 12; ++month) {
+            char salary[11], rent[11];
+            std::snprintf(salary, sizeof salary, "%04d-%02d-24", year, month);
+            std::snprintf(rent, sizeof rent, "%04d-%02d-01", year, month);
+            const double growth = 1 + (year - 2007) * 0.03;
+            db.Execute("INSERT INTO Transactions (StmtIBAN, StmtElctrncSeqNb, BookgDt, Amt, "
+                       "CdtDbtInd, Details, PartyNm) VALUES (?, '1', ?, ?, 'CRDT', 'false', "
+                       "'Jansen BV')",
+                       {account, std::string(salary), 2400.0 * growth});
+            db.Execute("INSERT INTO Transactions (StmtIBAN, StmtElctrncSeqNb, BookgDt, Amt, "
+                       "CdtDbtInd, Details, PartyNm) VALUES (?, '1', ?, ?, 'DBIT', 'false', "
+                       "'Woonstichting De Linde')",
+                       {account, std::string(rent), 2150.0 * growth + (month % 4) * 90.0});
+            rows += 2;
+        }
+    db.Execute("INSERT INTO Generiek (veld, info) VALUES ('IBAN', ?), ('StartDate', '2007-01-01'), "
+               "('EndDate', '2024-12-31'), ('transactions', ?)",
+               {account, std::to_string(rows)});
+    db.Commit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,6 +183,18 @@ int main(int argc, char **argv)
             w->resize(1100, 560);
             ok = save(w.get(), run.File("chart-credits-labels", code)) && ok;
         }
+    });
+    // The balance over seventeen years: its day labels stand apart.
+    makeYearsDataSet();
+    main->updateFileOpen();
+    run.ForEachLanguage([&](const QString &code) {
+        DECLenFUNCT::sInstruct = "1";
+        DECLenFUNCT::sWindowName = DECLenFUNCT::Tekst(58);
+        DECLenFUNCT::SetALGEMEEN("WDETwidth", "");
+        DECLenFUNCT::SetALGEMEEN("WDETheight", "");
+        auto w = std::make_unique<BANKWindowGraphic>(main);
+        w->show();
+        ok = save(w.get(), run.File("chart-balance-years", code)) && ok;
     });
     return ok ? 0 : 1;
 }

@@ -506,23 +506,64 @@ void AAG_DrawLineA(Graphics &g, double x1, double y1, double x2, double y2, floa
     emit(g, s);
 }
 
+namespace {
+
+// The picture of a line for KeepInBuffer: w by h in the colour drawn, the
+// levels of level(x, y) in its mask.
+template <class Level> void keepInBuffer(Graphics &g, int64_t w, int64_t h, Level level)
+{
+    if (w < 1 || h < 1 || w > 16000 || h > 16000)
+        return;
+    std::shared_ptr<platform::GraphicsPicture> picture = g.NewPicture(w, h);
+    if (!picture)
+        return;
+    picture->GetGraphics().ForeColor = g.ForeColor;
+    AAG_FillAll(picture->GetGraphics());
+    Graphics &mask = picture->Mask();
+    for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x)
+            mask.SetPixel(double(x), double(y), uint32_t(level(x, y)) * 0x010101u);
+    Buffer = std::move(picture);
+}
+
+} // namespace
+
 void AAG_DrawDottedLineA(Graphics &g, double x1, double y1, double x2, double y2, float dash,
                          float gap, float pen, float feather)
 {
     if (!finite(x1, y1, x2, y2) || !std::isfinite(pen) || !std::isfinite(feather))
         return;
     const Shape s = lineShape(x1, y1, x2, y2, pen, feather, true);
-    if (s.W != 1 && s.H != 1) {
-        emit(g, s);
-        return;
-    }
     // One pixel high or wide: the pattern along it; a step that rounds to
     // nothing draws the line solid.
     const int64_t d = std::isfinite(dash) ? int64_t(std::lround(dash)) : 0;
     const int64_t gp = std::isfinite(gap) ? int64_t(std::lround(gap)) : 0;
     const bool dots = d == 1;
     const int64_t step = dots ? gp : d + gp;
+    auto on = [&](int64_t i) {
+        if (step <= 0)
+            return true;
+        if (dots)
+            return i % step == 0;
+        return i % step <= d;
+    };
+    const bool patterned = s.W == 1 || s.H == 1;
     const bool alongX = s.H == 1;
+    if (KeepInBuffer) {
+        if (patterned) {
+            keepInBuffer(g, s.W, s.H, [&](int64_t x, int64_t y) {
+                return uint8_t(on(alongX ? x : y) ? 0 : 255);
+            });
+        } else {
+            Shape c = s;
+            c.Complete();
+            keepInBuffer(g, s.W, s.H, [&](int64_t x, int64_t y) { return c.level(x, y); });
+        }
+    }
+    if (!patterned) {
+        emit(g, s);
+        return;
+    }
     const int64_t len = alongX ? s.W : s.H;
     platform::GraphicsScanlines px;
     const bool direct = g.Scanlines(px);
@@ -540,13 +581,6 @@ void AAG_DrawDottedLineA(Graphics &g, double x1, double y1, double x2, double y2
         return;
     if (!alongX && (s.X0 < l || s.X0 >= r))
         return;
-    auto on = [&](int64_t i) {
-        if (step <= 0)
-            return true;
-        if (dots)
-            return i % step == 0;
-        return i % step <= d;
-    };
     if (direct) {
         onScanlines(px, s.X0, s.Y0, [&](auto &out) {
             if (alongX)

@@ -5,11 +5,20 @@
 // columns the context shows: a segment to a far point costs what is visible.
 // A context that offers its pixels gets the lines blended straight into them.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics.h"
 
 namespace AntialiasedGraphics {
+
+// The module's state. While KeepInBuffer is set, AAG_DrawDottedLineA leaves
+// the picture of the line it drew in Buffer, replacing the one before: the
+// line's box (widened where the line is) in the colour drawn, the line's
+// coverage in its mask; a box over 16000 pixels either way is not kept.
+// Nothing in the program sets KeepInBuffer; no other operation touches either.
+inline std::shared_ptr<platform::GraphicsPicture> Buffer;
+inline bool KeepInBuffer = false;
 
 // The coverage one call would write, for tests and the gallery: the levels
 // of the rectangle (X, Y, W, H) of the bounding picture, row by row.

@@ -1,6 +1,7 @@
 #include "chart/ChartAxis.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "chart/ChartNumbers.h"
 #include "platform/errors.h"
@@ -103,4 +104,14 @@ void ChartAxis::SetFillColor(ChartColor colour)
         throw platform::NilObjectException();
     AxeLine->FillColor = colour;
     ForeColor = colour;
+}
+
+double ChartAxis::StartValue() const
+{
+    const double m = double(MajorUnit());
+    // Without a unit to step by the axis starts at its minimum.
+    const double start = MinimumScale() < 0 && m != 0 && std::isfinite(m)
+                             ? std::trunc(std::floor(MinimumScale() / m) * m)
+                             : std::trunc(MinimumScale());
+    return std::isfinite(start) ? start : 0;
 }

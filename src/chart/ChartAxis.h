@@ -123,6 +123,12 @@ class ChartAxis
         MajorUnitIsAuto = false;
     }
 
+    // The first label value of a value axis, a whole number: the multiple of
+    // MajorUnit at or below a negative minimum, else the minimum itself,
+    // truncated; 0 when that is no finite number. The axis is drawn from it,
+    // so the plots take the pixel of value 0 from it too.
+    double StartValue() const;
+
     // Position in Label of the category the text names, or -1; every answer
     // is cached until the next Init, and a scan for a new text starts where
     // the last one ended. Without a label map (no Init yet) it raises

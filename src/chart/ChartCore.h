@@ -121,6 +121,9 @@ class ChartCore
   protected:
     bool LabelTwoLevel = false;
     int64_t BarGapPixel = 0;
+    // The interval the category axis draws its labels at: its LabelInterval,
+    // widened by the recalculation where labels would meet (0: not worked out).
+    int64_t mLabelStep = 0;
 
   public:
     // Category labels and points sit between the tick marks.
@@ -241,7 +244,9 @@ class ChartCore
         mControlLeft = left;
         mControlTop = top;
     }
-    // The one context all texts of the chart are measured on.
+    // The one context all texts of the chart are measured on: the one
+    // MakeMeasureGraphics hands in, else one that measures as the surface of
+    // the first paint or export does, else estimated metrics until then.
     platform::Graphics &MeasureGraphics();
 
     // ---- Repaint and animation ----
@@ -324,8 +329,12 @@ class ChartCore
     // Pixels from the plot's left edge of a point placed by the serie's own
     // x value; missing: place it by its category index instead.
     double GetX(int64_t index, int64_t serie, bool &missing);
-    // The graphics that Recalc measures text on: a new 1 by 1 picture's.
+    // The graphics that Recalc measures text on, handed in by a subclass;
+    // none here, so the chart measures as the surface it draws on.
     virtual std::unique_ptr<platform::Graphics> MakeMeasureGraphics();
+    // Takes the measuring context from the surface about to be drawn on,
+    // unless one was handed in or taken before.
+    void MeasureLike(const platform::Graphics &surface);
 
     // ---- Painting stages; export and animation call them on a picture ----
     virtual void SetMetrics();
@@ -599,12 +608,17 @@ class ChartCore
     bool mOpened = false;
     void paintStages(platform::Graphics &g);
     void drawCategoryAxis(platform::Graphics &ag, int64_t left, int64_t width, int64_t height);
+    // One label of a vertical chart's category axis at point xp; false when
+    // it is left out because it would meet the label before it on its row.
+    bool drawCategoryLabel(platform::Graphics &ag, const std::string &text, double xp, float off,
+                           bool last, int64_t drawn, int64_t anchor, double rowEnd[2]);
     void drawValueAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left, int64_t top,
                        int64_t width, int64_t height, double start);
     void drawSecondaryAxis(platform::Graphics &g, platform::Graphics &ag, int64_t left, int64_t top,
                            int64_t width, int64_t height, double start);
     std::string backgroundKey() const;
     std::unique_ptr<platform::Graphics> mMeasure;
+    std::unique_ptr<platform::Graphics> mEstimate;
     std::shared_ptr<platform::GraphicsPicture> mBackdrop;
     int64_t mControlLeft = 0, mControlTop = 0;
     int64_t mControlWidth = 0, mControlHeight = 0;

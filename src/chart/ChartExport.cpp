@@ -48,6 +48,7 @@ void ChartCore::ExportInto(Graphics &g, int64_t width, int64_t height)
     } restore{AnimationInProgress, AnimationInProgress};
     AnimationInProgress = false;
     ++mRenderVersion;
+    MeasureLike(g);
     SetControlSize(width, height);
     LastSize = width * height;
     SetMetrics();
@@ -123,6 +124,7 @@ void ChartCore::ExportGraph(platform::GraphicsPicture *picture, int64_t kind)
         }
     } restore{*this, froze, formerType};
     ++mRenderVersion;
+    MeasureLike(picture->GetGraphics());
     Plot->Width = picture->Width();
     Plot->Height = picture->Height();
     BaseDrawY = Plot->Height;

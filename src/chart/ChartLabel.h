@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chart/ChartColor.h"
+#include "platform/graphics.h"
 
 class ChartLabel
 {
@@ -45,6 +46,16 @@ class ChartLabel
     // The stored size; 0 stands for the platform's default size.
     float TextSize() const { return mTextSize; }
     void SetTextSize(float size) { mTextSize = size; }
+    // Sets bold, italic, underline, size and font of this style on g, in
+    // that order: the order the measures and the drawing take them in.
+    void ApplyFont(platform::Graphics &g) const
+    {
+        g.Bold = Bold;
+        g.Italic = Italic;
+        g.Underline = Underline;
+        g.TextSize = TextSize();
+        g.TextFont = TextFont();
+    }
 
     bool DisplayTitleAndValuePie = false;
 };

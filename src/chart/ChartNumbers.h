@@ -1,7 +1,8 @@
 #pragma once
-// Conversions the recalculation and the statistics use where a paint must not
-// fail: none raises, and a double too large for single precision becomes an
-// infinity instead of undefined behaviour.
+// Conversions the recalculation, the statistics and the paint use where a
+// paint must not fail: none raises, no quotient has a divisor of 0, and a
+// double too large for single precision becomes an infinity instead of
+// undefined behaviour.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -54,6 +55,16 @@ inline int64_t Pixels(double v)
         return -int64_t(9000000000000000000);
     return int64_t(v);
 }
+
+// The integer quotient truncated toward zero; 0 for a divisor of 0.
+inline int64_t Div(int64_t a, int64_t b)
+{
+    return b == 0 ? 0 : a / b;
+}
+
+// No loop of the axes or the background draws more marks than this,
+// whatever the scale says.
+constexpr int64_t kMaxMarks = 10000;
 
 // A finite stand-in: NaN is 0, the infinities the largest doubles.
 inline double Finite(double v)

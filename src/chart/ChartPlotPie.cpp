@@ -297,9 +297,8 @@ void ChartCore::ExtrudePie(Graphics &target, int64_t cx, int64_t cy, int64_t D, 
         const ChartColor baseColour = dark(c, 16) | dark(c, 8) | dark(c, 0);
         ArcShape base = sector(b, sweep, baseColour, double(D), double(H));
         starts[i] = b;
-        // An empty slice has neither base nor walls.
-        if (values[i] == 0)
-            continue;
+        // An empty slice keeps a base of no sweep and its two walls, which
+        // stand at one angle: a thin strip where it faces the viewer.
         double X = double(cx), Y = double(cy + kDepth);
         if (i < SelectedSlice.size() && SelectedSlice[i]) {
             const double mid = b + sweep / 2;

@@ -11,7 +11,6 @@
 #include "chart/ChartCore.h"
 #include "chart/ChartNumbers.h"
 #include "platform/text.h"
-#include "platform_ui/QtGraphics.h"
 
 using chartnum::Finite;
 using chartnum::NumberOf;
@@ -49,12 +48,7 @@ std::optional<double> dateSeconds(const ChartValue &v)
 void applyFont(platform::Graphics &g, const ChartLabel *style)
 {
     static const ChartLabel kPlain;
-    const ChartLabel &s = style ? *style : kPlain;
-    g.Bold = s.Bold;
-    g.Italic = s.Italic;
-    g.Underline = s.Underline;
-    g.TextSize = s.TextSize();
-    g.TextFont = s.TextFont();
+    (style ? *style : kPlain).ApplyFont(g);
 }
 
 // The shortest text of a single-precision number.
@@ -93,6 +87,9 @@ class ChartRecalc
     void indexStage();
     void valueLimits(ChartAxis &axis, double lo, double hi, bool secondary);
     void labelFit();
+    void labelSpacing();
+    std::optional<std::string> labelText(int64_t i);
+    int64_t fitInterval(int64_t interval, double pitch);
     void valueAxes();
     double unitWidthFor(const ChartAxis &axis, double unit) const;
     int64_t labelLimit() const;
@@ -106,6 +103,9 @@ class ChartRecalc
     std::string_view valueSuffix;
     ChartAxis *categoryAxis = nullptr;
     std::string labelType;
+    // Category labels are dates written in labelFormat.
+    bool labelDates = false;
+    std::string labelFormat;
     int64_t axisLength = 0;
 };
 
@@ -116,16 +116,26 @@ void ChartCore::Recalc(bool plotOnly)
 
 std::unique_ptr<platform::Graphics> ChartCore::MakeMeasureGraphics()
 {
-    return QtGraphics::NewMeasuring();
+    return nullptr;
 }
 
 platform::Graphics &ChartCore::MeasureGraphics()
 {
     if (!mMeasure)
         mMeasure = MakeMeasureGraphics();
+    if (mMeasure)
+        return *mMeasure;
+    if (!mEstimate)
+        mEstimate = std::make_unique<platform::EstimatedMetrics>();
+    return *mEstimate;
+}
+
+void ChartCore::MeasureLike(const platform::Graphics &surface)
+{
     if (!mMeasure)
-        mMeasure = QtGraphics::NewMeasuring();
-    return *mMeasure;
+        mMeasure = MakeMeasureGraphics();
+    if (!mMeasure)
+        mMeasure = surface.Measuring();
 }
 
 void ChartRecalc::Run()
@@ -195,6 +205,8 @@ void ChartRecalc::Run()
     }
     // Stage 13.
     applyFont(*g, categoryAxis->LabelStyle.get());
+    labelDates = platform::EqualsCI(categoryAxis->LabelType(), "Date");
+    labelFormat = categoryAxis->LabelStyle ? categoryAxis->LabelStyle->Format : std::string();
     if (!plotOnly)
         labelFit();
     // Stage 14.
@@ -217,6 +229,9 @@ void ChartRecalc::Run()
     const double slots = c.CrossesBetweenTickMarks ? last + 1 : last;
     categoryAxis->UnitWidth =
         double(isHorizontal ? c.Plot->Height : c.Plot->Width) / std::max(1.0, slots);
+    // The drawn label interval, from the final unit: no two labels meet.
+    if (!plotOnly)
+        labelSpacing();
 }
 
 void ChartRecalc::valueRanges()
@@ -509,29 +524,59 @@ void ChartRecalc::valueLimits(ChartAxis &axis, double lo, double hi, bool second
     }
 }
 
+std::optional<std::string> ChartRecalc::labelText(int64_t i)
+{
+    const std::string &label = c.Labels[size_t(i)];
+    if (!labelDates)
+        return label;
+    auto d = platform::Date::FromSQLDateTime(label);
+    if (!d)
+        return std::nullopt;
+    return c.mParseDate(d, labelFormat, d->SQLDate(), false);
+}
+
+int64_t ChartRecalc::fitInterval(int64_t interval, double pitch)
+{
+    const int64_t last = int64_t(c.Labels.size()) - 1;
+    const double margin = labelDates ? 6 : 10;
+    if (!(pitch > 0) || !std::isfinite(pitch))
+        return interval;
+    // The interval times 1, 2, 5, 10, ...: a label too wide for its room
+    // makes the factor at least as large as it needs, so few scans do.
+    double k = 1;
+    while (true) {
+        const double step = double(interval) * k;
+        // Beyond the last label only the first one is drawn: nothing to meet.
+        if (step > double(last))
+            return k == 1 ? interval : std::max<int64_t>(interval, last + 1);
+        const int64_t n = int64_t(step);
+        double need = 0;
+        for (int64_t i = 0; i <= last; i += n) {
+            auto text = labelText(i);
+            if (!text)
+                return n;
+            const double w = width(*text) + margin;
+            if (pitch * step < w) {
+                need = w;
+                break;
+            }
+            if (n > last - i)
+                break;
+        }
+        if (need == 0)
+            return n;
+        k = std::max(niceAtLeast(need / (pitch * double(interval))), niceAtLeast(k + 0.5));
+    }
+}
+
 void ChartRecalc::labelFit()
 {
     const int64_t last = int64_t(c.Labels.size()) - 1;
-    const bool dates = platform::EqualsCI(categoryAxis->LabelType(), "Date");
-    const ChartLabel *style = categoryAxis->LabelStyle.get();
-    const std::string format = style ? style->Format : std::string();
-    // The text of label i as the axis writes it, or none when a date label
-    // reads as no date, which ends the fit there.
-    auto textOf = [&](int64_t i) -> std::optional<std::string> {
-        const std::string &label = c.Labels[size_t(i)];
-        if (!dates)
-            return label;
-        auto d = platform::Date::FromSQLDateTime(label);
-        if (!d)
-            return std::nullopt;
-        return c.mParseDate(d, format, d->SQLDate(), false);
-    };
-    const double margin = dates ? 6 : 10;
     try {
         if (isHorizontal) {
             int64_t room = 0;
             for (int64_t i = 0; i <= last; ++i) {
-                auto text = textOf(i);
+                auto text = labelText(i);
                 if (!text)
                     return;
                 room = std::max(room, Pixels(width(*text)));
@@ -540,24 +585,44 @@ void ChartRecalc::labelFit()
             c.Plot->Width -= room;
             return;
         }
-        for (int64_t i = 0; i <= last;) {
-            const int64_t interval = std::max<int64_t>(1, categoryAxis->LabelInterval());
-            auto text = textOf(i);
-            if (!text)
-                return;
-            const double available = categoryAxis->UnitWidth * double(interval) - margin;
-            if (available < width(*text)) {
-                c.LabelTwoLevel = true;
-                c.Plot->Height -= Pixels(Finite(g->TextHeight()));
-                return;
-            }
-            if (interval > last - i)
-                break;
-            i += interval;
+        // Labels that do not fit side by side take two rows; where two rows
+        // would not do either, the drawn interval widens instead (labelSpacing).
+        // Charts without a category axis keep the plain rule.
+        const int64_t interval = std::max<int64_t>(1, categoryAxis->LabelInterval());
+        const double uw = categoryAxis->UnitWidth;
+        if (fitInterval(interval, uw) != interval &&
+            (type() >= 800 || fitInterval(interval, 2 * uw) == interval)) {
+            c.LabelTwoLevel = true;
+            c.Plot->Height -= Pixels(Finite(g->TextHeight()));
         }
     } catch (...) {
         // A date that cannot be written ends the fit quietly, as a bad label does.
-        if (!dates)
+        if (!labelDates)
+            throw;
+    }
+}
+
+void ChartRecalc::labelSpacing()
+{
+    const int64_t interval = std::max<int64_t>(1, categoryAxis->LabelInterval());
+    c.mLabelStep = interval;
+    const double uw = categoryAxis->UnitWidth;
+    applyFont(*g, categoryAxis->LabelStyle.get());
+    try {
+        if (isHorizontal) {
+            // One text line per drawn band.
+            const double th = Finite(g->TextHeight());
+            const double pitch = uw * double(interval);
+            if (pitch > 0 && std::isfinite(pitch) && pitch < th) {
+                const double step = double(interval) * niceAtLeast(th / pitch);
+                const double last = double(int64_t(c.Labels.size()));
+                c.mLabelStep = int64_t(std::min(step, std::max(double(interval), last)));
+            }
+            return;
+        }
+        c.mLabelStep = fitInterval(interval, uw * (c.LabelTwoLevel ? 2 : 1));
+    } catch (...) {
+        if (!labelDates)
             throw;
     }
 }

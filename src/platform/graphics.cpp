@@ -1,5 +1,7 @@
 #include "platform/graphics.h"
 
+#include "platform/text.h"
+
 namespace platform {
 
 // A measuring-only context has no surface: it makes neither clips nor pictures.
@@ -28,6 +30,30 @@ void Graphics::FillPolygon(const std::vector<int64_t> &list)
         points.push_back(double(list[i + 1]));
     }
     FillPolygon(points);
+}
+
+} // namespace platform
+
+namespace platform {
+
+double EstimatedMetrics::SizeOf(double textSize)
+{
+    return textSize > 0 && textSize < 10000 ? textSize : 12;
+}
+
+double EstimatedMetrics::WidthOf(std::string_view text, double textSize)
+{
+    return 0.6 * SizeOf(textSize) * double(Len(text));
+}
+
+double EstimatedMetrics::HeightOf(double textSize)
+{
+    return 1.2 * SizeOf(textSize);
+}
+
+double EstimatedMetrics::AscentOf(double textSize)
+{
+    return 0.8 * SizeOf(textSize);
 }
 
 } // namespace platform

@@ -147,6 +147,10 @@ class Graphics
     virtual double TextHeight() = 0;
     // Height above the baseline in the current font.
     virtual double TextAscent() = 0;
+    // A context that measures text as this one does and draws nowhere, for
+    // laying text out before or outside a paint; none when the surface has no
+    // metrics of its own.
+    virtual std::unique_ptr<Graphics> Measuring() const { return nullptr; }
 
     // Size of the context (a clip's own rectangle).
     virtual int64_t Width() const { return 0; }
@@ -253,6 +257,23 @@ class Graphics
     {
         left = 0, top = 0, right = Width(), bottom = Height();
     }
+};
+
+// A context that only measures, without fonts: a character 0.6 of the text
+// size wide, a line 1.2 of it high, 0.8 of it above the baseline. A size of
+// 0 or less (or an absurd one) counts as 12. It stands in where no surface
+// with fonts has been seen.
+class EstimatedMetrics : public Graphics
+{
+  public:
+    double StringWidth(std::string_view text) override { return WidthOf(text, TextSize); }
+    double TextHeight() override { return HeightOf(TextSize); }
+    double TextAscent() override { return AscentOf(TextSize); }
+    // The same measures of a text size, and the size it stands for.
+    static double WidthOf(std::string_view text, double textSize);
+    static double HeightOf(double textSize);
+    static double AscentOf(double textSize);
+    static double SizeOf(double textSize);
 };
 
 // A double as a pixel coordinate: NaN is 0, the rest saturates to about a

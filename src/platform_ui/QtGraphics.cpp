@@ -20,7 +20,6 @@ using platform::GraphicsPixel;
 
 namespace {
 
-constexpr double kDefaultSize = 12;
 constexpr int kDotsPerMeter72 = 2835;
 
 QString faceFamily()
@@ -40,7 +39,7 @@ QString faceFamily()
 
 double sizeOf(double size)
 {
-    return size > 0 && size < 10000 ? size : kDefaultSize;
+    return platform::EstimatedMetrics::SizeOf(size);
 }
 
 QFont fontOf(const std::string &name, double size, bool bold, bool italic, bool underline)
@@ -180,6 +179,11 @@ QtGraphics::QtGraphics(QImage &image, int64_t ox, int64_t oy, int64_t w, int64_t
 
 QtGraphics::~QtGraphics() = default;
 
+std::unique_ptr<platform::Graphics> QtGraphics::Measuring() const
+{
+    return NewMeasuring();
+}
+
 std::unique_ptr<platform::Graphics> QtGraphics::NewMeasuring()
 {
     auto image = std::make_shared<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -198,7 +202,7 @@ bool haveFonts()
 double QtGraphics::StringWidth(std::string_view text)
 {
     if (!haveFonts())
-        return 0.6 * sizeOf(TextSize) * double(platform::Len(text));
+        return platform::EstimatedMetrics::WidthOf(text, TextSize);
     const std::string key = TextFont + '\x1f' + std::to_string(sizeOf(TextSize)) +
                             (Bold ? "b" : "") + (Italic ? "i" : "") + (Underline ? "u" : "");
     if (!s_->metrics || key != s_->key) {
@@ -212,7 +216,7 @@ double QtGraphics::StringWidth(std::string_view text)
 double QtGraphics::TextHeight()
 {
     if (!haveFonts())
-        return 1.2 * sizeOf(TextSize);
+        return platform::EstimatedMetrics::HeightOf(TextSize);
     StringWidth({});
     return s_->metrics->height();
 }
@@ -220,7 +224,7 @@ double QtGraphics::TextHeight()
 double QtGraphics::TextAscent()
 {
     if (!haveFonts())
-        return 0.8 * sizeOf(TextSize);
+        return platform::EstimatedMetrics::AscentOf(TextSize);
     StringWidth({});
     return s_->metrics->ascent();
 }

@@ -20,6 +20,7 @@ class QtGraphics : public platform::Graphics
     double StringWidth(std::string_view text) override;
     double TextHeight() override;
     double TextAscent() override;
+    std::unique_ptr<platform::Graphics> Measuring() const override;
 
     int64_t Width() const override;
     int64_t Height() const override;

@@ -3,7 +3,7 @@
 // panels give their chart, that says whether its grow-in animation runs.
 #include <cstdint>
 
-#include "chart/ChartView.h"
+#include "chart_ui/ChartView.h"
 
 class ReportChartView : public ChartView
 {

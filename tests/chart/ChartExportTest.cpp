@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 
 #include "ChartProbe.h"
-#include "chart/ChartView.h"
+#include "chart_ui/ChartView.h"
 #include "platform/errors.h"
 #include "platform_ui/PngFile.h"
 #include "platform_ui/QtGraphics.h"

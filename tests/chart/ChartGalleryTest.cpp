@@ -94,6 +94,14 @@ void probeReport(const std::string &file, const QImage &img, const platform::Jso
         ASSERT_EQ(colours.size(), 1u);
         EXPECT_LE(distance(img.pixel(left + width / 2, y), over(colours[0], 128.0 / 255)), 6)
             << file;
+        // Over seventeen years the ticks 2 pixels below the zero line stand
+        // with the day labels, never in a band of one per day.
+        int ticks = 0;
+        for (int x = left; x < left + width; ++x)
+            ticks += qGray(img.pixel(x, top + base + 2)) < 100;
+        if (file == "300-longrange-report.png") {
+            EXPECT_LE(ticks, 40) << file;
+        }
     }
     EXPECT_FALSE(anySerieColour(img, colours, left + width + 6, top, img.width() - 2, top + height))
         << file << ": serie colour right of the plot";
@@ -221,8 +229,8 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
                 << file << ": negative bars visible";
         }
     }
-    EXPECT_EQ(files, 28 * 20 + 2 + reports + combinations);
-    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(files, 28 * 24 + 2 + reports + combinations);
+    EXPECT_EQ(reports, 3);
     EXPECT_EQ(combinations, 1);
 
     if (run("python3", {"-c", "import PIL"}, 20000)) {

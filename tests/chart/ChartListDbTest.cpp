@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "ChartProbe.h"
-#include "chart/ChartItemModelSource.h"
 #include "chart/ChartRecordSetSource.h"
+#include "chart_ui/ChartItemModelSource.h"
 #include "platform/db.h"
 #include "support/TestEnv.h"
 

@@ -374,6 +374,51 @@ TEST(ChartPaintAxis, CategoryUnitBelowOneAndIntervalZeroCountAsOne)
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "b"), 1);
 }
 
+TEST(ChartPaintAxis, LongRangeLabelsStandApartAndTicksFollowThem)
+{
+    // The daily balance over 17 years as its panel sets it up: a day label
+    // every 100th category at least, at several widths. Each label of 10
+    // characters is 70 pixels wide.
+    std::vector<platform::ChartValue> days, values;
+    for (platform::Date d(2007, 1, 1); d.SQLDate() <= "2024-12-31"; d.SetDay(d.Day() + 1)) {
+        days.emplace_back(d.SQLDate());
+        values.emplace_back(1000.0 + double(days.size() % 400));
+    }
+    for (int64_t width : {400, 754, 1384, 2400}) {
+        auto c = ChartProbe::Opened();
+        c->SetType(300);
+        c->CrossesBetweenTickMarks = false;
+        auto serie = std::make_shared<ChartSerie>();
+        serie->Values = values;
+        c->AddSerie(serie);
+        c->Axes[0]->Label = days;
+        c->Axes[0]->LabelStyle->Format = "M\n?yyyy";
+        c->Axes[0]->SetLabelInterval(100);
+        c->SetControlSize(width, 400);
+        RecordingGraphics g(width, 400);
+        c->Event_Paint(g);
+        const ChartPlot &plot = *c->Plot;
+        const std::string axis = "g/clip(0," + std::to_string(plot.Top) + "," +
+                                 std::to_string(width) + "," + std::to_string(400 - plot.Top) + ")";
+        std::vector<std::pair<double, double>> boxes;
+        for (const auto &call : g.of("string", axis))
+            if (call.Args[1] > double(plot.Height) && call.Text.size() == 10)
+                boxes.push_back({call.Args[0], call.Args[0] + 70});
+        ASSERT_GE(boxes.size(), 2u) << width;
+        for (size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_GE(boxes[i].first, boxes[i - 1].second + 2) << width << ": label " << i;
+        EXPECT_GE(boxes.front().first, 2) << width;
+        EXPECT_LE(boxes.back().second, double(width) - 2) << width;
+        std::vector<double> ticks;
+        for (const auto &l : g.of("line", axis))
+            if (l.Args[0] == l.Args[2] && l.Args[1] == double(plot.Height) - 3)
+                ticks.push_back(l.Args[0]);
+        EXPECT_LE(ticks.size(), boxes.size() + 1) << width;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_GE(ticks[i] - ticks[i - 1], 3) << width;
+    }
+}
+
 TEST(ChartPaintAxis, ValueLabelsByUnitTypeAndScale)
 {
     struct Case
@@ -533,6 +578,92 @@ TEST(ChartPaintLegend, EntryPositions)
     RecordingGraphics h;
     t->DrawLegend(h);
     EXPECT_TRUE(h.calls().empty());
+}
+
+TEST(ChartPaintLegend, BoxKeysByFillType)
+{
+    // The key is as high as the text ascent, 11, and stands on the baseline.
+    struct KeyProbe : FillPictureProbe
+    {
+        using ChartCore::DrawLegendMarker;
+    };
+    struct Case
+    {
+        const char *name;
+        int64_t fillType;
+        bool handler, drop, replace;
+        std::vector<int64_t> handed;             // widths of the pictures the owner got
+        size_t keys;                             // key pictures drawn
+        std::vector<std::vector<double>> images; // owner pictures drawn into the key
+        ChartColor fill;                         // the key's own fill, or kChartNoColor
+    } cases[] = {
+        {"plain colour", 1, false, false, false, {}, 1, {}, 0x3366CC},
+        {"another fill type: the default marker colour",
+         2,
+         false,
+         false,
+         false,
+         {},
+         1,
+         {},
+         0x00AA00},
+        {"picture, no handler: an empty key", 3, false, false, false, {}, 1, {}, kChartNoColor},
+        {"picture: the owner paints into the key's picture",
+         3,
+         true,
+         false,
+         false,
+         {11},
+         1,
+         {{0, 0, 11, 11}},
+         kChartNoColor},
+        {"picture: the owner puts another in its place",
+         3,
+         true,
+         false,
+         true,
+         {11},
+         1,
+         {{0, 0, 5, 5}},
+         kChartNoColor},
+        {"picture: the owner takes it away: no key",
+         3,
+         true,
+         true,
+         false,
+         {11},
+         0,
+         {},
+         kChartNoColor},
+    };
+    for (const Case &c : cases) {
+        KeyProbe p;
+        p.SetType(100);
+        p.Legend = std::make_shared<ChartLabel>();
+        p.Legend->DefaultMarkerColor = 0x00AA00;
+        p.handler = c.handler;
+        p.dropPicture = c.drop;
+        p.replacePicture = c.replace;
+        p.AddSerie(SerieOf({1}, "A"));
+        p.Series[0]->FillColor = 0x3366CC;
+        p.Series[0]->FillType = c.fillType;
+        RecordingGraphics g;
+        int64_t x = 40;
+        p.DrawLegendMarker(g, x, 20, 0, "A");
+        EXPECT_EQ(x, 54) << c.name;
+        EXPECT_EQ(p.handedWidths, c.handed) << c.name;
+        const auto keys = g.of("picture", "g");
+        ASSERT_EQ(keys.size(), c.keys) << c.name;
+        if (c.keys) {
+            EXPECT_EQ(keys[0].Args, (std::vector<double>{40, 9, 11, 11})) << c.name;
+        }
+        EXPECT_EQ(ArgsOf(g, "image", "picture1"), c.images) << c.name;
+        const auto fills = g.of("fillrect", "picture1");
+        ASSERT_EQ(fills.size(), c.fill == kChartNoColor ? 0u : 1u) << c.name;
+        if (!fills.empty()) {
+            EXPECT_EQ(fills[0].Color, c.fill) << c.name;
+        }
+    }
 }
 
 TEST(ChartPaintMarks, RowsByValueAxisRule)

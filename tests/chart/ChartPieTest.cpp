@@ -285,6 +285,56 @@ TEST(ChartPie, ThreeDBasesWallsInDepthOrderAndTopFaces)
     EXPECT_EQ(p->Series[0]->mPts[0], (ChartXY{200, 122, false}));
 }
 
+TEST(ChartPie, ThreeDEverySliceHasABaseAndTwoWalls)
+{
+    // Bases first, then the walls in depth order, then the top faces; a slice
+    // of value 0 keeps its base and walls but has no top face.
+    struct Case
+    {
+        const char *name;
+        std::vector<double> values;
+        size_t bases, walls, tops;
+    } cases[] = {
+        {"two halves", {1, 1}, 2, 4, 2},
+        {"an empty slice between two", {1, 0, 1}, 3, 6, 2},
+        {"an empty first slice", {0, 1, 3}, 3, 6, 2},
+        {"one serie: a full turn", {2}, 1, 2, 1},
+    };
+    for (const Case &c : cases) {
+        auto p = PieProbe::Make(810);
+        for (double v : c.values)
+            p->Add({V(v)}, 0x3366CC);
+        RecordingGraphics g(400, 300);
+        p->PlotPie(g);
+        std::vector<std::string> ops;
+        for (const auto &call : g.calls())
+            if (call.Context == "g")
+                ops.push_back(call.Op);
+        std::vector<std::string> want(c.bases, "arc");
+        want.insert(want.end(), c.walls, "figure");
+        ASSERT_GE(ops.size(), want.size()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + long(want.size())), want)
+            << c.name;
+        EXPECT_EQ(ops.size() - want.size(), c.tops) << c.name;
+    }
+    // The empty slice of 1, 0, 1 stands at pi: a base of no sweep there, and
+    // its two walls one on the other, keys pi and pi - 0.00001.
+    auto p = PieProbe::Make(810);
+    for (double v : {1.0, 0.0, 1.0})
+        p->Add({V(v)}, 0x3366CC);
+    RecordingGraphics g(400, 300);
+    p->PlotPie(g);
+    const auto arcs = g.of("arc", "g");
+    ASSERT_GE(arcs.size(), 3u);
+    EXPECT_DOUBLE_EQ(arcs[1].Args[4], kPi);
+    EXPECT_EQ(arcs[1].Args[5], 0);
+    const std::vector<double> atPi = {200, 122, 72, 122, 72, 142, 200, 142};
+    size_t standing = 0;
+    for (const auto &w : g.of("figure", "g"))
+        standing += w.Args == atPi ? 1 : 0;
+    EXPECT_EQ(standing, 4u) << "slice 0's end, slice 1's two walls and slice 2's start";
+}
+
 TEST(ChartPie, ThreeDBaseStaysOpaqueAndMovesWithASelectedSlice)
 {
     auto p = PieProbe::Make(810);

@@ -24,11 +24,11 @@ class PlotProbe : public FillPictureProbe
     using ChartCore::ValueRow;
 
     // pitch: category unit; scale: pixels per value (UnitWidth / MajorUnit 1).
-    static std::unique_ptr<PlotProbe> Make(int64_t type, int64_t categories, double pitch,
-                                           double scale, int64_t baseY, int64_t width = 400,
-                                           int64_t height = 300)
+    template <class Probe = PlotProbe>
+    static std::unique_ptr<Probe> Make(int64_t type, int64_t categories, double pitch, double scale,
+                                       int64_t baseY, int64_t width = 400, int64_t height = 300)
     {
-        auto p = std::make_unique<PlotProbe>();
+        auto p = std::make_unique<Probe>();
         p->SetType(type);
         p->Axes = {std::make_shared<ChartAxis>(), std::make_shared<ChartAxis>()};
         p->Axes[0]->UnitWidth = pitch;
@@ -46,6 +46,71 @@ class PlotProbe : public FillPictureProbe
         return p;
     }
 };
+
+// A plot probe that keeps the value labels it is asked for instead of
+// drawing them.
+class LabelProbe : public PlotProbe
+{
+  public:
+    struct Label
+    {
+        double value;
+        int64_t x;
+        int64_t align;
+        int64_t y = 0;
+    };
+    std::vector<Label> labels;
+    void DrawDataLabel(platform::Graphics &, const ChartSerie &, double value, int64_t x, int64_t y,
+                       int64_t, int64_t, bool, int64_t align) override
+    {
+        labels.push_back({value, x, align, y});
+    }
+    // The bar plot's scales on a plot of 300 by 200.
+    static std::unique_ptr<LabelProbe> Make(int64_t type, int64_t categories, double pitch,
+                                            double scale)
+    {
+        return PlotProbe::Make<LabelProbe>(type, categories, pitch, scale, 200, 300, 200);
+    }
+};
+
+// A row of the column and bar tables: series of one type on a value axis
+// from minimum, the rectangles drawn, and the value labels asked for with
+// their baselines (not compared when none are given); a row without label
+// values draws without labels.
+struct LabelledCase
+{
+    const char *name;
+    int64_t type;
+    double pitch;
+    double minimum;
+    std::vector<std::vector<double>> values; // per serie
+    std::vector<std::vector<double>> rects;
+    std::vector<double> labelValues = {};
+    std::vector<int64_t> labelY = {};
+};
+
+// Gives the probe the case's series with value labels on, lets plot draw
+// them and compares what it drew.
+template <class Plot> void checkLabelled(LabelProbe &p, const LabelledCase &c, Plot plot)
+{
+    p.Axes[1]->SetMinimumScale(c.minimum);
+    if (!c.labelValues.empty())
+        p.DataLabel = std::make_shared<ChartLabel>();
+    for (const auto &vs : c.values) {
+        std::vector<platform::ChartValue> values(vs.begin(), vs.end());
+        p.AddPlain(values, 0x0000FF, c.type).FillType = 1;
+    }
+    RecordingGraphics g;
+    plot(p, g);
+    EXPECT_EQ(ArgsOf(g, "fillrect"), c.rects) << c.name;
+    ASSERT_EQ(p.labels.size(), c.labelValues.size()) << c.name;
+    for (size_t i = 0; i < p.labels.size(); ++i) {
+        EXPECT_DOUBLE_EQ(p.labels[i].value, c.labelValues[i]) << c.name << " " << i;
+        if (i < c.labelY.size()) {
+            EXPECT_EQ(p.labels[i].y, c.labelY[i]) << c.name << " " << i;
+        }
+    }
+}
 
 TEST(ChartPlotGeometry, ValueRowsAndTransparencyGreys)
 {
@@ -181,6 +246,72 @@ TEST(ChartPlotColumn, StackedAndHundredPercentPiles)
               (std::vector<std::vector<double>>{{5, -300, 40, 600}, {5, 300, 40, 300}}));
 }
 
+TEST(ChartPlotColumn, ThinPartsNarrowColumnsAndLabelValues)
+{
+    // Base line 300, one pixel a value; every case has value labels.
+    const LabelledCase cases[] = {
+        {"102: a share that rounds to 0 pixels shows one, with its label",
+         102,
+         50,
+         0,
+         {{1000}, {1}, {1000}},
+         {{5, 150, 40, 150}, {5, 150, 40, 1}, {5, 0, 40, 150}},
+         {1000.0 / 2001, 1.0 / 2001, 1000.0 / 2001}},
+        {"101: columns narrower than a pixel show one pixel wide",
+         101,
+         1,
+         0,
+         {{5, 7}, {3, 2}},
+         {{0, 295, 1, 5}, {0, 292, 1, 3}, {1, 293, 1, 7}, {1, 291, 1, 2}},
+         {5, 3, 7, 2}},
+        {"102: columns narrower than a pixel show one pixel wide",
+         102,
+         1,
+         0,
+         {{1}, {1}},
+         {{0, 150, 1, 150}, {0, 0, 1, 150}},
+         {0.5, 0.5}},
+        {"100: a shifted axis measures from its minimum and shows the value",
+         100,
+         50,
+         100,
+         {{150}},
+         {{5, 250, 40, 50}},
+         {150}},
+    };
+    for (const LabelledCase &c : cases) {
+        auto p = PlotProbe::Make<LabelProbe>(c.type, int64_t(c.values[0].size()), c.pitch, 1, 300);
+        checkLabelled(*p, c, [](LabelProbe &q, RecordingGraphics &g) { q.PlotColumn(g, -1, -1); });
+    }
+}
+
+TEST(ChartPlotColumn, ValueLabelsAfterEveryColumn)
+{
+    // Narrow columns whose labels are wider than they are: no later column
+    // may cover a label, in any variant.
+    for (int64_t type : {100, 101, 102}) {
+        auto p = PlotProbe::Make(type, 4, 12, 1, 300);
+        p->setDataLabel("System", 12, 0x000000, false, 0xFFFFFF, "0.00", false, 0xFFFFFF);
+        p->AddPlain({50.0, 60.0, 70.0, 80.0}, 0x0000FF, type);
+        p->AddPlain({20.0, 30.0, 40.0, 50.0}, 0xFF0000, type);
+        RecordingGraphics g;
+        p->PlotColumn(g, -1, -1);
+        const auto &calls = g.calls();
+        size_t lastColumn = 0, firstLabel = calls.size(), labels = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].Op == "fillrect")
+                lastColumn = i;
+            if (calls[i].Op == "string") {
+                firstLabel = std::min(firstLabel, i);
+                ++labels;
+                EXPECT_EQ(calls[i].TextSize, 12) << type << ": measured and drawn in its font";
+            }
+        }
+        EXPECT_EQ(labels, 8u) << type;
+        EXPECT_LT(lastColumn, firstLabel) << type;
+    }
+}
+
 TEST(ChartPlotColumn, PictureFills)
 {
     struct Case
@@ -311,14 +442,39 @@ TEST(ChartPlotLine, PointsGapsAndWalk)
 
 TEST(ChartPlotLine, StepOutline)
 {
-    auto p = PlotProbe::Make(303, 2, 50, 1, 100);
-    ChartSerie &s = p->AddPlain({10.0, 20.0}, 0x0000FF, 303);
-    RecordingGraphics g;
-    p->PlotLine(g, 0, false);
-    EXPECT_EQ(ArgsOf(g, "line"), (std::vector<std::vector<double>>{
-                                     {0, 90, 50, 90}, {50, 90, 50, 80}, {50, 80, 100, 80}}));
-    ASSERT_EQ(s.mPts.size(), 1u);
-    EXPECT_EQ(s.mPts[0], (ChartXY{0, 90, false}));
+    // Pitch 50, one pixel a value, base line at row 100. A missing value draws
+    // no step; the next one rises from the base line, where the area is.
+    const platform::ChartValue nil;
+    struct Case
+    {
+        const char *name;
+        std::vector<platform::ChartValue> values;
+        std::vector<std::vector<double>> lines;
+        ChartXY first;
+    } cases[] = {
+        {"two values",
+         {10.0, 20.0},
+         {{0, 90, 50, 90}, {50, 90, 50, 80}, {50, 80, 100, 80}},
+         {0, 90, false}},
+        {"a missing value between two",
+         {10.0, nil, 30.0},
+         {{50, 100, 100, 100}, {100, 100, 100, 70}, {100, 70, 150, 70}},
+         {0, 90, false}},
+        {"a missing first value",
+         {nil, 20.0},
+         {{0, 100, 50, 100}, {50, 100, 50, 80}, {50, 80, 100, 80}},
+         {0, 0, true}},
+        {"a missing last value", {10.0, nil}, {{50, 100, 100, 100}}, {0, 90, false}},
+    };
+    for (const Case &c : cases) {
+        auto p = PlotProbe::Make(303, int64_t(c.values.size()), 50, 1, 100);
+        ChartSerie &s = p->AddPlain(c.values, 0x0000FF, 303);
+        RecordingGraphics g;
+        p->PlotLine(g, 0, false);
+        EXPECT_EQ(ArgsOf(g, "line"), c.lines) << c.name;
+        ASSERT_EQ(s.mPts.size(), 1u) << c.name;
+        EXPECT_EQ(s.mPts[0], c.first) << c.name;
+    }
 }
 
 } // namespace
@@ -443,53 +599,9 @@ TEST(ChartPlotLine, StepOutlineWalksFromOneByPrecision)
 
 } // namespace
 
-class BarProbe : public PlotProbe
-{
-  public:
-    struct Label
-    {
-        double value;
-        int64_t x;
-        int64_t align;
-    };
-    std::vector<Label> labels;
-    void DrawDataLabel(platform::Graphics &, const ChartSerie &, double value, int64_t x, int64_t,
-                       int64_t, int64_t, bool, int64_t align) override
-    {
-        labels.push_back({value, x, align});
-    }
-    static std::unique_ptr<BarProbe> Make(int64_t type, int64_t categories, double pitch,
-                                          double scale)
-    {
-        auto p = std::make_unique<BarProbe>();
-        p->SetType(type);
-        p->Axes = {std::make_shared<ChartAxis>(), std::make_shared<ChartAxis>()};
-        p->Axes[0]->UnitWidth = pitch;
-        p->Axes[1]->UnitWidth = scale;
-        p->Axes[1]->SetMajorUnit(1);
-        p->Axes[1]->SetMinimumScale(0);
-        p->Plot = std::make_shared<ChartPlot>();
-        p->Plot->Width = 300;
-        p->Plot->Height = 200;
-        p->Precision = 1;
-        p->Labels.clear();
-        for (int64_t i = 0; i < categories; ++i)
-            p->Labels.push_back(std::to_string(i + 1));
-        return p;
-    }
-};
-
 TEST(ChartPlotBar, BandsReferenceBarsAndNegativeValues)
 {
-    struct Case
-    {
-        const char *name;
-        int64_t type;
-        double pitch;
-        double minimum;
-        std::vector<std::vector<double>> values; // per serie
-        std::vector<std::vector<double>> rects;
-    } cases[] = {
+    const LabelledCase cases[] = {
         {"400: two series per band",
          400,
          50,
@@ -516,6 +628,12 @@ TEST(ChartPlotBar, BandsReferenceBarsAndNegativeValues)
          -5,
          {{3}, {-2}, {4}},
          {{51, 5, 30, 40}, {29, 5, 20, 40}, {81, 5, 40, 40}}},
+        {"401: bars lower than a pixel show one pixel high",
+         401,
+         1,
+         0,
+         {{2, 3}},
+         {{1, 0, 20, 1}, {1, 1, 30, 1}}},
         {"402 shares of the plot width",
          402,
          50,
@@ -523,25 +641,18 @@ TEST(ChartPlotBar, BandsReferenceBarsAndNegativeValues)
          {{1}, {1}, {2}},
          {{0, 5, 75, 40}, {75, 5, 75, 40}, {150, 5, 150, 40}}},
     };
-    for (const Case &c : cases) {
-        auto p = BarProbe::Make(c.type, int64_t(c.values[0].size()), c.pitch, 10);
-        p->Axes[1]->SetMinimumScale(c.minimum);
-        for (const auto &vs : c.values) {
-            std::vector<platform::ChartValue> values(vs.begin(), vs.end());
-            p->AddPlain(values, 0x0000FF, c.type).FillType = 1;
-        }
-        RecordingGraphics g;
-        p->PlotBar(g, -1);
-        EXPECT_EQ(ArgsOf(g, "fillrect"), c.rects) << c.name;
+    for (const LabelledCase &c : cases) {
+        auto p = LabelProbe::Make(c.type, int64_t(c.values[0].size()), c.pitch, 10);
+        checkLabelled(*p, c, [](LabelProbe &q, RecordingGraphics &g) { q.PlotBar(g, -1); });
     }
     for (int64_t t : {404, 450, 499}) {
-        auto q = BarProbe::Make(t, 2, 50, 10);
+        auto q = LabelProbe::Make(t, 2, 50, 10);
         q->AddPlain({1.0, 2.0}, 0x0000FF).FillType = 1;
         RecordingGraphics h;
         q->PlotBar(h, -1);
         EXPECT_TRUE(h.calls().empty()) << t;
     }
-    auto z = BarProbe::Make(400, 2, 50, 10);
+    auto z = LabelProbe::Make(400, 2, 50, 10);
     z->Axes[1]->SetMajorUnit(0);
     z->AddPlain({1.0, 2.0}, 0x0000FF).FillType = 1;
     RecordingGraphics k;
@@ -567,7 +678,7 @@ TEST(ChartPlotBar, LabelsByPosition)
         {2, 8, 295, 2},             // ends 5 before the plot's right edge
     };
     for (const Case &c : cases) {
-        auto p = BarProbe::Make(400, 1, 50, 10);
+        auto p = LabelProbe::Make(400, 1, 50, 10);
         p->DataLabel = std::make_shared<ChartLabel>();
         p->DataLabel->Position = c.position;
         p->DataLabel->Format = "0.00";
@@ -579,7 +690,7 @@ TEST(ChartPlotBar, LabelsByPosition)
         EXPECT_EQ(p->labels[0].align, c.align);
     }
     // Stacked: from the start with Position 3, else to the end.
-    auto s = BarProbe::Make(401, 1, 50, 10);
+    auto s = LabelProbe::Make(401, 1, 50, 10);
     s->DataLabel = std::make_shared<ChartLabel>();
     s->DataLabel->Position = 3;
     s->AddPlain({2.0}, 0x0000FF, 401).FillType = 1;
@@ -589,6 +700,81 @@ TEST(ChartPlotBar, LabelsByPosition)
     ASSERT_EQ(s->labels.size(), 2u);
     EXPECT_EQ(s->labels[0].x, 3);
     EXPECT_EQ(s->labels[1].x, 23);
+}
+
+TEST(ChartPlotBar, ZeroOfTheAxisAsDrawnAndLabelValues)
+{
+    // Value axes of MajorUnit 10 (2 pixels a value); pitch 50 gives bars 40
+    // high from y 5, pitch 12 bars 9 high from y 1.
+    const LabelledCase cases[] = {
+        // The axis starts at -50, the multiple of 10 below -45: value 0 stands
+        // 100 pixels in, and the 100 bar ends under the label "100".
+        {"400: minimum -45 off the unit grid",
+         400,
+         50,
+         -45,
+         {{-45, 100, 62}},
+         {{9, 5, 90, 40}, {101, 55, 200, 40}, {101, 105, 124, 40}},
+         {-45, 100, 62},
+         {29, 79, 129}},
+        {"401: the piles start at the same zero",
+         401,
+         50,
+         -45,
+         {{30}, {-10}},
+         {{101, 5, 60, 40}, {79, 5, 20, 40}},
+         {30, -10},
+         {29, 29}},
+        {"400: a shifted axis measures from its minimum and shows the value",
+         400,
+         50,
+         40,
+         {{70}},
+         {{1, 5, 60, 40}},
+         {70},
+         {29}},
+        {"400: a bar lower than the text centres it by whole pixels",
+         400,
+         12,
+         0,
+         {{20}},
+         {{1, 1, 40, 9}},
+         {20},
+         {10}},
+    };
+    for (const LabelledCase &c : cases) {
+        auto p = LabelProbe::Make(c.type, int64_t(c.values[0].size()), c.pitch, 20);
+        p->Axes[1]->SetMajorUnit(10);
+        checkLabelled(*p, c, [](LabelProbe &q, RecordingGraphics &g) { q.PlotBar(g, -1); });
+    }
+
+    // The whole chart: each bar ends below the axis label of its value, where
+    // the column chart of the same data puts the value's row.
+    auto chart = ChartProbe::Opened();
+    chart->SetType(400);
+    chart->AddSerie(SerieOf({-45, 100, 62}));
+    chart->SetControlSize(500, 300);
+    RecordingGraphics g(500, 300);
+    chart->Event_Paint(g);
+    const ChartPlot &plot = *chart->Plot;
+    const std::string clip = "g/clip(" + std::to_string(plot.Left) + "," +
+                             std::to_string(plot.Top) + "," + std::to_string(plot.Width + 5) + "," +
+                             std::to_string(plot.Height) + ")";
+    const auto bars = g.of("fillrect", clip);
+    ASSERT_EQ(bars.size(), 3u) << g.Transcript();
+    // The value axis ticks below the plot stand at -50, -40, ... 100; a bar
+    // keeps one pixel off its start, and ticks fall between pixels.
+    std::vector<double> ticks;
+    for (const auto &l : g.of("line"))
+        if (l.Context != clip && l.Args[0] == l.Args[2] && l.Args[1] == double(plot.Height) - 3 &&
+            l.Args[3] == double(plot.Height) + 3)
+            ticks.push_back(l.Args[0]);
+    ASSERT_EQ(ticks.size(), 16u) << g.Transcript();
+    const double zero = ticks[5], hundred = ticks[15];
+    EXPECT_NEAR(double(plot.Left) + bars[1].Args[0], zero, 2.0) << "the 100 bar starts at 0";
+    EXPECT_NEAR(double(plot.Left) + bars[0].Args[0] + bars[0].Args[2], zero, 2.0);
+    EXPECT_NEAR(double(plot.Left) + bars[1].Args[0] + bars[1].Args[2], hundred, 2.0)
+        << "the 100 bar ends under 100";
 }
 
 class ComboProbe : public PlotProbe

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/ChartCore.h"
+#include "platform_ui/QtGraphics.h"
 #include "support/RecordingGraphics.h"
 
 class ChartProbe : public ChartCore
@@ -120,7 +121,7 @@ class ChartProbe : public ChartCore
     std::unique_ptr<platform::Graphics> MakeMeasureGraphics() override
     {
         if (realFonts)
-            return ChartCore::MakeMeasureGraphics();
+            return QtGraphics::NewMeasuring();
         return std::make_unique<Forward>(metrics);
     }
     void RaiseOpen() override { ++opens; }
@@ -134,22 +135,28 @@ class ChartProbe : public ChartCore
     }
 };
 
-// A probe whose owner answers the fill-picture event: it counts the events
-// and, when told, drops the picture it is handed.
+// A probe whose owner answers the fill-picture event: it counts the events,
+// notes the width of each picture it is handed (-1 for none) and, when told,
+// drops it or puts a picture of 5 by 5 in its place.
 class FillPictureProbe : public ChartProbe
 {
   public:
     bool handler = false;
     bool dropPicture = false;
+    bool replacePicture = false;
     int raised = 0;
+    std::vector<int64_t> handedWidths;
     bool HandlesGetFillPicture() const override { return handler; }
     void RaiseGetFillPicture(std::shared_ptr<platform::Picture> &p,
                              const std::shared_ptr<ChartSerie> &, int64_t, const std::string &,
                              int64_t, int64_t) override
     {
         ++raised;
+        handedWidths.push_back(p ? p->Width() : -1);
         if (dropPicture)
             p.reset();
+        else if (replacePicture)
+            p = std::make_shared<platform::Picture>(5, 5);
     }
 };
 

@@ -628,11 +628,14 @@ TEST(ChartRecalcUnits, WideCategoryLabelsSwitchToTwoLevelsOnce)
     c->Recalc(false);
     EXPECT_TRUE(c->LabelTwoLevel);
     EXPECT_EQ(c->Plot->Height, 300 - 14);
-    // Only the first label that is too wide is measured among the category labels.
-    size_t categoryTexts = 0;
-    for (const auto &m : c->metrics->measured())
-        categoryTexts += platform::EndsWith(m, std::string(30, 'x'));
-    EXPECT_EQ(categoryTexts, 1u);
+    // The labels the interval skips are never measured.
+    size_t wide = 0, skipped = 0;
+    for (const auto &m : c->metrics->measured()) {
+        wide += platform::EndsWith(m, std::string(30, 'x'));
+        skipped += platform::EndsWith(m, ":y");
+    }
+    EXPECT_GT(wide, 0u);
+    EXPECT_EQ(skipped, 0u);
 }
 
 TEST(ChartRecalcUnits, NarrowLabelsKeepOneLevel)

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <set>
 
-#include "chart/ChartView.h"
+#include "chart_ui/ChartView.h"
 
 namespace {
 

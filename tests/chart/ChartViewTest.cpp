@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "chart/ChartView.h"
+#include "chart_ui/ChartView.h"
 #include "support/Wait.h"
 
 namespace {

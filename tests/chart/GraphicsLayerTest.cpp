@@ -329,4 +329,81 @@ TEST(AntialiasedKernels, DottedLinesGradientsAndFarPoints)
     EXPECT_EQ(cg.Transcript(), "g/clip(10,10,30,20) fillrect 0 0 30 20 #000000 p1x1\n");
 }
 
+TEST(AntialiasedModuleState, KeepInBufferHoldsTheLastDottedLine)
+{
+    // Each case draws one dotted line on a QImage in red; with KeepInBuffer
+    // the buffer then holds the line's box in red, the line in its mask.
+    struct Case
+    {
+        const char *name;
+        bool keep;
+        double x1, y1, x2, y2;
+        float dash, gap;
+        int64_t w, h;                       // the buffer's size; 0: none kept
+        std::vector<std::vector<int>> mask; // mask levels, row by row, from (0, 0)
+    } cases[] = {
+        {"KeepInBuffer off: nothing kept", false, 0, 10.5, 20, 10.5, 1, 3, 0, 0, {}},
+        {"dots along a row between pixels", true, 0, 10.5, 20, 10.5, 1, 3, 21, 1, {{0, 255, 255,
+                                                                                    0, 255, 255,
+                                                                                    0, 255, 255,
+                                                                                    0, 255, 255,
+                                                                                    0, 255, 255,
+                                                                                    0, 255, 255,
+                                                                                    0, 255, 255}}},
+        {"the line plot's segment on whole pixels: widened, solid",
+         true,
+         10,
+         20,
+         20,
+         20,
+         3,
+         1,
+         13,
+         3,
+         {std::vector<int>(13, 0), std::vector<int>(13, 127), std::vector<int>(13, 255)}},
+        {"a slanted line", true, 0, 0, 12, 6, 3, 1, 13, 7, {{0, 0, 100, 214, 255, 255}}},
+    };
+    for (const Case &c : cases) {
+        Buffer.reset();
+        KeepInBuffer = c.keep;
+        QImage img = white();
+        QtGraphics g(img);
+        g.ForeColor = 0xFF0000;
+        AAG_DrawDottedLineA(g, c.x1, c.y1, c.x2, c.y2, c.dash, c.gap, 1, 1);
+        KeepInBuffer = false;
+        if (c.w == 0) {
+            EXPECT_FALSE(Buffer) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(Buffer) << c.name;
+        EXPECT_EQ(Buffer->Width(), c.w) << c.name;
+        EXPECT_EQ(Buffer->Height(), c.h) << c.name;
+        EXPECT_EQ(Buffer->GetGraphics().Pixel(0, 0) & 0xFFFFFF, 0xFF0000u) << c.name;
+        for (size_t y = 0; y < c.mask.size(); ++y)
+            for (size_t x = 0; x < c.mask[y].size(); ++x)
+                EXPECT_EQ(int(Buffer->Mask().Pixel(double(x), double(y)) & 0xFF), c.mask[y][x])
+                    << c.name << " at " << x << "," << y;
+    }
+
+    // The next dotted line replaces the picture; the fills leave it be.
+    QImage img = white();
+    QtGraphics g(img);
+    KeepInBuffer = true;
+    AAG_DrawDottedLineA(g, 0, 10.5, 20, 10.5, 1, 3, 1, 1);
+    const auto first = Buffer;
+    AAG_DrawDottedLineA(g, 0, 30.5, 40, 30.5, 1, 3, 1, 1);
+    ASSERT_TRUE(Buffer);
+    EXPECT_NE(Buffer, first);
+    EXPECT_EQ(Buffer->Width(), 41);
+    const auto kept = Buffer;
+    AAG_FillAll(g);
+    AAG_Gradient(g, 0, 0, 50, 50, 0xFFFFFF, 0x000000, true);
+    AAG_FillRoundRectA(g, 0, 0, 40, 20, 5, -1, false);
+    AAG_FillOvalA(g, 50, 50, 20, 20, -1);
+    AAG_DrawLineA(g, 0, 0, 30, 15, 1, 1);
+    EXPECT_EQ(Buffer, kept);
+    KeepInBuffer = false;
+    Buffer.reset();
+}
+
 } // namespace

@@ -1,9 +1,7 @@
-# Every chart header but the window's and the item-model adapter's must
-# compile on its own without Qt: one translation unit per header, built with
-# the source folder as the only include directory. A Qt include in one of
-# them fails the build.
+# Every header of the chart core must compile on its own without Qt: one
+# translation unit per header, built with the source folder as the only
+# include directory. A Qt include in one of them fails the build.
 file(GLOB chart_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/chart/*.h)
-list(FILTER chart_headers EXCLUDE REGEX "/(ChartView|ChartItemModelSource)\\.h$")
 foreach(name ChartValue date locale json picture graphics)
   list(APPEND chart_headers ${CMAKE_SOURCE_DIR}/src/platform/${name}.h)
 endforeach()

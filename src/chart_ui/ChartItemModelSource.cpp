@@ -1,4 +1,4 @@
-#include "chart/ChartItemModelSource.h"
+#include "chart_ui/ChartItemModelSource.h"
 
 std::string ChartItemModelSource::Cell(int64_t row, int64_t column) const
 {

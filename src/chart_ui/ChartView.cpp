@@ -1,4 +1,4 @@
-#include "chart/ChartView.h"
+#include "chart_ui/ChartView.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
