@@ -1,11 +1,13 @@
 #include "analysis/ADFWindowDetails.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -14,12 +16,14 @@
 #include <cmath>
 
 #include "analysis/ADFtextInputWindow.h"
+#include "analysis/AnalysisMessages.h"
 #include "analysis/FendrixShow.h"
 #include "analysis/ResultCommands.h"
 #include "analysis/ResultListModel.h"
 #include "analysis/ResultWindowFrame.h"
 #include "analysis/StoredWindowSize.h"
 #include "analysis/WindowSTATUSgeneral.h"
+#include "platform/errors.h"
 #include "platform/text.h"
 #include "platform_ui/RectangleControl.h"
 #include "platform_ui/ui.h"
@@ -296,19 +300,44 @@ void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
 
 void ADFWindowDetails::copyAllRows()
 {
-    if (iRowShowCount == 0)
+    if (iRowShowCount == 0 || !DataSetAdd)
         return;
-    const int64_t cols = model_->columnCount();
-    std::string text;
-    for (int64_t c = 0; c < cols; ++c)
-        text += (c ? "\t" : "") + Heading(c).toStdString();
-    text += "\r\n";
-    for (int64_t r = 0; r < iRowShowCount; ++r) {
-        for (int64_t c = 0; c < cols; ++c)
-            text += (c ? "\t" : "") + DECLenFUNCT::NonASCIIReplace(CellText(r, c).toStdString());
-        text += "\r\n";
+    const int64_t cols = DataSetAdd->colcount;
+    // The text is made once, as the UTF-8 bytes the clipboard keeps: the
+    // rows stream from the data set, never all of them as display texts.
+    QByteArray text;
+    for (int64_t c = 0; c < cols; ++c) {
+        if (c)
+            text += '\t';
+        text += DataSetAdd->sHead[size_t(c)];
     }
-    platform::SetClipboardText(text);
+    text += "\r\n";
+    const std::string &point = model_->DecimalPoint(), &group = model_->GroupSeparator();
+    try {
+        DataSetAdd->VisitRows(0, iRowShowCount, [&](int64_t, const std::string *cells) {
+            for (int64_t c = 0; c < cols; ++c) {
+                if (c)
+                    text += '\t';
+                text += DECLenFUNCT::NonASCIIReplace(ResultCommands::DisplayText(
+                    cells[c], DataSetAdd->stype[size_t(c)], point, group));
+            }
+            text += "\r\n";
+            return true;
+        });
+    } catch (const platform::DatabaseException &e) {
+        failed(e.what());
+        return;
+    }
+    auto *mime = new QMimeData;
+    mime->setData("text/plain;charset=utf-8", text);
+    mime->setData("text/plain", text); // the same bytes, shared
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void ADFWindowDetails::failed(const std::string &message)
+{
+    platform::dialogs().Message(platform::MessageKind::Warning, windowTitle().toStdString(),
+                                std::string(AnalysisMessages::kQueryFailed) + message);
 }
 
 void ADFWindowDetails::copyRow()
@@ -332,23 +361,43 @@ void ADFWindowDetails::QuickFilterdataSet(const std::string &value, int64_t colu
 {
     if (!DataSetAdd)
         return;
-    DatasetRef ds = ResultCommands::QuickFilter(*DataSetAdd, value, column);
-    Fendrix::OpenResult(ds, "Quickfilter op kolom " + Heading(column).toStdString() +
-                                " met waarde " + value);
+    derive(
+        [&] {
+            return ResultCommands::QuickFilter(*DataSetAdd, value, column, model_->DecimalPoint(),
+                                               model_->GroupSeparator());
+        },
+        "Quickfilter op kolom " + Heading(column).toStdString() + " met waarde " + value);
 }
 
 void ADFWindowDetails::SearchINdataSet(const std::string &term)
 {
     if (!DataSetAdd)
         return;
-    Fendrix::OpenResult(ResultCommands::Search(*DataSetAdd, term), "Zoek op " + term);
+    derive([&] { return ResultCommands::Search(*DataSetAdd, term); }, "Zoek op " + term);
 }
 
 void ADFWindowDetails::sumCols()
 {
     if (!DataSetAdd)
         return;
-    Fendrix::OpenResult(ResultCommands::SumColumns(*DataSetAdd, iHead), "Som velden");
+    derive([&] { return ResultCommands::SumColumns(*DataSetAdd, iHead); }, "Som velden");
+}
+
+// A data set that reads its rows from the statement database can fail to
+// read them; that is said instead of showing a result that lacks rows.
+void ADFWindowDetails::derive(const std::function<DatasetRef()> &make, const std::string &name)
+{
+    DatasetRef ds;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ds = make();
+    } catch (const platform::DatabaseException &e) {
+        QApplication::restoreOverrideCursor();
+        failed(e.what());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    Fendrix::OpenResult(ds, name);
 }
 
 void ADFWindowDetails::LBdetails_DoubleClick(int row, int column)

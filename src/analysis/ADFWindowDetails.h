@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ class ADFWindowDetails : public QDialog
     void copyAllRows();
     void copyRow();
     void copyCell();
+    void derive(const std::function<DatasetRef()> &make, const std::string &name);
+    void failed(const std::string &message);
 
     QTableView *list_ = nullptr;
     ResultListModel *model_ = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "analysis/ResultCommands.h"
+#include "shared/LazyDataset.h"
 
 ResultListModel::ResultListModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -30,14 +31,23 @@ int64_t ResultListModel::AvailableRows() const
 {
     if (!ds_ || ds_->colcount <= 0)
         return 0;
+    if (ds_->Lazy())
+        return ds_->rowcount;
     return int64_t((ds_->sData.size() + size_t(ds_->colcount) - 1) / size_t(ds_->colcount));
 }
 
 int64_t ResultListModel::AddRows(int64_t n)
 {
-    const int64_t add = std::min(n, AvailableRows() - loaded_);
+    int64_t add = std::min(n, AvailableRows() - loaded_);
     if (add <= 0)
         return 0;
+    if (auto *lazy = dynamic_cast<const LazyDataset *>(ds_.get())) {
+        // The order of the block's rows is read now; their cells when shown.
+        lazy->Reach(loaded_ + add);
+        add = std::min(add, lazy->Reached() - loaded_);
+        if (add <= 0)
+            return 0;
+    }
     beginInsertRows({}, int(loaded_), int(loaded_ + add - 1));
     loaded_ += add;
     endInsertRows();
@@ -48,11 +58,8 @@ QString ResultListModel::DisplayText(int64_t row, int64_t column) const
 {
     if (!ds_ || row < 0 || row >= loaded_ || column < 0 || column >= ds_->colcount)
         return {};
-    const size_t p = size_t(row * ds_->colcount + column);
-    static const std::string empty;
-    const std::string &stored = p < ds_->sData.size() ? ds_->sData[p] : empty;
-    return QString::fromStdString(
-        ResultCommands::DisplayText(stored, ds_->stype[size_t(column)], decimal_, group_));
+    return QString::fromStdString(ResultCommands::DisplayText(
+        ds_->Cell(row, column), ds_->stype[size_t(column)], decimal_, group_));
 }
 
 QString ResultListModel::Heading(int64_t column) const

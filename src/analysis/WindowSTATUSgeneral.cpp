@@ -28,9 +28,13 @@ std::map<int64_t, WindowSTATUSgeneral::Task> &tasks()
 // Task 2: the result table to a spreadsheet file.
 void exportTask(WindowSTATUSgeneral &w, const platform::FolderItem &file, bool ods)
 {
-    w.ods->datasetIN = w.ExportData();
-    w.ods->fODSfileOUT = file;
     w.BeginCount(w.ExportData() ? w.ExportData()->rowcount : 0);
+    // The writers read the cells held in a table: a list that reads its rows
+    // when shown is read whole here, on this thread's own connection.
+    w.ods->datasetIN = HeldCells(w.ExportData(), [&w] { return w.StopRequested(); });
+    if (w.ExportData() && !w.ods->datasetIN)
+        return; // stopped
+    w.ods->fODSfileOUT = file;
     if (ods)
         w.ods->maakODSbestand();
     else
@@ -169,6 +173,13 @@ void WindowSTATUSgeneral::TimerUitvoer_Action()
     const int64_t total = iUITVtotaal.load(std::memory_order_relaxed);
     const int64_t done = task_ == 2 && ods ? ods->iRowCount.load(std::memory_order_acquire)
                                            : iUITVcount.load(std::memory_order_acquire);
+    if (total < 0) {
+        // A count whose total comes only at its end: the count, and a busy bar.
+        lbStatus_->setText(QString::fromStdString(platform::IntText(done)));
+        bar_->setRange(0, 0);
+        return;
+    }
+    bar_->setRange(0, 100);
     lbStatus_->setText(
         QString::fromStdString(platform::IntText(done) + " / " + platform::IntText(total)));
     bar_->setValue(total > 0 ? int(double(done) / double(total) * 100) : 0);

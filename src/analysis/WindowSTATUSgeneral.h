@@ -63,7 +63,8 @@ class WindowSTATUSgeneral : public QDialog
     std::unique_ptr<ODSwrite> ods;
 
     // --- Task protocol (worker side) ---
-    // Phase 2 with this total and a count of 0, seen by the timer as one step.
+    // Phase 2 with this total and a count of 0, seen by the timer as one step;
+    // a total below 0 is not known before the count ends.
     void BeginCount(int64_t total);
     void CountOne() { iUITVcount.fetch_add(1, std::memory_order_release); }
     bool StopRequested() const { return thread_.StopRequested(); }
