@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
 #include "writers/StatementAmount.h"
 
 namespace writers {
@@ -13,20 +14,21 @@ namespace {
 const std::string kOpeningSignedCents =
     "(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END * CAST(ROUND(Amt * 100) AS INTEGER))";
 
+// Any number of accounts: a long list goes in as one bound value.
 std::string accountCondition(const std::vector<std::string> &accounts)
 {
     if (accounts.empty())
         return {};
-    std::string sql = " AND StmtIBAN IN (";
-    for (size_t i = 0; i < accounts.size(); ++i)
-        sql += i ? ",?" : "?";
-    return sql + ")";
+    return " AND " + InList("StmtIBAN", accounts).sql;
 }
 
 void bindAccounts(platform::Statement &st, const std::vector<std::string> &accounts)
 {
-    for (size_t i = 0; i < accounts.size(); ++i)
-        st.Bind(int(i + 1), std::string_view(accounts[i]));
+    if (accounts.empty())
+        return;
+    const SqlFragment in = InList("StmtIBAN", accounts);
+    for (size_t i = 0; i < in.values.size(); ++i)
+        st.Bind(int(i + 1), in.values[i]);
 }
 
 // (account, number) against the cursor's columns 0 and 1, in SQLite's BINARY order.
