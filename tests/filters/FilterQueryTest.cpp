@@ -33,7 +33,8 @@ class FilterQueryTest : public ::testing::Test
         FilterQueryResult r = FilterQuery::Uitvoeren(data(), in, p);
         if (r.status == Status::Done) {
             EXPECT_EQ(p.begun, 1);
-            EXPECT_EQ(p.total, r.data->rowcount);
+            // A list is read in one pass: its total is known only at the end.
+            EXPECT_EQ(p.total, in.pivot ? r.data->rowcount : FilterQueryProgress::kUnknownTotal);
             EXPECT_EQ(p.count, r.data->rowcount);
         }
         return r;
