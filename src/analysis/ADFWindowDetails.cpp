@@ -154,18 +154,22 @@ void ADFWindowDetails::Showdata()
         list_->setColumnWidth(int(c - 1), width);
         widths_ += (widths_.empty() ? "" : ",") + std::to_string(width);
     }
-    addrows(iRowBasicADD);
+    // A table that reads its rows when shown holds none: the list takes them
+    // all at once, and scrolling reads the cells of the rows it comes to.
+    addrows(DataSetAdd->Lazy() ? DataSetAdd->rowcount : iRowBasicADD);
     iLastScrollpos = ScrollPosition();
 }
 
 void ADFWindowDetails::addrows(int64_t n)
 {
-    if (!DataSetAdd || DataSetAdd->sData.empty())
+    // A table without a cell (one that reads its rows: without a row) shows none.
+    if (!DataSetAdd || (DataSetAdd->Lazy() ? DataSetAdd->rowcount == 0 : DataSetAdd->sData.empty()))
         return;
     model_->AddRows(n);
     iRowShowCount = model_->LoadedRows();
-    iLastdata =
-        std::min<int64_t>(iRowShowCount * DataSetAdd->colcount, int64_t(DataSetAdd->sData.size()));
+    iLastdata = iRowShowCount * DataSetAdd->colcount;
+    if (!DataSetAdd->Lazy())
+        iLastdata = std::min<int64_t>(iLastdata, int64_t(DataSetAdd->sData.size()));
     showTotalRow();
 }
 
@@ -314,7 +318,11 @@ void ADFWindowDetails::copyAllRows()
     text += "\r\n";
     const std::string &point = model_->DecimalPoint(), &group = model_->GroupSeparator();
     try {
-        DataSetAdd->VisitRows(0, iRowShowCount, [&](int64_t, const std::string *cells) {
+        DataSetAdd->VisitRows(0, iRowShowCount, [&](int64_t row, const std::string *cells) {
+            // Room for all of it once the first rows tell its size, so that
+            // growing never holds the text twice.
+            if (row == 255)
+                text.reserve(qsizetype(double(text.size()) / 256 * double(iRowShowCount) * 1.1));
             for (int64_t c = 0; c < cols; ++c) {
                 if (c)
                     text += '\t';

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "analysis/ResultCommands.h"
-#include "shared/LazyDataset.h"
 
 ResultListModel::ResultListModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -38,16 +37,9 @@ int64_t ResultListModel::AvailableRows() const
 
 int64_t ResultListModel::AddRows(int64_t n)
 {
-    int64_t add = std::min(n, AvailableRows() - loaded_);
+    const int64_t add = std::min(n, AvailableRows() - loaded_);
     if (add <= 0)
         return 0;
-    if (auto *lazy = dynamic_cast<const LazyDataset *>(ds_.get())) {
-        // The order of the block's rows is read now; their cells when shown.
-        lazy->Reach(loaded_ + add);
-        add = std::min(add, lazy->Reached() - loaded_);
-        if (add <= 0)
-            return 0;
-    }
     beginInsertRows({}, int(loaded_), int(loaded_ + add - 1));
     loaded_ += add;
     endInsertRows();

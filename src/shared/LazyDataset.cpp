@@ -1,7 +1,6 @@
 #include "shared/LazyDataset.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/errors.h"
 
@@ -40,11 +39,15 @@ LazyDataset::LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids)
     stype = parent.stype;
     colcount = parent.colcount;
     rowcount = int64_t(rowids_.size());
+    read_.store(rowcount);
+    done_.store(true);
 }
 
 LazyDataset::~LazyDataset()
 {
-    closeCursor();
+    stop_.store(true);
+    if (reader_.joinable())
+        reader_.join();
 }
 
 int LazyDataset::OpenCursors()
@@ -73,7 +76,44 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
             *error = e.what();
         return nullptr;
     }
+    ds->rowids_.assign(size_t(ds->rowcount), 0);
+    openCursors.fetch_add(1);
+    ds->reader_ = std::thread([raw = ds.get()] { raw->readOrder(); });
     return ds;
+}
+
+void LazyDataset::readOrder()
+{
+    try {
+        platform::Database db;
+        openPass(db, query_->file);
+        db.SetProgressHandler(1000, [this] { return stop_.load(std::memory_order_relaxed); });
+        platform::Statement st =
+            db.Prepare("SELECT rowid" + query_->from + query_->where + query_->order);
+        bindAll(st, query_->values);
+        int64_t n = 0;
+        while (n < rowcount && !stop_.load(std::memory_order_relaxed) && st.Step()) {
+            rowids_[size_t(n++)] = st.ColumnInt(0);
+            if (n % 1024 == 0) {
+                {
+                    std::lock_guard<std::mutex> g(readMutex_);
+                    read_.store(n, std::memory_order_release);
+                }
+                readMore_.notify_all();
+            }
+        }
+        std::lock_guard<std::mutex> g(readMutex_);
+        read_.store(n, std::memory_order_release);
+    } catch (const std::exception &) {
+        failed_.store(true);
+    }
+    // The read lock went with the connection, before the table says it is done.
+    {
+        std::lock_guard<std::mutex> g(readMutex_);
+        done_.store(true, std::memory_order_release);
+    }
+    readMore_.notify_all();
+    openCursors.fetch_sub(1);
 }
 
 bool LazyDataset::connect() const
@@ -81,61 +121,26 @@ bool LazyDataset::connect() const
     if (db_)
         return db_->IsOpen();
     db_ = std::make_unique<platform::Database>(query_->file);
-    if (!db_->Connect())
-        return false;
-    // A cursor without an index sorts the rowids of every row it keeps.
-    db_->Execute("PRAGMA temp_store=FILE");
-    return true;
-}
-
-void LazyDataset::closeCursor() const
-{
-    if (!cursorOpen_)
-        return;
-    cursor_ = platform::Statement();
-    cursorOpen_ = false;
-    openCursors.fetch_sub(1);
+    return db_->Connect();
 }
 
 bool LazyDataset::Reach(int64_t n) const
 {
     n = std::min(n, rowcount);
-    if (!whole_ || int64_t(rowids_.size()) >= n || cursorDone_)
-        return true;
-    try {
-        if (!cursorOpen_) {
-            if (!connect())
-                return false;
-            cursor_ = db_->Prepare("SELECT rowid" + query_->from + query_->where + query_->order);
-            bindAll(cursor_, query_->values);
-            cursorOpen_ = true;
-            openCursors.fetch_add(1);
-            rowids_.reserve(size_t(std::min<int64_t>(rowcount, n)));
-        }
-        while (int64_t(rowids_.size()) < n) {
-            if (!cursor_.Step()) {
-                cursorDone_ = true;
-                closeCursor();
-                break;
-            }
-            rowids_.push_back(cursor_.ColumnInt(0));
-        }
-        if (int64_t(rowids_.size()) >= rowcount) {
-            cursorDone_ = true;
-            closeCursor();
-        }
-    } catch (const platform::DatabaseException &) {
-        cursorDone_ = true;
-        closeCursor();
-        return false;
+    if (read_.load(std::memory_order_acquire) < n) {
+        std::unique_lock<std::mutex> lock(readMutex_);
+        readMore_.wait(lock, [&] {
+            return read_.load(std::memory_order_acquire) >= n ||
+                   done_.load(std::memory_order_acquire);
+        });
     }
-    return true;
+    return read_.load(std::memory_order_acquire) >= n || !failed_.load();
 }
 
 void LazyDataset::fetchBlock(int64_t firstRow) const
 {
     const size_t cols = size_t(colcount);
-    const int64_t end = std::min<int64_t>(firstRow + kBlockRows, int64_t(rowids_.size()));
+    const int64_t end = std::min<int64_t>(firstRow + kBlockRows, Reached());
     cache_.resize(size_t(kBlockRows) * cols);
     cacheFirst_ = firstRow;
     try {
@@ -168,9 +173,9 @@ const std::string &LazyDataset::Cell(int64_t row, int64_t col) const
     if (row < 0 || col < 0 || col >= colcount || row >= rowcount ||
         std::this_thread::get_id() != owner_)
         return kEmpty;
-    if (row >= int64_t(rowids_.size()) && !Reach(row + 1))
+    if (row >= Reached() && (!Reach(row + 1) || row >= Reached()))
         return kEmpty;
-    if (row >= int64_t(rowids_.size()) || !connect())
+    if (!connect())
         return kEmpty;
     const int64_t block = row / kBlockRows * kBlockRows;
     if (cacheFirst_ != block)

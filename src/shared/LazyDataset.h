@@ -1,13 +1,17 @@
 #pragma once
 // A result table that reads its rows from the statement database when they
 // are asked for, so a list of a million rows costs the rows on screen, not
-// the rows of the data set. The order of the rows comes from a forward
-// cursor over their rowids, read in blocks as the list grows; the cells of
-// the rows shown are looked up by rowid, a block at a time; a pass over all
-// rows (filter, search, sums, copy, save) steps the query itself.
+// the rows of the data set. The order of the rows (their rowids, 8 bytes a
+// row) is read by a thread of the table's own, on its own connection, from
+// the moment the table opens; the cells of the rows shown are looked up by
+// rowid, a block at a time; a pass over all rows (filter, search, sums,
+// copy, save) steps the query itself.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,13 +35,13 @@ class LazyDataset : public Dataset
         std::vector<int64_t> types; // type code per column
     };
 
-    // Counts the rows and takes the heads from the statement; reads no row.
-    // nullptr with *error (the database's message) when a statement fails or
-    // the file does not open.
+    // Counts the rows, takes the heads from the statement and starts reading
+    // the order; reads no cell. nullptr with *error (the database's message)
+    // when a statement fails or the file does not open.
     static std::shared_ptr<LazyDataset> Open(Query query, std::string *error = nullptr);
     ~LazyDataset() override;
 
-    // How many open tables hold a cursor (and so a read lock) now.
+    // How many tables are reading their order (and so hold a read lock) now.
     static int OpenCursors();
     // Rows looked up together when one of them is shown.
     static constexpr int64_t kBlockRows = 128;
@@ -50,11 +54,11 @@ class LazyDataset : public Dataset
     DatasetRef Filtered(const RowTest &keep) const override;
     DatasetRef ReadAll(const std::function<bool()> &stop = {}) const override;
 
-    // Reads the order of the first n rows (on the opening thread), so that
-    // they can be shown; false when the cursor failed.
+    // Waits until the order of the first n rows is read, so that they can be
+    // shown; false when reading it failed.
     bool Reach(int64_t n) const;
     // The rows whose order is read so far.
-    int64_t Reached() const { return int64_t(rowids_.size()); }
+    int64_t Reached() const { return read_.load(std::memory_order_acquire); }
 
   private:
     explicit LazyDataset(std::shared_ptr<const Query> query);
@@ -66,15 +70,21 @@ class LazyDataset : public Dataset
               const std::function<bool()> &stop = {}) const;
     bool connect() const;
     void fetchBlock(int64_t firstRow) const;
-    void closeCursor() const;
+    // The reading thread's body: the rowids in the query's order.
+    void readOrder();
 
     std::shared_ptr<const Query> query_;
-    bool whole_; // the rows are the query's, read by the cursor; else rowids_ is fixed
+    bool whole_; // the rows are the query's, read by the thread; else rowids_ is fixed
     std::thread::id owner_;
-    mutable std::vector<int64_t> rowids_;
+    // rowcount entries; the first read_ of them are written and stay as they are.
+    std::vector<int64_t> rowids_;
+    std::atomic<int64_t> read_{0};
+    std::atomic<bool> done_{false}, failed_{false}, stop_{false};
+    mutable std::mutex readMutex_;
+    mutable std::condition_variable readMore_;
+    std::thread reader_;
     mutable std::unique_ptr<platform::Database> db_;
-    mutable platform::Statement cursor_, lookup_;
-    mutable bool cursorOpen_ = false, cursorDone_ = false;
+    mutable platform::Statement lookup_;
     mutable int64_t cacheFirst_ = -1;
     mutable std::vector<std::string> cache_;
 };
