@@ -71,7 +71,7 @@ int main(int argc, char **argv)
             ok = Save(w.get(), run.File(name, code)) && ok;
         };
         result(Fendrix::DSbenfordLaw(false, false), 55, "result-benford");
-        result(Fendrix::DSanalyse(1), 52, "result-list");
+        result(Fendrix::TransactionList(), 52, "result-list");
 
         DECLenFUNCT::sSHARE = "Geef filter voor veld PartyNm:";
         DECLenFUNCT::sVALUE = "Jansen BV";
@@ -86,6 +86,22 @@ int main(int argc, char **argv)
         Settle(700);
         ok = Save(status, run.File("status", code)) && ok;
         status->PushButton1_Action();
+        Settle(100);
+
+        // Reading a chart's rows, whose number comes at the end: the count alone.
+        WindowSTATUSgeneral::SetTask(3, [](WindowSTATUSgeneral &w) {
+            w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+            for (int i = 0; i < 123456; ++i)
+                w.CountOne();
+            while (!w.StopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        DECLenFUNCT::iTaskprogressBar = 3;
+        WindowSTATUSgeneral *reading = WindowSTATUSgeneral::Instance();
+        reading->show();
+        Settle(700);
+        ok = Save(reading, run.File("status-reading", code)) && ok;
+        reading->PushButton1_Action();
         Settle(100);
     });
     return ok ? 0 : 1;
