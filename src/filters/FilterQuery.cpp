@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
 
 namespace {
 
@@ -298,6 +299,7 @@ class Runner
         // the first kMaxPivotColumns in the columns' order are kept, and
         // nothing is padded: a value costs its comparison with the largest kept.
         std::vector<std::string> values;
+        bool leftOut = false;
         {
             PivotValueSelection kept(FilterQuery::kMaxPivotColumns);
             platform::Statement st =
@@ -311,6 +313,7 @@ class Runner
                     int64_t(FilterQuery::kMaxPivotColumns),
                     kept.Offered() - int64_t(FilterQuery::kMaxPivotColumns));
             values = kept.Sorted();
+            leftOut = kept.Offered() > int64_t(values.size());
         }
         if (op == Operation::None)
             values.clear();
@@ -319,8 +322,20 @@ class Runner
             position.emplace(values[i], i);
 
         // One pass over (row, column) groups; the cells are laid out here.
+        // When values are left out, the rows of those group under NULL: they
+        // count in their row's total only, and the sort never holds them.
         Built b;
-        b.sql = "SELECT " + row + ", IFNULL(" + col + ", ''), COUNT(*)";
+        const std::string colText = "IFNULL(" + col + ", '')";
+        if (!leftOut) {
+            b.sql = "SELECT " + row + ", " + colText + ", COUNT(*)";
+        } else if (values.empty()) {
+            b.sql = "SELECT " + row + ", NULL, COUNT(*)";
+        } else {
+            const SqlFragment shown = InList(colText, values);
+            b.sql = "SELECT " + row + ", CASE WHEN " + shown.sql + " THEN " + colText +
+                    " END, COUNT(*)";
+            b.params = shown.values;
+        }
         switch (op) {
         case Operation::Sum:
             b.sql += ", SUM(" + val + ")";
@@ -374,7 +389,7 @@ class Runner
                 Row &r = rows.back();
                 const int64_t count = st.ColumnInt(2);
                 r.total += count;
-                auto it = position.find(st.ColumnView(1));
+                auto it = st.ColumnIsNull(1) ? position.end() : position.find(st.ColumnView(1));
                 if (it != position.end()) {
                     Cell &c = r.cells[it->second];
                     c.present = true;

@@ -482,9 +482,17 @@ TEST_F(FilterQueryTest, ThePivotKeepsThe255FirstInColumnOrderOfAllItsValues)
     FilterQueryResult r = run(pivot("StmtIBAN", "NtryRef", "Amt", "Aantal"));
     ASSERT_EQ(r.status, Status::Done);
     ASSERT_EQ(r.data->colcount, 256);
+    platform::Statement count =
+        db.Db().Prepare("SELECT COUNT(*) FROM Transactions WHERE IFNULL(NtryRef, '') = ?");
+    ASSERT_EQ(r.data->rowcount, 1);
     for (size_t i = 0; i < 255; ++i) {
         const std::string alias = FilterQuery::sColnaam(all[i]);
         EXPECT_EQ(r.data->sHead[i + 1], alias.empty() ? "LEEG" : alias) << i;
+        // Each shown column counts its own rows, the rows left out no column's.
+        count.Reset();
+        count.Bind(1, std::string_view(all[i]));
+        ASSERT_TRUE(count.Step());
+        EXPECT_EQ(r.data->GetCell(1, int64_t(i) + 2), count.ColumnText(0)) << i;
     }
 }
 
