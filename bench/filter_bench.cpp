@@ -144,13 +144,13 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--keep"))
             keep = argv[i + 1];
     }
-    const fs::path folder = keep.empty() ? fs::temp_directory_path() /
-                                               ("filter_bench_" + std::to_string(::getpid()))
-                                         : keep;
+    const fs::path folder =
+        keep.empty() ? fs::temp_directory_path() / ("filter_bench_" + std::to_string(::getpid()))
+                     : keep;
     fs::create_directories(folder);
     const fs::path data = folder / "data.sqlite";
-    const fs::path wide = folder / ("wide-" + std::to_string(wideRows) + "-" +
-                                    std::to_string(width) + ".sqlite");
+    const fs::path wide =
+        folder / ("wide-" + std::to_string(wideRows) + "-" + std::to_string(width) + ".sqlite");
     if (!given.empty()) {
         fs::remove(data);
         fs::create_symlink(fs::absolute(given), data);

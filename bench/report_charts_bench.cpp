@@ -273,8 +273,8 @@ int main(int argc, char **argv)
     const auto &serie = *balance.ChartView1()->Series[0];
     std::printf("daily: points=%zu accounts=%zu fill_s=%.3f sql_s=%.3f ratio=%.2f\n",
                 serie.Values.size(), accounts.size(), daily.a, daily.b, daily.ratio);
-    std::printf("credits %s: build_s=%.3f sql_s=%.3f ratio=%.2f\n", year.c_str(), build.a,
-                build.b, build.ratio);
+    std::printf("credits %s: build_s=%.3f sql_s=%.3f ratio=%.2f\n", year.c_str(), build.a, build.b,
+                build.ratio);
     if (!keep.empty()) {
         std::string csv = "year;month;credits;debits\n";
         const auto &c = credits.ChartView1()->Series;

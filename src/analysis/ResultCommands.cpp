@@ -80,8 +80,8 @@ DatasetRef QuickFilter(const Dataset &ds, const std::string &value, int64_t colu
             return true;
         // A number typed as the list shows it: "-20,00" for the stored -20.0.
         return number &&
-               platform::EqualsCI(
-                   trimWhite(DisplayText(cell, type, decimalPoint, groupSeparator)), wanted);
+               platform::EqualsCI(trimWhite(DisplayText(cell, type, decimalPoint, groupSeparator)),
+                                  wanted);
     });
 }
 

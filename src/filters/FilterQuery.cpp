@@ -309,9 +309,9 @@ class Runner
                 checkpoint();
             }
             if (kept.Offered() > int64_t(FilterQuery::kMaxPivotColumns))
-                *notice = FilterMessages::ValuesLeftOut(
-                    int64_t(FilterQuery::kMaxPivotColumns),
-                    kept.Offered() - int64_t(FilterQuery::kMaxPivotColumns));
+                *notice = FilterMessages::ValuesLeftOut(int64_t(FilterQuery::kMaxPivotColumns),
+                                                        kept.Offered() -
+                                                            int64_t(FilterQuery::kMaxPivotColumns));
             values = kept.Sorted();
             leftOut = kept.Offered() > int64_t(values.size());
         }

@@ -155,9 +155,9 @@ std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &d
     });
     for (size_t i = 0; i < accounts.size(); ++i) {
         const std::string prefix = asciiLower(accounts[i]);
-        auto it = std::lower_bound(
-            sorted.begin(), sorted.end(), prefix,
-            [](const Match &m, const std::string &p) { return m.lowered < p; });
+        auto it =
+            std::lower_bound(sorted.begin(), sorted.end(), prefix,
+                             [](const Match &m, const std::string &p) { return m.lowered < p; });
         const Match *best = nullptr;
         for (; it != sorted.end() && it->lowered.compare(0, prefix.size(), prefix) == 0; ++it)
             if (!best || *it->iban < *best->iban)

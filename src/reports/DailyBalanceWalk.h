@@ -61,9 +61,10 @@ struct FirstStatement
     std::string sequence;
     int64_t number = 0;
 };
-std::vector<std::optional<FirstStatement>> FirstStatements(
-    platform::Database &db, const std::vector<std::string> &accounts,
-    const SqlFragment &dateCondition, const Progress &progress = {});
+std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &db,
+                                                           const std::vector<std::string> &accounts,
+                                                           const SqlFragment &dateCondition,
+                                                           const Progress &progress = {});
 
 // The balance in cents at the start of day of each statement (account and
 // sequence text), as writers::BalanceCentsAt gives it for one: its earliest

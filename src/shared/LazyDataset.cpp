@@ -65,8 +65,7 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
         platform::Statement count = ds->db_->Prepare("SELECT COUNT(*)" + query.from + query.where);
         bindAll(count, query.values);
         ds->rowcount = count.Step() ? count.ColumnInt(0) : 0;
-        ds->lookup_ =
-            ds->db_->Prepare("SELECT " + query.columns + query.from + " WHERE rowid = ?");
+        ds->lookup_ = ds->db_->Prepare("SELECT " + query.columns + query.from + " WHERE rowid = ?");
         const int n = ds->lookup_.ColumnCount();
         for (int c = 0; c < n; ++c)
             ds->AddHead(ds->lookup_.ColumnName(c),

@@ -31,7 +31,7 @@ class LazyDataset : public Dataset
         std::string from;    // " FROM Transactions"
         std::string where;   // " WHERE ..." with '?' placeholders, or ""
         std::vector<platform::SqlValue> values;
-        std::string order; // " ORDER BY ..., rowid"
+        std::string order;          // " ORDER BY ..., rowid"
         std::vector<int64_t> types; // type code per column
     };
 

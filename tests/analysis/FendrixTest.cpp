@@ -95,12 +95,8 @@ TEST_F(FendrixTest, SumsPerCounterPartyUnderEachFilter)
          {kParty, "3", "-1234.5"},
          {kBatch, "2", "-30.0"},
          {"NL30PARTY0000000030", "1", "45.67"}},
-        {{"", "2", "-0.005"},
-         {kParty, "2", "-1222.0"},
-         {"NL30PARTY0000000030", "1", "45.67"}},
-        {{"", "2", "-0.005"},
-         {kQuoted, "1", "1000000.0"},
-         {kParty, "2", "-1222.0"}},
+        {{"", "2", "-0.005"}, {kParty, "2", "-1222.0"}, {"NL30PARTY0000000030", "1", "45.67"}},
+        {{"", "2", "-0.005"}, {kQuoted, "1", "1000000.0"}, {kParty, "2", "-1222.0"}},
     };
     for (size_t i = 0; i < std::size(kFilters); ++i) {
         SCOPED_TRACE(kFilters[i].name);

@@ -478,10 +478,10 @@ TEST_F(ResultWindowTest, TheTransactionListReadsItsRowsWhenShownAndEveryCommandR
     QProcess python;
     python.start(std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
                  {"-c",
-                             "import sys, openpyxl\n"
-                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                             "for row in ws.iter_rows(values_only=True): print(row[4])\n",
-                             QString::fromStdString(target.string())});
+                  "import sys, openpyxl\n"
+                  "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                  "for row in ws.iter_rows(values_only=True): print(row[4])\n",
+                  QString::fromStdString(target.string())});
     if (!python.waitForFinished(60000) || python.exitCode() != 0)
         GTEST_SKIP() << "no python3 with openpyxl";
     std::string expected = "Ustrd\n";

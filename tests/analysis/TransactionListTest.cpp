@@ -24,10 +24,9 @@ class TransactionListTest : public AnalysisTest
     bool hasIndex()
     {
         platform::Database db(dataFile());
-        return db.Connect() &&
-               db.ScalarText("SELECT 1 FROM sqlite_master WHERE name = ?",
-                             {std::string(Fendrix::kTransactionOrderIndex)})
-                   .has_value();
+        return db.Connect() && db.ScalarText("SELECT 1 FROM sqlite_master WHERE name = ?",
+                                             {std::string(Fendrix::kTransactionOrderIndex)})
+                                   .has_value();
     }
 };
 
@@ -36,12 +35,12 @@ void addRowsOfOneDay(const std::filesystem::path &file, int n)
 {
     platform::Database db(file);
     ASSERT_TRUE(db.Connect());
-    ASSERT_TRUE(db.Execute(
-        "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
-        "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd, PartyIBAN) "
-        "SELECT CASE x % 3 WHEN 0 THEN 'NL03' WHEN 1 THEN 'NL01' ELSE 'NL02' END, "
-        "'2024-01-0' || (1 + x % 4), x * 0.25, 'CRDT', 'r' || x, 'P' || (x % 7) FROM k",
-        {platform::SqlValue(int64_t(n))}));
+    ASSERT_TRUE(
+        db.Execute("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+                   "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd, PartyIBAN) "
+                   "SELECT CASE x % 3 WHEN 0 THEN 'NL03' WHEN 1 THEN 'NL01' ELSE 'NL02' END, "
+                   "'2024-01-0' || (1 + x % 4), x * 0.25, 'CRDT', 'r' || x, 'P' || (x % 7) FROM k",
+                   {platform::SqlValue(int64_t(n))}));
 }
 
 TEST_F(TransactionListTest, TheRowsOfTheListInItsOrderUnderEachFilterAndCondition)
@@ -145,8 +144,8 @@ TEST_F(TransactionListTest, PassesOverAllRowsGiveWhatTheListReadWholeGives)
         {"search", [](const Dataset &d) { return ResultCommands::Search(d, "R29"); }, true},
         {"search, none", [](const Dataset &d) { return ResultCommands::Search(d, "nergens"); },
          true},
-        {"sums",
-         [&types](const Dataset &d) { return ResultCommands::SumColumns(d, types); }, false},
+        {"sums", [&types](const Dataset &d) { return ResultCommands::SumColumns(d, types); },
+         false},
         {"read whole", [](const Dataset &d) { return d.ReadAll(); }, false},
     };
     for (const Pass &p : passes) {
@@ -157,7 +156,8 @@ TEST_F(TransactionListTest, PassesOverAllRowsGiveWhatTheListReadWholeGives)
         EXPECT_EQ(b->rowcount, a->rowcount);
         EXPECT_EQ(rowsOf(*b), rowsOf(*a));
         // A result that reads its rows can be passed over again.
-        EXPECT_EQ(rowsOf(*ResultCommands::Search(*b, "2")), rowsOf(*ResultCommands::Search(*a, "2")));
+        EXPECT_EQ(rowsOf(*ResultCommands::Search(*b, "2")),
+                  rowsOf(*ResultCommands::Search(*a, "2")));
     }
     EXPECT_GT(ResultCommands::QuickFilter(*lazy, "p3", 6)->rowcount, 400);
     // The read for a save runs on another thread, on its own connection.

@@ -56,9 +56,9 @@ void buildMixed(const fs::path &file, unsigned seed)
                 bal.push_back({a, n, "PRCD", day(1 + int(rng() % 20)), "1.00", "CRDT"});
         }
     testsupport::StatementDbBuilder db(file);
-    db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "CdtDbtInd", "Details", "Amt",
-                     "AmtDtlsAmt"},
-                    tx)
+    db.Transactions(
+          {"StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "CdtDbtInd", "Details", "Amt", "AmtDtlsAmt"},
+          tx)
         .Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"}, bal);
 }
 
@@ -68,8 +68,8 @@ class DailyBalanceWalkTest : public ReportTest
 
 TEST_F(DailyBalanceWalkTest, AllBalancesAtOnceAreTheLookUpsOneByOne)
 {
-    const std::vector<std::string> accounts = {"NL01", "NL012", "NL1", "nl01", "N%1",
-                                               "N_1",  "NL9",   ""};
+    const std::vector<std::string> accounts = {"NL01", "NL012", "NL1", "nl01",
+                                               "N%1",  "N_1",   "NL9", ""};
     const std::vector<std::string> numbers = {"1", "01", "2", "002", "x", "", "9"};
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         buildMixed(dataFile(), seed);
@@ -86,16 +86,16 @@ TEST_F(DailyBalanceWalkTest, AllBalancesAtOnceAreTheLookUpsOneByOne)
             for (size_t i = 0; i < keys.size(); ++i)
                 EXPECT_EQ(all[i], writers::BalanceCentsAt(dataFile(), keys[i].account,
                                                           keys[i].sequence, day))
-                    << "seed " << seed << " " << keys[i].account << "/" << keys[i].sequence
-                    << " " << day;
+                    << "seed " << seed << " " << keys[i].account << "/" << keys[i].sequence << " "
+                    << day;
         }
     }
 }
 
 TEST_F(DailyBalanceWalkTest, TheFirstStatementsInOnePassAreTheLikeQueryOfEachAccount)
 {
-    const std::vector<std::string> accounts = {"NL01", "nl0", "NL012", "N", "n%", "N_", "NL9",
-                                               "NL1",  "N%1"};
+    const std::vector<std::string> accounts = {"NL01", "nl0", "NL012", "N",  "n%",
+                                               "N_",   "NL9", "NL1",   "N%1"};
     for (unsigned seed : {5u, 6u, 7u}) {
         buildMixed(dataFile(), seed);
         platform::Database db(dataFile());
@@ -112,7 +112,8 @@ TEST_F(DailyBalanceWalkTest, TheFirstStatementsInOnePassAreTheLikeQueryOfEachAcc
             platform::Statement one = db.Prepare(
                 "SELECT StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt FROM Transactions "
                 "WHERE StmtIBAN LIKE ? ESCAPE '\\'" +
-                range.sql + " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt LIMIT 1");
+                range.sql +
+                " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt LIMIT 1");
             platform::Statement ties = db.Prepare(
                 "SELECT DISTINCT IFNULL(StmtElctrncSeqNb, '') FROM Transactions WHERE StmtIBAN = ? "
                 "AND CAST(StmtElctrncSeqNb AS INTEGER) IS ? AND BookgDt IS ?" +
@@ -171,9 +172,9 @@ TEST_F(DailyBalanceWalkTest, AStopIsSeenAtTheNextRow)
         SCOPED_TRACE(k);
         int64_t read = 0;
         const DailyBalanceWalk::Progress stopAtK{[&] { return read >= k; }, [&read] { ++read; }};
-        EXPECT_THROW(DailyBalanceWalk::Walk(db, none, accounts, "2024-03-01", "2024-03-25",
-                                            stopAtK),
-                     DailyBalanceWalk::WalkStopped);
+        EXPECT_THROW(
+            DailyBalanceWalk::Walk(db, none, accounts, "2024-03-01", "2024-03-25", stopAtK),
+            DailyBalanceWalk::WalkStopped);
         EXPECT_EQ(read, k);
     }
     // The connection is free of the stop afterwards.

@@ -118,8 +118,9 @@ TEST_F(MainFilterTest, AnyNumberOfAccountsSelectsItsRows)
 {
     // Texts that a JSON array must carry exactly: quotes, backslashes,
     // control characters, letters beyond ASCII.
-    const std::vector<std::string> awkward = {"NL01",     "O'Brien", "say \"x\"", "a\\b",
-                                              "tab\there", "nl\x01x", "Caf\xC3\xA9 \xE2\x82\xAC", ""};
+    const std::vector<std::string> awkward = {
+        "NL01", "O'Brien", "say \"x\"", "a\\b", "tab\there", "nl\x01x", "Caf\xC3\xA9 \xE2\x82\xAC",
+        ""};
     testsupport::StatementDbBuilder db(dataFile());
     testsupport::Rows rows;
     for (size_t i = 0; i < awkward.size(); ++i)
