@@ -53,13 +53,17 @@ int main(int argc, char **argv)
         return rc;
     Hoofdscherm *main = run.Main();
     makeDataSet();
-    WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &w) {
-        w.BeginCount(2000);
-        for (int i = 0; i < 800; ++i)
-            w.CountOne();
-        while (!w.StopRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
+    auto counting = [](int64_t total, int count) {
+        return [total, count](WindowSTATUSgeneral &w) {
+            w.BeginCount(total);
+            for (int i = 0; i < count; ++i)
+                w.CountOne();
+            while (!w.StopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+    };
+    WindowSTATUSgeneral::SetTask(1, counting(2000, 800));
+    WindowSTATUSgeneral::SetTask(3, counting(WindowSTATUSgeneral::kUnknownTotal, 123456));
     bool ok = true;
     run.ForEachLanguage([&](const QString &code) {
         auto result = [&](DatasetRef ds, int text, const QString &name) {
@@ -80,29 +84,18 @@ int main(int argc, char **argv)
         ok = Save(input, run.File("input", code)) && ok;
         input->close();
 
-        DECLenFUNCT::iTaskprogressBar = 1;
-        WindowSTATUSgeneral *status = WindowSTATUSgeneral::Instance();
-        status->show();
-        Settle(700);
-        ok = Save(status, run.File("status", code)) && ok;
-        status->PushButton1_Action();
-        Settle(100);
-
+        auto status = [&](int64_t task, const QString &name) {
+            DECLenFUNCT::iTaskprogressBar = task;
+            WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
+            w->show();
+            Settle(700);
+            ok = Save(w, run.File(name, code)) && ok;
+            w->PushButton1_Action();
+            Settle(100);
+        };
+        status(1, "status");
         // Reading a chart's rows, whose number comes at the end: the count alone.
-        WindowSTATUSgeneral::SetTask(3, [](WindowSTATUSgeneral &w) {
-            w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
-            for (int i = 0; i < 123456; ++i)
-                w.CountOne();
-            while (!w.StopRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        });
-        DECLenFUNCT::iTaskprogressBar = 3;
-        WindowSTATUSgeneral *reading = WindowSTATUSgeneral::Instance();
-        reading->show();
-        Settle(700);
-        ok = Save(reading, run.File("status-reading", code)) && ok;
-        reading->PushButton1_Action();
-        Settle(100);
+        status(3, "status-reading");
     });
     return ok ? 0 : 1;
 }

@@ -16,6 +16,22 @@ void bindAll(platform::Statement &st, const std::vector<platform::SqlValue> &val
         st.Bind(int(i + 1), values[i]);
 }
 
+// The cells of the row the look-up by rowid stands on, or empty texts when
+// it found none (a row the data set lost).
+bool readRow(platform::Statement &lookup, int64_t rowid, std::string *cells, size_t cols)
+{
+    lookup.Reset();
+    lookup.Bind(1, rowid);
+    const bool found = lookup.Step();
+    for (size_t c = 0; c < cols; ++c) {
+        if (found)
+            cells[c].assign(lookup.ColumnView(int(c)));
+        else
+            cells[c].clear();
+    }
+    return found;
+}
+
 // A connection for one pass, on the calling thread; a large sort goes to a file.
 void openPass(platform::Database &db, const std::filesystem::path &file)
 {
@@ -145,18 +161,8 @@ void LazyDataset::fetchBlock(int64_t firstRow) const
     try {
         // One read transaction for the block, not one per row.
         platform::Transaction read(*db_);
-        for (int64_t r = firstRow; r < end; ++r) {
-            std::string *cells = &cache_[size_t(r - firstRow) * cols];
-            lookup_.Reset();
-            lookup_.Bind(1, rowids_[size_t(r)]);
-            const bool found = lookup_.Step();
-            for (size_t c = 0; c < cols; ++c) {
-                if (found)
-                    cells[c].assign(lookup_.ColumnView(int(c)));
-                else
-                    cells[c].clear();
-            }
-        }
+        for (int64_t r = firstRow; r < end; ++r)
+            readRow(lookup_, rowids_[size_t(r)], &cache_[size_t(r - firstRow) * cols], cols);
         lookup_.Reset();
         read.Commit();
     } catch (const platform::RuntimeException &) {
@@ -223,15 +229,7 @@ void LazyDataset::scan(int64_t first, int64_t count, const RowidVisitor &fn,
         if (stop && r % 256 == 0 && stop())
             return;
         const int64_t rowid = rowids_[size_t(r)];
-        st.Reset();
-        st.Bind(1, rowid);
-        const bool found = st.Step();
-        for (size_t c = 0; c < cols; ++c) {
-            if (found)
-                cells[c].assign(st.ColumnView(int(c)));
-            else
-                cells[c].clear();
-        }
+        readRow(st, rowid, cells.data(), cols);
         if (!fn(rowid, cells.data()))
             return;
     }

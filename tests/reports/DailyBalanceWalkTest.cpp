@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 
 #include "reports/ReportFixture.h"
 #include "support/StatementDbBuilder.h"
@@ -21,45 +20,40 @@ namespace fs = std::filesystem;
 
 // Accounts that begin one another or differ in case only, LIKE's own marks,
 // sequence numbers that are one as integers, empty and none, opening rows of
-// both kinds dated before, on and after the days asked for, or none.
-void buildMixed(const fs::path &file, unsigned seed)
+// both kinds dated before, on and after the days asked for, or none: picked
+// by steps of their own from the seed.
+void buildMixed(const fs::path &file, int seed)
 {
-    std::mt19937 rng(seed);
-    const std::vector<std::string> accounts = {"NL01", "NL012", "NL1", "nl01", "N%1", "N_1"};
-    const std::vector<std::string> numbers = {"1", "01", "2", "002", "x", ""};
-    testsupport::Rows tx, bal;
-    auto day = [&](int d) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "2024-03-%02d", d);
-        return std::string(buf);
-    };
-    const testsupport::Cell null;
-    for (int i = 0; i < 500; ++i) {
-        const std::string &a = accounts[rng() % accounts.size()];
-        const bool noNumber = rng() % 25 == 0;
-        const std::string &n = numbers[rng() % numbers.size()];
-        const bool detail = rng() % 5 == 0;
-        const char *ind[] = {"CRDT", "DBIT", "", "DBIT"};
-        tx.push_back({a, noNumber ? null : testsupport::Cell(n), day(1 + int(rng() % 20)),
-                      std::string(ind[rng() % 4]), detail ? "true" : "false",
-                      std::to_string(rng() % 10000) + "." + std::to_string(rng() % 100),
-                      std::to_string(rng() % 500) + ".25"});
-    }
-    for (const std::string &a : accounts)
-        for (const std::string &n : numbers) {
-            const int kind = int(rng() % 4);
-            if (kind == 3)
-                continue; // no opening row
-            bal.push_back({a, n, kind == 2 ? "OPBD" : "PRCD", day(1 + int(rng() % 20)),
-                           std::to_string(rng() % 3000) + ".10", rng() % 2 ? "CRDT" : "DBIT"});
-            if (kind == 1)
-                bal.push_back({a, n, "PRCD", day(1 + int(rng() % 20)), "1.00", "CRDT"});
-        }
+    const std::string accounts = R"(["NL01", "NL012", "NL1", "nl01", "N%1", "N_1"])";
+    const std::string numbers = R"(["1", "01", "2", "002", "x", ""])";
     testsupport::StatementDbBuilder db(file);
-    db.Transactions(
-          {"StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "CdtDbtInd", "Details", "Amt", "AmtDtlsAmt"},
-          tx)
-        .Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"}, bal);
+    auto pick = [](const char *list, int step, int n) {
+        return "json_extract(" + std::string(list) + ", '$[' || ((x * " + std::to_string(step) +
+               " + ?3) % " + std::to_string(n) + ") || ']')";
+    };
+    ASSERT_TRUE(db.Db().Execute(
+        "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 500) "
+        "INSERT INTO Transactions (StmtIBAN, StmtElctrncSeqNb, BookgDt, CdtDbtInd, Details, Amt, "
+        "AmtDtlsAmt) SELECT " +
+            pick("?1", 7, 6) + ", CASE WHEN (x * 11 + ?3) % 25 = 0 THEN NULL ELSE " +
+            pick("?2", 13, 6) +
+            " END, date('2024-03-01', '+' || ((x * 17 + ?3) % 20) || ' days'), " +
+            pick("'[\"CRDT\", \"DBIT\", \"\", \"DBIT\"]'", 19, 4) +
+            ", CASE WHEN (x * 23 + ?3) % 5 = 0 THEN 'true' ELSE 'false' END, "
+            "((x * 7919 + ?3) % 1000000) / 100.0, ((x * 31 + ?3) % 50000) / 100.0 + 0.25 FROM k",
+        {accounts, numbers, int64_t(seed)}));
+    // Per statement no opening row, one of either kind, or two PRCD rows.
+    ASSERT_TRUE(db.Db().Execute(
+        "WITH a(i, v) AS (SELECT key, value FROM json_each(?1)), "
+        "n(j, w) AS (SELECT key, value FROM json_each(?2)), "
+        "s(i, v, w, kind) AS (SELECT i, v, w, (i * 5 + j * 3 + ?3) % 4 FROM a, n) "
+        "INSERT INTO Balansen (StmtIBAN, StmtElctrncSeqNb, Tp, Dt, Amt, CdtDbtInd) "
+        "SELECT v, w, CASE kind WHEN 2 THEN 'OPBD' ELSE 'PRCD' END, "
+        "date('2024-03-01', '+' || ((i * 7 + ?3) % 20) || ' days'), (i * 977 % 3000) + 0.10, "
+        "CASE (i + ?3) % 2 WHEN 0 THEN 'CRDT' ELSE 'DBIT' END FROM s WHERE kind < 3 "
+        "UNION ALL SELECT v, w, 'PRCD', date('2024-03-01', '+' || ((i * 3 + ?3) % 20) || ' days'), "
+        "1.00, 'CRDT' FROM s WHERE kind = 1",
+        {accounts, numbers, int64_t(seed)}));
 }
 
 class DailyBalanceWalkTest : public ReportTest
@@ -71,7 +65,7 @@ TEST_F(DailyBalanceWalkTest, AllBalancesAtOnceAreTheLookUpsOneByOne)
     const std::vector<std::string> accounts = {"NL01", "NL012", "NL1", "nl01",
                                                "N%1",  "N_1",   "NL9", ""};
     const std::vector<std::string> numbers = {"1", "01", "2", "002", "x", "", "9"};
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (int seed : {1, 2, 3, 4}) {
         buildMixed(dataFile(), seed);
         platform::Database db(dataFile());
         ASSERT_TRUE(db.Connect());
@@ -96,7 +90,7 @@ TEST_F(DailyBalanceWalkTest, TheFirstStatementsInOnePassAreTheLikeQueryOfEachAcc
 {
     const std::vector<std::string> accounts = {"NL01", "nl0", "NL012", "N",  "n%",
                                                "N_",   "NL9", "NL1",   "N%1"};
-    for (unsigned seed : {5u, 6u, 7u}) {
+    for (int seed : {5, 6, 7}) {
         buildMixed(dataFile(), seed);
         platform::Database db(dataFile());
         ASSERT_TRUE(db.Connect());
