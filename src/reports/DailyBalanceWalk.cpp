@@ -228,8 +228,9 @@ std::vector<int64_t> BalancesCentsAt(platform::Database &db,
             const bool opbd = openings.ColumnInt(2) != 0, hasDate = openings.ColumnInt(3) != 0;
             const std::string_view date = openings.ColumnView(4);
             const int64_t rowid = openings.ColumnInt(5);
+            const std::string_view kept = b->date;
             if (b->found && std::tie(opbd, hasDate, date, rowid) >=
-                                std::tie(b->opbd, b->hasDate, b->date, b->rowid))
+                                std::tie(b->opbd, b->hasDate, kept, b->rowid))
                 continue;
             b->found = true;
             b->opbd = opbd;
