@@ -77,11 +77,10 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
     const Query &query = *ds->query_;
     try {
         if (!ds->connect())
-            throw platform::DatabaseException(ds->db_->ErrorMessage());
+            throw platform::DatabaseException(ds->failure_);
         platform::Statement count = ds->db_->Prepare("SELECT COUNT(*)" + query.from + query.where);
         bindAll(count, query.values);
         ds->rowcount = count.Step() ? count.ColumnInt(0) : 0;
-        ds->lookup_ = ds->db_->Prepare("SELECT " + query.columns + query.from + " WHERE rowid = ?");
         const int n = ds->lookup_.ColumnCount();
         for (int c = 0; c < n; ++c)
             ds->AddHead(ds->lookup_.ColumnName(c),
@@ -134,9 +133,19 @@ void LazyDataset::readOrder()
 bool LazyDataset::connect() const
 {
     if (db_)
-        return db_->IsOpen();
+        return lookup_.ParameterCount() == 1;
     db_ = std::make_unique<platform::Database>(query_->file);
-    return db_->Connect();
+    if (!db_->Connect()) {
+        failure_ = db_->ErrorMessage();
+        return false;
+    }
+    try {
+        lookup_ = db_->Prepare("SELECT " + query_->columns + query_->from + " WHERE rowid = ?");
+    } catch (const platform::DatabaseException &e) {
+        failure_ = e.what();
+        return false;
+    }
+    return true;
 }
 
 bool LazyDataset::Reach(int64_t n) const

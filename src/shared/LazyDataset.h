@@ -84,7 +84,8 @@ class LazyDataset : public Dataset
     mutable std::condition_variable readMore_;
     std::thread reader_;
     mutable std::unique_ptr<platform::Database> db_;
-    mutable platform::Statement lookup_;
+    mutable platform::Statement lookup_; // the cells of one row by rowid
+    mutable std::string failure_;        // why the connection or the look-up failed
     mutable int64_t cacheFirst_ = -1;
     mutable std::vector<std::string> cache_;
 };

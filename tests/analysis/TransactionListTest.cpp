@@ -154,7 +154,12 @@ TEST_F(TransactionListTest, PassesOverAllRowsGiveWhatTheListReadWholeGives)
         EXPECT_EQ(b->Lazy(), p.lazyResult);
         EXPECT_EQ(b->sHead, a->sHead);
         EXPECT_EQ(b->rowcount, a->rowcount);
-        EXPECT_EQ(rowsOf(*b), rowsOf(*a));
+        const Table expected = rowsOf(*a);
+        EXPECT_EQ(rowsOf(*b), expected);
+        // And as a list shows it, cell by cell.
+        for (int64_t r = 0; r < b->rowcount; ++r)
+            for (int64_t c = 0; c < b->colcount; ++c)
+                ASSERT_EQ(b->Cell(r, c), expected[size_t(r)][size_t(c)]) << r << "," << c;
         // A result that reads its rows can be passed over again.
         EXPECT_EQ(rowsOf(*ResultCommands::Search(*b, "2")),
                   rowsOf(*ResultCommands::Search(*a, "2")));
