@@ -1,7 +1,8 @@
 #pragma once
 // The result window: one Dataset as a list, loaded in blocks of 30000 rows
-// as the user scrolls, with a counter, an optional explanatory text, a close
-// button and a save button. Callers hand it over through the shared module
+// as the user scrolls (a table that reads its rows when shown, LazyDataset,
+// holds none and is listed whole), with a counter, an optional explanatory
+// text, a close button and a save button. Callers hand it over through the shared module
 // (Dshare, sInstruct "1", sWindowName, optionally sExtraInfo), create a new
 // window and show it modally; result windows nest.
 #include <QDialog>
