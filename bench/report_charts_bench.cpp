@@ -1,10 +1,13 @@
 // Times the two report charts over a statement database of 1,000,000
-// transactions over ten years: the daily balance panel's fill and one build
-// of the credits-and-debits chart (queries, walk and chart set-up, no paint),
-// each against its SQL statements stepped with bare sqlite3 in the same run.
-// Best of three runs each. Prints `ratio daily=R credits=R` last.
+// transactions over ten years: the daily balance panel's fill (its rows read
+// with the status window's worker, the opening balances of every account,
+// the walk and the chart set-up, no paint) against the SQL that reads the
+// accounts' rows, the daily sums stepped with bare sqlite3; and one build of
+// the credits-and-debits chart against its month query stepped alone. Each
+// paired with its floor, the median of the per-pair ratios. Prints a line
+// with ratio= for each.
 //
-//   report_charts_bench [--rows N] [--keep DIR]
+//   report_charts_bench [--rows N] [--accounts K] [--pairs P] [--keep DIR]
 //
 // With --keep DIR the data set stays in DIR/data.sqlite, with credits.csv
 // (year;month;credits;debits of the year shown), balance.csv (label;value per
@@ -24,7 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BenchTiming.h"
+#include "PairedRuns.h"
 #include "StatementDbGen.h"
 #include "platform/db.h"
 #include "platform/picture.h"
@@ -39,7 +42,6 @@
 #include "shared/LanguageTexts.h"
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
-#include "writers/StatementBalance.h"
 
 namespace fs = std::filesystem;
 
@@ -102,27 +104,13 @@ double stepAll(sqlite3_stmt *st)
     return sum;
 }
 
-// The daily panel's statements alone: the daily sums, the first row of each
-// account, and the opening balance of that statement.
-double dailySql(const fs::path &file, const std::vector<std::string> &accounts,
-                const std::string &start)
+// The SQL that reads the accounts' rows: the daily sums, every row read.
+double dailySql(const fs::path &file)
 {
     sqlite3 *db = openBare(file);
     sqlite3_stmt *sums = prepare(db, DailyBalanceWalk::DailySumsSql({}));
-    double check = stepAll(sums);
+    const double check = stepAll(sums);
     sqlite3_finalize(sums);
-    sqlite3_stmt *first = prepare(db, DailyBalanceWalk::FirstStatementSql({}));
-    for (const std::string &a : accounts) {
-        const std::string pattern = DailyBalanceWalk::PrefixPattern(a);
-        sqlite3_reset(first);
-        sqlite3_bind_text(first, 1, pattern.c_str(), int(pattern.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(first) != SQLITE_ROW)
-            continue;
-        const auto *text = sqlite3_column_text(first, 0);
-        const std::string sequence = text ? reinterpret_cast<const char *>(text) : "";
-        check += double(writers::BalanceCentsAt(file, a, sequence, start));
-    }
-    sqlite3_finalize(first);
     sqlite3_close(db);
     return check;
 }
@@ -201,14 +189,20 @@ bool savePicture(ReportChartView *chart, const fs::path &file)
 int main(int argc, char **argv)
 {
     long long rows = 1000000;
+    int accountCount = 7, pairs = 5;
     fs::path keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
             rows = std::atoll(argv[++i]);
+        else if (std::strcmp(argv[i], "--accounts") == 0 && i + 1 < argc)
+            accountCount = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc)
+            pairs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = argv[++i];
         else {
-            std::fprintf(stderr, "usage: report_charts_bench [--rows N] [--keep DIR]\n");
+            std::fprintf(stderr, "usage: report_charts_bench [--rows N] [--accounts K] "
+                                 "[--pairs P] [--keep DIR]\n");
             return 2;
         }
     }
@@ -231,10 +225,12 @@ int main(int argc, char **argv)
         // Seven accounts from 2015-01-02 on, one statement a day: ten years.
         gen::StatementDbShape shape;
         shape.rows = rows;
-        shape.accounts = 7;
-        const long long written = gen::WriteStatementDb(file, shape);
-        addFacts(file);
-        std::printf("data set: %lld transactions in %s\n", written, file.c_str());
+        shape.accounts = accountCount;
+        if (!fs::exists(file)) {
+            gen::WriteStatementDb(file, shape);
+            addFacts(file);
+        }
+        std::printf("data set: %s\n", file.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "report_charts_bench: %s\n", e.what());
         return 1;
@@ -269,18 +265,16 @@ int main(int argc, char **argv)
     }
 
     volatile double sink = 0;
-    const auto [tDaily, tDailySql] = bench::BestOfThreeInTurn(
-        [&] { balance.ChartView1_Open(); },
-        [&] { sink = sink + dailySql(file, accounts, DECLenFUNCT::sStartDATE); });
-    const auto [tCredits, tCreditsSql] = bench::BestOfThreeInTurn(
-        [&] { credits.SHOWSbijenadPM(); }, [&] { sink = sink + creditsSql(file, year); });
+    const bench::Pairs daily = bench::PairedRuns(
+        pairs, [&] { balance.ChartView1_Open(); }, [&] { sink = sink + dailySql(file); });
+    const bench::Pairs build = bench::PairedRuns(
+        pairs, [&] { credits.SHOWSbijenadPM(); }, [&] { sink = sink + creditsSql(file, year); });
 
     const auto &serie = *balance.ChartView1()->Series[0];
-    std::printf("daily: %zu points, %zu accounts; fill %.3f s, its SQL alone %.3f s\n",
-                serie.Values.size(), accounts.size(), tDaily, tDailySql);
-    std::printf("credits %s: build %.3f s, its SQL alone %.3f s\n", year.c_str(), tCredits,
-                tCreditsSql);
-
+    std::printf("daily: points=%zu accounts=%zu fill_s=%.3f sql_s=%.3f ratio=%.2f\n",
+                serie.Values.size(), accounts.size(), daily.a, daily.b, daily.ratio);
+    std::printf("credits %s: build_s=%.3f sql_s=%.3f ratio=%.2f\n", year.c_str(), build.a, build.b,
+                build.ratio);
     if (!keep.empty()) {
         std::string csv = "year;month;credits;debits\n";
         const auto &c = credits.ChartView1()->Series;
@@ -299,6 +293,5 @@ int main(int argc, char **argv)
     } else {
         fs::remove_all(work);
     }
-    std::printf("ratio daily=%.3f credits=%.3f\n", tDaily / tDailySql, tCredits / tCreditsSql);
     return 0;
 }

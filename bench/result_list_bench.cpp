@@ -1,63 +1,98 @@
-// The result window on 1,000,000 rows of eight columns (offscreen): opening
-// with the first paint against the same window on 1,000 rows, scrolling to
-// the end in steps of 20001 rows painted each step against a bare QTableView
-// over the same cells, and the resident memory scrolled to the end against
-// the Dataset alone.
+// The transactions window on a statement database of N rows (default
+// 1,000,000; offscreen), reached from its menu item as a user does:
+//
+//   first screen  the menu click to the first screen painted, paired with the
+//                 same on 1,000 rows; ratio= is the time over the goal of 0.1 s
+//   scroll        to the end in steps of 20,001 rows painted each step, paired
+//                 with a bare QTableView over the same cells held in memory;
+//                 extra_MB= the resident memory the window added, scrolled to
+//                 the end, beside the file's size
+//   copy          "Alle regels naar klembord" after scrolling to the end, on a
+//                 database of M rows (default 100,000) with 2 KB texts:
+//                 peak_MB= the peak it added, ratio= that over the copied text
+//
+//   result_list_bench [--rows N] [--wide-rows M] [--pairs K] [--keep DIR]
+//
+// A run opens the list once before the pairs (first_open_s=), which is the
+// first open after an import.
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "PairedRuns.h"
+#include "StatementDbGen.h"
 #include "analysis/ADFWindowDetails.h"
+#include "analysis/Fendrix.h"
 #include "shared/DECLenFUNCT.h"
+#include "shell/App.h"
+#include "shell/Hoofdscherm.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since)
+// Runs action once on the result window the next modal loop shows.
+void whenShown(const std::function<void(ADFWindowDetails *)> &action)
 {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+    auto *timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto *w = qobject_cast<ADFWindowDetails *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(w);
+        w->close();
+    });
+    timer->start(0);
 }
 
-double residentMB()
+// The menu click and what happens in the window it opens.
+void openList(const fs::path &folder, const std::function<void(ADFWindowDetails *)> &inWindow)
 {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    DECLenFUNCT::fappDATA = platform::FolderItem(folder);
+    whenShown(inWindow);
+    Hoofdscherm::Instance()->MItoonTransactiesDetails()->trigger();
 }
 
-DatasetRef makeRows(int64_t n)
+double firstScreen(const fs::path &folder)
 {
-    auto ds = std::make_shared<Dataset>();
-    const std::pair<const char *, int64_t> heads[] = {
-        {"StmtIBAN", 1}, {"BookgDt", 3}, {"ValDt", 3},     {"Amount", 2},
-        {"Ustrd", 1},    {"PartyNm", 1}, {"PartyIBAN", 1}, {"AddtlNtryInf", 1}};
-    for (const auto &[h, t] : heads)
-        ds->AddHead(h, t);
-    ds->sData.reserve(size_t(n) * 8);
-    for (int64_t r = 0; r < n; ++r) {
-        ds->sData.emplace_back("NL91ABNA0417164300");
-        ds->sData.emplace_back("2024-03-14");
-        ds->sData.emplace_back("2024-03-15");
-        ds->sData.emplace_back(std::to_string(r % 100000) + ".25");
-        ds->sData.emplace_back("Factuur " + std::to_string(r) + " betaling termijn");
-        ds->sData.emplace_back("Tegenpartij " + std::to_string(r % 5000));
-        ds->sData.emplace_back("NL20INGB000" + std::to_string(1000000 + r % 5000));
-        ds->sData.emplace_back("Overboeking");
-    }
-    ds->rowcount = n;
-    return ds;
+    const auto t0 = std::chrono::steady_clock::now();
+    double s = 0;
+    openList(folder, [&](ADFWindowDetails *w) {
+        w->LBdetails()->viewport()->repaint();
+        s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    return s;
+}
+
+double scrollToEnd(QTableView *view, int64_t rows, const std::function<int64_t()> &loaded)
+{
+    return bench::Seconds([&] {
+        for (int64_t top = 0; top < rows; top += 20001) {
+            view->verticalScrollBar()->setValue(int(std::min<int64_t>(top, loaded() - 1)));
+            view->viewport()->repaint();
+            QApplication::processEvents();
+        }
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        view->viewport()->repaint();
+    });
 }
 
 // The bare list: every row of the data set, cells as stored.
@@ -84,77 +119,143 @@ class BareModel : public QAbstractTableModel
     DatasetRef ds_;
 };
 
-double firstScreen(DatasetRef ds, std::unique_ptr<ADFWindowDetails> &keep)
+void makeDatabase(const fs::path &folder, int64_t rows, bool wide)
 {
-    const auto t0 = Clock::now();
-    DECLenFUNCT::Dshare = std::move(ds);
-    DECLenFUNCT::sInstruct = "1";
-    DECLenFUNCT::sWindowName = "Transacties";
-    keep = std::make_unique<ADFWindowDetails>();
-    keep->show();
-    keep->repaint();
-    keep->LBdetails()->viewport()->repaint();
-    QApplication::processEvents();
-    return seconds(t0);
+    fs::create_directories(folder);
+    const fs::path file = folder / "data.sqlite";
+    gen::StatementDbShape shape;
+    shape.rows = rows;
+    gen::WriteStatementDb(file, shape);
+    if (wide) {
+        // 2 KB of remittance text on every row, different on each.
+        platform::Database db(file);
+        if (!db.Connect() ||
+            !db.Execute("UPDATE Transactions SET Ustrd = substr(Ustrd || ' ' || "
+                        "replace(hex(zeroblob(1024)), '0', char(97 + rowid % 26)), 1, 2048)"))
+            throw std::runtime_error(db.ErrorMessage());
+    }
 }
 
-double scrollToEnd(QTableView *view, int64_t rows, const std::function<int64_t()> &loaded)
+double fileMB(const fs::path &folder)
 {
-    const auto t0 = Clock::now();
-    for (int64_t top = 0; top < rows; top += 20001) {
-        view->verticalScrollBar()->setValue(int(std::min<int64_t>(top, loaded() - 1)));
-        view->viewport()->repaint();
-        QApplication::processEvents();
-    }
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-    view->viewport()->repaint();
-    return seconds(t0);
+    return double(fs::file_size(folder / "data.sqlite")) / (1024.0 * 1024.0);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    int64_t rows = 1000000, wideRows = 100000;
+    int pairs = 5;
+    fs::path keep;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--rows"))
+            rows = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--wide-rows"))
+            wideRows = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--pairs"))
+            pairs = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--keep"))
+            keep = argv[i + 1];
+    }
+    const fs::path work = keep.empty() ? fs::temp_directory_path() /
+                                             ("result_list_bench_" + std::to_string(::getpid()))
+                                       : keep;
+    fs::create_directories(work / "home");
+    setenv("HOME", (work / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (work / "home/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (work / "home/.config").c_str(), 1);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    DECLenFUNCT::sTeksten.assign(301, "");
-    constexpr int64_t kRows = 1000000;
+    App app(argc, argv);
+    Hoofdscherm::Instance()->show();
+    QApplication::processEvents();
 
-    std::unique_ptr<ADFWindowDetails> small, big;
-    // Warm-up: fonts and styles load on the first window.
-    firstScreen(makeRows(100), small);
-    small.reset();
-    double smallBest = 1e9, bigBest = 1e9, scrollBest = 1e9, bareBest = 1e9;
-    const double base = residentMB();
-    DatasetRef rows = makeRows(kRows);
-    const double withData = residentMB();
+    const fs::path big = work / "big", small = work / "small", wide = work / "wide";
+    if (!fs::exists(big / "data.sqlite"))
+        makeDatabase(big, rows, false);
+    if (!fs::exists(small / "data.sqlite"))
+        makeDatabase(small, 1000, false);
+    if (wideRows > 0 && !fs::exists(wide / "data.sqlite"))
+        makeDatabase(wide, wideRows, true);
+    DECLenFUNCT::sMainFilter.clear();
+
+    // Fonts and styles load on the first window. The first open of the big
+    // list comes after an import: it may have more to do than the later ones.
+    firstScreen(small);
+    const double firstOpen = firstScreen(big);
+
+    // The memory the window adds, scrolled to the end, with nothing else of
+    // the rows in memory: the hand-over of the first open let go, and what the
+    // allocator kept of it given back.
+    DECLenFUNCT::Dshare.reset();
+    malloc_trim(0);
+    const double before = bench::ResidentMB();
     double scrolledMB = 0;
     std::string counter;
-    // Best of three, each on a fresh window: a window loads its blocks once.
-    for (int i = 0; i < 3; ++i) {
-        smallBest = std::min(smallBest, firstScreen(makeRows(1000), small));
-        small.reset();
-        bigBest = std::min(bigBest, firstScreen(rows, big));
-        ADFWindowDetails *w = big.get();
-        scrollBest = std::min(scrollBest,
-                              scrollToEnd(w->LBdetails(), kRows, [w] { return w->iRowShowCount; }));
-        scrolledMB = residentMB();
-        counter = w->LBnrShows()->text().toStdString();
-        big.reset();
+    auto listScroll = [&] {
+        double s = 0;
+        openList(big, [&](ADFWindowDetails *w) {
+            s = scrollToEnd(w->LBdetails(), rows, [w] { return w->iRowShowCount; });
+            scrolledMB = std::max(scrolledMB, bench::ResidentMB() - before);
+            counter = w->LBnrShows()->text().toStdString();
+        });
+        return s;
+    };
+    listScroll();
+    const double extraMB = scrolledMB;
 
-        QTableView bare;
-        BareModel model(rows);
-        bare.setModel(&model);
-        bare.resize(754, 306);
-        bare.show();
-        QApplication::processEvents();
-        bareBest = std::min(bareBest, scrollToEnd(&bare, kRows, [] { return kRows; }));
+    const bench::Pairs screen = bench::PairedMedians(
+        pairs, [&] { return firstScreen(big); }, [&] { return firstScreen(small); });
+    std::printf("first screen: rows=%lld first_open_s=%.3f seconds=%.4f small_s=%.4f "
+                "vs_1k=%.2f goal_s=0.1 ratio=%.2f\n",
+                static_cast<long long>(rows), firstOpen, screen.a, screen.b, screen.ratio,
+                screen.a / 0.1);
+    std::fflush(stdout);
+
+    DatasetRef cells;
+    {
+        DECLenFUNCT::fappDATA = platform::FolderItem(big);
+        cells = Fendrix::DSanalyse(1);
     }
-    std::printf("first screen: rows=%lld time=%.3f small=%.3f ratio=%.2f\n",
-                static_cast<long long>(kRows), bigBest, smallBest, bigBest / smallBest);
-    std::printf("scroll to end: counter=\"%s\" time=%.3f bare=%.3f ratio=%.2f\n", counter.c_str(),
-                scrollBest, bareBest, scrollBest / bareBest);
-    std::printf("memory: dataset=%.1fMB window scrolled to end=%.1fMB ratio=%.2f\n",
-                withData - base, scrolledMB - base, (scrolledMB - base) / (withData - base));
+    QTableView bare;
+    BareModel model(cells);
+    bare.setModel(&model);
+    bare.resize(754, 306);
+    bare.show();
+    QApplication::processEvents();
+    const bench::Pairs scroll = bench::PairedMedians(pairs, listScroll, [&] {
+        bare.verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        return scrollToEnd(&bare, rows, [&] { return rows; });
+    });
+    std::printf("scroll to end: rows=%lld counter=\"%s\" seconds=%.3f bare_s=%.3f ratio=%.2f "
+                "file_MB=%.1f extra_MB=%.1f\n",
+                static_cast<long long>(rows), counter.c_str(), scroll.a, scroll.b, scroll.ratio,
+                fileMB(big), extraMB);
+    std::fflush(stdout);
+    cells.reset();
+
+    if (wideRows > 0) {
+        double peak = 0, text = 0;
+        for (int i = 0; i < std::min(pairs, 3); ++i) {
+            QGuiApplication::clipboard()->clear();
+            openList(wide, [&](ADFWindowDetails *w) {
+                scrollToEnd(w->LBdetails(), wideRows, [w] { return w->iRowShowCount; });
+                QApplication::processEvents();
+                const double at = bench::ResidentMB();
+                bench::ResetPeak();
+                w->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+                peak = std::max(peak, bench::PeakMB() - at);
+                const QMimeData *m = QGuiApplication::clipboard()->mimeData();
+                text = m ? double(m->data("text/plain").size()) / (1024.0 * 1024.0) : 0;
+            });
+            QGuiApplication::clipboard()->clear();
+        }
+        std::printf("copy all rows: rows=%lld text_MB=%.1f peak_MB=%.1f ratio=%.2f\n",
+                    static_cast<long long>(wideRows), text, peak, text > 0 ? peak / text : 0);
+    }
+    delete Hoofdscherm::Existing();
+    if (keep.empty())
+        fs::remove_all(work);
     return 0;
 }

@@ -70,13 +70,17 @@ int main(int argc, char **argv)
     Hoofdscherm *main = run.Main();
     makeDataSet();
     main->updateFileOpen();
-    WindowSTATUSgeneral::SetTask(1, [](WindowSTATUSgeneral &w) {
-        w.BeginCount(2000);
-        for (int i = 0; i < 800; ++i)
-            w.CountOne();
-        while (!w.StopRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    });
+    auto counting = [](int64_t total, int count) {
+        return [total, count](WindowSTATUSgeneral &w) {
+            w.BeginCount(total);
+            for (int i = 0; i < count; ++i)
+                w.CountOne();
+            while (!w.StopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+    };
+    WindowSTATUSgeneral::SetTask(1, counting(2000, 800));
+    WindowSTATUSgeneral::SetTask(3, counting(WindowSTATUSgeneral::kUnknownTotal, 123456));
     bool ok = true;
     run.ForEachLanguage([&](const QString &code) {
         auto result = [&](DatasetRef ds, int text, const QString &name) {
@@ -88,7 +92,7 @@ int main(int argc, char **argv)
             ok = Save(w.get(), run.File(name, code)) && ok;
         };
         result(Fendrix::DSbenfordLaw(false, false), 55, "result-benford");
-        result(Fendrix::DSanalyse(1), 52, "result-list");
+        result(Fendrix::TransactionList(), 52, "result-list");
         {
             DECLenFUNCT::Dshare = Fendrix::InfoDataset();
             DECLenFUNCT::sInstruct = "1";
@@ -98,7 +102,7 @@ int main(int argc, char **argv)
             ok = Save(w.get(), run.File("result-info", code)) && ok;
         }
         screenshots::SetMainFilter({}, "2024-03-01", "2024-06-30");
-        result(Fendrix::DSanalyse(1), 52, "result-list-filtered");
+        result(Fendrix::TransactionList(), 52, "result-list-filtered");
         screenshots::SetMainFilter({});
         main->updateFileOpen();
 
@@ -109,13 +113,18 @@ int main(int argc, char **argv)
         ok = Save(input, run.File("input", code)) && ok;
         input->close();
 
-        DECLenFUNCT::iTaskprogressBar = 1;
-        WindowSTATUSgeneral *status = WindowSTATUSgeneral::Instance();
-        status->show();
-        Settle(700);
-        ok = Save(status, run.File("status", code)) && ok;
-        status->PushButton1_Action();
-        Settle(100);
+        auto status = [&](int64_t task, const QString &name) {
+            DECLenFUNCT::iTaskprogressBar = task;
+            WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
+            w->show();
+            Settle(700);
+            ok = Save(w, run.File(name, code)) && ok;
+            w->PushButton1_Action();
+            Settle(100);
+        };
+        status(1, "status");
+        // Reading a chart's rows, whose number comes at the end: the count alone.
+        status(3, "status-reading");
     });
     return ok ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 #include "analysis/ADFWindowDetails.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -14,12 +16,14 @@
 #include <cmath>
 
 #include "analysis/ADFtextInputWindow.h"
+#include "analysis/AnalysisMessages.h"
 #include "analysis/FendrixShow.h"
 #include "analysis/ResultCommands.h"
 #include "analysis/ResultListModel.h"
 #include "analysis/ResultWindowFrame.h"
 #include "analysis/StoredWindowSize.h"
 #include "analysis/WindowSTATUSgeneral.h"
+#include "platform/errors.h"
 #include "platform/text.h"
 #include "platform_ui/RectangleControl.h"
 #include "platform_ui/ui.h"
@@ -150,18 +154,22 @@ void ADFWindowDetails::Showdata()
         list_->setColumnWidth(int(c - 1), width);
         widths_ += (widths_.empty() ? "" : ",") + std::to_string(width);
     }
-    addrows(iRowBasicADD);
+    // A table that reads its rows when shown holds none: the list takes them
+    // all at once, and scrolling reads the cells of the rows it comes to.
+    addrows(DataSetAdd->Lazy() ? DataSetAdd->rowcount : iRowBasicADD);
     iLastScrollpos = ScrollPosition();
 }
 
 void ADFWindowDetails::addrows(int64_t n)
 {
-    if (!DataSetAdd || DataSetAdd->sData.empty())
+    // A table without a cell (one that reads its rows: without a row) shows none.
+    if (!DataSetAdd || (DataSetAdd->Lazy() ? DataSetAdd->rowcount == 0 : DataSetAdd->sData.empty()))
         return;
     model_->AddRows(n);
     iRowShowCount = model_->LoadedRows();
-    iLastdata =
-        std::min<int64_t>(iRowShowCount * DataSetAdd->colcount, int64_t(DataSetAdd->sData.size()));
+    iLastdata = iRowShowCount * DataSetAdd->colcount;
+    if (!DataSetAdd->Lazy())
+        iLastdata = std::min<int64_t>(iLastdata, int64_t(DataSetAdd->sData.size()));
     showTotalRow();
 }
 
@@ -296,19 +304,48 @@ void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
 
 void ADFWindowDetails::copyAllRows()
 {
-    if (iRowShowCount == 0)
+    if (iRowShowCount == 0 || !DataSetAdd)
         return;
-    const int64_t cols = model_->columnCount();
-    std::string text;
-    for (int64_t c = 0; c < cols; ++c)
-        text += (c ? "\t" : "") + Heading(c).toStdString();
-    text += "\r\n";
-    for (int64_t r = 0; r < iRowShowCount; ++r) {
-        for (int64_t c = 0; c < cols; ++c)
-            text += (c ? "\t" : "") + DECLenFUNCT::NonASCIIReplace(CellText(r, c).toStdString());
-        text += "\r\n";
+    const int64_t cols = DataSetAdd->colcount;
+    // The text is made once, as the UTF-8 bytes the clipboard keeps: the
+    // rows stream from the data set, never all of them as display texts.
+    QByteArray text;
+    for (int64_t c = 0; c < cols; ++c) {
+        if (c)
+            text += '\t';
+        text += DataSetAdd->sHead[size_t(c)];
     }
-    platform::SetClipboardText(text);
+    text += "\r\n";
+    const std::string &point = model_->DecimalPoint(), &group = model_->GroupSeparator();
+    try {
+        DataSetAdd->VisitRows(0, iRowShowCount, [&](int64_t row, const std::string *cells) {
+            // Room for all of it once the first rows tell its size, so that
+            // growing never holds the text twice.
+            if (row == 255)
+                text.reserve(qsizetype(double(text.size()) / 256 * double(iRowShowCount) * 1.1));
+            for (int64_t c = 0; c < cols; ++c) {
+                if (c)
+                    text += '\t';
+                text += DECLenFUNCT::NonASCIIReplace(ResultCommands::DisplayText(
+                    cells[c], DataSetAdd->stype[size_t(c)], point, group));
+            }
+            text += "\r\n";
+            return true;
+        });
+    } catch (const platform::DatabaseException &e) {
+        failed(e.what());
+        return;
+    }
+    auto *mime = new QMimeData;
+    mime->setData("text/plain;charset=utf-8", text);
+    mime->setData("text/plain", text); // the same bytes, shared
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void ADFWindowDetails::failed(const std::string &message)
+{
+    platform::dialogs().Message(platform::MessageKind::Warning, windowTitle().toStdString(),
+                                std::string(AnalysisMessages::kQueryFailed) + message);
 }
 
 void ADFWindowDetails::copyRow()
@@ -332,23 +369,43 @@ void ADFWindowDetails::QuickFilterdataSet(const std::string &value, int64_t colu
 {
     if (!DataSetAdd)
         return;
-    DatasetRef ds = ResultCommands::QuickFilter(*DataSetAdd, value, column);
-    Fendrix::OpenResult(ds, "Quickfilter op kolom " + Heading(column).toStdString() +
-                                " met waarde " + value);
+    derive(
+        [&] {
+            return ResultCommands::QuickFilter(*DataSetAdd, value, column, model_->DecimalPoint(),
+                                               model_->GroupSeparator());
+        },
+        "Quickfilter op kolom " + Heading(column).toStdString() + " met waarde " + value);
 }
 
 void ADFWindowDetails::SearchINdataSet(const std::string &term)
 {
     if (!DataSetAdd)
         return;
-    Fendrix::OpenResult(ResultCommands::Search(*DataSetAdd, term), "Zoek op " + term);
+    derive([&] { return ResultCommands::Search(*DataSetAdd, term); }, "Zoek op " + term);
 }
 
 void ADFWindowDetails::sumCols()
 {
     if (!DataSetAdd)
         return;
-    Fendrix::OpenResult(ResultCommands::SumColumns(*DataSetAdd, iHead), "Som velden");
+    derive([&] { return ResultCommands::SumColumns(*DataSetAdd, iHead); }, "Som velden");
+}
+
+// A data set that reads its rows from the statement database can fail to
+// read them; that is said instead of showing a result that lacks rows.
+void ADFWindowDetails::derive(const std::function<DatasetRef()> &make, const std::string &name)
+{
+    DatasetRef ds;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ds = make();
+    } catch (const platform::DatabaseException &e) {
+        QApplication::restoreOverrideCursor();
+        failed(e.what());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    Fendrix::OpenResult(ds, name);
 }
 
 void ADFWindowDetails::LBdetails_DoubleClick(int row, int column)

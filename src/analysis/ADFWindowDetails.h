@@ -1,12 +1,14 @@
 #pragma once
 // The result window: one Dataset as a list, loaded in blocks of 30000 rows
-// as the user scrolls, with a counter, an optional explanatory text, a close
-// button and a save button. Callers hand it over through the shared module
+// as the user scrolls (a table that reads its rows when shown, LazyDataset,
+// holds none and is listed whole), with a counter, an optional explanatory
+// text, a close button and a save button. Callers hand it over through the shared module
 // (Dshare, sInstruct "1", sWindowName, optionally sExtraInfo), create a new
 // window and show it modally; result windows nest.
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,8 @@ class ADFWindowDetails : public QDialog
     void copyAllRows();
     void copyRow();
     void copyCell();
+    void derive(const std::function<DatasetRef()> &make, const std::string &name);
+    void failed(const std::string &message);
 
     QTableView *list_ = nullptr;
     ResultListModel *model_ = nullptr;

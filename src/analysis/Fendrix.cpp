@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/LayoutText.h"
+#include "shared/LazyDataset.h"
 #include "statements/CAMTMT940.h"
 
 namespace Fendrix {
@@ -110,22 +111,23 @@ DatasetRef DSanalyse(int64_t mode, const SqlFragment &extra, std::string *error)
             joined = (filter.sql.empty() ? " WHERE " : " AND ") + extra.sql;
             values = joinValues(values, extra.values);
         }
-        sql = "SELECT StmtIBAN, BookgDt , ValDt,  " + std::string(kSignedAmount) +
-              " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf FROM Transactions" + filter.sql +
-              joined + " ORDER BY BookgDt ASC";
+        sql = "SELECT " + TransactionColumns() + " FROM Transactions" + filter.sql + joined +
+              std::string(kTransactionOrder);
         letters = "SDDRSSSS";
         break;
     }
     case 2:
-        sql = "SELECT PartyIBAN, PartyNm, COUNT (PartyIBAN) AS LineCount, SUM" +
+        // A row without a counter-party account (NULL or "") is one group,
+        // and every row of it counts.
+        sql = "SELECT IFNULL(PartyIBAN, '') AS PartyIBAN, PartyNm, COUNT (*) AS LineCount, SUM" +
               std::string(kSignedAmount) + " AS Saldo FROM Transactions" + filter.sql +
-              " GROUP BY PartyIBAN";
+              " GROUP BY IFNULL(PartyIBAN, '')";
         letters = "SSIR";
         break;
     case 4:
-        sql =
-            "SELECT PartyIBAN, count (DISTINCT upper(PartyNM)) as countPartyNM FROM Transactions" +
-            filter.sql + " GROUP BY PartyIBAN HAVING countPartyNM>1";
+        sql = "SELECT IFNULL(PartyIBAN, '') AS PartyIBAN, count (DISTINCT upper(PartyNM)) as "
+              "countPartyNM FROM Transactions" +
+              filter.sql + " GROUP BY IFNULL(PartyIBAN, '') HAVING countPartyNM>1";
         letters = "SI";
         break;
     case 8: {
@@ -157,6 +159,51 @@ DatasetRef DSanalyse(int64_t mode, const SqlFragment &extra, std::string *error)
         return std::make_shared<Dataset>();
     if (ds->colcount > 0)
         ds->rowcount = int64_t(std::llround(double(ds->sData.size()) / double(ds->colcount)));
+    return ds;
+}
+
+std::string TransactionColumns()
+{
+    return "StmtIBAN, BookgDt , ValDt,  " + std::string(kSignedAmount) +
+           " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf";
+}
+
+DatasetRef TransactionList(const SqlFragment &extra, std::string *error)
+{
+    platform::Database db;
+    if (!connect(db))
+        return std::make_shared<Dataset>();
+    const SqlFragment filter = MainFilter::Current().Where();
+    LazyDataset::Query q;
+    q.file = db.File();
+    q.columns = TransactionColumns();
+    q.where = filter.sql;
+    q.values = filter.values;
+    q.order = std::string(kTransactionOrder);
+    q.types = {1, 3, 3, 2, 1, 1, 1, 1};
+    if (extra.sql.empty()) {
+        // The index serves the main filter's accounts and dates as well. It
+        // is made only while no list holds a read lock it would wait for.
+        if (LazyDataset::OpenCursors() == 0 &&
+            !db.ScalarText("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
+                           {SqlValue(std::string(kTransactionOrderIndex))}))
+            db.Execute("CREATE INDEX IF NOT EXISTS " + std::string(kTransactionOrderIndex) +
+                       " ON Transactions (BookgDt, StmtIBAN)");
+        q.from = " FROM Transactions";
+    } else {
+        // A drill-down keeps few rows or many of every day: one scan and a
+        // sort of what it keeps costs less than walking the index.
+        q.from = " FROM Transactions NOT INDEXED";
+        q.where += (filter.sql.empty() ? " WHERE " : " AND ") + extra.sql;
+        q.values = joinValues(q.values, extra.values);
+    }
+    db.Close();
+    std::string message;
+    std::shared_ptr<LazyDataset> ds = LazyDataset::Open(std::move(q), &message);
+    if (!ds) {
+        fail(error, message);
+        return std::make_shared<Dataset>();
+    }
     return ds;
 }
 

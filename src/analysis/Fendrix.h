@@ -23,11 +23,25 @@ inline constexpr std::string_view kSignedAmount =
 inline constexpr std::string_view kAmount =
     "(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)";
 
+// The columns of the transaction list, and its order: by booking date, a
+// day's rows by account, then as they were imported, so that every read of
+// the list gives its rows in one order.
+std::string TransactionColumns();
+inline constexpr std::string_view kTransactionOrder = " ORDER BY BookgDt ASC, StmtIBAN, rowid";
+// The index that gives the list its order without a sort.
+inline constexpr std::string_view kTransactionOrderIndex = "TransactionsBookgDtStmtIBAN";
+
 // Mode 1 the transaction list (with the extra condition), 2 sums per
 // counter-party account, 4 counter-party accounts under several names,
 // 8 the amounts beginning with digit CAMTMT940::getal. Other modes give an
 // empty Dataset.
 DatasetRef DSanalyse(int64_t mode, const SqlFragment &extra = {}, std::string *error = nullptr);
+// The transaction list of mode 1 as a table that reads its rows from the
+// statement database when they are shown (LazyDataset): opening it counts
+// the rows and reads none. Without an extra condition it first makes the
+// index of the list's order when the database has none. A missing database
+// gives an empty Dataset, a failing statement an empty one and *error.
+DatasetRef TransactionList(const SqlFragment &extra = {}, std::string *error = nullptr);
 // Transactions per weekday of the booking and of the value date: seven rows.
 DatasetRef DSdayoftheweek(std::string *error = nullptr);
 // Opening and closing balance of every imported statement, one row each.

@@ -39,7 +39,7 @@ void ShowInfo()
 void ShowIBAN(const std::string &account)
 {
     std::string error;
-    DatasetRef ds = DSanalyse(1, IBANCondition(account), &error);
+    DatasetRef ds = TransactionList(IBANCondition(account), &error);
     ShowResult(ds, "Transacties IBAN #" + account, error);
 }
 
@@ -49,7 +49,7 @@ void Showweekdaytransactions(const std::string &digit, const std::string &field)
     if (!condition)
         return;
     std::string error;
-    DatasetRef ds = DSanalyse(1, *condition, &error);
+    DatasetRef ds = TransactionList(*condition, &error);
     ShowResult(ds, "Banktransacties op " + WeekdayName(digit) + " van " + field, error);
 }
 
@@ -57,7 +57,7 @@ void ShowAMNT(const std::string &amount)
 {
     const std::string a = AmountFromDisplay(amount);
     std::string error;
-    DatasetRef ds = DSanalyse(1, AmountCondition(platform::Val(a)), &error);
+    DatasetRef ds = TransactionList(AmountCondition(platform::Val(a)), &error);
     ShowResult(ds, "Boekingen met bedrag: " + a, error);
 }
 

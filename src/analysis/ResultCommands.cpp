@@ -16,32 +16,6 @@ std::string_view trimWhite(std::string_view s)
     return s.substr(b, s.find_last_not_of(" \t\r\n\f\v") - b + 1);
 }
 
-DatasetRef sameColumns(const Dataset &ds)
-{
-    auto out = std::make_shared<Dataset>();
-    for (int64_t c = 1; c <= ds.colcount; ++c)
-        out->AddHead(ds.GetHead(c), ds.GetType(c));
-    return out;
-}
-
-const std::string &cell(const Dataset &ds, size_t p)
-{
-    static const std::string empty;
-    return p < ds.sData.size() ? ds.sData[p] : empty;
-}
-
-void appendRow(const Dataset &from, size_t first, Dataset &to)
-{
-    for (int64_t c = 0; c < from.colcount; ++c)
-        to.sData.push_back(cell(from, first + size_t(c)));
-}
-
-void recount(Dataset &ds)
-{
-    if (ds.colcount > 0)
-        ds.rowcount = int64_t(std::llround(double(ds.sData.size()) / double(ds.colcount)));
-}
-
 } // namespace
 
 int ColumnWidth(int64_t type)
@@ -92,35 +66,37 @@ bool IsDrillDownColumn(const std::string &head, const std::string &firstHead)
            platform::EqualsCI(firstHead, "Weekdag");
 }
 
-DatasetRef QuickFilter(const Dataset &ds, const std::string &value, int64_t column)
+DatasetRef QuickFilter(const Dataset &ds, const std::string &value, int64_t column,
+                       std::string_view decimalPoint, std::string_view groupSeparator)
 {
-    DatasetRef out = sameColumns(ds);
     if (ds.colcount <= 0 || column < 0 || column >= ds.colcount)
-        return out;
+        return ds.Filtered([](const std::string *) { return false; });
     const std::string_view wanted = trimWhite(value);
-    const size_t cols = size_t(ds.colcount);
-    for (size_t first = 0; first < ds.sData.size(); first += cols)
-        if (platform::EqualsCI(trimWhite(cell(ds, first + size_t(column))), wanted))
-            appendRow(ds, first, *out);
-    recount(*out);
-    return out;
+    const int64_t type = ds.stype[size_t(column)];
+    const bool number = type == 2 || type == 5;
+    return ds.Filtered([&](const std::string *cells) {
+        const std::string &cell = cells[column];
+        if (platform::EqualsCI(trimWhite(cell), wanted))
+            return true;
+        // A number typed as the list shows it: "-20,00" for the stored -20.0.
+        return number &&
+               platform::EqualsCI(trimWhite(DisplayText(cell, type, decimalPoint, groupSeparator)),
+                                  wanted);
+    });
 }
 
 DatasetRef Search(const Dataset &ds, const std::string &term)
 {
-    DatasetRef out = sameColumns(ds);
     if (ds.colcount <= 0 || term.empty())
-        return out;
+        return ds.Filtered([](const std::string *) { return false; });
     const std::string folded = platform::FoldCase(term);
     const size_t cols = size_t(ds.colcount);
-    for (size_t first = 0; first < ds.sData.size(); first += cols)
-        for (size_t c = 0; c < cols && first + c < ds.sData.size(); ++c)
-            if (platform::FoldCase(ds.sData[first + c]).find(folded) != std::string::npos) {
-                appendRow(ds, first, *out);
-                break;
-            }
-    recount(*out);
-    return out;
+    return ds.Filtered([&](const std::string *cells) {
+        for (size_t c = 0; c < cols; ++c)
+            if (platform::FoldCase(cells[c]).find(folded) != std::string::npos)
+                return true;
+        return false;
+    });
 }
 
 DatasetRef SumColumns(const Dataset &ds, const std::vector<int64_t> &types)
@@ -128,17 +104,20 @@ DatasetRef SumColumns(const Dataset &ds, const std::vector<int64_t> &types)
     auto out = std::make_shared<Dataset>();
     out->AddHead("Veld", 1);
     out->AddHead("Som", 2);
-    const size_t cols = types.size();
-    int64_t k = 0;
-    for (size_t c = 0; c < cols; ++c) {
-        if (types[c] != 2 && types[c] != 5)
-            continue;
-        double sum = 0;
-        for (int64_t r = 0; r < ds.rowcount; ++r)
-            sum += platform::Val(cell(ds, size_t(r) * cols + c));
-        ++k;
-        out->AddCell(ds.GetHead(int64_t(c) + 1), k, 1);
-        out->AddCell(platform::NumberText(sum), k, 2);
+    std::vector<size_t> summed;
+    for (size_t c = 0; c < types.size() && c < size_t(std::max<int64_t>(ds.colcount, 0)); ++c)
+        if (types[c] == 2 || types[c] == 5)
+            summed.push_back(c);
+    std::vector<double> sums(summed.size(), 0.0);
+    if (!summed.empty())
+        ds.VisitRows(0, ds.rowcount, [&](int64_t, const std::string *cells) {
+            for (size_t k = 0; k < summed.size(); ++k)
+                sums[k] += platform::Val(cells[summed[k]]);
+            return true;
+        });
+    for (size_t k = 0; k < summed.size(); ++k) {
+        out->AddCell(ds.GetHead(int64_t(summed[k]) + 1), int64_t(k) + 1, 1);
+        out->AddCell(platform::NumberText(sums[k]), int64_t(k) + 1, 2);
     }
     return out;
 }

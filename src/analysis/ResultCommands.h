@@ -24,8 +24,11 @@ std::string DisplayText(const std::string &stored, int64_t type, std::string_vie
 // The columns on which a double-click drills down, tinted in the list.
 bool IsDrillDownColumn(const std::string &head, const std::string &firstHead);
 
-// Rows whose cell in column (from 0) equals value, both trimmed, ignoring case.
-DatasetRef QuickFilter(const Dataset &ds, const std::string &value, int64_t column);
+// Rows whose cell in column (from 0) equals value, both trimmed, ignoring
+// case; in an amount or count column also the rows whose cell, as the list
+// shows it with these separators, equals value.
+DatasetRef QuickFilter(const Dataset &ds, const std::string &value, int64_t column,
+                       std::string_view decimalPoint = ".", std::string_view groupSeparator = ",");
 // Rows of which a cell contains term, ignoring case; each row once.
 DatasetRef Search(const Dataset &ds, const std::string &term);
 // One row per amount or count column: its head and the sum of its numbers.

@@ -30,6 +30,8 @@ int64_t ResultListModel::AvailableRows() const
 {
     if (!ds_ || ds_->colcount <= 0)
         return 0;
+    if (ds_->Lazy())
+        return ds_->rowcount;
     return int64_t((ds_->sData.size() + size_t(ds_->colcount) - 1) / size_t(ds_->colcount));
 }
 
@@ -48,11 +50,8 @@ QString ResultListModel::DisplayText(int64_t row, int64_t column) const
 {
     if (!ds_ || row < 0 || row >= loaded_ || column < 0 || column >= ds_->colcount)
         return {};
-    const size_t p = size_t(row * ds_->colcount + column);
-    static const std::string empty;
-    const std::string &stored = p < ds_->sData.size() ? ds_->sData[p] : empty;
-    return QString::fromStdString(
-        ResultCommands::DisplayText(stored, ds_->stype[size_t(column)], decimal_, group_));
+    return QString::fromStdString(ResultCommands::DisplayText(
+        ds_->Cell(row, column), ds_->stype[size_t(column)], decimal_, group_));
 }
 
 QString ResultListModel::Heading(int64_t column) const

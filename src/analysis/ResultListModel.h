@@ -25,6 +25,9 @@ class ResultListModel : public QAbstractTableModel
     // The display text of a loaded cell (row and column from 0).
     QString DisplayText(int64_t row, int64_t column) const;
     QString Heading(int64_t column) const;
+    // The user's separators, as the cells are shown with them.
+    const std::string &DecimalPoint() const { return decimal_; }
+    const std::string &GroupSeparator() const { return group_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

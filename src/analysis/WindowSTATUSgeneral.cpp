@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/text.h"
 #include "platform_ui/ui.h"
@@ -16,6 +18,7 @@
 
 QPointer<WindowSTATUSgeneral> WindowSTATUSgeneral::instance_;
 int WindowSTATUSgeneral::tickMs_ = 500;
+int WindowSTATUSgeneral::showAfterMs_ = -1;
 
 namespace {
 
@@ -28,9 +31,13 @@ std::map<int64_t, WindowSTATUSgeneral::Task> &tasks()
 // Task 2: the result table to a spreadsheet file.
 void exportTask(WindowSTATUSgeneral &w, const platform::FolderItem &file, bool ods)
 {
-    w.ods->datasetIN = w.ExportData();
-    w.ods->fODSfileOUT = file;
     w.BeginCount(w.ExportData() ? w.ExportData()->rowcount : 0);
+    // The writers read the cells held in a table: a list that reads its rows
+    // when shown is read whole here, on this thread's own connection.
+    w.ods->datasetIN = HeldCells(w.ExportData(), [&w] { return w.StopRequested(); });
+    if (w.ExportData() && !w.ods->datasetIN)
+        return; // stopped
+    w.ods->fODSfileOUT = file;
     if (ods)
         w.ods->maakODSbestand();
     else
@@ -42,7 +49,9 @@ void exportTask(WindowSTATUSgeneral &w, const platform::FolderItem &file, bool o
 
 WindowSTATUSgeneral *WindowSTATUSgeneral::Instance()
 {
-    if (!instance_)
+    // A window that has closed ends with the event loop's next turn; the
+    // next request, which may come before, gets a fresh one.
+    if (!instance_ || instance_->closing_)
         instance_ = new WindowSTATUSgeneral();
     return instance_;
 }
@@ -63,6 +72,41 @@ void WindowSTATUSgeneral::SetTask(int64_t code, Task task)
 void WindowSTATUSgeneral::SetTickMs(int ms)
 {
     tickMs_ = ms;
+}
+
+int WindowSTATUSgeneral::ShowAfterMs(int ms)
+{
+    const int was = showAfterMs_;
+    showAfterMs_ = ms;
+    return was;
+}
+
+void WindowSTATUSgeneral::Run(int64_t code, Task task, int showAfterMs)
+{
+    if (showAfterMs_ >= 0)
+        showAfterMs = showAfterMs_;
+    SetTask(code, std::move(task));
+    DECLenFUNCT::iTaskprogressBar = code;
+    WindowSTATUSgeneral *w = Instance();
+    // The window is not on screen yet: waiting here for a short task costs
+    // the user less than a window that comes and goes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(showAfterMs);
+    while (!w->thread_.Finished() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (w->thread_.Finished()) {
+        w->finishWindow(true);
+    } else {
+        // The caller waits for the result: it comes as the task ends, not at
+        // the next tick of the window's timer.
+        QTimer ended;
+        QObject::connect(&ended, &QTimer::timeout, w, [w] {
+            if (w->thread_.Finished())
+                w->finishWindow(true);
+        });
+        ended.start(10);
+        w->exec();
+    }
+    SetTask(code, {});
 }
 
 WindowSTATUSgeneral::WindowSTATUSgeneral() : QDialog(platform::MainWindow())
@@ -112,7 +156,7 @@ void WindowSTATUSgeneral::Event_Open()
     cancel_->setText(QString::fromStdString(DECLenFUNCT::Tekst(207)));
     setWindowTitle(QString::fromStdString(DECLenFUNCT::Tekst(30)));
     task_ = DECLenFUNCT::iTaskprogressBar;
-    if (task_ == 1)
+    if (task_ == 1 || task_ == 3)
         lbTask_->setText("Bezig met ophalen data uit database");
     else if (task_ == 2)
         lbTask_->setText("Bezig met exporteren naar ODS/Excel");
@@ -169,6 +213,13 @@ void WindowSTATUSgeneral::TimerUitvoer_Action()
     const int64_t total = iUITVtotaal.load(std::memory_order_relaxed);
     const int64_t done = task_ == 2 && ods ? ods->iRowCount.load(std::memory_order_acquire)
                                            : iUITVcount.load(std::memory_order_acquire);
+    if (total < 0) {
+        // A count whose total comes only at its end: the count, and a busy bar.
+        lbStatus_->setText(QString::fromStdString(platform::IntText(done)));
+        bar_->setRange(0, 0);
+        return;
+    }
+    bar_->setRange(0, 100);
     lbStatus_->setText(
         QString::fromStdString(platform::IntText(done) + " / " + platform::IntText(total)));
     bar_->setValue(total > 0 ? int(double(done) / double(total) * 100) : 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The general status window: runs one long task on its worker thread (task 1
-// the smart-filter query, task 2 the export of a result) and shows a counter,
+// the smart-filter query, task 2 the export of a result, task 3 the reading
+// of a report chart's data) and shows a counter,
 // a progress bar and a cancel button. The worker writes the progress fields;
 // the 500 ms timer shows them and closes the window once the task is done.
 // Cancel asks the worker to stop and waits for it; nothing is ever killed.
@@ -39,6 +40,12 @@ class WindowSTATUSgeneral : public QDialog
     static void SetTask(int64_t code, Task task);
     // The timer period (tests shorten it, never the logic it drives).
     static void SetTickMs(int ms);
+    // Runs task under code (such as 3, reading a chart's data) and returns
+    // when it has ended or the user cancelled it; the window shows only when
+    // the task has not ended within showAfterMs, so a short one never flashes.
+    static void Run(int64_t code, Task task, int showAfterMs);
+    // How long Run waits before it shows the window (tests set 0 to see it).
+    static int ShowAfterMs(int ms);
 
     ~WindowSTATUSgeneral() override;
 
@@ -63,7 +70,9 @@ class WindowSTATUSgeneral : public QDialog
     std::unique_ptr<ODSwrite> ods;
 
     // --- Task protocol (worker side) ---
-    // Phase 2 with this total and a count of 0, seen by the timer as one step.
+    // Phase 2 with this total and a count of 0, seen by the timer as one step;
+    // kUnknownTotal (any total below 0): not known before the count ends.
+    static constexpr int64_t kUnknownTotal = -1;
     void BeginCount(int64_t total);
     void CountOne() { iUITVcount.fetch_add(1, std::memory_order_release); }
     bool StopRequested() const { return thread_.StopRequested(); }
@@ -86,6 +95,7 @@ class WindowSTATUSgeneral : public QDialog
 
     static QPointer<WindowSTATUSgeneral> instance_;
     static int tickMs_;
+    static int showAfterMs_;
 
     QLabel *lbStatus_ = nullptr;
     QProgressBar *bar_ = nullptr;

@@ -4,13 +4,13 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "filters/FilterMessages.h"
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
 
 namespace {
 
@@ -91,6 +91,62 @@ class Columns
   private:
     std::string table_;
     std::vector<std::string> names_;
+};
+
+// The values of a pivot's column field that make its columns: the first
+// `limit` in the columns' order of all values offered (SortPivotValues),
+// equal keys in the order offered. Holds only what it keeps.
+class PivotValueSelection
+{
+  public:
+    explicit PivotValueSelection(size_t limit) : limit_(limit) {}
+
+    void Offer(std::string_view value)
+    {
+        const int64_t len = platform::Len(value);
+        const size_t arrival = size_t(offered_++);
+        if (limit_ == 0)
+            return;
+        if (kept_.size() == limit_) {
+            // A later value equal to the largest kept comes after it: left out.
+            if (FilterQuery::ComparePivotValues(value, len, kept_.front().text,
+                                                kept_.front().len) >= 0)
+                return;
+            std::pop_heap(kept_.begin(), kept_.end(), less);
+            kept_.back() = Kept{std::string(value), len, arrival};
+        } else {
+            kept_.push_back(Kept{std::string(value), len, arrival});
+        }
+        std::push_heap(kept_.begin(), kept_.end(), less);
+    }
+    int64_t Offered() const { return offered_; }
+    // The values kept, in the columns' order.
+    std::vector<std::string> Sorted()
+    {
+        std::sort_heap(kept_.begin(), kept_.end(), less);
+        std::vector<std::string> out;
+        out.reserve(kept_.size());
+        for (Kept &k : kept_)
+            out.push_back(std::move(k.text));
+        kept_.clear();
+        return out;
+    }
+
+  private:
+    struct Kept
+    {
+        std::string text;
+        int64_t len;
+        size_t arrival;
+    };
+    static bool less(const Kept &a, const Kept &b)
+    {
+        const int c = FilterQuery::ComparePivotValues(a.text, a.len, b.text, b.len);
+        return c != 0 ? c < 0 : a.arrival < b.arrival;
+    }
+    size_t limit_;
+    int64_t offered_ = 0;
+    std::vector<Kept> kept_; // a heap, the largest first
 };
 
 class Runner
@@ -207,22 +263,14 @@ class Runner
         from.sql = " FROM " + platform::QuoteIdentifier(in_.table);
         conditions(from);
 
-        Built count{"SELECT COUNT(*)" + from.sql, from.params};
-        int64_t total = 0;
-        {
-            platform::Statement st = prepare(count);
-            if (st.Step())
-                total = st.ColumnInt(0);
-        }
-        checkpoint();
         Built main{select.sql + from.sql, from.params};
         platform::Statement st = prepare(main);
         auto ds = std::make_shared<Dataset>();
         const int n = st.ColumnCount();
         for (int c = 0; c < n; ++c)
             ds->AddHead(st.ColumnName(c), types[size_t(c)]);
-        progress_.BeginCount(total);
-        ds->sData.reserve(size_t(total) * size_t(n));
+        // One pass over the rows: their number is known when the last has come.
+        progress_.BeginCount(FilterQueryProgress::kUnknownTotal);
         while (st.Step()) {
             for (int c = 0; c < n; ++c)
                 ds->sData.push_back(st.ColumnText(c));
@@ -247,34 +295,47 @@ class Runner
             val = columns_.Quoted(in_.valueField);
         const std::string table = platform::QuoteIdentifier(in_.table);
 
-        // The column values, NULL and "" as one, over the whole table.
+        // The column values, NULL and "" as one, over the whole table. Only
+        // the first kMaxPivotColumns in the columns' order are kept, and
+        // nothing is padded: a value costs its comparison with the largest kept.
         std::vector<std::string> values;
+        bool leftOut = false;
         {
-            std::unordered_set<std::string> seen;
-            platform::Statement st = db_.Prepare("SELECT DISTINCT " + col + " FROM " + table);
+            PivotValueSelection kept(FilterQuery::kMaxPivotColumns);
+            platform::Statement st =
+                db_.Prepare("SELECT DISTINCT IFNULL(" + col + ", '') FROM " + table);
             while (st.Step()) {
-                std::string v = st.ColumnText(0);
-                if (seen.insert(v).second)
-                    values.push_back(std::move(v));
+                kept.Offer(st.ColumnView(0));
                 checkpoint();
             }
-        }
-        FilterQuery::SortPivotValues(values);
-        if (values.size() > FilterQuery::kMaxPivotColumns) {
-            *notice = FilterMessages::ValuesLeftOut(
-                int64_t(FilterQuery::kMaxPivotColumns),
-                int64_t(values.size() - FilterQuery::kMaxPivotColumns));
-            values.resize(FilterQuery::kMaxPivotColumns);
+            if (kept.Offered() > int64_t(FilterQuery::kMaxPivotColumns))
+                *notice = FilterMessages::ValuesLeftOut(int64_t(FilterQuery::kMaxPivotColumns),
+                                                        kept.Offered() -
+                                                            int64_t(FilterQuery::kMaxPivotColumns));
+            values = kept.Sorted();
+            leftOut = kept.Offered() > int64_t(values.size());
         }
         if (op == Operation::None)
             values.clear();
-        std::unordered_map<std::string, size_t> position;
+        std::unordered_map<std::string_view, size_t> position;
         for (size_t i = 0; i < values.size(); ++i)
             position.emplace(values[i], i);
 
         // One pass over (row, column) groups; the cells are laid out here.
+        // When values are left out, the rows of those group under NULL: they
+        // count in their row's total only, and the sort never holds them.
         Built b;
-        b.sql = "SELECT " + row + ", IFNULL(" + col + ", ''), COUNT(*)";
+        const std::string colText = "IFNULL(" + col + ", '')";
+        if (!leftOut) {
+            b.sql = "SELECT " + row + ", " + colText + ", COUNT(*)";
+        } else if (values.empty()) {
+            b.sql = "SELECT " + row + ", NULL, COUNT(*)";
+        } else {
+            const SqlFragment shown = InList(colText, values);
+            b.sql = "SELECT " + row + ", CASE WHEN " + shown.sql + " THEN " + colText +
+                    " END, COUNT(*)";
+            b.params = shown.values;
+        }
         switch (op) {
         case Operation::Sum:
             b.sql += ", SUM(" + val + ")";
@@ -317,18 +378,18 @@ class Runner
             std::string lastText;
             while (st.Step()) {
                 const bool isNull = st.ColumnIsNull(0);
-                std::string rowText = st.ColumnText(0);
+                const std::string_view rowText = st.ColumnView(0);
                 // GROUP BY keeps a row's groups together; NULL and "" are two rows.
                 const int type = isNull ? 0 : 1;
                 if (rows.empty() || type != lastType || rowText != lastText) {
-                    rows.push_back(Row{rowText, 0, std::vector<Cell>(values.size())});
+                    rows.push_back(Row{std::string(rowText), 0, std::vector<Cell>(values.size())});
                     lastType = type;
-                    lastText = rowText;
+                    lastText = rows.back().name;
                 }
                 Row &r = rows.back();
                 const int64_t count = st.ColumnInt(2);
                 r.total += count;
-                auto it = position.find(st.ColumnText(1));
+                auto it = st.ColumnIsNull(1) ? position.end() : position.find(st.ColumnView(1));
                 if (it != position.end()) {
                     Cell &c = r.cells[it->second];
                     c.present = true;
@@ -518,20 +579,30 @@ std::string FilterQuery::Repeat(const std::string &text, int64_t count)
     return out;
 }
 
+int FilterQuery::ComparePivotValues(std::string_view a, int64_t aLen, std::string_view b,
+                                    int64_t bLen)
+{
+    if (aLen > bLen)
+        return -ComparePivotValues(b, bLen, a, aLen);
+    // a's key has bLen - aLen blanks where b has its first characters.
+    const std::string_view head = platform::MidView(b, 1, bLen - aLen);
+    const size_t other = head.find_first_not_of(' ');
+    if (other != std::string_view::npos)
+        return platform::CompareCI(" ", platform::MidView(head.substr(other), 1, 1));
+    return platform::CompareCI(a, b.substr(head.size()));
+}
+
 void FilterQuery::SortPivotValues(std::vector<std::string> &values)
 {
-    int64_t longest = 0;
-    for (const std::string &v : values)
-        longest = std::max(longest, platform::Len(v));
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(values.size());
+    std::vector<std::pair<int64_t, std::string>> sized;
+    sized.reserve(values.size());
     for (std::string &v : values)
-        keyed.emplace_back(Repeat(" ", longest - platform::Len(v)) + v, std::move(v));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-        return platform::CompareCI(a.first, b.first) < 0;
+        sized.emplace_back(platform::Len(v), std::move(v));
+    std::stable_sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) {
+        return ComparePivotValues(a.second, a.first, b.second, b.first) < 0;
     });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        values[i] = std::move(keyed[i].second);
+    for (size_t i = 0; i < sized.size(); ++i)
+        values[i] = std::move(sized[i].second);
 }
 
 int64_t FilterQuery::ListColumnType(const std::string &name)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/Dataset.h"
@@ -31,7 +32,9 @@ class FilterQueryProgress
 {
   public:
     virtual ~FilterQueryProgress() = default;
-    // Phase 2 with this total and a count of 0.
+    // The total of a count that is known only at its end.
+    static constexpr int64_t kUnknownTotal = -1;
+    // Phase 2 with this total (or kUnknownTotal) and a count of 0.
     virtual void BeginCount(int64_t total) = 0;
     virtual void CountOne() = 0;
     virtual bool StopRequested() const = 0;
@@ -85,6 +88,10 @@ class FilterQuery
     // The pivot's column order: each value padded in front with blanks to
     // the longest one and compared ignoring case; equal keys keep their order.
     static void SortPivotValues(std::vector<std::string> &values);
+    // Two values in that order, without padding either (their lengths in
+    // characters given): below 0, 0 or above 0 as their padded keys compare.
+    static int ComparePivotValues(std::string_view a, int64_t aLen, std::string_view b,
+                                  int64_t bLen);
     // The type code of a shown column: 2 amounts, 3 dates, 4 other.
     static int64_t ListColumnType(const std::string &name);
 };

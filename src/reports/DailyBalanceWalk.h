@@ -3,7 +3,9 @@
 // without a window: the opening balance of every account at the start date,
 // then one point per calendar day and a second point on each booking day
 // (the balance before and after that day's bookings).
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,15 +17,16 @@
 
 namespace DailyBalanceWalk {
 
-// The balance of an account at the start of a day, from one of its statements
-// (account, sequence number, day "yyyy-mm-dd").
-using Saldo = std::function<double(const std::string &, const std::string &, const std::string &)>;
-
 // A query, a date or an opening balance that failed; the walk has no result.
 class WalkError : public std::runtime_error
 {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// The walk stopped on request; it has no result.
+class WalkStopped : public std::exception
+{
 };
 
 // The points of the chart: category labels "yyyy-mm-dd" and balances, pairwise.
@@ -33,32 +36,63 @@ struct Points
     std::vector<platform::ChartValue> values;
 };
 
-// The query texts of the walk: the net sum per booking date under a WHERE
-// clause, and the first row of an account (a LIKE pattern, then the date
-// condition's values).
+// What a walk checks and tells as it goes: stop answers true to end it (at
+// the next row, also inside a running statement); read is told each row read.
+struct Progress
+{
+    std::function<bool()> stop;
+    std::function<void()> read;
+};
+
+// The query text of the walk's net sum per booking date under a WHERE clause.
 std::string DailySumsSql(const SqlFragment &where);
-std::string FirstStatementSql(const SqlFragment &dateCondition);
-// The LIKE pattern (escape character '\\') of the texts that begin with prefix.
-std::string PrefixPattern(std::string_view prefix);
 
 // The accounts of a list such as the main filter's account text: cut at "|",
 // blanks and single quotes taken off both ends of each piece, empty pieces left out.
 std::vector<std::string> AccountList(std::string_view text);
 
-// The opening balance at start: for each account the first of its rows whose
-// StmtIBAN begins with it (in account, sequence-number and booking-date
-// order, within dateCondition) names the statement whose balance saldo gives;
-// an account without such a row adds 0.
+// The statement each account's opening balance comes from: of the rows whose
+// StmtIBAN begins with the account (ASCII letters of either case, as LIKE
+// matches a prefix), within dateCondition, the first in account,
+// sequence-number and booking-date order; its sequence text and that text as
+// an integer, or nullopt for an account without such a row. One pass over the rows.
+struct FirstStatement
+{
+    std::string sequence;
+    int64_t number = 0;
+};
+std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &db,
+                                                           const std::vector<std::string> &accounts,
+                                                           const SqlFragment &dateCondition,
+                                                           const Progress &progress = {});
+
+// The balance in cents at the start of day of each statement (account and
+// sequence text), as writers::BalanceCentsAt gives it for one: its earliest
+// opening row moved to the day with the statement's bookings in between.
+// One pass over the opening rows and one over the bookings of the days
+// between, for all statements together.
+struct StatementKey
+{
+    std::string account, sequence;
+};
+std::vector<int64_t> BalancesCentsAt(platform::Database &db,
+                                     const std::vector<StatementKey> &statements,
+                                     const std::string &day, const Progress &progress = {});
+
+// The opening balance at start: for each account the balance at the start of
+// that day of the statement FirstStatements names for it; an account without
+// such a row adds 0.
 double OpeningBalance(platform::Database &db, const std::vector<std::string> &accounts,
                       const SqlFragment &dateCondition, const std::string &start,
-                      const Saldo &saldo);
+                      const Progress &progress = {});
 
 // The walk from start to end under the filter. Without rows and without a
 // start date it has no points; otherwise a start date that is no date, a
 // booking date that is none, a failing query or a failing balance throw
-// WalkError. An end date that is no date adds no days after the last booking.
+// WalkError, and a stop WalkStopped. An end date that is no date adds no
+// days after the last booking.
 Points Walk(platform::Database &db, const MainFilter &filter,
             const std::vector<std::string> &accounts, const std::string &start,
-            const std::string &end, const Saldo &saldo);
+            const std::string &end, const Progress &progress = {});
 
 } // namespace DailyBalanceWalk

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "bankjob/CAMTMT940class.h"
+#include "analysis/WindowSTATUSgeneral.h"
 #include "chart/ChartDataPoint.h"
 #include "platform/date.h"
 #include "platform/numbers.h"
@@ -18,6 +18,10 @@
 namespace {
 
 constexpr int kDesignWidth = 1384;
+// The status window's task of reading a chart's data.
+constexpr int64_t kReadTask = 3;
+// A fill that ends sooner shows no progress window.
+constexpr int kShowProgressAfterMs = 300;
 
 QString qs(const std::string &s)
 {
@@ -89,28 +93,45 @@ void RapportSaldoVerloop::ChartView1_Open()
     const platform::FolderItem file = CAMTMT940::StatementDatabaseFile();
     if (!file.Exists())
         return;
-    platform::Database db(file.Path());
-    if (!db.Connect())
-        return;
-    // The daily sums group every row of the range.
-    (void)db.Execute("PRAGMA temp_store=FILE");
 
+    // The rows are read on the status window's worker, on a connection of its
+    // own, with a Cancel; the chart waits for them here.
+    const MainFilter filter = MainFilter::Current();
+    const std::vector<std::string> accounts =
+        DailyBalanceWalk::AccountList(DECLenFUNCT::sGetFilter(2));
+    const std::string start = DECLenFUNCT::sStartDATE, end = DECLenFUNCT::sEndDATE;
     DailyBalanceWalk::Points points;
-    try {
-        const std::unique_ptr<CAMTMT940class> statements = CAMTMT940class::Make();
-        points = DailyBalanceWalk::Walk(
-            db, MainFilter::Current(), DailyBalanceWalk::AccountList(DECLenFUNCT::sGetFilter(2)),
-            DECLenFUNCT::sStartDATE, DECLenFUNCT::sEndDATE,
-            [&statements](const std::string &account, const std::string &sequence,
-                          const std::string &day) {
-                return statements->dGetSaldo(account, sequence, day);
-            });
-    } catch (const std::exception &) {
+    enum class Outcome { NoConnection, Stopped, Failed, Done } outcome = Outcome::Stopped;
+    WindowSTATUSgeneral::Run(
+        kReadTask,
+        [&](WindowSTATUSgeneral &w) {
+            platform::Database db(file.Path());
+            if (!db.Connect()) {
+                outcome = Outcome::NoConnection;
+                w.Finish();
+                return;
+            }
+            // The daily sums group every row of the range.
+            (void)db.Execute("PRAGMA temp_store=FILE");
+            w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+            DailyBalanceWalk::Progress progress{[&w] { return w.StopRequested(); },
+                                                [&w] { w.CountOne(); }};
+            try {
+                points = DailyBalanceWalk::Walk(db, filter, accounts, start, end, progress);
+                outcome = Outcome::Done;
+            } catch (const DailyBalanceWalk::WalkStopped &) {
+                outcome = Outcome::Stopped;
+            } catch (const std::exception &) {
+                outcome = Outcome::Failed;
+            }
+            w.Finish();
+        },
+        kShowProgressAfterMs);
+    if (outcome == Outcome::Failed)
         platform::dialogs().Message(platform::MessageKind::Warning, "",
                                     std::string(ReportMessages::kFailed));
-        return;
-    }
-    db.Close();
+    if (outcome != Outcome::Done)
+        return; // cancelled or failed: the chart stays frozen and empty
     if (points.labels.empty())
         return; // no data set: nothing to chart
 

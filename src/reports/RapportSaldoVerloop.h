@@ -3,7 +3,7 @@
 // accounts from the start date to the end date, one point per calendar day
 // and two on each booking day, and a line with the balance of the day under
 // the mouse. The chart window embeds it; its chart fills itself once, when
-// the chart control opens.
+// the chart control opens, its rows read behind the status window's Cancel.
 #include <QWidget>
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "shared/Dataset.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/text.h"
 
@@ -88,4 +90,72 @@ int64_t Dataset::SearchCol(const std::string &name) const
         if (platform::EqualsCI(sHead[i], name))
             return int64_t(i);
     return -1;
+}
+
+const std::string &Dataset::Cell(int64_t row, int64_t col) const
+{
+    static const std::string empty;
+    if (row < 0 || col < 0 || col >= colcount)
+        return empty;
+    const int64_t p = row * colcount + col;
+    return p < int64_t(sData.size()) ? sData[size_t(p)] : empty;
+}
+
+void Dataset::VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const
+{
+    if (colcount <= 0)
+        return;
+    const size_t cols = size_t(colcount);
+    const int64_t end = std::min(first + count, rowcount);
+    std::vector<std::string> padded;
+    for (int64_t r = std::max<int64_t>(first, 0); r < end; ++r) {
+        const size_t p = size_t(r) * cols;
+        if (p + cols <= sData.size()) {
+            if (!fn(r, &sData[p]))
+                return;
+            continue;
+        }
+        // The last row of a table filled short.
+        padded.assign(cols, std::string());
+        for (size_t c = 0; p + c < sData.size(); ++c)
+            padded[c] = sData[p + c];
+        if (!fn(r, padded.data()))
+            return;
+    }
+}
+
+DatasetRef Dataset::sameHeads() const
+{
+    auto out = std::make_shared<Dataset>();
+    out->sHead = sHead;
+    out->stype = stype;
+    out->colcount = colcount;
+    return out;
+}
+
+DatasetRef Dataset::Filtered(const RowTest &keep) const
+{
+    DatasetRef out = sameHeads();
+    const size_t cols = size_t(std::max<int64_t>(colcount, 0));
+    VisitRows(0, rowcount, [&](int64_t, const std::string *cells) {
+        if (keep(cells))
+            out->sData.insert(out->sData.end(), cells, cells + cols);
+        return true;
+    });
+    out->rowcount = cols ? int64_t(out->sData.size() / cols) : 0;
+    return out;
+}
+
+DatasetRef Dataset::ReadAll(const std::function<bool()> &stop) const
+{
+    if (stop && stop())
+        return nullptr;
+    return std::make_shared<Dataset>(*this);
+}
+
+DatasetRef HeldCells(const DatasetRef &ds, const std::function<bool()> &stop)
+{
+    if (!ds || !ds->Lazy())
+        return ds;
+    return ds->ReadAll(stop);
 }

@@ -111,7 +111,7 @@ bool Hoofdscherm::_MIinfoshow_Action()
 }
 bool Hoofdscherm::_MItoonTransactiesDetails_Action()
 {
-    showAnalysis([](std::string *e) { return Fendrix::DSanalyse(1, {}, e); }, 52);
+    showAnalysis([](std::string *e) { return Fendrix::TransactionList({}, e); }, 52);
     return true;
 }
 bool Hoofdscherm::_MItransPerPartyIBAN_Action()

@@ -52,7 +52,47 @@ std::string placeholders(size_t n)
     return s;
 }
 
+// The values as a JSON array of strings.
+std::string jsonArray(const std::vector<std::string> &values)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "[";
+    for (const std::string &v : values) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"';
+        for (unsigned char c : v) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += char(c);
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
 } // namespace
+
+SqlFragment InList(std::string_view column, const std::vector<std::string> &values)
+{
+    SqlFragment f;
+    if (values.size() > kMaxBoundValues) {
+        f.sql = std::string(column) + " IN (SELECT value FROM json_each(?))";
+        f.values.emplace_back(jsonArray(values));
+        return f;
+    }
+    f.sql = std::string(column) + " IN (" + placeholders(values.size()) + ")";
+    for (const std::string &v : values)
+        f.values.emplace_back(v);
+    return f;
+}
 
 MainFilter MainFilter::FromText(std::string_view text)
 {
@@ -100,9 +140,8 @@ SqlFragment MainFilter::Where() const
 {
     SqlFragment f;
     if (!accounts.empty()) {
-        f.sql = " WHERE StmtIBAN IN (" + placeholders(accounts.size()) + ")";
-        for (const std::string &a : accounts)
-            f.values.emplace_back(a);
+        f = InList("StmtIBAN", accounts);
+        f.sql = " WHERE " + f.sql;
     }
     if (hasDates) {
         f.sql += f.sql.empty() ? " WHERE " : " AND ";

@@ -18,6 +18,12 @@ struct SqlFragment
     std::vector<platform::SqlValue> values;
 };
 
+// "column IN (?,?)" for these values; past kMaxBoundValues one bound JSON
+// array, "column IN (SELECT value FROM json_each(?))", as a statement takes
+// at most 32766 parameters (999 on older engines).
+SqlFragment InList(std::string_view column, const std::vector<std::string> &values);
+inline constexpr size_t kMaxBoundValues = 999;
+
 struct MainFilter
 {
     std::vector<std::string> accounts; // ticked account numbers, trimmed, in list order

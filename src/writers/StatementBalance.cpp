@@ -27,20 +27,21 @@ int compareKey(const platform::Statement &st, std::string_view account, int64_t 
 
 } // namespace
 
+// Any number of accounts: a long list goes in as one bound value.
 std::string AccountCondition(const std::vector<std::string> &accounts)
 {
     if (accounts.empty())
         return {};
-    std::string sql = " AND StmtIBAN IN (";
-    for (size_t i = 0; i < accounts.size(); ++i)
-        sql += i ? ",?" : "?";
-    return sql + ")";
+    return " AND " + InList("StmtIBAN", accounts).sql;
 }
 
 void BindAccounts(platform::Statement &st, const std::vector<std::string> &accounts)
 {
-    for (size_t i = 0; i < accounts.size(); ++i)
-        st.Bind(int(i + 1), std::string_view(accounts[i]));
+    if (accounts.empty())
+        return;
+    const SqlFragment in = InList("StmtIBAN", accounts);
+    for (size_t i = 0; i < in.values.size(); ++i)
+        st.Bind(int(i + 1), in.values[i]);
 }
 
 int64_t BalanceCentsAt(const std::filesystem::path &file, const std::string &account,

@@ -90,20 +90,13 @@ TEST_F(FendrixTest, TransactionListHeadsTypesAndRowsUnderEachFilter)
 TEST_F(FendrixTest, SumsPerCounterPartyUnderEachFilter)
 {
     const Table expected[] = {
-        {{"", "0", "-0.005"},
-         {"", "1", "0.0"},
+        {{"", "2", "-0.005"},
          {kQuoted, "1", "1000000.0"},
          {kParty, "3", "-1234.5"},
          {kBatch, "2", "-30.0"},
          {"NL30PARTY0000000030", "1", "45.67"}},
-        {{"", "0", "-0.005"},
-         {"", "1", "0.0"},
-         {kParty, "2", "-1222.0"},
-         {"NL30PARTY0000000030", "1", "45.67"}},
-        {{"", "0", "-0.005"},
-         {"", "1", "0.0"},
-         {kQuoted, "1", "1000000.0"},
-         {kParty, "2", "-1222.0"}},
+        {{"", "2", "-0.005"}, {kParty, "2", "-1222.0"}, {"NL30PARTY0000000030", "1", "45.67"}},
+        {{"", "2", "-0.005"}, {kQuoted, "1", "1000000.0"}, {kParty, "2", "-1222.0"}},
     };
     for (size_t i = 0; i < std::size(kFilters); ++i) {
         SCOPED_TRACE(kFilters[i].name);
@@ -120,7 +113,8 @@ TEST_F(FendrixTest, SumsPerCounterPartyUnderEachFilter)
 
 TEST_F(FendrixTest, AccountsUnderSeveralNamesIgnoreCase)
 {
-    const Table expected[] = {{{kParty, "2"}}, {}, {}};
+    // The rows without a counter-party account, NULL or "", are one: Nul and Klein.
+    const Table expected[] = {{{"", "2"}, {kParty, "2"}}, {{"", "2"}}, {{"", "2"}}};
     for (size_t i = 0; i < std::size(kFilters); ++i) {
         SCOPED_TRACE(kFilters[i].name);
         DECLenFUNCT::sMainFilter = kFilters[i].filter;

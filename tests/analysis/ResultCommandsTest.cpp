@@ -46,6 +46,36 @@ TEST(ResultCommandsTest, QuickFilterComparesWholeTrimmedCellsIgnoringCase)
     }
 }
 
+TEST(ResultCommandsTest, ANumberTypedAsTheListShowsItFindsItsRows)
+{
+    DatasetRef ds = table({{"Amount", 2}, {"Count", 5}, {"Text", 1}},
+                          {"-20.0", "1234567", "-20.0", "-1234.5", "3", "1.5", "0", "0", "x"});
+    struct Case
+    {
+        const char *typed;
+        int64_t column;
+        const char *point, *group;
+        Table rows;
+    };
+    const Case cases[] = {
+        {"-20,00", 0, ",", ".", {{"-20.0", "1234567", "-20.0"}}},
+        {"-20.00", 0, ".", ",", {{"-20.0", "1234567", "-20.0"}}},
+        {"-20.0", 0, ",", ".", {{"-20.0", "1234567", "-20.0"}}}, // as stored, still
+        {" -1.234,50 ", 0, ",", ".", {{"-1234.5", "3", "1.5"}}},
+        {"-1,234.50", 0, ".", ",", {{"-1234.5", "3", "1.5"}}},
+        {"-1.234,50", 0, ".", ",", {}}, // the other locale's form
+        {"-20", 0, ",", ".", {}},
+        {"0,00", 0, ",", ".", {{"0", "0", "x"}}},
+        {"1.234.567", 1, ",", ".", {{"-20.0", "1234567", "-20.0"}}},
+        {"-20,00", 2, ",", ".", {}}, // a text is compared as stored only
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(rowsOf(*ResultCommands::QuickFilter(*ds, c.typed, c.column, c.point, c.group)),
+                  c.rows);
+    }
+}
+
 TEST(ResultCommandsTest, SearchTakesEachMatchingRowOnce)
 {
     DatasetRef ds = table({{"A", 1}, {"B", 1}},

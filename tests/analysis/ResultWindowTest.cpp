@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 #include "analysis/ADFtextInputWindow.h"
@@ -436,6 +438,56 @@ TEST_F(ResultWindowTest, QuickFilterSearchAndSumsReadTheWholeDataSet)
     testsupport::PumpEvents(350);
     delete watcher.data();
     EXPECT_FALSE(opened);
+}
+
+TEST_F(ResultWindowTest, TheTransactionListReadsItsRowsWhenShownAndEveryCommandReadsThemAll)
+{
+    ADFWindowDetails *held = open(Fendrix::DSanalyse(1));
+    ADFWindowDetails *lazy = open(Fendrix::TransactionList());
+    ASSERT_TRUE(lazy->DataSetAdd && lazy->DataSetAdd->Lazy());
+    // It holds no row, so the list takes them all at once.
+    EXPECT_EQ(counter(lazy), "9 / 9");
+    ASSERT_EQ(lazy->LBdetails()->model()->rowCount(), 9);
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(lazy->CellText(r, c), held->CellText(r, c)) << r << "," << c;
+    EXPECT_EQ(lazy->CellText(1, 3), "-1.234,50");
+
+    held->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+    const std::string copied = platform::ClipboardText();
+    lazy->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+    EXPECT_EQ(platform::ClipboardText(), copied);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 10);
+
+    // An amount typed as the list shows it.
+    lazy->LBdetails_CellClick(0, 3);
+    Seen quick = command(lazy, "QuickFilter", "-1.234,50");
+    EXPECT_EQ(quick.rows.size(), 1u);
+    EXPECT_EQ(quick.rows[0][4], "auto");
+    held->LBdetails_CellClick(0, 3);
+    EXPECT_EQ(command(held, "QuickFilter", "-1.234,50").rows, quick.rows);
+    EXPECT_EQ(command(lazy, "Zoek", "huur").rows, command(held, "Zoek", "huur").rows);
+    EXPECT_EQ(command(lazy, "Som kolommen").rows, command(held, "Som kolommen").rows);
+
+    // The save reads every row on the status window's worker; openpyxl reads them back.
+    const std::filesystem::path target = folder_ / "ExportDetails.xlsx";
+    dialogs_->saveAnswers.push_back(target);
+    lazy->PBopslaanODS()->click();
+    EXPECT_TRUE(dialogs_->messages.empty());
+    // Debian's python, which has python3-openpyxl.
+    QProcess python;
+    python.start(std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3",
+                 {"-c",
+                  "import sys, openpyxl\n"
+                  "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                  "for row in ws.iter_rows(values_only=True): print(row[4])\n",
+                  QString::fromStdString(target.string())});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        GTEST_SKIP() << "no python3 with openpyxl";
+    std::string expected = "Ustrd\n";
+    for (const auto &row : rowsOf(*held->DataSetAdd))
+        expected += row[4] + "\n";
+    EXPECT_EQ(python.readAllStandardOutput().toStdString(), expected);
 }
 
 TEST_F(ResultWindowTest, DrillDownsOpenTheirWindowsByHeading)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -81,6 +82,59 @@ TEST_F(WindowSTATUSgeneralTest, CountsUpAndClosesByTheTickAfterTheEnd)
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(closedAt - ended).count(), 750);
     EXPECT_EQ(DECLenFUNCT::Dshare, result);
     EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(WindowSTATUSgeneralTest, ACountWhoseTotalComesAtItsEndShowsTheCountAndABusyBar)
+{
+    WindowSTATUSgeneral::SetTickMs(20);
+    std::atomic<bool> release{false};
+    WindowSTATUSgeneral::SetTask(3, [&](WindowSTATUSgeneral &w) {
+        w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+        for (int i = 0; i < 1234; ++i)
+            w.CountOne();
+        while (!release && !w.StopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        w.Finish();
+    });
+    DECLenFUNCT::iTaskprogressBar = 3;
+    WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
+    EXPECT_EQ(w->LBtaskDESC()->text(), "Bezig met ophalen data uit database");
+    w->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->LBstatus()->text() == "1234"; }, 3000))
+        << w->LBstatus()->text().toStdString();
+    EXPECT_EQ(w->ProgressBaruitv()->maximum(), 0); // busy
+    release = true;
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 3000));
+    WindowSTATUSgeneral::SetTask(3, {});
+
+    // Run shows no window for a task that ends before it would, and returns
+    // as soon as a longer one ends.
+    bool ran = false;
+    WindowSTATUSgeneral::Run(
+        3,
+        [&ran](WindowSTATUSgeneral &t) {
+            ran = true;
+            t.Finish();
+        },
+        2000);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(closed() || !WindowSTATUSgeneral::Existing()->isVisible());
+    bool shown = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&shown] {
+        if (qobject_cast<WindowSTATUSgeneral *>(QApplication::activeModalWidget()))
+            shown = true;
+    });
+    look.start(5);
+    WindowSTATUSgeneral::SetTickMs(100000); // the end is not the timer's to see
+    WindowSTATUSgeneral::Run(
+        3,
+        [](WindowSTATUSgeneral &t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            t.Finish();
+        },
+        20);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(WindowSTATUSgeneralTest, ATaskDoneBeforeTheFirstTickShowsNothingAndClosesAtIt)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "filters/PivotFixture.h"
@@ -33,7 +34,8 @@ class FilterQueryTest : public ::testing::Test
         FilterQueryResult r = FilterQuery::Uitvoeren(data(), in, p);
         if (r.status == Status::Done) {
             EXPECT_EQ(p.begun, 1);
-            EXPECT_EQ(p.total, r.data->rowcount);
+            // A list is read in one pass: its total is known only at the end.
+            EXPECT_EQ(p.total, in.pivot ? r.data->rowcount : FilterQueryProgress::kUnknownTotal);
             EXPECT_EQ(p.count, r.data->rowcount);
         }
         return r;
@@ -424,6 +426,106 @@ TEST_F(FilterQueryTest, TextHelpers)
     std::vector<std::string> v = {"aa", "b", "100", "10", "9", "B", "Aa"};
     FilterQuery::SortPivotValues(v);
     EXPECT_EQ(v, (std::vector<std::string>{"9", "b", "B", "10", "aa", "Aa", "100"}));
+}
+
+TEST(PivotOrder, ComparingWithoutPaddingIsComparingThePaddedKeysForEveryCodePoint)
+{
+    // The plain form: both keys padded with blanks to the longer one.
+    auto padded = [](const std::string &a, const std::string &b) {
+        const int64_t la = platform::Len(a), lb = platform::Len(b), n = std::max(la, lb);
+        const int c = platform::CompareCI(std::string(size_t(n - la), ' ') + a,
+                                          std::string(size_t(n - lb), ' ') + b);
+        return c < 0 ? -1 : c > 0;
+    };
+    auto fast = [](const std::string &a, const std::string &b) {
+        const int c = FilterQuery::ComparePivotValues(a, platform::Len(a), b, platform::Len(b));
+        return c < 0 ? -1 : c > 0;
+    };
+    const std::vector<std::string> others = {"", " ", "a", "  B", "\t1"};
+    for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        std::string one;
+        platform::AppendUTF8(one, cp);
+        for (const std::string &o : others) {
+            ASSERT_EQ(fast(one, o), padded(one, o)) << "U+" << std::hex << cp << " / " << o;
+            ASSERT_EQ(fast(o, one), padded(o, one)) << "U+" << std::hex << cp << " / " << o;
+        }
+    }
+}
+
+TEST_F(FilterQueryTest, ThePivotKeepsThe255FirstInColumnOrderOfAllItsValues)
+{
+    // Values of every length, blanks in front, letters of either case and
+    // beyond ASCII, more than a pivot shows, in no order.
+    testsupport::StatementDbBuilder db(data());
+    testsupport::Rows rows;
+    std::mt19937 rng(255);
+    const std::string letters[] = {"a", "B", " ", "9", "\xC3\xA9", "\xC3\x89", "z", "0"};
+    for (int i = 0; i < 900; ++i) {
+        std::string v;
+        for (size_t n = 1 + rng() % 5; n > 0; --n)
+            v += letters[rng() % std::size(letters)];
+        rows.push_back({"NL01", v, "1"});
+    }
+    db.Transactions({"StmtIBAN", "NtryRef", "Amt"}, rows);
+    // The whole list sorted, in the order the database gives the values.
+    std::vector<std::string> all;
+    {
+        platform::Statement st =
+            db.Db().Prepare("SELECT DISTINCT IFNULL(\"NtryRef\", '') FROM \"Transactions\"");
+        while (st.Step())
+            all.push_back(st.ColumnText(0));
+    }
+    ASSERT_GT(all.size(), 300u);
+    FilterQuery::SortPivotValues(all);
+    FilterQueryResult r = run(pivot("StmtIBAN", "NtryRef", "Amt", "Aantal"));
+    ASSERT_EQ(r.status, Status::Done);
+    ASSERT_EQ(r.data->colcount, 256);
+    platform::Statement count =
+        db.Db().Prepare("SELECT COUNT(*) FROM Transactions WHERE IFNULL(NtryRef, '') = ?");
+    ASSERT_EQ(r.data->rowcount, 1);
+    for (size_t i = 0; i < 255; ++i) {
+        const std::string alias = FilterQuery::sColnaam(all[i]);
+        EXPECT_EQ(r.data->sHead[i + 1], alias.empty() ? "LEEG" : alias) << i;
+        // Each shown column counts its own rows, the rows left out no column's.
+        count.Reset();
+        count.Bind(1, std::string_view(all[i]));
+        ASSERT_TRUE(count.Step());
+        EXPECT_EQ(r.data->GetCell(1, int64_t(i) + 2), count.ColumnText(0)) << i;
+    }
+}
+
+TEST_F(FilterQueryTest, AStopIsSeenAtTheNextCheckOfAPivot)
+{
+    // Counts the checks of a whole run, then stops at each of several.
+    class Stopping : public Progress
+    {
+      public:
+        bool StopRequested() const override
+        {
+            ++checks;
+            if (stopAt >= 0 && checks > stopAt)
+                ++afterStop;
+            return stopAt >= 0 && checks > stopAt;
+        }
+        int64_t stopAt = -1;
+        mutable int64_t checks = 0, afterStop = 0;
+    };
+    const FilterQueryInput in = pivot("StmtIBAN", "PartyNm", "Amt", "Som");
+    Stopping whole;
+    ASSERT_EQ(FilterQuery::Uitvoeren(data(), in, whole).status, Status::Done);
+    ASSERT_GT(whole.checks, 10);
+    for (int64_t k : {int64_t(0), int64_t(1), whole.checks / 2, whole.checks - 1}) {
+        SCOPED_TRACE(k);
+        Stopping p;
+        p.stopAt = k;
+        FilterQueryResult r = FilterQuery::Uitvoeren(data(), in, p);
+        EXPECT_EQ(r.status, Status::Cancelled);
+        EXPECT_FALSE(r.data);
+        // The check that sees the stop ends the run; the last answer is the end's own.
+        EXPECT_LE(p.afterStop, 2);
+    }
 }
 
 TEST_F(FilterQueryTest, AStopEndsALongQueryAtOnceWithNothingToShow)

@@ -372,15 +372,6 @@ TEST_F(DailyBalanceTest, TheChartIsSetUpAsAnAreaThatFollowsTheMouse)
     EXPECT_TRUE(p->LBwaarde()->text().isEmpty());
 }
 
-class FailingBalance : public CAMTMT940class
-{
-  public:
-    double dGetSaldo(const std::string &, const std::string &, const std::string &) override
-    {
-        throw platform::DatabaseException("no such table: Balansen");
-    }
-};
-
 TEST_F(DailyBalanceTest, AFailedWalkIsReportedAndLeavesTheChartFrozenAndEmpty)
 {
     const Walk good{{{kA, "1", "2023-01-02", 100, "CRDT"}},
@@ -405,8 +396,8 @@ TEST_F(DailyBalanceTest, AFailedWalkIsReportedAndLeavesTheChartFrozenAndEmpty)
         {"the start date is no date",
          [](testsupport::StatementDbBuilder &, Walk &w) { w.start = "01-01-2023"; }},
         {"an opening balance fails",
-         [](testsupport::StatementDbBuilder &, Walk &) {
-             CAMTMT940class::SetFactory([] { return std::make_unique<FailingBalance>(); });
+         [](testsupport::StatementDbBuilder &db, Walk &) {
+             ASSERT_TRUE(db.Db().Execute("DROP TABLE Balansen"));
          }},
     };
     for (const Case &c : cases) {
@@ -422,7 +413,6 @@ TEST_F(DailyBalanceTest, AFailedWalkIsReportedAndLeavesTheChartFrozenAndEmpty)
         ASSERT_EQ(shown_.messages.size(), 1u);
         EXPECT_EQ(shown_.messages[0].text, "Fout opgetreden.");
         expectFrozenEmpty(p);
-        CAMTMT940class::SetFactory({});
     }
 }
 

@@ -51,11 +51,12 @@ TEST_F(AnalysisMenuTest, EachItemOpensItsResult)
     };
     const Case cases[] = {
         {w->MItoonTransactiesDetails(), 52, 9, false},
-        {w->MItransPerPartyIBAN(), 53, 6, false},
+        // The rows without a counter-party account are one row.
+        {w->MItransPerPartyIBAN(), 53, 5, false},
         {w->MIsaldoRek(), 54, 5, false},
         {w->MIbenfordLaw(), 55, 9, true},
         {w->MIdayofweek(), 56, 7, false},
-        {w->MIdoubleUseIBAN(), 57, 1, false},
+        {w->MIdoubleUseIBAN(), 57, 2, false},
         {w->MIinfoBANKfile(), 0, 12, false},
     };
     for (const Case &c : cases) {

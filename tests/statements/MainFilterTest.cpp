@@ -114,6 +114,37 @@ TEST_F(MainFilterTest, BoundFragmentSelectsTheSameRows)
     EXPECT_EQ(dates.values.size(), 2u);
 }
 
+TEST_F(MainFilterTest, AnyNumberOfAccountsSelectsItsRows)
+{
+    // Texts that a JSON array must carry exactly: quotes, backslashes,
+    // control characters, letters beyond ASCII.
+    const std::vector<std::string> awkward = {
+        "NL01", "O'Brien", "say \"x\"", "a\\b", "tab\there", "nl\x01x", "Caf\xC3\xA9 \xE2\x82\xAC",
+        ""};
+    testsupport::StatementDbBuilder db(dataFile());
+    testsupport::Rows rows;
+    for (size_t i = 0; i < awkward.size(); ++i)
+        rows.push_back({awkward[i], std::to_string(i + 1)});
+    rows.push_back({"NL99", "100"});
+    db.Transactions({"StmtIBAN", "Amt"}, rows);
+    for (size_t extra : {size_t(0), kMaxBoundValues, size_t(40000)}) {
+        SCOPED_TRACE(extra);
+        MainFilter f;
+        f.accounts = awkward;
+        for (size_t i = 0; i < extra; ++i)
+            f.accounts.push_back("XX" + std::to_string(i));
+        const SqlFragment where = f.Where();
+        EXPECT_EQ(where.values.size() == 1, f.accounts.size() > kMaxBoundValues);
+        const auto bound = db.Db().ScalarText(
+            "SELECT group_concat(CAST(Amt AS INTEGER)) FROM Transactions" + where.sql,
+            where.values);
+        ASSERT_TRUE(bound) << db.Db().ErrorMessage();
+        EXPECT_EQ(*bound, "1,2,3,4,5,6,7,8");
+        // The text the window writes holds them all, and reads back to them.
+        EXPECT_EQ(MainFilter::FromText(f.ToText()).accounts.size(), f.accounts.size());
+    }
+}
+
 TEST_F(MainFilterTest, BuilderSummaryMatchesTheRows)
 {
     testsupport::StatementDbBuilder db(dataFile());

@@ -1,0 +1,292 @@
+#include "shared/LazyDataset.h"
+
+#include <algorithm>
+
+#include "platform/errors.h"
+
+namespace {
+
+std::atomic<int> openCursors{0};
+
+const std::string kEmpty;
+
+void bindAll(platform::Statement &st, const std::vector<platform::SqlValue> &values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        st.Bind(int(i + 1), values[i]);
+}
+
+// The cells of the row the look-up by rowid stands on, or empty texts when
+// it found none (a row the data set lost).
+bool readRow(platform::Statement &lookup, int64_t rowid, std::string *cells, size_t cols)
+{
+    lookup.Reset();
+    lookup.Bind(1, rowid);
+    const bool found = lookup.Step();
+    for (size_t c = 0; c < cols; ++c) {
+        if (found)
+            cells[c].assign(lookup.ColumnView(int(c)));
+        else
+            cells[c].clear();
+    }
+    return found;
+}
+
+// A connection for one pass, on the calling thread; a large sort goes to a file.
+void openPass(platform::Database &db, const std::filesystem::path &file)
+{
+    db.SetFile(file);
+    if (!db.Connect())
+        throw platform::DatabaseException(db.ErrorMessage());
+    db.Execute("PRAGMA temp_store=FILE");
+}
+
+} // namespace
+
+LazyDataset::LazyDataset(std::shared_ptr<const Query> query)
+    : query_(std::move(query)), whole_(true), owner_(std::this_thread::get_id())
+{}
+
+LazyDataset::LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids)
+    : query_(parent.query_), whole_(false), owner_(std::this_thread::get_id()),
+      rowids_(std::move(rowids))
+{
+    sHead = parent.sHead;
+    stype = parent.stype;
+    colcount = parent.colcount;
+    rowcount = int64_t(rowids_.size());
+    read_.store(rowcount);
+    done_.store(true);
+}
+
+LazyDataset::~LazyDataset()
+{
+    stop_.store(true);
+    if (reader_.joinable())
+        reader_.join();
+}
+
+int LazyDataset::OpenCursors()
+{
+    return openCursors.load();
+}
+
+std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
+{
+    std::shared_ptr<LazyDataset> ds(new LazyDataset(std::make_shared<const Query>(std::move(q))));
+    const Query &query = *ds->query_;
+    try {
+        if (!ds->connect())
+            throw platform::DatabaseException(ds->failure_);
+        platform::Statement count = ds->db_->Prepare("SELECT COUNT(*)" + query.from + query.where);
+        bindAll(count, query.values);
+        ds->rowcount = count.Step() ? count.ColumnInt(0) : 0;
+        const int n = ds->lookup_.ColumnCount();
+        for (int c = 0; c < n; ++c)
+            ds->AddHead(ds->lookup_.ColumnName(c),
+                        size_t(c) < query.types.size() ? query.types[size_t(c)] : 1);
+    } catch (const platform::DatabaseException &e) {
+        if (error)
+            *error = e.what();
+        return nullptr;
+    }
+    ds->rowids_.assign(size_t(ds->rowcount), 0);
+    openCursors.fetch_add(1);
+    ds->reader_ = std::thread([raw = ds.get()] { raw->readOrder(); });
+    return ds;
+}
+
+void LazyDataset::readOrder()
+{
+    try {
+        platform::Database db;
+        openPass(db, query_->file);
+        db.SetProgressHandler(1000, [this] { return stop_.load(std::memory_order_relaxed); });
+        platform::Statement st =
+            db.Prepare("SELECT rowid" + query_->from + query_->where + query_->order);
+        bindAll(st, query_->values);
+        int64_t n = 0;
+        while (n < rowcount && !stop_.load(std::memory_order_relaxed) && st.Step()) {
+            rowids_[size_t(n++)] = st.ColumnInt(0);
+            if (n % 1024 == 0) {
+                {
+                    std::lock_guard<std::mutex> g(readMutex_);
+                    read_.store(n, std::memory_order_release);
+                }
+                readMore_.notify_all();
+            }
+        }
+        std::lock_guard<std::mutex> g(readMutex_);
+        read_.store(n, std::memory_order_release);
+    } catch (const std::exception &) {
+        failed_.store(true);
+    }
+    // The read lock went with the connection, before the table says it is done.
+    {
+        std::lock_guard<std::mutex> g(readMutex_);
+        done_.store(true, std::memory_order_release);
+    }
+    readMore_.notify_all();
+    openCursors.fetch_sub(1);
+}
+
+bool LazyDataset::connect() const
+{
+    if (db_)
+        return lookup_.ParameterCount() == 1;
+    db_ = std::make_unique<platform::Database>(query_->file);
+    if (!db_->Connect()) {
+        failure_ = db_->ErrorMessage();
+        return false;
+    }
+    try {
+        lookup_ = db_->Prepare("SELECT " + query_->columns + query_->from + " WHERE rowid = ?");
+    } catch (const platform::DatabaseException &e) {
+        failure_ = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool LazyDataset::Reach(int64_t n) const
+{
+    n = std::min(n, rowcount);
+    if (read_.load(std::memory_order_acquire) < n) {
+        std::unique_lock<std::mutex> lock(readMutex_);
+        readMore_.wait(lock, [&] {
+            return read_.load(std::memory_order_acquire) >= n ||
+                   done_.load(std::memory_order_acquire);
+        });
+    }
+    return read_.load(std::memory_order_acquire) >= n || !failed_.load();
+}
+
+void LazyDataset::fetchBlock(int64_t firstRow) const
+{
+    const size_t cols = size_t(colcount);
+    const int64_t end = std::min<int64_t>(firstRow + kBlockRows, Reached());
+    cache_.resize(size_t(kBlockRows) * cols);
+    cacheFirst_ = firstRow;
+    try {
+        // One read transaction for the block, not one per row.
+        platform::Transaction read(*db_);
+        for (int64_t r = firstRow; r < end; ++r)
+            readRow(lookup_, rowids_[size_t(r)], &cache_[size_t(r - firstRow) * cols], cols);
+        lookup_.Reset();
+        read.Commit();
+    } catch (const platform::RuntimeException &) {
+        // A row that cannot be read shows empty, as a row the data set lost would.
+        for (int64_t r = firstRow; r < end; ++r)
+            for (size_t c = 0; c < cols; ++c)
+                cache_[size_t(r - firstRow) * cols + c].clear();
+    }
+}
+
+const std::string &LazyDataset::Cell(int64_t row, int64_t col) const
+{
+    if (row < 0 || col < 0 || col >= colcount || row >= rowcount ||
+        std::this_thread::get_id() != owner_)
+        return kEmpty;
+    if (row >= Reached() && (!Reach(row + 1) || row >= Reached()))
+        return kEmpty;
+    if (!connect())
+        return kEmpty;
+    const int64_t block = row / kBlockRows * kBlockRows;
+    if (cacheFirst_ != block)
+        fetchBlock(block);
+    return cache_[size_t(row - block) * size_t(colcount) + size_t(col)];
+}
+
+const std::string &LazyDataset::GetCell(int64_t row, int64_t col) const
+{
+    if (row < 1 || row > rowcount || col < 1 || col > colcount)
+        throw platform::OutOfBoundsException("Dataset cell out of range");
+    return Cell(row - 1, col - 1);
+}
+
+void LazyDataset::scan(int64_t first, int64_t count, const RowidVisitor &fn,
+                       const std::function<bool()> &stop) const
+{
+    first = std::max<int64_t>(first, 0);
+    count = std::min(count, rowcount - first);
+    if (count <= 0 || colcount <= 0)
+        return;
+    const size_t cols = size_t(colcount);
+    std::vector<std::string> cells(cols);
+    platform::Database db;
+    openPass(db, query_->file);
+    if (stop)
+        db.SetProgressHandler(1000, stop);
+    if (whole_) {
+        platform::Statement st = db.Prepare("SELECT rowid, " + query_->columns + query_->from +
+                                            query_->where + query_->order + " LIMIT ? OFFSET ?");
+        bindAll(st, query_->values);
+        st.Bind(int(query_->values.size() + 1), count);
+        st.Bind(int(query_->values.size() + 2), first);
+        while (st.Step()) {
+            for (size_t c = 0; c < cols; ++c)
+                cells[c].assign(st.ColumnView(int(c + 1)));
+            if (!fn(st.ColumnInt(0), cells.data()))
+                return;
+        }
+        return;
+    }
+    platform::Statement st =
+        db.Prepare("SELECT " + query_->columns + query_->from + " WHERE rowid = ?");
+    platform::Transaction read(db);
+    for (int64_t r = first; r < first + count; ++r) {
+        if (stop && r % 256 == 0 && stop())
+            return;
+        const int64_t rowid = rowids_[size_t(r)];
+        readRow(st, rowid, cells.data(), cols);
+        if (!fn(rowid, cells.data()))
+            return;
+    }
+}
+
+void LazyDataset::VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const
+{
+    int64_t row = std::max<int64_t>(first, 0);
+    scan(first, count, [&](int64_t, const std::string *cells) { return fn(row++, cells); });
+}
+
+DatasetRef LazyDataset::Filtered(const RowTest &keep) const
+{
+    std::vector<int64_t> kept;
+    scan(0, rowcount, [&](int64_t rowid, const std::string *cells) {
+        if (keep(cells))
+            kept.push_back(rowid);
+        return true;
+    });
+    return std::shared_ptr<LazyDataset>(new LazyDataset(*this, std::move(kept)));
+}
+
+DatasetRef LazyDataset::ReadAll(const std::function<bool()> &stop) const
+{
+    DatasetRef out = sameHeads();
+    const size_t cols = size_t(std::max<int64_t>(colcount, 0));
+    out->sData.reserve(size_t(rowcount) * cols);
+    int64_t n = 0;
+    bool stopped = false;
+    try {
+        scan(
+            0, rowcount,
+            [&](int64_t, const std::string *cells) {
+                out->sData.insert(out->sData.end(), cells, cells + cols);
+                if (stop && ++n % 256 == 0 && stop()) {
+                    stopped = true;
+                    return false;
+                }
+                return true;
+            },
+            stop);
+    } catch (const platform::DatabaseException &) {
+        if (!(stop && stop()))
+            throw;
+        stopped = true;
+    }
+    if (stopped || (stop && stop()))
+        return nullptr;
+    out->rowcount = cols ? int64_t(out->sData.size() / cols) : 0;
+    return out;
+}

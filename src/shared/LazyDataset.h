@@ -1,0 +1,91 @@
+#pragma once
+// A result table that reads its rows from the statement database when they
+// are asked for, so a list of a million rows costs the rows on screen, not
+// the rows of the data set. The order of the rows (their rowids, 8 bytes a
+// row) is read by a thread of the table's own, on its own connection, from
+// the moment the table opens; the cells of the rows shown are looked up by
+// rowid, a block at a time; a pass over all rows (filter, search, sums,
+// copy, save) steps the query itself.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/db.h"
+#include "shared/Dataset.h"
+
+class LazyDataset : public Dataset
+{
+  public:
+    // One query over one table. Its order must end in rowid, so that every
+    // read of it gives the rows in one and the same order.
+    struct Query
+    {
+        std::filesystem::path file;
+        std::string columns; // "a, b AS c"
+        std::string from;    // " FROM Transactions"
+        std::string where;   // " WHERE ..." with '?' placeholders, or ""
+        std::vector<platform::SqlValue> values;
+        std::string order;          // " ORDER BY ..., rowid"
+        std::vector<int64_t> types; // type code per column
+    };
+
+    // Counts the rows, takes the heads from the statement and starts reading
+    // the order; reads no cell. nullptr with *error (the database's message)
+    // when a statement fails or the file does not open.
+    static std::shared_ptr<LazyDataset> Open(Query query, std::string *error = nullptr);
+    ~LazyDataset() override;
+
+    // How many tables are reading their order (and so hold a read lock) now.
+    static int OpenCursors();
+    // Rows looked up together when one of them is shown.
+    static constexpr int64_t kBlockRows = 128;
+
+    bool Lazy() const override { return true; }
+    // On the thread that opened the table; the text is valid until the next read.
+    const std::string &Cell(int64_t row, int64_t col) const override;
+    const std::string &GetCell(int64_t row, int64_t col) const override;
+    void VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const override;
+    DatasetRef Filtered(const RowTest &keep) const override;
+    DatasetRef ReadAll(const std::function<bool()> &stop = {}) const override;
+
+    // Waits until the order of the first n rows is read, so that they can be
+    // shown; false when reading it failed.
+    bool Reach(int64_t n) const;
+    // The rows whose order is read so far.
+    int64_t Reached() const { return read_.load(std::memory_order_acquire); }
+
+  private:
+    explicit LazyDataset(std::shared_ptr<const Query> query);
+    // The rows of parent's query with these rowids, in this order.
+    LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids);
+    // Every row from first on, with its rowid; fn answers false to stop.
+    using RowidVisitor = std::function<bool(int64_t rowid, const std::string *cells)>;
+    void scan(int64_t first, int64_t count, const RowidVisitor &fn,
+              const std::function<bool()> &stop = {}) const;
+    bool connect() const;
+    void fetchBlock(int64_t firstRow) const;
+    // The reading thread's body: the rowids in the query's order.
+    void readOrder();
+
+    std::shared_ptr<const Query> query_;
+    bool whole_; // the rows are the query's, read by the thread; else rowids_ is fixed
+    std::thread::id owner_;
+    // rowcount entries; the first read_ of them are written and stay as they are.
+    std::vector<int64_t> rowids_;
+    std::atomic<int64_t> read_{0};
+    std::atomic<bool> done_{false}, failed_{false}, stop_{false};
+    mutable std::mutex readMutex_;
+    mutable std::condition_variable readMore_;
+    std::thread reader_;
+    mutable std::unique_ptr<platform::Database> db_;
+    mutable platform::Statement lookup_; // the cells of one row by rowid
+    mutable std::string failure_;        // why the connection or the look-up failed
+    mutable int64_t cacheFirst_ = -1;
+    mutable std::vector<std::string> cache_;
+};

@@ -1,0 +1,193 @@
+// The transaction list that reads its rows when shown: the same rows in the
+// same order as the list read whole, under every filter and drill-down, and
+// every pass over all its rows (filter, search, sums, the read for a save)
+// as over the list read whole.
+#include "analysis/Fendrix.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "analysis/AnalysisFixture.h"
+#include "analysis/ResultCommands.h"
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "shared/LazyDataset.h"
+
+using namespace analysistest;
+
+namespace {
+
+class TransactionListTest : public AnalysisTest
+{
+  protected:
+    bool hasIndex()
+    {
+        platform::Database db(dataFile());
+        return db.Connect() && db.ScalarText("SELECT 1 FROM sqlite_master WHERE name = ?",
+                                             {std::string(Fendrix::kTransactionOrderIndex)})
+                                   .has_value();
+    }
+};
+
+// Many rows of a few days, so that the order within a day shows.
+void addRowsOfOneDay(const std::filesystem::path &file, int n)
+{
+    platform::Database db(file);
+    ASSERT_TRUE(db.Connect());
+    ASSERT_TRUE(
+        db.Execute("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+                   "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd, PartyIBAN) "
+                   "SELECT CASE x % 3 WHEN 0 THEN 'NL03' WHEN 1 THEN 'NL01' ELSE 'NL02' END, "
+                   "'2024-01-0' || (1 + x % 4), x * 0.25, 'CRDT', 'r' || x, 'P' || (x % 7) FROM k",
+                   {platform::SqlValue(int64_t(n))}));
+}
+
+TEST_F(TransactionListTest, TheRowsOfTheListInItsOrderUnderEachFilterAndCondition)
+{
+    addRowsOfOneDay(dataFile(), 700);
+    struct Case
+    {
+        const char *name;
+        std::string filter;
+        SqlFragment condition;
+    };
+    const Case cases[] = {
+        {"no filter", "", {}},
+        {"accounts", kFilterA, {}},
+        {"accounts and dates", kFilterAB, {}},
+        {"a counter-party", "", Fendrix::IBANCondition("P3")},
+        {"a weekday under a filter", kFilterAB, *Fendrix::WeekdayCondition("3", "BookgDt")},
+        {"an amount", "", Fendrix::AmountCondition(12.5)},
+        {"nothing", kFilterA, Fendrix::IBANCondition("nobody")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DECLenFUNCT::sMainFilter = c.filter;
+        DatasetRef held = Fendrix::DSanalyse(1, c.condition);
+        std::string error;
+        DatasetRef lazy = Fendrix::TransactionList(c.condition, &error);
+        EXPECT_EQ(error, "");
+        ASSERT_TRUE(lazy->Lazy());
+        EXPECT_TRUE(lazy->sData.empty());
+        EXPECT_EQ(lazy->sHead, held->sHead);
+        EXPECT_EQ(lazy->stype, held->stype);
+        EXPECT_EQ(lazy->rowcount, held->rowcount);
+        // A pass, and the cells one by one as the list shows them.
+        const Table expected = rowsOf(*held);
+        EXPECT_EQ(rowsOf(*lazy), expected);
+        Table shown;
+        for (int64_t r = 0; r < lazy->rowcount; ++r) {
+            shown.emplace_back();
+            for (int64_t col = 0; col < lazy->colcount; ++col)
+                shown.back().push_back(lazy->Cell(r, col));
+        }
+        EXPECT_EQ(shown, expected);
+        if (!expected.empty()) {
+            EXPECT_EQ(lazy->GetCell(lazy->rowcount, 8), expected.back()[7]);
+        }
+        EXPECT_THROW(lazy->GetCell(lazy->rowcount + 1, 1), platform::OutOfBoundsException);
+        EXPECT_EQ(lazy->Cell(lazy->rowcount, 0), "");
+    }
+    // Within a day by account, then as imported.
+    DECLenFUNCT::sMainFilter.clear();
+    const Table all = rowsOf(*Fendrix::TransactionList());
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_LE(std::tie(all[i - 1][1], all[i - 1][0]), std::tie(all[i][1], all[i][0])) << i;
+}
+
+TEST_F(TransactionListTest, TheListMakesTheIndexOfItsOrderADrillDownReadsWithoutIt)
+{
+    EXPECT_FALSE(hasIndex());
+    (void)Fendrix::TransactionList(Fendrix::IBANCondition(kParty));
+    EXPECT_FALSE(hasIndex()); // a drill-down reads without it
+    const Table first = rowsOf(*Fendrix::TransactionList());
+    EXPECT_TRUE(hasIndex());
+    // The list read whole, which may sort instead, gives the same order.
+    EXPECT_EQ(rowsOf(*Fendrix::DSanalyse(1)), first);
+    // Made again when it went.
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("DROP INDEX " + std::string(Fendrix::kTransactionOrderIndex)));
+    }
+    EXPECT_EQ(rowsOf(*Fendrix::TransactionList()), first);
+    EXPECT_TRUE(hasIndex());
+    // No data set: an empty table; a failing statement: an empty one and the reason.
+    std::filesystem::remove(dataFile());
+    EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
+    testsupport::StatementDbBuilder db(dataFile());
+    ASSERT_TRUE(db.Db().Execute("DROP TABLE Transactions"));
+    std::string error;
+    EXPECT_EQ(Fendrix::TransactionList({}, &error)->colcount, 0);
+    EXPECT_NE(error.find("no such table"), std::string::npos) << error;
+}
+
+TEST_F(TransactionListTest, PassesOverAllRowsGiveWhatTheListReadWholeGives)
+{
+    addRowsOfOneDay(dataFile(), 3000);
+    const DatasetRef held = Fendrix::DSanalyse(1);
+    const DatasetRef lazy = Fendrix::TransactionList();
+    struct Pass
+    {
+        const char *name;
+        std::function<DatasetRef(const Dataset &)> run;
+        bool lazyResult;
+    };
+    const std::vector<int64_t> types(held->stype.begin(), held->stype.end());
+    const Pass passes[] = {
+        {"quick filter", [](const Dataset &d) { return ResultCommands::QuickFilter(d, "p3", 6); },
+         true},
+        {"quick filter on an amount as shown",
+         [](const Dataset &d) { return ResultCommands::QuickFilter(d, "-1.234,50", 3, ",", "."); },
+         true},
+        {"search", [](const Dataset &d) { return ResultCommands::Search(d, "R29"); }, true},
+        {"search, none", [](const Dataset &d) { return ResultCommands::Search(d, "nergens"); },
+         true},
+        {"sums", [&types](const Dataset &d) { return ResultCommands::SumColumns(d, types); },
+         false},
+        {"read whole", [](const Dataset &d) { return d.ReadAll(); }, false},
+    };
+    for (const Pass &p : passes) {
+        SCOPED_TRACE(p.name);
+        const DatasetRef a = p.run(*held), b = p.run(*lazy);
+        EXPECT_EQ(b->Lazy(), p.lazyResult);
+        EXPECT_EQ(b->sHead, a->sHead);
+        EXPECT_EQ(b->rowcount, a->rowcount);
+        const Table expected = rowsOf(*a);
+        EXPECT_EQ(rowsOf(*b), expected);
+        // And as a list shows it, cell by cell.
+        for (int64_t r = 0; r < b->rowcount; ++r)
+            for (int64_t c = 0; c < b->colcount; ++c)
+                ASSERT_EQ(b->Cell(r, c), expected[size_t(r)][size_t(c)]) << r << "," << c;
+        // A result that reads its rows can be passed over again.
+        EXPECT_EQ(rowsOf(*ResultCommands::Search(*b, "2")),
+                  rowsOf(*ResultCommands::Search(*a, "2")));
+    }
+    EXPECT_GT(ResultCommands::QuickFilter(*lazy, "p3", 6)->rowcount, 400);
+    // The read for a save runs on another thread, on its own connection.
+    DatasetRef copy;
+    std::thread([&] { copy = HeldCells(lazy); }).join();
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->Lazy());
+    EXPECT_EQ(copy->sData, held->sData);
+    // A stop ends it without a result; a table that holds its cells is itself.
+    EXPECT_EQ(HeldCells(lazy, [] { return true; }), nullptr);
+    EXPECT_EQ(HeldCells(held), held);
+}
+
+TEST_F(TransactionListTest, AListWhoseDataSetWentAwayReadsNoRowsAndSaysSo)
+{
+    const DatasetRef lazy = Fendrix::TransactionList();
+    ASSERT_EQ(lazy->rowcount, 9);
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("DROP TABLE Transactions"));
+    }
+    EXPECT_THROW(rowsOf(*lazy), platform::DatabaseException);
+    EXPECT_THROW(ResultCommands::Search(*lazy, "x"), platform::DatabaseException);
+    EXPECT_THROW(HeldCells(lazy), platform::DatabaseException);
+}
+
+} // namespace
