@@ -1,5 +1,6 @@
 #include "bankjob/BankJob.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +148,7 @@ void BankJob::import(CAMTMT940class &statement)
 {
     using namespace CAMTMT940;
     sIBANread.clear();
+    fileKeys_.clear();
     iNTRYcount = 0;
     iDETAILcount = 0;
     iBANKfileCount = int64_t(fBankFiles.size());
@@ -205,9 +207,8 @@ void BankJob::import(CAMTMT940class &statement)
             statement.ReadCODA();
 
         const int64_t rows = iDETAILcount;
-        SetBANKalgemeen(fDATAdb, FileKey(int64_t(i)),
-                        fBankFiles[i].Name() + "|" + typeName(type) + "|" +
-                            platform::IntText(rows - accounted));
+        fileKeys_.emplace_back(FileKey(int64_t(i)), fBankFiles[i].Name() + "|" + typeName(type) +
+                                                        "|" + platform::IntText(rows - accounted));
         accounted = rows;
         Checkpoint();
     }
@@ -217,7 +218,7 @@ void BankJob::import(CAMTMT940class &statement)
 
 platform::FolderItem BankJob::BuildFile()
 {
-    return DECLenFUNCT::fappDATA.Child("data.sqlite.new");
+    return CAMTMT940::BuildDatabaseFile();
 }
 
 bool BankJob::install()
@@ -237,7 +238,14 @@ bool BankJob::install()
         std::filesystem::remove(fDATAdb.Path().string() + suffix, ec);
     }
     std::error_code ec;
-    std::filesystem::rename(fDATAdb.Path(), target.Path(), ec);
+    // The build was written without waiting for the disk: all of it is on
+    // the disk before it takes the place of data.sqlite, and then its name.
+    if (!platform::SyncToDisk(fDATAdb.Path()))
+        ec = std::error_code(errno, std::generic_category());
+    else
+        std::filesystem::rename(fDATAdb.Path(), target.Path(), ec);
+    if (!ec)
+        platform::SyncToDisk(target.Parent().Path());
     if (ec) {
         AddError("Het bestand data.sqlite kon niet worden vervangen (" + ec.message() +
                  "). De vorige gegevens zijn bewaard.\n");
@@ -261,12 +269,30 @@ void BankJob::discardBuild()
 void BankJob::writeSummary(int64_t filesRead)
 {
     using namespace CAMTMT940;
-    // The keys go into the database being built, not into the loaded one.
-    const auto SetBANKalgemeen = [](const std::string &key, const std::string &value) {
-        CAMTMT940::SetBANKalgemeen(fDATAdb, key, value);
-    };
     if (iDETAILcount <= 0)
         return;
+    // The keys go into the database being built, not into the loaded one, on
+    // one connection in one transaction: a commit each cost more than reading
+    // a small file.
+    platform::FolderItem file = fDATAdb;
+    if (!file.Exists())
+        return;
+    platform::Database db(file.Path());
+    CAMTMT940::UnsyncedWhenBuilding(db);
+    if (!db.Connect())
+        return;
+    db.Begin();
+    // What is stored commits even when a fact below cannot be computed (a
+    // cancel leaves it uncommitted: the build goes).
+    const auto commit = [&db] {
+        if (!db.Commit())
+            AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
+    };
+    const auto SetBANKalgemeen = [&db](const std::string &key, const std::string &value) {
+        CAMTMT940::SetBANKalgemeen(db, key, value);
+    };
+    for (const auto &[key, value] : fileKeys_)
+        SetBANKalgemeen(key, value);
     SetBANKalgemeen("FileCount", platform::IntText(filesRead));
     std::string ibans;
     for (size_t k = 0; k < sIBANread.size(); ++k) {
@@ -279,12 +305,6 @@ void BankJob::writeSummary(int64_t filesRead)
     SetBANKalgemeen("Type", "B");
     SetBANKalgemeen("Progversion", DECLenFUNCT::sProgvers);
 
-    platform::FolderItem file = fDATAdb;
-    if (!file.Exists())
-        return;
-    platform::Database db(file.Path());
-    if (!db.Connect())
-        return;
     // Counts and dates cannot overflow; the sums are taken row by row below.
     // A fact that cannot be computed is said in the job's error text.
     auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
@@ -292,6 +312,7 @@ void BankJob::writeSummary(int64_t filesRead)
                         "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
     if (db.Error() || rs.AtEnd()) {
         AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
+        commit();
         return;
     }
     SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
@@ -308,6 +329,7 @@ void BankJob::writeSummary(int64_t filesRead)
     }
     SetBANKalgemeen("StartDate", rs.Field("MINdate"));
     SetBANKalgemeen("EndDate", rs.Field("MAXdate"));
+    commit();
 }
 
 void BankJob::exportFile(CAMTMT940class &statement)

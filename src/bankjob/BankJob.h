@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -62,4 +63,6 @@ class BankJob
     std::function<void()> switchTimerOn_;
     bool cancelled_ = false;
     bool building_ = false; // BuildFile() belongs to this job and is not installed yet
+    // FILEnnn of each file read, stored with the summary keys.
+    std::vector<std::pair<std::string, std::string>> fileKeys_;
 };

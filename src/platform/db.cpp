@@ -25,8 +25,8 @@ Database::~Database()
 }
 
 Database::Database(Database &&o) noexcept
-    : file_(std::move(o.file_)), key_(std::move(o.key_)), db_(o.db_), error_(std::move(o.error_)),
-      progress_(std::move(o.progress_))
+    : file_(std::move(o.file_)), key_(std::move(o.key_)), unsynced_(o.unsynced_), db_(o.db_),
+      error_(std::move(o.error_)), progress_(std::move(o.progress_))
 {
     o.db_ = nullptr;
 }
@@ -37,6 +37,7 @@ Database &Database::operator=(Database &&o) noexcept
         Close();
         file_ = std::move(o.file_);
         key_ = std::move(o.key_);
+        unsynced_ = o.unsynced_;
         db_ = o.db_;
         error_ = std::move(o.error_);
         progress_ = std::move(o.progress_);
@@ -107,6 +108,8 @@ bool Database::open(int flags, bool guarded)
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
     if (rc == SQLITE_OK && guarded)
         rc = sqlite3_exec(db_, kUntrustedCache, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK && unsynced_)
+        rc = sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         error_ = err ? err : "file is not a database";
         sqlite3_free(err);

@@ -35,6 +35,9 @@ class Database
 
     void SetFile(std::filesystem::path file) { file_ = std::move(file); }
     void SetKey(std::string key) { key_ = std::move(key); }
+    // Commits that do not wait for the disk (synchronous OFF), for a file
+    // that is synced as a whole before it is used; set before connecting.
+    void SetUnsynced(bool unsynced) { unsynced_ = unsynced; }
     const std::filesystem::path &File() const { return file_; }
 
     // Opens an existing file. With a key, the key is set and verified by a
@@ -99,6 +102,7 @@ class Database
     void setError(const std::string &what);
     std::filesystem::path file_;
     std::string key_;
+    bool unsynced_ = false;
     sqlite3 *db_ = nullptr;
     std::string error_;
     // Kept on the heap: SQLite holds its address across a move.

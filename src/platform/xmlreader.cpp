@@ -156,6 +156,11 @@ int64_t XmlEventReader::CurrentByteIndex() const
     return parser_ ? int64_t(XML_GetCurrentByteIndex(parser_)) : -1;
 }
 
+int64_t XmlEventReader::CurrentLine() const
+{
+    return parser_ ? int64_t(XML_GetCurrentLineNumber(parser_)) : 0;
+}
+
 std::string_view XmlEventReader::LocalName(std::string_view name)
 {
     const void *colon = memrchr(name.data(), ':', name.size());

@@ -43,6 +43,8 @@ class XmlEventReader
     int64_t ErrorColumn() const { return errorColumn_; }
     // Byte offset of the current event in the data fed so far.
     int64_t CurrentByteIndex() const;
+    // Line (from 1) of the current event.
+    int64_t CurrentLine() const;
 
     // Encoding named in the XML declaration at the start of a document, ""
     // when it has none; a byte-order mark gives "UTF-8" or "UTF-16".
