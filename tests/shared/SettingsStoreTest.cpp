@@ -1,5 +1,6 @@
 #include "shared/SettingsStore.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/SettingsKey.h"
 
 #include "platform/db.h"
 #include "platform/files.h"
@@ -9,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -134,10 +137,103 @@ TEST_F(SettingsStoreTest, TheStoreSeesAFileReplacedBehindItsBack)
 TEST(SettingsKey, EnvironmentOverridesTheDefault)
 {
     unsetenv("SALDIVO_SETTINGS_KEY");
-    EXPECT_EQ(SettingsStore::Key(), "wqzrt5261%8bbnMP");
+    EXPECT_EQ(SettingsStore::DefaultKey(), std::string("wqzrt5261%8bbnMP"));
+    const std::string raw = SettingsStore::Key();
+    EXPECT_EQ(raw, SettingsStore::DefaultRawKey());
+    ASSERT_EQ(raw.size(), 67u);
+    EXPECT_EQ(raw.substr(0, 2), "x'");
+    EXPECT_EQ(raw.find_first_not_of("0123456789ABCDEF", 2), 66u);
+    EXPECT_EQ(raw.back(), '\'');
     setenv("SALDIVO_SETTINGS_KEY", "another16charKey", 1);
     EXPECT_EQ(SettingsStore::Key(), "another16charKey");
     unsetenv("SALDIVO_SETTINGS_KEY");
+}
+
+// The raw key is the key SQLCipher derives from the built-in passphrase: a
+// file made under the raw key with its salt opens under the passphrase.
+TEST_F(SettingsStoreTest, TheRawKeyIsThePassphraseAsSqlCipherDerivesIt)
+{
+    const std::string raw = SettingsStore::DefaultRawKey();
+    {
+        platform::Database db(file, raw.substr(0, raw.size() - 1) + SettingsKey::kSaltHex + "'");
+        ASSERT_TRUE(db.CreateDatabaseFile()) << db.ErrorMessage();
+        ASSERT_TRUE(db.Execute("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('same key')"));
+    }
+    platform::Database db(file, SettingsStore::DefaultKey());
+    ASSERT_TRUE(db.Connect()) << db.ErrorMessage();
+    EXPECT_EQ(db.ScalarText("SELECT v FROM t").value_or(""), "same key");
+}
+
+// Settings files of the versions before the raw key were made with the
+// passphrase: the first start converts one under the raw key, values kept,
+// and opens it so from then on.
+TEST_F(SettingsStoreTest, APassphraseFileIsConvertedOnceToTheRawKeyAndKeepsItsValues)
+{
+    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultRawKey());
+    {
+        platform::Database old(file, SettingsStore::DefaultKey());
+        ASSERT_TRUE(old.CreateDatabaseFile());
+        ASSERT_TRUE(old.Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT);"
+                                "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT);"
+                                "INSERT INTO Algemeen VALUES ('Taal', 'FR'), "
+                                "('SaveFolder', '/home/anna/it''s'), ('CAMT053EXPORT', '3');"
+                                "INSERT INTO Swap VALUES ('NL0202', 'NL02', 'a/b', '2026')"));
+    }
+    auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+    ASSERT_EQ(r.status, SettingsStore::OpenResult::Converted) << r.error;
+    using DECLenFUNCT::sGetALGEMEEN;
+    EXPECT_EQ(sGetALGEMEEN("Taal"), "FR");
+    EXPECT_EQ(sGetALGEMEEN("SaveFolder"), "/home/anna/it's");
+    EXPECT_EQ(sGetALGEMEEN("CAMT053EXPORT"), "3");
+    {
+        platform::Database db(file, SettingsStore::DefaultRawKey());
+        ASSERT_TRUE(db.Connect()) << "under the raw key now";
+        EXPECT_EQ(db.ScalarText("SELECT IBAN FROM Swap WHERE Code = 'NL0202'").value_or(""),
+                  "NL02");
+        platform::Database passphrase(file, SettingsStore::DefaultKey());
+        EXPECT_FALSE(passphrase.Connect()) << "no longer under the passphrase";
+    }
+    SettingsStore::ResetConnection();
+    EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+              SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(sGetALGEMEEN("Taal"), "FR");
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"main.sqlite"}) << "no temporary file is left";
+}
+
+// A key from the environment is a passphrase, as before; a file it made does
+// not open under another key, which moves it aside and says so.
+TEST_F(SettingsStoreTest, AnEnvironmentKeyStillWorksAndAWrongOneFailsClearly)
+{
+    const std::string envKey = "another16charKey";
+    auto r = SettingsStore::EnsureSettingsDatabase(file, envKey);
+    ASSERT_EQ(r.status, SettingsStore::OpenResult::Created) << r.error;
+    DECLenFUNCT::sALGkey = envKey;
+    DECLenFUNCT::SetALGEMEEN("Taal", "DE");
+    SettingsStore::ResetConnection();
+    ASSERT_EQ(SettingsStore::EnsureSettingsDatabase(file, envKey).status,
+              SettingsStore::OpenResult::Opened);
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("Taal"), "DE");
+    {
+        platform::Database raw(file, SettingsStore::DefaultRawKey());
+        EXPECT_FALSE(raw.Connect()) << "the environment's key, not the built-in one";
+    }
+    for (const std::string &wrong :
+         {std::string("wrong16charKey!!"), std::string(SettingsStore::DefaultRawKey())}) {
+        SettingsStore::ResetConnection();
+        const std::string before = platform::ReadFileBytes(file);
+        r = SettingsStore::EnsureSettingsDatabase(file, wrong);
+        ASSERT_EQ(r.status, SettingsStore::OpenResult::MovedAside) << r.error;
+        EXPECT_EQ(platform::ReadFileBytes(r.movedTo), before) << "kept as it was";
+        const std::string message = SettingsStore::MovedAsideMessage(r);
+        EXPECT_NE(message.find(r.movedTo.filename().string()), std::string::npos);
+        EXPECT_EQ(message.find(wrong), std::string::npos) << "the key is never shown";
+        EXPECT_EQ(message.find(envKey), std::string::npos) << "the key is never shown";
+        fs::remove(file);
+        fs::rename(r.movedTo, file);
+    }
 }
 
 // main-sqlcipher3.sqlite was written by the build on SQLCipher 3.4.1 under the
@@ -145,10 +241,10 @@ TEST(SettingsKey, EnvironmentOverridesTheDefault)
 // quotes and one Swap row.
 TEST_F(SettingsStoreTest, ASettingsFileOfSqlCipher3IsConvertedOnceAndKeepsItsValues)
 {
-    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultKey());
+    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultRawKey());
     fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
     {
-        platform::Database plain(file, DECLenFUNCT::sALGkey);
+        platform::Database plain(file, SettingsStore::DefaultKey());
         ASSERT_FALSE(plain.Connect()) << "the fixture must be in the old format";
     }
     auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
