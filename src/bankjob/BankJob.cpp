@@ -55,19 +55,41 @@ struct AmountSums
     }
 };
 
-AmountSums sumAmounts(platform::Database &db)
+// What the summary says of the rows, from one pass over them: credit and
+// debit counts ("" when there are no rows, as SQL's SUM gives), the first
+// and last booking date (compared as SQL compares texts) and the sums.
+struct RowFacts
 {
+    int64_t rows = 0, credits = 0;
+    std::string firstDate, lastDate;
     AmountSums sums;
-    platform::Statement st =
-        db.Prepare("SELECT CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
-                   "FROM Transactions");
-    for (int64_t row = 1; st.Step(); ++row) {
-        if (!st.ColumnIsNull(1))
-            sums.Add(st.ColumnInt(0) == 1, st.ColumnDouble(1));
-        if (row % 65536 == 0)
+};
+
+RowFacts scanRows(platform::Database &db)
+{
+    RowFacts facts;
+    platform::Statement st = db.Prepare(
+        "SELECT BookgDt, CdtDbtInd='CRDT', CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
+        "FROM Transactions");
+    bool dated = false;
+    while (st.Step()) {
+        const bool credit = st.ColumnInt(1) == 1;
+        ++facts.rows;
+        facts.credits += credit ? 1 : 0;
+        if (!st.ColumnIsNull(2))
+            facts.sums.Add(credit, st.ColumnDouble(2));
+        if (!st.ColumnIsNull(0)) {
+            const std::string_view date = st.ColumnView(0);
+            if (!dated || date < facts.firstDate)
+                facts.firstDate.assign(date);
+            if (!dated || date > facts.lastDate)
+                facts.lastDate.assign(date);
+            dated = true;
+        }
+        if (facts.rows % 65536 == 0)
             CAMTMT940::Checkpoint();
     }
-    return sums;
+    return facts;
 }
 
 } // namespace
@@ -305,30 +327,28 @@ void BankJob::writeSummary(int64_t filesRead)
     SetBANKalgemeen("Type", "B");
     SetBANKalgemeen("Progversion", DECLenFUNCT::sProgvers);
 
-    // Counts and dates cannot overflow; the sums are taken row by row below.
-    // A fact that cannot be computed is said in the job's error text.
-    auto rs = db.Select("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) AS CRDTcount, "
-                        "SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) AS DBITcount, "
-                        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
-    if (db.Error() || rs.AtEnd()) {
-        AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
+    // Counts and dates cannot overflow; the sums are taken row by row. A fact
+    // that cannot be computed is said in the job's error text.
+    RowFacts facts;
+    try {
+        facts = scanRows(db);
+    } catch (const platform::DatabaseException &e) {
+        AddError(std::string(JobMessages::kSummaryFailed) + e.what() + "\n");
         commit();
         return;
     }
-    SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
-    SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
-    try {
-        const AmountSums sums = sumAmounts(db);
-        SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(sums.credit));
-        SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(sums.debit));
-        if (sums.leftOut > 0)
-            AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(sums.leftOut) +
-                     "\n");
-    } catch (const platform::DatabaseException &e) {
-        AddError(std::string(JobMessages::kSummaryFailed) + e.what() + "\n");
-    }
-    SetBANKalgemeen("StartDate", rs.Field("MINdate"));
-    SetBANKalgemeen("EndDate", rs.Field("MAXdate"));
+    const auto count = [&facts](int64_t n) {
+        return facts.rows > 0 ? platform::IntText(n) : std::string();
+    };
+    SetBANKalgemeen("transactionsCdt", count(facts.credits));
+    SetBANKalgemeen("transactionsDbt", count(facts.rows - facts.credits));
+    SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(facts.sums.credit));
+    SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(facts.sums.debit));
+    if (facts.sums.leftOut > 0)
+        AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(facts.sums.leftOut) +
+                 "\n");
+    SetBANKalgemeen("StartDate", facts.firstDate);
+    SetBANKalgemeen("EndDate", facts.lastDate);
     commit();
 }
 
