@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ class SettingsStoreTest : public ::testing::Test
         EXPECT_TRUE(db.Connect());
         return std::stoi(
             db.ScalarText("SELECT count(*) FROM Algemeen WHERE Tag = ?", {tag}).value_or("-1"));
+    }
+    // After a conversion: the next start opens the file as it is, the value
+    // is there, and no temporary file is left beside it.
+    void expectConvertedOnce(const std::string &tag, const std::string &value)
+    {
+        SettingsStore::ResetConnection();
+        EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+                  SettingsStore::OpenResult::Opened);
+        EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN(tag), value);
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"main.sqlite"}) << "no temporary file is left";
     }
     fs::path dir, file;
 };
@@ -164,43 +178,71 @@ TEST_F(SettingsStoreTest, TheRawKeyIsThePassphraseAsSqlCipherDerivesIt)
     EXPECT_EQ(db.ScalarText("SELECT v FROM t").value_or(""), "same key");
 }
 
-// Settings files of the versions before the raw key were made with the
-// passphrase: the first start converts one under the raw key, values kept,
-// and opens it so from then on.
-TEST_F(SettingsStoreTest, APassphraseFileIsConvertedOnceToTheRawKeyAndKeepsItsValues)
+// Settings files of earlier versions were made with the built-in passphrase:
+// in SQLCipher 4's format, or in SQLCipher 3's (main-sqlcipher3.sqlite, written
+// by the build on SQLCipher 3.4.1: Taal EN, Progversion 1.3, CAMT053EXPORT 2,
+// a SaveFolder with quotes and one Swap row). The first start converts either
+// once to the current format under the raw key, every value kept.
+TEST_F(SettingsStoreTest, AnEarlierSettingsFileIsConvertedOnceAndKeepsItsValues)
 {
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make;
+        const char *taal, *dialect, *saveFolder, *swapCode, *swapDates;
+    } cases[] = {
+        {"SQLCipher 3",
+         [this] {
+             fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
+         },
+         "EN", "2", "/home/anna/Documents/Bank 'oud'", "NL0101", "2024-01-01/2024-12-31"},
+        {"passphrase",
+         [this] {
+             platform::Database old(file, SettingsStore::DefaultKey());
+             ASSERT_TRUE(old.CreateDatabaseFile());
+             ASSERT_TRUE(old.Execute(
+                 "CREATE TABLE Algemeen (Tag TEXT,Info TEXT);"
+                 "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT);"
+                 "INSERT INTO Algemeen VALUES ('Taal', 'FR'), ('SaveFolder', '/home/anna/it''s'), "
+                 "('CAMT053EXPORT', '3');"
+                 "INSERT INTO Swap VALUES ('NL0202', 'NL02', 'a/b', '2026')"));
+         },
+         "FR", "3", "/home/anna/it's", "NL0202", "a/b"},
+    };
     ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultRawKey());
-    {
-        platform::Database old(file, SettingsStore::DefaultKey());
-        ASSERT_TRUE(old.CreateDatabaseFile());
-        ASSERT_TRUE(old.Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT);"
-                                "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT);"
-                                "INSERT INTO Algemeen VALUES ('Taal', 'FR'), "
-                                "('SaveFolder', '/home/anna/it''s'), ('CAMT053EXPORT', '3');"
-                                "INSERT INTO Swap VALUES ('NL0202', 'NL02', 'a/b', '2026')"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore::ResetConnection();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make();
+        {
+            platform::Database raw(file, SettingsStore::DefaultRawKey());
+            ASSERT_FALSE(raw.Connect()) << "not yet under the raw key";
+        }
+        auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+        ASSERT_EQ(r.status, SettingsStore::OpenResult::Converted) << r.error;
+        using DECLenFUNCT::sGetALGEMEEN;
+        EXPECT_EQ(sGetALGEMEEN("Taal"), c.taal);
+        EXPECT_EQ(sGetALGEMEEN("CAMT053EXPORT"), c.dialect);
+        EXPECT_EQ(sGetALGEMEEN("SaveFolder"), c.saveFolder);
+        {
+            platform::Database db(file, SettingsStore::DefaultRawKey());
+            ASSERT_TRUE(db.Connect()) << "in the current format under the raw key";
+            platform::RecordSet swap = db.Select("SELECT Code, IBAN, LastDT, Datum FROM Swap");
+            ASSERT_EQ(swap.RecordCount(), 1u);
+            EXPECT_EQ(swap.Field("Code"), c.swapCode);
+            EXPECT_EQ(swap.Field("LastDT"), c.swapDates);
+            EXPECT_EQ(db.ScalarText("PRAGMA cipher_page_size").value_or(""), "4096");
+            EXPECT_EQ(
+                db.ScalarText("SELECT sql FROM sqlite_master WHERE name = 'Algemeen'").value_or(""),
+                "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+            platform::Database passphrase(file, SettingsStore::DefaultKey());
+            EXPECT_FALSE(passphrase.Connect()) << "no longer under the passphrase";
+        }
+        DECLenFUNCT::SetALGEMEEN("Taal", "DE");
+        expectConvertedOnce("Taal", "DE");
     }
-    auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
-    ASSERT_EQ(r.status, SettingsStore::OpenResult::Converted) << r.error;
-    using DECLenFUNCT::sGetALGEMEEN;
-    EXPECT_EQ(sGetALGEMEEN("Taal"), "FR");
-    EXPECT_EQ(sGetALGEMEEN("SaveFolder"), "/home/anna/it's");
-    EXPECT_EQ(sGetALGEMEEN("CAMT053EXPORT"), "3");
-    {
-        platform::Database db(file, SettingsStore::DefaultRawKey());
-        ASSERT_TRUE(db.Connect()) << "under the raw key now";
-        EXPECT_EQ(db.ScalarText("SELECT IBAN FROM Swap WHERE Code = 'NL0202'").value_or(""),
-                  "NL02");
-        platform::Database passphrase(file, SettingsStore::DefaultKey());
-        EXPECT_FALSE(passphrase.Connect()) << "no longer under the passphrase";
-    }
-    SettingsStore::ResetConnection();
-    EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
-              SettingsStore::OpenResult::Opened);
-    EXPECT_EQ(sGetALGEMEEN("Taal"), "FR");
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"main.sqlite"}) << "no temporary file is left";
 }
 
 // A key from the environment is a passphrase, as before; a file it made does
@@ -234,47 +276,6 @@ TEST_F(SettingsStoreTest, AnEnvironmentKeyStillWorksAndAWrongOneFailsClearly)
         fs::remove(file);
         fs::rename(r.movedTo, file);
     }
-}
-
-// main-sqlcipher3.sqlite was written by the build on SQLCipher 3.4.1 under the
-// default key: Taal EN, Progversion 1.3, CAMT053EXPORT 2, a SaveFolder with
-// quotes and one Swap row.
-TEST_F(SettingsStoreTest, ASettingsFileOfSqlCipher3IsConvertedOnceAndKeepsItsValues)
-{
-    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultRawKey());
-    fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
-    {
-        platform::Database plain(file, SettingsStore::DefaultKey());
-        ASSERT_FALSE(plain.Connect()) << "the fixture must be in the old format";
-    }
-    auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
-    ASSERT_EQ(r.status, SettingsStore::OpenResult::Converted) << r.error;
-
-    using DECLenFUNCT::sGetALGEMEEN;
-    EXPECT_EQ(sGetALGEMEEN("Taal"), "EN");
-    EXPECT_EQ(sGetALGEMEEN("CAMT053EXPORT"), "2");
-    EXPECT_EQ(sGetALGEMEEN("SaveFolder"), "/home/anna/Documents/Bank 'oud'");
-    {
-        platform::Database db(file, DECLenFUNCT::sALGkey);
-        ASSERT_TRUE(db.Connect()) << "now in the current format";
-        platform::RecordSet swap = db.Select("SELECT Code, IBAN, LastDT, Datum FROM Swap");
-        ASSERT_EQ(swap.RecordCount(), 1u);
-        EXPECT_EQ(swap.Field("Code"), "NL0101");
-        EXPECT_EQ(swap.Field("LastDT"), "2024-01-01/2024-12-31");
-        EXPECT_EQ(db.ScalarText("PRAGMA cipher_page_size").value_or(""), "4096");
-        EXPECT_EQ(
-            db.ScalarText("SELECT sql FROM sqlite_master WHERE name = 'Algemeen'").value_or(""),
-            "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
-    }
-    DECLenFUNCT::SetALGEMEEN("Taal", "DE");
-    SettingsStore::ResetConnection();
-    EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
-              SettingsStore::OpenResult::Opened);
-    EXPECT_EQ(sGetALGEMEEN("Taal"), "DE");
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"main.sqlite"}) << "no temporary file is left";
 }
 
 TEST_F(SettingsStoreTest, AnOldFormatFileUnderAnotherKeyIsMovedAsideUnconverted)
