@@ -58,7 +58,6 @@ void Database::setError(const std::string &what)
 
 namespace {
 // A file from outside holds statement rows of at most a few kilobytes each.
-constexpr int kUntrustedValueBytes = 16 << 20;
 constexpr int kUntrustedSqlBytes = 1 << 20;
 constexpr const char *kUntrustedCache = "PRAGMA cache_size = -8192"; // KiB
 } // namespace
@@ -71,7 +70,7 @@ void Database::harden()
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
-    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kUntrustedValueBytes);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, int(kLongestOutsideValue));
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kUntrustedSqlBytes);
     sqlite3_limit(db_, SQLITE_LIMIT_EXPR_DEPTH, 100);
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 1);

@@ -2,6 +2,7 @@
 // RAII over SQLCipher's sqlite3 API: a connection with an optional key,
 // prepared statements with bound parameters, record sets and transactions.
 // A connection belongs to the thread that made it.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,10 @@ struct sqlite3_stmt;
 namespace platform {
 
 using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+// The longest text or blob a database from outside may hold in one value: a
+// guarded connection refuses a longer one.
+inline constexpr size_t kLongestOutsideValue = size_t(16) << 20;
 
 class Statement;
 class RecordSet;

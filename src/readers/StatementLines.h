@@ -16,12 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db.h"
+
 namespace readers {
 
 // The longest text a statement column keeps, in bytes of UTF-8: what a
 // database from outside may hold per value, so a data set always survives
 // its own export and import.
-inline constexpr size_t kLongestField = size_t(16) << 20;
+inline constexpr size_t kLongestField = platform::kLongestOutsideValue;
 
 // Where lines end: at CR, LF or CR LF; the end of the text ends the last one.
 // Tags also starts a line at every "<" that does not open its line, so that a
@@ -45,7 +47,6 @@ class Utf8Check
     bool Feed(std::string_view bytes);
     // Valid so far and no character left open.
     bool Complete() const { return valid_ && tail_.empty(); }
-    bool Valid() const { return valid_; }
 
   private:
     bool valid_ = true;
