@@ -387,10 +387,8 @@ Lines::Lines() = default;
 Lines::~Lines() = default;
 
 Lines::Lines(Lines &&o) noexcept
-    : blocks_(std::move(o.blocks_)), last_(o.last_), source_(std::move(o.source_)), count_(o.count_)
 {
-    o.last_ = nullptr;
-    o.count_ = 0;
+    *this = std::move(o);
 }
 
 Lines &Lines::operator=(Lines &&o) noexcept
@@ -398,9 +396,13 @@ Lines &Lines::operator=(Lines &&o) noexcept
     if (this != &o) {
         blocks_ = std::move(o.blocks_);
         source_ = std::move(o.source_);
+        spare_ = std::move(o.spare_);
         last_ = o.last_;
+        loaded_ = o.loaded_;
         count_ = o.count_;
+        o.blocks_.clear();
         o.last_ = nullptr;
+        o.loaded_ = 0;
         o.count_ = 0;
     }
     return *this;
