@@ -1,7 +1,8 @@
 // Runs the import job on the given statement files exactly as the job window's
 // worker does (BankJob on a worker thread with its stop flag, the real type
 // detection and readers), without windows, and prints entries, rows, seconds,
-// entries per second and the peak memory of the process.
+// entries per second, the peak memory of the process and how far the job
+// raised it above the program's own (extra).
 //
 //   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...
 //
@@ -111,11 +112,15 @@ int main(int argc, char **argv)
     const double baseline = PeakMegabytes();
     platform::WorkerThread worker;
     const auto t0 = Clock::now();
-    worker.Start([&worker] {
+    // The worker notes its own end: the polling below sleeps in steps that
+    // would otherwise round a short import up to them.
+    Clock::time_point tEnd;
+    worker.Start([&worker, &tEnd] {
         CAMTMT940::SetStopFlag(&worker.StopFlag());
         BankJob job;
         job.Run();
         CAMTMT940::SetStopFlag(nullptr);
+        tEnd = Clock::now();
     });
 
     // The polling a job window does, at a finer period: how long did the
@@ -158,7 +163,7 @@ int main(int argc, char **argv)
         }
     }
     worker.Join();
-    const double seconds = Since(t0);
+    const double seconds = std::chrono::duration<double>(tEnd - t0).count();
     const double peak = PeakMegabytes();
     const int64_t entries = CAMTMT940::iNTRYcount, rows = CAMTMT940::iDETAILcount;
     const std::string error = CAMTMT940::sERROR.Get();
@@ -167,10 +172,10 @@ int main(int argc, char **argv)
     const bool notRecognised = CAMTMT940::sBANKtype.Get() == CAMTMT940::kTypeUnknown;
 
     std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld seconds=%.3f "
-                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB still=%.3fs\n",
+                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs\n",
                 files.size(), (unsigned long long)bytes, (long long)entries, (long long)rows,
                 seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
-                longestStill);
+                peak - baseline, longestStill);
     // A cancel keeps what was loaded before: data.sqlite is there exactly when
     // it was before the job, and the half-built new one is gone.
     const bool cancelKeptData = dataLeft == dataBefore && !buildLeft;

@@ -1,8 +1,14 @@
-// Start-up of the main window: the open event's work (data folder, settings
-// database, language texts, summary of the loaded data set) in a temporary
-// home, headless. The first start creates main.sqlite; the later starts open
-// it, as every start after the first does. Also times one keyed connect,
-// which is one key derivation of the settings database's cipher.
+// Start-up of the program against a bare Qt main window, from `main` to the
+// first paint, each in a process of its own in a temporary home, headless:
+// the program as its own main() starts (the application object, the data
+// folder's lock, the menu bar, the main window whose open event does the
+// start-up work) on a home whose main.sqlite a first start made, against
+// QApplication and an empty QMainWindow. The two run in turn, K pairs, and
+// the median of the pairs' ratios counts ("ratio=").
+//
+// It also times, in this process, the open event's work on the first start
+// (which creates main.sqlite) and on later ones, and one keyed connect to
+// main.sqlite (what the settings key costs).
 //
 //   startup_bench [--repeat K] [--convert FILE]
 //
@@ -13,7 +19,12 @@
 #include "shared/DECLenFUNCT.h"
 #include "shared/SettingsStore.h"
 #include "shell/App.h"
+#include "shell/DataFolderGuard.h"
 #include "shell/Hoofdscherm.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -28,9 +39,77 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+const Clock::time_point gMain = Clock::now(); // as close to main's start as a static comes
+
 double since(Clock::time_point t)
 {
     return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Ends the process at the window's first paint, saying how long it took.
+class FirstPaint : public QObject
+{
+  public:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            // The clock is the machine's monotonic one: the parent compares
+            // the paint's moment with the moment it started the process.
+            std::printf("paint_s=%.6f at=%.6f\n", since(gMain),
+                        std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+            std::fflush(stdout);
+            _exit(0); // nothing of the rest of the run is measured
+        }
+        return false;
+    }
+};
+
+int runChild(const std::string &kind, int argc, char **argv)
+{
+    FirstPaint paint;
+    if (kind == "bare") {
+        QApplication app(argc, argv);
+        QMainWindow w;
+        w.installEventFilter(&paint);
+        w.show();
+        return app.exec();
+    }
+    // As the program's own main() does.
+    App app(argc, argv);
+    if (!DataFolderGuard::Claim(DataFolderGuard::DataFolder()))
+        return 1;
+    app.MenuBar();
+    Hoofdscherm *w = Hoofdscherm::Instance();
+    w->installEventFilter(&paint);
+    w->show();
+    return app.exec();
+}
+
+struct Start
+{
+    double fromMain = 0; // main to the first paint
+    double fromExec = 0; // the process's start to the first paint
+};
+
+// A child process of the given kind, started and painted once.
+Start childStart(const char *self, const char *kind)
+{
+    QProcess p;
+    const double started = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    p.start(self, {"--child", kind});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "startup_bench: the %s start failed: %s\n", kind,
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const std::string out = p.readAllStandardOutput().toStdString();
+    const size_t paint = out.find("paint_s="), at = out.find(" at=");
+    if (paint == std::string::npos || at == std::string::npos) {
+        std::fprintf(stderr, "startup_bench: the %s start painted nothing\n", kind);
+        std::exit(1);
+    }
+    return {std::atof(out.c_str() + paint + 8), std::atof(out.c_str() + at + 4) - started};
 }
 
 double startOnce(App &app)
@@ -45,16 +124,25 @@ double startOnce(App &app)
     return s;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void print(const char *what, std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    std::printf("%s: fastest %.3f s, median %.3f s of %zu\n", what, v.front(), v[v.size() / 2],
-                v.size());
+    std::printf("%s: fastest %.3f s, median %.3f s of %zu\n", what, v.front(), median(v), v.size());
 }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--child")
+        return runChild(argv[2], argc, argv);
     int repeat = 7;
     fs::path convert;
     for (int i = 1; i < argc; ++i) {
@@ -83,6 +171,21 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     fs::create_directories(home / "Documents");
 
+    std::vector<double> program, bare, ratios, programExec, bareExec, ratiosExec;
+    {
+        // The children inherit the home; the first start makes main.sqlite.
+        QCoreApplication core(argc, argv);
+        childStart(argv[0], "program");
+        for (int r = 0; r < repeat; ++r) {
+            const Start b = childStart(argv[0], "bare"), p = childStart(argv[0], "program");
+            bare.push_back(b.fromMain);
+            program.push_back(p.fromMain);
+            ratios.push_back(p.fromMain / b.fromMain);
+            bareExec.push_back(b.fromExec);
+            programExec.push_back(p.fromExec);
+            ratiosExec.push_back(p.fromExec / b.fromExec);
+        }
+    }
     App app(argc, argv);
     std::vector<double> first, later, connect, converting;
     const fs::path settings = home / ".local/share/Saldivo Analyser/main.sqlite";
@@ -108,6 +211,19 @@ int main(int argc, char **argv)
     print("keyed connect to main.sqlite", connect);
     if (!converting.empty())
         print("start that converts a settings file of SQLCipher 3", converting);
+    print("bare Qt main window, main to first paint", bare);
+    print("program, main to first paint", program);
+    print("bare Qt main window, process start to first paint", bareExec);
+    print("program, process start to first paint", programExec);
+    auto goal = [](const char *what, const std::vector<double> &p, const std::vector<double> &b,
+                   const std::vector<double> &r) {
+        std::printf("start-up, %s: program %.3f s, bare main window %.3f s, ratio=%.2f (pairs "
+                    "%.2f to %.2f)\n",
+                    what, median(p), median(b), median(r), *std::min_element(r.begin(), r.end()),
+                    *std::max_element(r.begin(), r.end()));
+    };
+    goal("process start to first paint", programExec, bareExec, ratiosExec);
+    goal("main to first paint", program, bare, ratios);
     std::error_code ec;
     fs::remove_all(home, ec);
     return 0;

@@ -1,5 +1,6 @@
 #include "bankjob/BankJob.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -54,19 +55,41 @@ struct AmountSums
     }
 };
 
-AmountSums sumAmounts(platform::Database &db)
+// What the summary says of the rows, from one pass over them: credit and
+// debit counts ("" when there are no rows, as SQL's SUM gives), the first
+// and last booking date (compared as SQL compares texts) and the sums.
+struct RowFacts
 {
+    int64_t rows = 0, credits = 0;
+    std::string firstDate, lastDate;
     AmountSums sums;
+};
+
+RowFacts scanRows(platform::Database &db)
+{
+    RowFacts facts;
     platform::Statement st =
-        db.Prepare("SELECT " + std::string(Money::kIsCreditSql) +
+        db.Prepare("SELECT BookgDt, " + std::string(Money::kIsCreditSql) +
                    ", CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END FROM Transactions");
-    for (int64_t row = 1; st.Step(); ++row) {
-        if (!st.ColumnIsNull(1))
-            sums.Add(st.ColumnInt(0) == 1, st.ColumnDouble(1));
-        if (row % 65536 == 0)
+    bool dated = false;
+    while (st.Step()) {
+        const bool credit = st.ColumnInt(1) == 1;
+        ++facts.rows;
+        facts.credits += credit ? 1 : 0;
+        if (!st.ColumnIsNull(2))
+            facts.sums.Add(credit, st.ColumnDouble(2));
+        if (!st.ColumnIsNull(0)) {
+            const std::string_view date = st.ColumnView(0);
+            if (!dated || date < facts.firstDate)
+                facts.firstDate.assign(date);
+            if (!dated || date > facts.lastDate)
+                facts.lastDate.assign(date);
+            dated = true;
+        }
+        if (facts.rows % 65536 == 0)
             CAMTMT940::Checkpoint();
     }
-    return sums;
+    return facts;
 }
 
 } // namespace
@@ -148,6 +171,7 @@ void BankJob::import(CAMTMT940class &statement)
 {
     using namespace CAMTMT940;
     sIBANread.clear();
+    fileKeys_.clear();
     iNTRYcount = 0;
     iDETAILcount = 0;
     iBANKfileCount = int64_t(fBankFiles.size());
@@ -210,9 +234,8 @@ void BankJob::import(CAMTMT940class &statement)
         const int64_t rows = iDETAILcount;
         report_.AddFile({fBankFiles[i].Name(), rows - accounted, sERROR.Get().size() > errorsBefore,
                          entriesBefore, iNTRYcount});
-        SetBANKalgemeen(fDATAdb, FileKey(int64_t(i)),
-                        fBankFiles[i].Name() + "|" + typeName(type) + "|" +
-                            platform::IntText(rows - accounted));
+        fileKeys_.emplace_back(FileKey(int64_t(i)), fBankFiles[i].Name() + "|" + typeName(type) +
+                                                        "|" + platform::IntText(rows - accounted));
         accounted = rows;
         Checkpoint();
     }
@@ -224,7 +247,7 @@ void BankJob::import(CAMTMT940class &statement)
 
 platform::FolderItem BankJob::BuildFile()
 {
-    return DECLenFUNCT::fappDATA.Child("data.sqlite.new");
+    return CAMTMT940::BuildDatabaseFile();
 }
 
 bool BankJob::install()
@@ -244,7 +267,14 @@ bool BankJob::install()
         std::filesystem::remove(fDATAdb.Path().string() + suffix, ec);
     }
     std::error_code ec;
-    std::filesystem::rename(fDATAdb.Path(), target.Path(), ec);
+    // The build was written without waiting for the disk: all of it is on
+    // the disk before it takes the place of data.sqlite, and then its name.
+    if (!platform::SyncToDisk(fDATAdb.Path()))
+        ec = std::error_code(errno, std::generic_category());
+    else
+        std::filesystem::rename(fDATAdb.Path(), target.Path(), ec);
+    if (!ec)
+        platform::SyncToDisk(target.Parent().Path());
     if (ec) {
         AddError("Het bestand data.sqlite kon niet worden vervangen (" + ec.message() +
                  "). De vorige gegevens zijn bewaard.\n");
@@ -269,12 +299,30 @@ void BankJob::discardBuild()
 void BankJob::writeSummary(int64_t filesRead)
 {
     using namespace CAMTMT940;
-    // The keys go into the database being built, not into the loaded one.
-    const auto SetBANKalgemeen = [](const std::string &key, const std::string &value) {
-        CAMTMT940::SetBANKalgemeen(fDATAdb, key, value);
-    };
     if (iDETAILcount <= 0)
         return;
+    // The keys go into the database being built, not into the loaded one, on
+    // one connection in one transaction: a commit each cost more than reading
+    // a small file.
+    platform::FolderItem file = fDATAdb;
+    if (!file.Exists())
+        return;
+    platform::Database db(file.Path());
+    CAMTMT940::UnsyncedWhenBuilding(db);
+    if (!db.Connect())
+        return;
+    db.Begin();
+    // What is stored commits even when a fact below cannot be computed (a
+    // cancel leaves it uncommitted: the build goes).
+    const auto commit = [&db] {
+        if (!db.Commit())
+            AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
+    };
+    const auto SetBANKalgemeen = [&db](const std::string &key, const std::string &value) {
+        CAMTMT940::SetBANKalgemeen(db, key, value);
+    };
+    for (const auto &[key, value] : fileKeys_)
+        SetBANKalgemeen(key, value);
     SetBANKalgemeen("FileCount", platform::IntText(filesRead));
     std::string ibans;
     for (size_t k = 0; k < sIBANread.size(); ++k) {
@@ -287,37 +335,29 @@ void BankJob::writeSummary(int64_t filesRead)
     SetBANKalgemeen("Type", "B");
     SetBANKalgemeen("Progversion", DECLenFUNCT::sProgvers);
 
-    platform::FolderItem file = fDATAdb;
-    if (!file.Exists())
-        return;
-    platform::Database db(file.Path());
-    if (!db.Connect())
-        return;
-    // Counts and dates cannot overflow; the sums are taken row by row below.
-    // A fact that cannot be computed is said in the job's error text.
-    // Credits and debits by the one sign rule of the exports (statements/Money.h).
-    const std::string credit(Money::kIsCreditSql);
-    auto rs = db.Select("SELECT SUM(CASE WHEN " + credit + " THEN 1 ELSE 0 END) AS CRDTcount, " +
-                        "SUM(CASE WHEN " + credit + " THEN 0 ELSE 1 END) AS DBITcount, " +
-                        "MAX(BookgDt) AS MAXdate, MIN(BookgDt) AS MINdate FROM Transactions");
-    if (db.Error() || rs.AtEnd()) {
-        AddError(std::string(JobMessages::kSummaryFailed) + db.ErrorMessage() + "\n");
-        return;
-    }
-    SetBANKalgemeen("transactionsCdt", rs.Field("CRDTcount"));
-    SetBANKalgemeen("transactionsDbt", rs.Field("DBITcount"));
+    // Counts and dates cannot overflow; the sums are taken row by row. A fact
+    // that cannot be computed is said in the job's error text.
+    RowFacts facts;
     try {
-        const AmountSums sums = sumAmounts(db);
-        SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(sums.credit));
-        SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(sums.debit));
-        if (sums.leftOut > 0)
-            AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(sums.leftOut) +
-                     "\n");
+        facts = scanRows(db);
     } catch (const platform::DatabaseException &e) {
         AddError(std::string(JobMessages::kSummaryFailed) + e.what() + "\n");
+        commit();
+        return;
     }
-    SetBANKalgemeen("StartDate", rs.Field("MINdate"));
-    SetBANKalgemeen("EndDate", rs.Field("MAXdate"));
+    const auto count = [&facts](int64_t n) {
+        return facts.rows > 0 ? platform::IntText(n) : std::string();
+    };
+    SetBANKalgemeen("transactionsCdt", count(facts.credits));
+    SetBANKalgemeen("transactionsDbt", count(facts.rows - facts.credits));
+    SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(facts.sums.credit));
+    SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(facts.sums.debit));
+    if (facts.sums.leftOut > 0)
+        AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(facts.sums.leftOut) +
+                 "\n");
+    SetBANKalgemeen("StartDate", facts.firstDate);
+    SetBANKalgemeen("EndDate", facts.lastDate);
+    commit();
 }
 
 void BankJob::exportFile(CAMTMT940class &statement)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bankjob/ImportReport.h"
@@ -66,4 +67,6 @@ class BankJob
     bool cancelled_ = false;
     ImportReport report_;
     bool building_ = false; // BuildFile() belongs to this job and is not installed yet
+    // FILEnnn of each file read, stored with the summary keys.
+    std::vector<std::pair<std::string, std::string>> fileKeys_;
 };

@@ -6,9 +6,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,36 +53,26 @@ struct Connection
     }
 };
 
-bool syncFile(const fs::path &p)
-{
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
-CipherUpgrade UpgradeLegacyCipherFile(const fs::path &file, const std::string &key,
-                                      std::string *error)
+CipherUpgrade ConvertCipherFile(const fs::path &file, const std::string &fromKey, bool legacy,
+                                const std::string &toKey, std::string *error)
 {
     auto fail = [&](const std::string &why) {
         if (error)
             *error = why;
         return CipherUpgrade::Failed;
     };
-    if (key.empty())
-        return CipherUpgrade::NotLegacy;
+    if (fromKey.empty() || toKey.empty())
+        return CipherUpgrade::DoesNotOpen;
     std::string tempName;
     {
         Connection old;
         // Read-write, so that a hot journal of the old file is rolled back first.
-        if (!old.open(file, key, SQLITE_OPEN_READWRITE) ||
-            !old.exec("PRAGMA cipher_compatibility = 3") ||
+        if (!old.open(file, fromKey, SQLITE_OPEN_READWRITE) ||
+            (legacy && !old.exec("PRAGMA cipher_compatibility = 3")) ||
             !old.exec("SELECT count(*) FROM sqlite_master"))
-            return CipherUpgrade::NotLegacy;
+            return CipherUpgrade::DoesNotOpen;
 
         fs::path temp;
         try {
@@ -98,13 +87,13 @@ CipherUpgrade UpgradeLegacyCipherFile(const fs::path &file, const std::string &k
             sqlite3_prepare_v2(old.db, "ATTACH DATABASE ? AS upgraded KEY ?", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, tempName.c_str(), int(tempName.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, toKey.data(), int(toKey.size()), SQLITE_TRANSIENT);
             rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
         }
         sqlite3_finalize(st);
         bool ok = rc == SQLITE_OK && old.exec("SELECT sqlcipher_export('upgraded')");
         // Read back under the new file's own settings (the library's defaults)
-        // before it replaces the old one; this costs no further key derivation.
+        // before it replaces the old one.
         ok = ok && old.scalar("PRAGMA upgraded.integrity_check") == "ok";
         std::string why = ok ? std::string() : old.error();
         if (rc == SQLITE_OK && !old.exec("DETACH DATABASE upgraded") && ok) {
@@ -117,12 +106,18 @@ CipherUpgrade UpgradeLegacyCipherFile(const fs::path &file, const std::string &k
             return fail("cannot convert the database: " + why);
         }
     }
-    if (!syncFile(tempName) || ::rename(tempName.c_str(), file.c_str()) != 0) {
+    if (!SyncToDisk(tempName) || ::rename(tempName.c_str(), file.c_str()) != 0) {
         std::string why = std::strerror(errno);
         fs::remove(tempName);
         return fail("cannot replace the database: " + why);
     }
     return CipherUpgrade::Converted;
+}
+
+CipherUpgrade UpgradeLegacyCipherFile(const fs::path &file, const std::string &key,
+                                      std::string *error)
+{
+    return ConvertCipherFile(file, key, true, key, error);
 }
 
 } // namespace platform

@@ -25,8 +25,8 @@ Database::~Database()
 }
 
 Database::Database(Database &&o) noexcept
-    : file_(std::move(o.file_)), key_(std::move(o.key_)), db_(o.db_), error_(std::move(o.error_)),
-      progress_(std::move(o.progress_))
+    : file_(std::move(o.file_)), key_(std::move(o.key_)), unsynced_(o.unsynced_), db_(o.db_),
+      error_(std::move(o.error_)), progress_(std::move(o.progress_))
 {
     o.db_ = nullptr;
 }
@@ -37,6 +37,7 @@ Database &Database::operator=(Database &&o) noexcept
         Close();
         file_ = std::move(o.file_);
         key_ = std::move(o.key_);
+        unsynced_ = o.unsynced_;
         db_ = o.db_;
         error_ = std::move(o.error_);
         progress_ = std::move(o.progress_);
@@ -57,7 +58,6 @@ void Database::setError(const std::string &what)
 
 namespace {
 // A file from outside holds statement rows of at most a few kilobytes each.
-constexpr int kUntrustedValueBytes = 16 << 20;
 constexpr int kUntrustedSqlBytes = 1 << 20;
 constexpr const char *kUntrustedCache = "PRAGMA cache_size = -8192"; // KiB
 } // namespace
@@ -70,7 +70,7 @@ void Database::harden()
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
-    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kUntrustedValueBytes);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, int(kLongestOutsideValue));
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kUntrustedSqlBytes);
     sqlite3_limit(db_, SQLITE_LIMIT_EXPR_DEPTH, 100);
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 1);
@@ -107,6 +107,8 @@ bool Database::open(int flags, bool guarded)
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
     if (rc == SQLITE_OK && guarded)
         rc = sqlite3_exec(db_, kUntrustedCache, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK && unsynced_)
+        rc = sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         error_ = err ? err : "file is not a database";
         sqlite3_free(err);

@@ -2,6 +2,7 @@
 // RAII over SQLCipher's sqlite3 API: a connection with an optional key,
 // prepared statements with bound parameters, record sets and transactions.
 // A connection belongs to the thread that made it.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,10 @@ namespace platform {
 
 using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
 
+// The longest text or blob a database from outside may hold in one value: a
+// guarded connection refuses a longer one.
+inline constexpr size_t kLongestOutsideValue = size_t(16) << 20;
+
 class Statement;
 class RecordSet;
 
@@ -35,6 +40,9 @@ class Database
 
     void SetFile(std::filesystem::path file) { file_ = std::move(file); }
     void SetKey(std::string key) { key_ = std::move(key); }
+    // Commits that do not wait for the disk (synchronous OFF), for a file
+    // that is synced as a whole before it is used; set before connecting.
+    void SetUnsynced(bool unsynced) { unsynced_ = unsynced; }
     const std::filesystem::path &File() const { return file_; }
 
     // Opens an existing file. With a key, the key is set and verified by a
@@ -99,6 +107,7 @@ class Database
     void setError(const std::string &what);
     std::filesystem::path file_;
     std::string key_;
+    bool unsynced_ = false;
     sqlite3 *db_ = nullptr;
     std::string error_;
     // Kept on the heap: SQLite holds its address across a move.

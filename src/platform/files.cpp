@@ -190,6 +190,24 @@ size_t InputFile::Read(char *into, size_t n)
     }
 }
 
+bool SyncToDisk(const fs::path &p)
+{
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+void InputFile::Rewind()
+{
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        throw IOException(errnoText("Cannot read", path_), errno);
+}
+
 namespace {
 std::string readUpTo(InputFile &in, size_t n)
 {

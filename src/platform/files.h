@@ -67,6 +67,8 @@ class InputFile
 
     // Reads up to n bytes; 0 at the end; throws IOException on a failed read.
     size_t Read(char *into, size_t n);
+    // Reads again from the start (of the same file, whatever became of its name).
+    void Rewind();
     // Size when opened.
     uint64_t Size() const { return size_; }
 
@@ -75,6 +77,10 @@ class InputFile
     uint64_t size_ = 0;
     std::string path_;
 };
+
+// Waits until what was written to a file, or to a folder's entries, is on
+// the disk; false (errno set) when it cannot.
+bool SyncToDisk(const std::filesystem::path &p);
 
 // Whole-file helpers; they throw IOException on failure (and on anything that
 // is not a regular file).

@@ -289,7 +289,14 @@ void Camt053reader::StartElement(std::string_view name)
 
 void Camt053reader::Characters(std::string_view text)
 {
-    text_.append(text);
+    // A text longer than a column keeps is cut there; the rest is not held.
+    if (text_.empty())
+        textCut_ = false;
+    if (textCut_ || readers::AppendWithin(text_, 0, text, readers::kLongestField))
+        return;
+    textCut_ = true;
+    if (cutTexts_++ == 0)
+        firstCutLine_ = CurrentLine();
 }
 
 void Camt053reader::EndElement(std::string_view)

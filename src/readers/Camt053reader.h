@@ -46,6 +46,9 @@ class Camt053reader : public platform::XmlEventReader
     // The parse was stopped at an amount or a date that is none; the message
     // names it and its line ("" when no value stopped it).
     const std::string &ValueFailure() const { return valueFailure_; }
+    // Texts cut at readers::kLongestField, and the line of the first.
+    size_t CutTexts() const { return cutTexts_; }
+    int64_t FirstCutLine() const { return firstCutLine_; }
 
     // Detail rows of one entry held in memory at most.
     static constexpr size_t kHeldRows = 1000;
@@ -139,6 +142,9 @@ class Camt053reader : public platform::XmlEventReader
     readers::ReaderFrame &frame_;
     std::vector<uint8_t> tags_;
     std::string text_;
+    bool textCut_ = false; // text_ reached kLongestField; the rest of its text is passed over
+    size_t cutTexts_ = 0;
+    int64_t firstCutLine_ = 0;
     bool inMessage_ = false;
     bool inStatement_ = false;
     bool inEntry_ = false;

@@ -27,40 +27,6 @@ const char *const kOtherError = "Er is een onbekende fout opgetreden. De import 
 // expat's code for a character that is not allowed where it stands.
 constexpr int kInvalidToken = 4;
 
-// Checks UTF-8 across block boundaries.
-class Utf8Check
-{
-  public:
-    bool Feed(std::string_view bytes)
-    {
-        for (unsigned char b : bytes) {
-            if (need_ == 0) {
-                if (b < 0x80)
-                    continue;
-                if (b >= 0xC2 && b <= 0xDF)
-                    need_ = 1, lo_ = 0x80, hi_ = 0xBF;
-                else if (b >= 0xE0 && b <= 0xEF)
-                    need_ = 2, lo_ = b == 0xE0 ? 0xA0 : 0x80, hi_ = b == 0xED ? 0x9F : 0xBF;
-                else if (b >= 0xF0 && b <= 0xF4)
-                    need_ = 3, lo_ = b == 0xF0 ? 0x90 : 0x80, hi_ = b == 0xF4 ? 0x8F : 0xBF;
-                else
-                    return false;
-            } else {
-                if (b < lo_ || b > hi_)
-                    return false;
-                lo_ = 0x80, hi_ = 0xBF;
-                --need_;
-            }
-        }
-        return true;
-    }
-    bool Complete() const { return need_ == 0; }
-
-  private:
-    int need_ = 0;
-    unsigned char lo_ = 0x80, hi_ = 0xBF;
-};
-
 // The encoding to read a document in: its declaration when it has one,
 // otherwise UTF-8 when the bytes are valid UTF-8, else windows-1252.
 std::string DocumentEncoding(const std::filesystem::path &file)
@@ -68,7 +34,7 @@ std::string DocumentEncoding(const std::filesystem::path &file)
     if (!platform::XmlEventReader::DeclaredEncoding(platform::ReadFileHead(file, 4096)).empty())
         return {};
     platform::InputFile in(file);
-    Utf8Check check;
+    readers::Utf8Check check;
     // No larger than the file: small inputs are common and should cost little.
     std::string block(std::min<size_t>(kCheckBlock, size_t(in.Size()) + 1), '\0');
     while (size_t got = in.Read(block.data(), block.size())) {
@@ -147,6 +113,9 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
                 failure = std::string(reader.ErrorCode() == kInvalidToken ? kCharacterError
                                                                           : kOtherError) +
                           "\n" + Where(frame.FileName(), reader);
+            else if (reader.CutTexts() > 0)
+                readers::AppendReaderError(readers::LongTextsText(
+                    frame.FileName(), reader.CutTexts(), uint64_t(reader.FirstCutLine())));
         }
         if (cancelled)
             throw CAMTMT940::JobCancelled();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "platform/db.h"
@@ -23,12 +22,10 @@ using readers::ReaderFrame;
 using Col = StatementSchema::Col;
 
 // The encoding the OFX header declares, "" when it names none we know.
-std::string DeclaredEncoding(std::string_view bytes)
+std::string DeclaredEncoding(std::string_view head)
 {
-    std::string head(bytes.substr(0, std::min<size_t>(bytes.size(), 1024)));
-    size_t body = head.find('<');
-    if (body != std::string::npos)
-        head.resize(body);
+    head = head.substr(0, std::min<size_t>(head.size(), 1024));
+    head = head.substr(0, std::min(head.size(), head.find('<')));
     std::string encoding, charset;
     for (std::string_view line : readers::SplitLines(head)) {
         std::string l = platform::Uppercase(platform::Trim(line));
@@ -44,53 +41,6 @@ std::string DeclaredEncoding(std::string_view bytes)
     if (charset == "ISO-8859-1" || charset == "8859-1" || charset == "LATIN-1")
         return "ISO-8859-1";
     return {};
-}
-
-// One element per line: every "<" starts a new line, so a file written on a
-// single line reads like one written element by element.
-Lines PrepareLines(std::string bytes)
-{
-    const std::string declared = DeclaredEncoding(bytes);
-    Lines out(readers::TakeStatementText(std::move(bytes), declared));
-    bytes = std::string();
-    const std::string &text = out.Text();
-    // Lines end at CR, LF or CR LF; within a line every "<" starts a piece.
-    size_t i = 0;
-    const size_t n = text.size();
-    // The next CR and LF are each searched for once, so a file that never
-    // uses one of them is not scanned again for every line.
-    auto findFrom = [&text, n](char c, size_t from) {
-        const void *at = std::memchr(text.data() + from, c, n - from);
-        return at ? size_t(static_cast<const char *>(at) - text.data()) : n;
-    };
-    size_t cr = findFrom('\r', 0), lf = findFrom('\n', 0);
-    while (i < n) {
-        if (cr < i)
-            cr = findFrom('\r', i);
-        if (lf < i)
-            lf = findFrom('\n', i);
-        const size_t end = std::min(cr, lf);
-        std::string_view line(text.data() + i, end - i);
-        if (line.empty())
-            out.AddAt(i, 0);
-        size_t start = 0;
-        while (start < line.size()) {
-            size_t next = line.find('<', start + 1);
-            std::string_view piece =
-                line.substr(start, next == std::string_view::npos ? next : next - start);
-            if (!platform::TrimView(piece).empty() || start == 0)
-                out.Add(piece);
-            if (next == std::string_view::npos)
-                break;
-            start = next;
-        }
-        i = end;
-        if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
-            ++i;
-        if (i < n)
-            ++i;
-    }
-    return out;
 }
 
 // Character references of SGML values. A value without any is given back as
@@ -220,19 +170,6 @@ int64_t Cents(std::string_view value)
     return Money::ParseCents(value, cents) ? cents : 0;
 }
 
-// The 1-based line of the file that the piece at index stands on: pieces
-// are split at every "<" too, so the index is no line number.
-int64_t FileLine(const Lines &lines, size_t index)
-{
-    const std::string &text = lines.Text();
-    const size_t end = size_t(lines[index].data() - text.data());
-    int64_t line = 1;
-    for (size_t k = 0; k < end && k < text.size(); ++k)
-        if (text[k] == '\n' || (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n')))
-            ++line;
-    return line;
-}
-
 class OfxReader
 {
   public:
@@ -311,7 +248,7 @@ class OfxReader
     }
 
   private:
-    int64_t fileLine() const { return FileLine(*lines_, index_); }
+    int64_t fileLine() const { return int64_t(lines_->FileLine(index_)); }
 
     // The date of a DTPOSTED or DTUSER line; the file is refused when it is no day.
     std::string checkedDate(std::string_view line, size_t at)
@@ -434,8 +371,13 @@ class OfxReader
 void readers::ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database)
 {
     OfxReader ofx;
+    // One element per line: every "<" starts a new line, so a file written on
+    // a single line reads like one written element by element.
+    readers::LineOptions options;
+    options.form = readers::LineForm::Tags;
+    options.declaredEncoding = DeclaredEncoding;
     readers::RunLineReader(
         file, database,
         [&ofx](ReaderFrame &f, const Lines &lines, size_t &i) { ofx.Handle(f, lines, i); },
-        PrepareLines);
+        options);
 }

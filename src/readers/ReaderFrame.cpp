@@ -59,136 +59,6 @@ double NumberValue(std::string_view s)
     return value;
 }
 
-// --- Text of the input ---
-
-std::string DecodeStatementText(std::string_view bytes, std::string_view declared)
-{
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    std::string enc = platform::Lowercase(platform::Trim(declared));
-    if (enc == "utf-8" || enc == "utf8") {
-        if (platform::IsValidUTF8(bytes))
-            return std::string(bytes);
-        return platform::Windows1252ToUTF8(bytes);
-    }
-    if (enc == "iso-8859-1" || enc == "latin-1" || enc == "latin1" || enc == "8859-1")
-        return platform::Latin1ToUTF8(bytes);
-    if (enc == "windows-1252" || enc == "cp1252" || enc == "1252")
-        return platform::Windows1252ToUTF8(bytes);
-    return platform::DecodeUTF8OrWindows1252(bytes);
-}
-
-std::string TakeStatementText(std::string &&bytes, std::string_view declared)
-{
-    std::string enc = platform::Lowercase(platform::Trim(declared));
-    const bool utf8 = enc.empty() || enc == "utf-8" || enc == "utf8";
-    std::string_view body(bytes);
-    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF")
-        body.remove_prefix(3);
-    if (utf8 && platform::IsValidUTF8(body)) {
-        if (body.size() != bytes.size())
-            bytes.erase(0, 3);
-        return std::move(bytes);
-    }
-    return DecodeStatementText(std::string_view(bytes), declared);
-}
-
-Lines::Lines(std::initializer_list<std::string_view> lines)
-{
-    for (std::string_view l : lines)
-        text_ += l;
-    size_t at = 0;
-    for (std::string_view l : lines) {
-        AddAt(at, l.size());
-        at += l.size();
-    }
-}
-
-void Lines::AddAt(size_t offset, size_t length)
-{
-    constexpr uint64_t kNarrow = 0xFFFFFFFFu;
-    if (wide_.empty() && (offset > kNarrow || length > kNarrow || text_.size() > kNarrow)) {
-        wide_.assign(narrow_.begin(), narrow_.end());
-        narrow_ = {};
-    }
-    if (wide_.empty()) {
-        narrow_.push_back(uint32_t(offset));
-        narrow_.push_back(uint32_t(length));
-    } else {
-        wide_.push_back(offset);
-        wide_.push_back(length);
-    }
-}
-
-void Lines::Reserve(size_t count)
-{
-    if (wide_.empty() && text_.size() <= 0xFFFFFFFFu)
-        narrow_.reserve(2 * count);
-    else
-        wide_.reserve(2 * count);
-}
-
-void Lines::ShrinkToFit()
-{
-    narrow_.shrink_to_fit();
-    wide_.shrink_to_fit();
-}
-
-bool Lines::operator==(const Lines &o) const
-{
-    if (size() != o.size())
-        return false;
-    for (size_t i = 0; i < size(); ++i)
-        if ((*this)[i] != o[i])
-            return false;
-    return true;
-}
-
-std::vector<std::string> Lines::Copy() const
-{
-    std::vector<std::string> out;
-    out.reserve(size());
-    for (std::string_view l : *this)
-        out.emplace_back(l);
-    return out;
-}
-
-Lines ReadStatementLines(const std::filesystem::path &file)
-{
-    return SplitLines(TakeStatementText(platform::ReadFileBytes(file)));
-}
-
-Lines SplitLines(std::string text)
-{
-    const size_t n = text.size();
-    // Lines end mostly at LF: counting those (a fast scan) spares the growing
-    // list its copies.
-    size_t feeds = 0;
-    for (const char *p = text.data(), *e = p + n;
-         (p = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))); ++p)
-        ++feeds;
-    Lines lines(std::move(text));
-    const char *t = lines.Text().data();
-    lines.Reserve(feeds + 1);
-    size_t start = 0;
-    while (start < n) {
-        const void *lf = std::memchr(t + start, '\n', n - start);
-        const size_t end = lf ? size_t(static_cast<const char *>(lf) - t) : n;
-        // A CR ends a line too, alone or before the LF.
-        size_t from = start;
-        while (const void *cr = std::memchr(t + from, '\r', end - from)) {
-            const size_t at = size_t(static_cast<const char *>(cr) - t);
-            lines.AddAt(from, at - from);
-            from = at + 1;
-        }
-        const bool crlf = from == end && end > start && t[end - 1] == '\r';
-        if (end < n ? !crlf : from < n)
-            lines.AddAt(from, end - from);
-        start = end + 1;
-    }
-    return lines;
-}
-
 void AppendReaderError(const std::string &message)
 {
     if (message.empty())
@@ -230,6 +100,7 @@ bool ReaderFrame::Open()
         return false;
     }
     CAMTMT940::DBbf = platform::Database(databasePath_);
+    CAMTMT940::UnsyncedWhenBuilding(CAMTMT940::DBbf);
     if (!CAMTMT940::DBbf.Connect()) {
         Fail("de database kon niet worden geopend (" + CAMTMT940::DBbf.ErrorMessage() + ").");
         return false;
@@ -247,11 +118,6 @@ bool ReaderFrame::Open()
         return false;
     }
     return true;
-}
-
-std::string ReaderFrame::ReadBytes() const
-{
-    return platform::ReadFileBytes(filePath_);
 }
 
 void ReaderFrame::StartEntry()
@@ -352,20 +218,42 @@ void ReaderFrame::FailWithText(const std::string &text)
 
 // --- Line-based readers ---
 
+std::string LongTextsText(const std::string &fileName, size_t count, uint64_t firstLine)
+{
+    const std::string limit = std::to_string(kLongestField >> 20) + " MB";
+    if (count == 1)
+        return "Het bestand \"" + fileName + "\": de tekst op regel " + std::to_string(firstLine) +
+               " is langer dan " + limit + " en is ingekort; de rest ervan is niet opgeslagen.";
+    return "Het bestand \"" + fileName + "\": " + std::to_string(count) +
+           " teksten zijn langer dan " + limit + " en zijn ingekort (de eerste op regel " +
+           std::to_string(firstLine) + "); de rest ervan is niet opgeslagen.";
+}
+
 void RunLineReader(const platform::FolderItem &file, const platform::FolderItem &database,
-                   const LineHandler &handle, const LinePreparer &prepare)
+                   const LineHandler &handle, const LineOptions &options)
 {
     ReaderFrame frame(file, database);
     try {
         if (!frame.Open())
             return;
-        Lines lines = prepare ? prepare(frame.ReadBytes()) : ReadStatementLines(frame.FilePath());
+        Lines::FileOptions read;
+        read.form = options.form;
+        if (options.declaredEncoding)
+            read.declaredEncoding =
+                options.declaredEncoding(platform::ReadFileHead(frame.FilePath(), 1024));
+        read.checkpoint = [&frame] { frame.Checkpoint(); };
+        Lines lines = Lines::OfFile(frame.FilePath(), std::move(read));
         frame.SetTotal(int64_t(lines.size()) - 1);
         frame.SetStatus("TRAN");
         for (size_t i = 0; i < lines.size(); ++i) {
             handle(frame, lines, i);
             frame.Checkpoint();
+            lines.Release(i + 1);
         }
+        lines.CheckComplete();
+        if (lines.CutLines() > 0)
+            AppendReaderError(
+                LongTextsText(frame.FileName(), lines.CutLines(), lines.FirstCutLine()));
         frame.Commit();
     } catch (const CAMTMT940::JobCancelled &) {
         frame.Fail({});

@@ -30,68 +30,10 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "readers/StatementLines.h"
 #include "statements/RowInserter.h"
 
 namespace readers {
-
-// The lines of a statement: one text and where each line stands in it, so a
-// file is held once and its lines cost a few bytes each. A line is a view that
-// lives as long as the Lines.
-class Lines
-{
-  public:
-    Lines() = default;
-    // Copies the texts (for small inputs and tests).
-    Lines(std::initializer_list<std::string_view> lines);
-    explicit Lines(std::string text) : text_(std::move(text)) {}
-
-    // Adds a line: a piece of Text().
-    void Add(std::string_view piece) { AddAt(size_t(piece.data() - text_.data()), piece.size()); }
-    void AddAt(size_t offset, size_t length);
-    void Reserve(size_t count);
-    void ShrinkToFit();
-
-    const std::string &Text() const { return text_; }
-    size_t size() const { return wide_.empty() ? narrow_.size() / 2 : wide_.size() / 2; }
-    bool empty() const { return size() == 0; }
-    std::string_view operator[](size_t i) const
-    {
-        if (wide_.empty())
-            return std::string_view(text_.data() + narrow_[2 * i], narrow_[2 * i + 1]);
-        return std::string_view(text_.data() + wide_[2 * i], wide_[2 * i + 1]);
-    }
-
-    class const_iterator
-    {
-      public:
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        const_iterator(const Lines *lines, size_t i) : lines_(lines), i_(i) {}
-        std::string_view operator*() const { return (*lines_)[i_]; }
-        const_iterator &operator++()
-        {
-            ++i_;
-            return *this;
-        }
-        bool operator==(const const_iterator &o) const { return i_ == o.i_; }
-
-      private:
-        const Lines *lines_;
-        size_t i_;
-    };
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
-
-    bool operator==(const Lines &o) const;
-    // The lines as separate texts (tests and messages).
-    std::vector<std::string> Copy() const;
-
-  private:
-    std::string text_;
-    // Offset and length pairs: 32 bits while the text is under 4 GiB.
-    std::vector<uint32_t> narrow_;
-    std::vector<uint64_t> wide_;
-};
 
 // --- Value forms ---
 
@@ -102,20 +44,6 @@ std::string DecimalText(int64_t value);
 // Leading blanks, an optional sign, digits and an optional "." fraction; the
 // rest is ignored; 0 when the text does not begin with a number.
 double NumberValue(std::string_view text);
-
-// --- Text of the input ---
-
-// Statement bytes as UTF-8: in the declared encoding when one is given and
-// known, otherwise UTF-8 when the bytes are valid UTF-8, else windows-1252.
-// A UTF-8 byte-order mark is dropped.
-std::string DecodeStatementText(std::string_view bytes, std::string_view declaredEncoding = {});
-// The same, reusing the bytes' memory when they are already UTF-8.
-std::string TakeStatementText(std::string &&bytes, std::string_view declaredEncoding = {});
-// Lines without their ends (CR, LF or CR LF); the text becomes the lines' own.
-Lines SplitLines(std::string text);
-// The lines of a statement file decoded as DecodeStatementText does; the file
-// is held once, as the lines' text.
-Lines ReadStatementLines(const std::filesystem::path &file);
 
 // Appends a reader's message to CAMTMT940::sERROR, set off from what it
 // already holds by two line ends, a rule of 87 "-" and two line ends.
@@ -141,10 +69,6 @@ class ReaderFrame
     // Name of the input file with its extension, without the folder.
     const std::string &FileName() const { return fileName_; }
     const std::filesystem::path &FilePath() const { return filePath_; }
-
-    // Reads the whole input file; throws platform::IOException when it is
-    // missing or unreadable.
-    std::string ReadBytes() const;
 
     // The pending rows of Transactions and Balansen.
     StatementRow &Entry() { return entry_; }
@@ -201,16 +125,24 @@ class ReaderFrame
 // Text of a failure to report for a file: what went wrong and that the file's
 // rows were not kept.
 std::string FileFailureText(const std::string &fileName, const std::string &what);
+// What a reader says of the texts it cut at kLongestField: how many, and the
+// line of the first.
+std::string LongTextsText(const std::string &fileName, size_t count, uint64_t firstLine);
 
-// Runs a line-based reader through the whole frame: open, load the lines
-// (prepare turns the file's bytes into lines; by default decoded and split),
-// status "TRAN" with the index of the last line as total, the walk (handle is
-// called for the line at index and may move index over continuation lines it
-// consumed), commit. Every failure is caught and reported as Fail() does.
+// Runs a line-based reader through the whole frame: open, count the lines
+// of the file (status "START"), status "TRAN" with the index of the last line
+// as total, the walk (handle is called for the line at index and may move
+// index over continuation lines it consumed; the lines are read in blocks as
+// the walk needs them), commit. Every failure is caught and reported as
+// Fail() does; lines cut at the longest field are reported too.
 using LineHandler = std::function<void(ReaderFrame &, const Lines &, size_t &index)>;
-// A preparer receives the bytes themselves, so it can let them go once decoded.
-using LinePreparer = std::function<Lines(std::string bytes)>;
+struct LineOptions
+{
+    LineForm form = LineForm::Plain;
+    // The encoding the file declares, from its first bytes ("" for none).
+    std::function<std::string(std::string_view head)> declaredEncoding;
+};
 void RunLineReader(const platform::FolderItem &file, const platform::FolderItem &database,
-                   const LineHandler &handle, const LinePreparer &prepare = {});
+                   const LineHandler &handle, const LineOptions &options = {});
 
 } // namespace readers

@@ -2,12 +2,14 @@
 
 #include "platform/CipherFormat.h"
 #include "platform/clock.h"
+#include "shared/SettingsKey.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -69,7 +71,12 @@ void keep(const fs::path &file, const std::string &key, std::unique_ptr<platform
 
 const char *DefaultKey()
 {
-    return "wqzrt5261%8bbnMP";
+    return SettingsKey::kPassphrase;
+}
+
+const char *DefaultRawKey()
+{
+    return SettingsKey::kRawKey;
 }
 
 std::string Key()
@@ -77,7 +84,7 @@ std::string Key()
     const char *env = std::getenv("SALDIVO_SETTINGS_KEY");
     if (env && *env)
         return env;
-    return DefaultKey();
+    return DefaultRawKey();
 }
 
 OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
@@ -89,20 +96,34 @@ OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
         auto db = std::make_unique<platform::Database>(file, key);
         bool open = db->Connect();
         if (!open) {
-            // A file of SQLCipher 3 is converted once; one that opened as such
-            // but could not be converted stays as it is for the next start.
-            std::string why;
-            switch (platform::UpgradeLegacyCipherFile(file, key, &why)) {
-            case platform::CipherUpgrade::Converted:
-                open = db->Connect();
-                r.status = OpenResult::Converted;
-                break;
-            case platform::CipherUpgrade::Failed:
-                r.status = OpenResult::CreateFailed;
-                r.error = why;
-                return r;
-            case platform::CipherUpgrade::NotLegacy:
-                break;
+            // A file of SQLCipher 3, or one made with the built-in passphrase
+            // where the raw key is in use now, is converted once; one that
+            // opened so but could not be converted stays as it is for the next
+            // start.
+            struct Earlier
+            {
+                std::string key;
+                bool legacy;
+            };
+            std::vector<Earlier> earlier;
+            if (key == DefaultRawKey())
+                earlier = {{DefaultKey(), false}, {DefaultKey(), true}};
+            else
+                earlier = {{key, true}};
+            for (const Earlier &e : earlier) {
+                std::string why;
+                const platform::CipherUpgrade done =
+                    platform::ConvertCipherFile(file, e.key, e.legacy, key, &why);
+                if (done == platform::CipherUpgrade::Failed) {
+                    r.status = OpenResult::CreateFailed;
+                    r.error = why;
+                    return r;
+                }
+                if (done == platform::CipherUpgrade::Converted) {
+                    open = db->Connect();
+                    r.status = OpenResult::Converted;
+                    break;
+                }
             }
         }
         if (open && createTables(*db)) {

@@ -8,9 +8,13 @@
 
 namespace SettingsStore {
 
-// The installation's key: SALDIVO_SETTINGS_KEY when set, else the built-in default.
+// The installation's key: SALDIVO_SETTINGS_KEY when set (a passphrase, from
+// which SQLCipher derives the key), else the built-in default in its raw
+// form, derived from DefaultKey() when the program was built.
 std::string Key();
+// The built-in passphrase, which settings files of earlier versions were made with.
 const char *DefaultKey();
+const char *DefaultRawKey();
 
 struct OpenResult
 {
@@ -25,7 +29,8 @@ struct OpenResult
 // that exists but does not open under the key (other key, foreign or damaged)
 // is moved aside as "main.sqlite.unreadable-<stamp>" and a fresh one is made,
 // so settings are not silently lost for ever. A file in SQLCipher 3's format
-// is converted first. The connection stays as this thread's cached one.
+// is converted first, and under the built-in raw key so is a file made with
+// the built-in passphrase. The connection stays as this thread's cached one.
 OpenResult EnsureSettingsDatabase(const std::filesystem::path &file, const std::string &key);
 
 // The text the user is shown once after a move aside.

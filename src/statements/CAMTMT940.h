@@ -116,6 +116,12 @@ void AddError(const std::string &message);
 // --- Statement database routines (data.sqlite in DECLenFUNCT::fappDATA) ---
 
 platform::FolderItem StatementDatabaseFile();
+// Where an import builds its new statement database, beside data.sqlite.
+platform::FolderItem BuildDatabaseFile();
+// A connection to the database an import builds does not wait for the disk
+// at each commit: the job syncs the file once before it replaces data.sqlite,
+// and a crash leaves a file that the next import removes first.
+void UnsyncedWhenBuilding(platform::Database &db);
 // Makes the statement database file with the tables it lacks. False, with the
 // reason in sERROR, when the file cannot be created.
 bool CreateDatabase(const platform::FolderItem &fDatabase);
@@ -126,6 +132,9 @@ void SetBANKalgemeen(const std::string &key, const std::string &value);
 // The same on another statement database (the one an import is building).
 void SetBANKalgemeen(const platform::FolderItem &database, const std::string &key,
                      const std::string &value);
+// The same on an open connection, inside its caller's transaction: many keys
+// cost one commit. False when a statement failed.
+bool SetBANKalgemeen(platform::Database &db, const std::string &key, const std::string &value);
 // Empty text when absent, held by several rows, or when the file does not open.
 std::string sGetBANKalgemeen(const std::string &key);
 

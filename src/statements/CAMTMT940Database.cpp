@@ -22,18 +22,15 @@ bool CreateDatabase(const platform::FolderItem &fDatabase)
     if (!folder.Exists())
         folder.CreateFolder();
 
+    platform::Database db(fDatabase.Path());
+    UnsyncedWhenBuilding(db);
     if (!fDatabase.Exists()) {
-        platform::Database first(fDatabase.Path());
-        if (!first.CreateDatabaseFile()) {
+        if (!db.CreateDatabaseFile()) {
             // Shown in the error window once the job has ended: this runs on the worker.
-            CAMTMT940::AddError("Fout met aanmaken database. Fout : " + first.ErrorMessage() +
-                                "\n");
+            CAMTMT940::AddError("Fout met aanmaken database. Fout : " + db.ErrorMessage() + "\n");
             return false;
         }
-    }
-
-    platform::Database db(fDatabase.Path());
-    if (!db.Connect())
+    } else if (!db.Connect())
         return false;
     bool hasGeneriek = false, hasTransactions = false, hasBalansen = false;
     for (const std::string &name : db.TableNames()) {
@@ -54,6 +51,16 @@ bool CreateDatabase(const platform::FolderItem &fDatabase)
 platform::FolderItem StatementDatabaseFile()
 {
     return DECLenFUNCT::fappDATA.Child("data.sqlite");
+}
+
+platform::FolderItem BuildDatabaseFile()
+{
+    return DECLenFUNCT::fappDATA.Child("data.sqlite.new");
+}
+
+void UnsyncedWhenBuilding(platform::Database &db)
+{
+    db.SetUnsynced(!DECLenFUNCT::fappDATA.IsNil() && db.File() == BuildDatabaseFile().Path());
 }
 
 bool bBestaatKOLOM(const std::string &table, const std::string &column)
@@ -106,8 +113,13 @@ void SetBANKalgemeen(const platform::FolderItem &database, const std::string &ke
     platform::Database db(database.Path());
     if (!db.Connect())
         return;
-    db.Execute("DELETE FROM Generiek WHERE veld = ?", {key});
-    db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value});
+    SetBANKalgemeen(db, key, value);
+}
+
+bool SetBANKalgemeen(platform::Database &db, const std::string &key, const std::string &value)
+{
+    const bool deleted = db.Execute("DELETE FROM Generiek WHERE veld = ?", {key});
+    return db.Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value}) && deleted;
 }
 
 std::string sGetBANKalgemeen(const std::string &key)

@@ -49,7 +49,7 @@ TEST(ForeignFilesProgram, StartsWithTheOldDataSetAndConvertedSettings)
     p.start(SALDIVO_BINARY_DIR "/saldivo-analyser", {});
     ASSERT_TRUE(p.waitForStarted(10000));
     // Until the start has converted the settings (a slow machine takes a while).
-    platform::Database db(settings, SettingsStore::DefaultKey());
+    platform::Database db(settings, SettingsStore::DefaultRawKey());
     for (int i = 0; i < 300 && p.state() == QProcess::Running && !db.Connect(); ++i)
         p.waitForFinished(100);
     EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();

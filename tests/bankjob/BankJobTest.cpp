@@ -203,6 +203,38 @@ TEST_F(BankJobTest, AFailingSummaryQueryIsAnErrorOfTheJob)
     EXPECT_NE(err.find("BookgDt"), std::string::npos) << err;
 }
 
+// The summary takes one pass over the rows; its facts are what SQL says of
+// them, whatever the rows hold (no indicator, one in lower case, no date, an
+// empty one, texts that sort after the digits, a detail amount, no amount).
+TEST_F(BankJobTest, TheSummaryIsWhatSqlSaysOfTheRows)
+{
+    chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
+    script().onRow = [] {
+        if (!CAMTMT940::DBbf.Execute(
+                "INSERT INTO Transactions (Amt, CdtDbtInd, BookgDt, Details, AmtDtlsAmt) VALUES "
+                "(2.5, NULL, '2023-12-31', 'false', NULL), (3, 'crdt', NULL, 'false', NULL), "
+                "(4, 'CRDT', '2024-13-01', 'true', 7.25), (NULL, 'DBIT', '2024-01-01 ', 'false', "
+                "NULL), (5, 'DBIT', '', 'false', NULL), (6, 'CRDT', 'Z', 'false', NULL), "
+                "(0.5, 'CRDT', '\xC3\xA9t\xC3\xA9', 'false', NULL)"))
+            ADD_FAILURE() << CAMTMT940::DBbf.ErrorMessage();
+    };
+    BankJob().Run();
+    platform::Database db(dataFile());
+    ASSERT_TRUE(db.Connect());
+    const auto sql = [&db](const char *q) { return db.ScalarText(q).value_or("NULL"); };
+    EXPECT_EQ(key("transactionsCdt"),
+              sql("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE 0 END) FROM Transactions"));
+    EXPECT_EQ(key("transactionsDbt"),
+              sql("SELECT SUM(CASE WHEN CdtDbtInd='CRDT' THEN 0 ELSE 1 END) FROM Transactions"));
+    EXPECT_EQ(key("StartDate"), sql("SELECT MIN(BookgDt) FROM Transactions"));
+    EXPECT_EQ(key("EndDate"), sql("SELECT MAX(BookgDt) FROM Transactions"));
+    EXPECT_EQ(key("transactionsCdt"), "4");
+    EXPECT_EQ(key("StartDate"), "");
+    EXPECT_EQ(key("EndDate"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(key("TOTamtCdt"), "14.75");
+    EXPECT_EQ(key("TOTamtDbt"), "10.50");
+}
+
 TEST_F(BankJobTest, CancelRollsBackClosesTheConnectionAndKeepsTheLoadedDataSet)
 {
     chooseFiles({input("old.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});

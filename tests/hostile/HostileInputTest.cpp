@@ -3,7 +3,9 @@
 // from a size in the file, or crashes, is caught without taking the tests down.
 #include "bankjob/BankJob.h"
 #include "platform/db.h"
+#include "platform/encodings.h"
 #include "platform/files.h"
+#include "readers/StatementLines.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/Version.h"
 #include "statements/CAMTMT940.h"
@@ -32,6 +34,7 @@ struct Outcome
     long growthMB = 0;   // peak resident memory growth during the import
     std::string error;   // the job's error text
     long rows = -1;
+    std::string longest; // the longest AddtlNtryInf or Ustrd stored
 };
 
 long peakKB()
@@ -88,8 +91,13 @@ Outcome importInChild(const fs::path &file)
         o.error = got.substr(nl + 1);
     }
     platform::Database db(dir / "data.sqlite");
-    if (db.Connect())
+    if (db.Connect()) {
         o.rows = std::stol(db.ScalarText("SELECT count(*) FROM Transactions").value_or("-1"));
+        o.longest = db.ScalarText("SELECT t FROM (SELECT AddtlNtryInf AS t FROM Transactions "
+                                  "UNION ALL SELECT Ustrd FROM Transactions) "
+                                  "ORDER BY length(CAST(t AS BLOB)) DESC LIMIT 1")
+                        .value_or("");
+    }
     return o;
 }
 
@@ -170,8 +178,8 @@ TEST(HostileInput, AHundredMegabyteLineKeepsMemoryBounded)
         });
         Outcome o = importInChild(f);
         EXPECT_TRUE(o.exited) << c.name;
-        // The file is held once and the line's value at most once more, in its row.
-        EXPECT_LT(o.growthMB, 250) << c.name;
+        // The line is cut at the longest a column keeps; the rest is read past, not held.
+        EXPECT_LT(o.growthMB, 2 * 100 + 24) << c.name;
         std::cout << c.name << ": " << o.growthMB << " MB, rows " << o.rows << "\n";
         fs::remove(f);
     }
@@ -179,33 +187,31 @@ TEST(HostileInput, AHundredMegabyteLineKeepsMemoryBounded)
 
 // Complete entries whose one text field is 100 MB, of ASCII and of bytes that
 // are not UTF-8 (0x80, three bytes each as Windows-1252's euro sign): the
-// entry is stored whole, and a reader holds the value at most once beside the
-// file's own block. Growth stays under the block, the value once and SQLite's
-// record of the row, which carries the value once per column that holds it
-// (MT940's text is both the description and the information).
+// entry is stored, its text cut at the longest a column keeps before it is
+// decoded (whole characters, and the job says so), and the import's peak
+// stays within about twice the field as the file holds it, whatever its bytes.
 TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
 {
     struct Case
     {
         const char *name;
         std::string head, tail;
-        bool wholeFileHeld; // a line reader holds the (decoded) file as its block
-        int columns;        // columns of the row that hold the value
+        bool stored; // the long text goes into a column
     } cases[] = {
         {"field.sta",
          ":20:STATEMENT\r\n:25:NL91ABNA0417164300\r\n:28C:1\r\n:60F:C261201EUR1000,00\r\n"
          ":61:2612011201C10,00NTRFNONREF\r\n:86:",
-         "\r\n:62F:C261201EUR1010,00\r\n", true, 2},
+         "\r\n:62F:C261201EUR1010,00\r\n", true},
         {"field.ofx",
          "OFXHEADER:100\r\nDATA:OFXSGML\r\n\r\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>EUR"
          "\r\n<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n"
          "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20261201<TRNAMT>10.00<FITID>1<NAME>X\r\n<MEMO>",
          "\r\n</STMTTRN></BANKTRANLIST><LEDGERBAL><BALAMT>1010.00<DTASOF>20261201</LEDGERBAL>"
          "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n",
-         true, 1},
-        // CODA's records are of fixed width: a 100 MB movement record keeps
-        // only its communication's columns, so only the file's block counts.
-        // The record's own fields come first, its booking date among them.
+         true},
+        // CODA's records are of fixed width: of a 100 MB movement record
+        // only its fixed columns are stored. The record's own fields come
+        // first, its booking date among them.
         {"field.cod",
          "0000001032430005        FILEREF001JANSSENS BVBA             GEBABEBB   00123456789 "
          "00000                                       2\r\n"
@@ -217,17 +223,16 @@ TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
          "                                             0\r\n"
          "9               000004000000000000000000000000000000                                    "
          "                       1\r\n",
-         true, -1},
+         false},
         {"addtl.xml",
          std::string(kCamtHead) + "<Ntry><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
                                   "<BookgDt><Dt>2026-12-01</Dt></BookgDt><AddtlNtryInf>",
-         "</AddtlNtryInf></Ntry></Stmt></BkToCstmrStmt></Document>\n", false, 1},
+         "</AddtlNtryInf></Ntry></Stmt></BkToCstmrStmt></Document>\n", true},
         {"ustrd.xml",
          std::string(kCamtHead) + "<Ntry><Amt Ccy=\"EUR\">10.00</Amt><CdtDbtInd>CRDT</CdtDbtInd>"
                                   "<BookgDt><Dt>2026-12-01</Dt></BookgDt><NtryDtls><TxDtls>"
                                   "<RmtInf><Ustrd>",
-         "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n", false,
-         1},
+         "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n", true},
     };
     const size_t field = 100u << 20;
     for (const auto &c : cases)
@@ -249,14 +254,19 @@ TEST(HostileInput, ACompleteEntryWithAHundredMegabyteFieldIsStoredWithinBounds)
             Outcome o = importInChild(f);
             EXPECT_TRUE(o.exited) << label;
             EXPECT_EQ(o.rows, 1) << label << ": " << o.error.substr(0, 300);
-            const long value = byte == 'x' ? 100 : 300; // MB of the stored UTF-8 text
-            const long block = c.wholeFileHeld ? value : 5;
-            // Decoding holds the file's bytes beside their text for a moment.
-            const long decoding = c.wholeFileHeld && byte != 'x' ? 100 + value : 0;
-            // (columns -1: the field itself is not stored, only the block is held)
-            const long bound = std::max(decoding, block + value * (1 + c.columns)) + 24;
+            const long bound = 2 * long(field >> 20) + 24;
             std::cout << label << ": " << o.growthMB << " MB (bound " << bound << ")\n";
             EXPECT_LE(o.growthMB, bound) << label;
+            EXPECT_NE(o.error.find("is langer dan 16 MB en is ingekort"), std::string::npos)
+                << label << ": " << o.error.substr(0, 300);
+            if (c.stored) {
+                EXPECT_LE(o.longest.size(), readers::kLongestField) << label;
+                // A line is cut whole: its tag ("<MEMO>") is part of it.
+                EXPECT_GE(o.longest.size(), readers::kLongestField - 16) << label;
+                EXPECT_TRUE(platform::IsValidUTF8(o.longest)) << label;
+                const std::string_view start = byte == 'x' ? "xxx" : "\xE2\x82\xAC";
+                EXPECT_NE(o.longest.find(start), std::string::npos) << label;
+            }
             fs::remove(f);
         }
 }

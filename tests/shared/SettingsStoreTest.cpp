@@ -1,5 +1,6 @@
 #include "shared/SettingsStore.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/SettingsKey.h"
 
 #include "platform/db.h"
 #include "platform/files.h"
@@ -9,6 +10,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +38,19 @@ class SettingsStoreTest : public ::testing::Test
         EXPECT_TRUE(db.Connect());
         return std::stoi(
             db.ScalarText("SELECT count(*) FROM Algemeen WHERE Tag = ?", {tag}).value_or("-1"));
+    }
+    // After a conversion: the next start opens the file as it is, the value
+    // is there, and no temporary file is left beside it.
+    void expectConvertedOnce(const std::string &tag, const std::string &value)
+    {
+        SettingsStore::ResetConnection();
+        EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+                  SettingsStore::OpenResult::Opened);
+        EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN(tag), value);
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"main.sqlite"}) << "no temporary file is left";
     }
     fs::path dir, file;
 };
@@ -134,51 +151,131 @@ TEST_F(SettingsStoreTest, TheStoreSeesAFileReplacedBehindItsBack)
 TEST(SettingsKey, EnvironmentOverridesTheDefault)
 {
     unsetenv("SALDIVO_SETTINGS_KEY");
-    EXPECT_EQ(SettingsStore::Key(), "wqzrt5261%8bbnMP");
+    EXPECT_EQ(SettingsStore::DefaultKey(), std::string("wqzrt5261%8bbnMP"));
+    const std::string raw = SettingsStore::Key();
+    EXPECT_EQ(raw, SettingsStore::DefaultRawKey());
+    ASSERT_EQ(raw.size(), 67u);
+    EXPECT_EQ(raw.substr(0, 2), "x'");
+    EXPECT_EQ(raw.find_first_not_of("0123456789ABCDEF", 2), 66u);
+    EXPECT_EQ(raw.back(), '\'');
     setenv("SALDIVO_SETTINGS_KEY", "another16charKey", 1);
     EXPECT_EQ(SettingsStore::Key(), "another16charKey");
     unsetenv("SALDIVO_SETTINGS_KEY");
 }
 
-// main-sqlcipher3.sqlite was written by the build on SQLCipher 3.4.1 under the
-// default key: Taal EN, Progversion 1.3, CAMT053EXPORT 2, a SaveFolder with
-// quotes and one Swap row.
-TEST_F(SettingsStoreTest, ASettingsFileOfSqlCipher3IsConvertedOnceAndKeepsItsValues)
+// The raw key is the key SQLCipher derives from the built-in passphrase: a
+// file made under the raw key with its salt opens under the passphrase.
+TEST_F(SettingsStoreTest, TheRawKeyIsThePassphraseAsSqlCipherDerivesIt)
 {
-    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultKey());
-    fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
+    const std::string raw = SettingsStore::DefaultRawKey();
     {
-        platform::Database plain(file, DECLenFUNCT::sALGkey);
-        ASSERT_FALSE(plain.Connect()) << "the fixture must be in the old format";
+        platform::Database db(file, raw.substr(0, raw.size() - 1) + SettingsKey::kSaltHex + "'");
+        ASSERT_TRUE(db.CreateDatabaseFile()) << db.ErrorMessage();
+        ASSERT_TRUE(db.Execute("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('same key')"));
     }
-    auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
-    ASSERT_EQ(r.status, SettingsStore::OpenResult::Converted) << r.error;
+    platform::Database db(file, SettingsStore::DefaultKey());
+    ASSERT_TRUE(db.Connect()) << db.ErrorMessage();
+    EXPECT_EQ(db.ScalarText("SELECT v FROM t").value_or(""), "same key");
+}
 
-    using DECLenFUNCT::sGetALGEMEEN;
-    EXPECT_EQ(sGetALGEMEEN("Taal"), "EN");
-    EXPECT_EQ(sGetALGEMEEN("CAMT053EXPORT"), "2");
-    EXPECT_EQ(sGetALGEMEEN("SaveFolder"), "/home/anna/Documents/Bank 'oud'");
+// Settings files of earlier versions were made with the built-in passphrase:
+// in SQLCipher 4's format, or in SQLCipher 3's (main-sqlcipher3.sqlite, written
+// by the build on SQLCipher 3.4.1: Taal EN, Progversion 1.3, CAMT053EXPORT 2,
+// a SaveFolder with quotes and one Swap row). The first start converts either
+// once to the current format under the raw key, every value kept.
+TEST_F(SettingsStoreTest, AnEarlierSettingsFileIsConvertedOnceAndKeepsItsValues)
+{
+    struct Case
     {
-        platform::Database db(file, DECLenFUNCT::sALGkey);
-        ASSERT_TRUE(db.Connect()) << "now in the current format";
-        platform::RecordSet swap = db.Select("SELECT Code, IBAN, LastDT, Datum FROM Swap");
-        ASSERT_EQ(swap.RecordCount(), 1u);
-        EXPECT_EQ(swap.Field("Code"), "NL0101");
-        EXPECT_EQ(swap.Field("LastDT"), "2024-01-01/2024-12-31");
-        EXPECT_EQ(db.ScalarText("PRAGMA cipher_page_size").value_or(""), "4096");
-        EXPECT_EQ(
-            db.ScalarText("SELECT sql FROM sqlite_master WHERE name = 'Algemeen'").value_or(""),
-            "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+        const char *name;
+        std::function<void()> make;
+        const char *taal, *dialect, *saveFolder, *swapCode, *swapDates;
+    } cases[] = {
+        {"SQLCipher 3",
+         [this] {
+             fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
+         },
+         "EN", "2", "/home/anna/Documents/Bank 'oud'", "NL0101", "2024-01-01/2024-12-31"},
+        {"passphrase",
+         [this] {
+             platform::Database old(file, SettingsStore::DefaultKey());
+             ASSERT_TRUE(old.CreateDatabaseFile());
+             ASSERT_TRUE(old.Execute(
+                 "CREATE TABLE Algemeen (Tag TEXT,Info TEXT);"
+                 "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT);"
+                 "INSERT INTO Algemeen VALUES ('Taal', 'FR'), ('SaveFolder', '/home/anna/it''s'), "
+                 "('CAMT053EXPORT', '3');"
+                 "INSERT INTO Swap VALUES ('NL0202', 'NL02', 'a/b', '2026')"));
+         },
+         "FR", "3", "/home/anna/it's", "NL0202", "a/b"},
+    };
+    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultRawKey());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore::ResetConnection();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make();
+        {
+            platform::Database raw(file, SettingsStore::DefaultRawKey());
+            ASSERT_FALSE(raw.Connect()) << "not yet under the raw key";
+        }
+        auto r = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+        ASSERT_EQ(r.status, SettingsStore::OpenResult::Converted) << r.error;
+        using DECLenFUNCT::sGetALGEMEEN;
+        EXPECT_EQ(sGetALGEMEEN("Taal"), c.taal);
+        EXPECT_EQ(sGetALGEMEEN("CAMT053EXPORT"), c.dialect);
+        EXPECT_EQ(sGetALGEMEEN("SaveFolder"), c.saveFolder);
+        {
+            platform::Database db(file, SettingsStore::DefaultRawKey());
+            ASSERT_TRUE(db.Connect()) << "in the current format under the raw key";
+            platform::RecordSet swap = db.Select("SELECT Code, IBAN, LastDT, Datum FROM Swap");
+            ASSERT_EQ(swap.RecordCount(), 1u);
+            EXPECT_EQ(swap.Field("Code"), c.swapCode);
+            EXPECT_EQ(swap.Field("LastDT"), c.swapDates);
+            EXPECT_EQ(db.ScalarText("PRAGMA cipher_page_size").value_or(""), "4096");
+            EXPECT_EQ(
+                db.ScalarText("SELECT sql FROM sqlite_master WHERE name = 'Algemeen'").value_or(""),
+                "CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
+            platform::Database passphrase(file, SettingsStore::DefaultKey());
+            EXPECT_FALSE(passphrase.Connect()) << "no longer under the passphrase";
+        }
+        DECLenFUNCT::SetALGEMEEN("Taal", "DE");
+        expectConvertedOnce("Taal", "DE");
     }
+}
+
+// A key from the environment is a passphrase, as before; a file it made does
+// not open under another key, which moves it aside and says so.
+TEST_F(SettingsStoreTest, AnEnvironmentKeyStillWorksAndAWrongOneFailsClearly)
+{
+    const std::string envKey = "another16charKey";
+    auto r = SettingsStore::EnsureSettingsDatabase(file, envKey);
+    ASSERT_EQ(r.status, SettingsStore::OpenResult::Created) << r.error;
+    DECLenFUNCT::sALGkey = envKey;
     DECLenFUNCT::SetALGEMEEN("Taal", "DE");
     SettingsStore::ResetConnection();
-    EXPECT_EQ(SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey).status,
+    ASSERT_EQ(SettingsStore::EnsureSettingsDatabase(file, envKey).status,
               SettingsStore::OpenResult::Opened);
-    EXPECT_EQ(sGetALGEMEEN("Taal"), "DE");
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"main.sqlite"}) << "no temporary file is left";
+    EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("Taal"), "DE");
+    {
+        platform::Database raw(file, SettingsStore::DefaultRawKey());
+        EXPECT_FALSE(raw.Connect()) << "the environment's key, not the built-in one";
+    }
+    for (const std::string &wrong :
+         {std::string("wrong16charKey!!"), std::string(SettingsStore::DefaultRawKey())}) {
+        SettingsStore::ResetConnection();
+        const std::string before = platform::ReadFileBytes(file);
+        r = SettingsStore::EnsureSettingsDatabase(file, wrong);
+        ASSERT_EQ(r.status, SettingsStore::OpenResult::MovedAside) << r.error;
+        EXPECT_EQ(platform::ReadFileBytes(r.movedTo), before) << "kept as it was";
+        const std::string message = SettingsStore::MovedAsideMessage(r);
+        EXPECT_NE(message.find(r.movedTo.filename().string()), std::string::npos);
+        EXPECT_EQ(message.find(wrong), std::string::npos) << "the key is never shown";
+        EXPECT_EQ(message.find(envKey), std::string::npos) << "the key is never shown";
+        fs::remove(file);
+        fs::rename(r.movedTo, file);
+    }
 }
 
 TEST_F(SettingsStoreTest, AnOldFormatFileUnderAnotherKeyIsMovedAsideUnconverted)
