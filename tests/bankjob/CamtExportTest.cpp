@@ -131,19 +131,10 @@ class CamtExport : public writertest::WriterTest
         return target;
     }
     // xmllint's verdict on file against the schema of its bank ("" when it passes).
-    std::string schemaErrors(const fs::path &file, int64_t bank)
+    static std::string schemaErrors(const fs::path &file, int64_t bank)
     {
-        const fs::path xmllint = writertest::FindTool("xmllint");
-        const fs::path xsd = fs::path(SALDIVO_SHARED_XSD) /
-                             (bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
-        // Both come with the project's set-up (xmllint) and its shared folder.
-        if (xmllint.empty() || !fs::exists(xsd))
-            return "no xmllint or no schema at " + xsd.string();
-        const fs::path log = outFolder() / "xmllint.out";
-        const int rc = writertest::RunTool(
-            {xmllint.string(), "--noout", "--nonet", "--schema", xsd.string(), file.string()}, log);
-        return rc == 0 ? std::string()
-                       : writertest::FileText(log) + "(exit " + std::to_string(rc) + ")";
+        return readertest::XmllintErrors(file, bank == 4 ? "camt.053.001.04.xsd"
+                                                         : "camt.053.001.02.xsd");
     }
 };
 
@@ -277,12 +268,7 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
     ASSERT_TRUE(
         tree.CAMTXML->save_file(file.c_str(), "\t", pugi::format_default, pugi::encoding_utf8));
     // xmllint is installed by scripts/setup: a missing one is a broken set-up.
-    const fs::path xmllint = writertest::FindTool("xmllint");
-    ASSERT_FALSE(xmllint.empty());
-    EXPECT_EQ(writertest::RunTool({xmllint.string(), "--noout", "--nonet", file.string()},
-                                  outFolder() / "xmllint.out"),
-              0)
-        << writertest::FileText(outFolder() / "xmllint.out");
+    EXPECT_EQ(readertest::XmllintErrors(file), "");
 
     std::vector<std::string> written;
     {

@@ -1,17 +1,21 @@
 #pragma once
-// Runs a consumer program of the exports, without a shell and under a time-out.
-#include <filesystem>
-#include <string>
-#include <vector>
+// The consumer programs of the exports, run as support/ExternalTool runs them.
+#include "support/ExternalTool.h"
 
 namespace writertest {
 
 // The program's path on PATH; empty when it is not installed.
-std::filesystem::path FindTool(const std::string &name);
+inline std::filesystem::path FindTool(const std::string &name)
+{
+    return readertest::FindProgram(name);
+}
 // Runs args[0] with its standard output and errors into output; its exit
 // code, -1 when it did not exit normally, -2 when it was stopped after
 // timeoutSeconds.
-int RunTool(const std::vector<std::string> &args, const std::filesystem::path &output,
-            int timeoutSeconds = 60);
+inline int RunTool(const std::vector<std::string> &args, const std::filesystem::path &output,
+                   int timeoutSeconds = 60)
+{
+    return readertest::RunOutside(args, output, timeoutSeconds);
+}
 
 } // namespace writertest
