@@ -133,8 +133,8 @@ class CamtExport : public writertest::WriterTest
     // xmllint's verdict on file against the schema of its bank ("" when it passes).
     static std::string schemaErrors(const fs::path &file, int64_t bank)
     {
-        return readertest::XmllintErrors(file, bank == 4 ? "camt.053.001.04.xsd"
-                                                         : "camt.053.001.02.xsd");
+        return readertest::XmllintErrors(file,
+                                         bank == 4 ? "camt.053.001.04.xsd" : "camt.053.001.02.xsd");
     }
 };
 

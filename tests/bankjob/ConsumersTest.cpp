@@ -146,19 +146,10 @@ TEST_F(AqbankingImport, AbnAmroAndRabobankDialects)
 
 TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
 {
-    // aqbanking's SWIFT reader stops with "Too many bytes in line" at the ING
-    // summary, and ":64:" or ":65:" right before "-}" make it loop; the lines
-    // between ":62F:" and "-}" are what it cannot take, so it gets the file
-    // without them and must find every entry.
+    // aqbanking's SWIFT reader cannot take the lines between ":62F:" and "-}";
+    // it gets the file without them and must find every entry.
     const fs::path full = exportTo("20", 1, "ing.sta");
-    std::string trimmed;
-    bool skipping = false;
-    for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
-        if (skipping && line != "-}")
-            continue;
-        skipping = platform::StartsWith(line, ":62F:");
-        trimmed += line + "\r\n";
-    }
+    const std::string trimmed = readertest::WithoutIngTrailer(writertest::FileText(full));
     const fs::path cut = outFolder() / "ing-without-trailer.sta";
     platform::WriteFileBytes(cut, trimmed);
     EXPECT_EQ(import(cut, "SWIFT-MT940"), kAmounts);

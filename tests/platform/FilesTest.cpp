@@ -123,10 +123,10 @@ TEST(Files, WrittenFilesFollowTheUmaskAndReplacedOnesKeepTheirMode)
             ASSERT_EQ(::stat(target.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, c.expected)
                 << name << " with umask 0" << std::oct << c.umask << " over "
-                << (c.oldMode < 0 ? std::string("no file")
-                                  : "a file of mode 0" + std::to_string(c.oldMode / 64) +
-                                        std::to_string(c.oldMode / 8 % 8) +
-                                        std::to_string(c.oldMode % 8));
+                << (c.oldMode < 0
+                        ? std::string("no file")
+                        : "a file of mode 0" + std::to_string(c.oldMode / 64) +
+                              std::to_string(c.oldMode / 8 % 8) + std::to_string(c.oldMode % 8));
             EXPECT_NE(ReadFileBytes(target), "old");
         }
     }

@@ -40,7 +40,7 @@ namespace {
 // fork: the child of a threaded test program only makes system calls.
 struct Confinement
 {
-    std::string passwd;       // the copy of /etc/passwd bound over the real one
+    std::string passwd; // the copy of /etc/passwd bound over the real one
     std::string uidMap, gidMap;
 };
 
@@ -62,8 +62,7 @@ bool confine(const Confinement &c)
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
             return false;
         if (!writeAll("/proc/self/uid_map", c.uidMap) ||
-            !writeAll("/proc/self/setgroups", "deny") ||
-            !writeAll("/proc/self/gid_map", c.gidMap))
+            !writeAll("/proc/self/setgroups", "deny") || !writeAll("/proc/self/gid_map", c.gidMap))
             return false;
     }
     // Without this the bound file could show through to the rest of the system.
@@ -211,7 +210,7 @@ fs::path SchemaFolder()
     return fs::path(SALDIVO_XSD_DIR);
 }
 
-std::string XmllintErrors(const fs::path &file, const std::string &schema)
+std::string XmllintErrors(const fs::path &file, const std::string &schema, bool dtd)
 {
     const fs::path xmllint = FindProgram("xmllint");
     if (xmllint.empty())
@@ -224,6 +223,8 @@ std::string XmllintErrors(const fs::path &file, const std::string &schema)
             return "no schema " + xsd.string();
         args.insert(args.end(), {"--schema", xsd.string()});
     }
+    if (dtd)
+        args.push_back("--valid");
     args.push_back(file.string());
     const fs::path log = freshFolder("xmllint") / "xmllint.out";
     const int rc = RunOutside(args, log);
@@ -266,6 +267,19 @@ AqbankingReading AqbankingRead(const fs::path &file, const std::string &importer
                    balances) == 0)
         r.balances = nonEmptyLines(balances);
     return r;
+}
+
+std::string WithoutIngTrailer(const std::string &mt940)
+{
+    std::string kept;
+    bool skipping = false;
+    for (const std::string &line : platform::Split(mt940, "\r\n")) {
+        if (skipping && line != "-}")
+            continue;
+        skipping = platform::StartsWith(line, ":62F:");
+        kept += line + "\r\n";
+    }
+    return kept;
 }
 
 bool AqbankingCents(const std::string &value, int64_t &cents)

@@ -33,8 +33,11 @@ int64_t Cents(const std::string &text);
 
 // xmllint's verdict on an XML file against a schema of tests/fixtures/xsd
 // ("camt.053.001.02.xsd"), or only on its being well-formed when schema is
-// empty: "" when it passes, else what xmllint said and its exit code.
-std::string XmllintErrors(const std::filesystem::path &file, const std::string &schema = {});
+// empty; with dtd also against the document type it names, found through
+// the system's XML catalog (never the network): "" when it passes, else what
+// xmllint said and its exit code.
+std::string XmllintErrors(const std::filesystem::path &file, const std::string &schema = {},
+                          bool dtd = false);
 // The folder of the ISO 20022 schemas the tests use.
 std::filesystem::path SchemaFolder();
 
@@ -58,6 +61,10 @@ struct AqbankingReading
 AqbankingReading AqbankingRead(const std::filesystem::path &file, const std::string &importer,
                                const std::string &profile,
                                const std::string &balanceType = "noted");
+// An MT940 text of ING's form as aqbanking's SWIFT reader can take it: it stops
+// with "Too many bytes in line" at the summary line and loops on ":64:" or
+// ":65:" right before "-}", so the lines between ":62F:" and "-}" go.
+std::string WithoutIngTrailer(const std::string &mt940);
 // An aqbanking value text ("-10.5:EUR", "12,34", "-1.00") in whole cents;
 // false when it is no amount.
 bool AqbankingCents(const std::string &value, int64_t &cents);
