@@ -174,7 +174,7 @@ const std::vector<Case> &Cases()
         {"AccountTextStartingWith61", &accountStarting61, nullptr, {-100, 200}, {10100}},
         {"BlockOpenerAtFoldedLines", &blockAtFold, nullptr, {-100, -200, -300}, {9400}},
         {"EndOfMessageInTexts", &endOfMessage, nullptr, {-400, -200, -200}, {9200}},
-        {"TextStartingWith86", &textStarting86, nullptr, {-500, 100}, {9600}},
+        {"TextStartingWith86", &textStarting86, nullptr, {-500, 100}, {9600}, "", ":86::86:"},
         {"TextOnlyInAdditionalInfo",
          &onlyAdditionalInfo,
          nullptr,

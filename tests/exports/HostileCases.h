@@ -24,6 +24,8 @@ struct Case
     std::vector<int64_t> closings;
     // A text that every re-import holds somewhere (empty: none asked).
     std::string survives = {};
+    // A text that no re-import may hold (empty: none asked).
+    std::string never = {};
 };
 
 // Every account of the cases keeps its statements in this currency.

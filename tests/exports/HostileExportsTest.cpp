@@ -151,16 +151,17 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
             ADD_FAILURE() << what_ << ": " << reader << " gives the account the currencies "
                           << currencies << "where the bank's balances are in "
                           << hostile::kCurrency;
-        if (!c.survives.empty()) {
-            const std::string texts =
-                db.ScalarText("SELECT group_concat(coalesce(Ustrd,'') || '|' || "
-                              "coalesce(AddtlNtryInf,'') || '|' || coalesce(PartyNm,''), '|') "
-                              "FROM Transactions")
-                    .value_or("");
-            if (texts.find(c.survives) == std::string::npos)
-                ADD_FAILURE() << what_ << ": " << reader << " lost the text \"" << c.survives
-                              << "\"; its texts are \"" << texts << "\"";
-        }
+        const std::string texts =
+            db.ScalarText("SELECT group_concat(coalesce(Ustrd,'') || '|' || "
+                          "coalesce(AddtlNtryInf,'') || '|' || coalesce(PartyNm,''), '|') "
+                          "FROM Transactions")
+                .value_or("");
+        if (!c.survives.empty() && texts.find(c.survives) == std::string::npos)
+            ADD_FAILURE() << what_ << ": " << reader << " lost the text \"" << c.survives
+                          << "\"; its texts are \"" << texts << "\"";
+        if (!c.never.empty() && texts.find(c.never) != std::string::npos)
+            ADD_FAILURE() << what_ << ": " << reader << " holds \"" << c.never
+                          << "\" in its texts \"" << texts << "\"";
     }
 
     // The program's own import of an export, replacing the loaded data set.
