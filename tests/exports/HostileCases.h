@@ -22,7 +22,8 @@ struct Case
     std::vector<int64_t> entries;
     // The bank's closing balance of every statement, in cents.
     std::vector<int64_t> closings;
-    // A text that every re-import holds somewhere (empty: none asked).
+    // A text that every re-import of a format with room for it holds
+    // somewhere (empty: none asked).
     std::string survives = {};
     // A text that no re-import may hold (empty: none asked).
     std::string never = {};

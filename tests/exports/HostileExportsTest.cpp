@@ -156,7 +156,7 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
                           "coalesce(AddtlNtryInf,'') || '|' || coalesce(PartyNm,''), '|') "
                           "FROM Transactions")
                 .value_or("");
-        if (!c.survives.empty() && texts.find(c.survives) == std::string::npos)
+        if (keepsTexts_ && !c.survives.empty() && texts.find(c.survives) == std::string::npos)
             ADD_FAILURE() << what_ << ": " << reader << " lost the text \"" << c.survives
                           << "\"; its texts are \"" << texts << "\"";
         if (!c.never.empty() && texts.find(c.never) != std::string::npos)
@@ -340,6 +340,9 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
     }
 
     std::string what_;
+    // Whether the format carries every description (OFX has no place for the
+    // additional entry information).
+    bool keepsTexts_ = true;
 };
 
 TEST_P(HostileExports, Camt053Layout1)
@@ -417,6 +420,7 @@ TEST_P(HostileExports, Ofx)
         }
     }
     judge("ofxdump", r);
+    keepsTexts_ = false;
     importBack(file);
 }
 
