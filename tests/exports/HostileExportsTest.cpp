@@ -206,6 +206,9 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
                                      readertest::WithoutIngTrailer(platform::ReadFileBytes(file)));
         }
         aqbanking(forAqbanking, "swift", form == 2 ? "AMRO-MT940" : "SWIFT-MT940");
+        // The forms with a remittance subfield carry a description that is
+        // only additional information; the others write the party and Ustrd.
+        keepsTexts_ = form == 1 || form == 3;
         importBack(file);
     }
 
@@ -340,8 +343,8 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
     }
 
     std::string what_;
-    // Whether the format carries every description (OFX has no place for the
-    // additional entry information).
+    // Whether the format carries a description that is only additional
+    // entry information (OFX has no place for it).
     bool keepsTexts_ = true;
 };
 
