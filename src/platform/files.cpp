@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,7 +248,7 @@ void WriteFileBytes(const fs::path &p, std::string_view bytes)
 BinaryOutputStream::BinaryOutputStream(const fs::path &p, bool append) : path_(p.string())
 {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    fd_ = ::open(p.c_str(), flags, 0644);
+    fd_ = ::open(p.c_str(), flags, 0666); // a new file's mode follows the umask
     if (fd_ < 0)
         throw IOException(errnoText("Cannot create", path_), errno);
     buf_.reserve(1 << 16);
@@ -421,13 +422,39 @@ fs::path MakeTempBeside(const fs::path &target)
     fs::path dir = target.parent_path();
     if (dir.empty())
         dir = ".";
-    std::string tmpl = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw IOException(errnoText("Cannot create a temporary file in", dir.string()), errno);
-    ::fchmod(fd, 0644); // mkstemp makes 0600; the finished file is an ordinary one
-    ::close(fd);
-    return fs::path(tmpl);
+    // The finished file gets the mode the target would have had: a replaced
+    // file keeps its own (bank data kept private stays private), a new one
+    // takes 0666 through the umask and the folder's default ACL, as the
+    // kernel gives it on creation (mkstemp's 0600 would ignore both).
+    struct stat old;
+    const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string stem = (dir / (target.filename().string() + ".tmp-")).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+            throw IOException(errnoText("Cannot make a temporary name in", dir.string()), errno);
+        std::string name = stem;
+        for (unsigned char r : random)
+            name += kLetters[r % (sizeof kLetters - 1)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            throw IOException(errnoText("Cannot create a temporary file in", dir.string()), errno);
+        }
+        if (replaces && ::fchmod(fd, old.st_mode & 07777) != 0) {
+            const int e = errno;
+            ::close(fd);
+            ::unlink(name.c_str());
+            errno = e;
+            throw IOException(errnoText("Cannot set the mode of", name), e);
+        }
+        ::close(fd);
+        return fs::path(name);
+    }
+    errno = EEXIST;
+    throw IOException(errnoText("Cannot create a temporary file in", dir.string()), EEXIST);
 }
 
 AtomicFile::AtomicFile(fs::path target) : target_(std::move(target))

@@ -136,7 +136,8 @@ class TextInputStream
 
 // Writes a file under a temporary name in the target folder and renames it
 // over the target only on Commit(); otherwise the temporary file is removed
-// and the old target stays as it was.
+// and the old target stays as it was. A replaced file keeps its mode, a new
+// one follows the umask.
 class AtomicFile
 {
   public:
@@ -180,7 +181,8 @@ class FileLock
     int fd_ = -1;
 };
 
-// A fresh temporary file path beside target ("name.tmp-XXXXXX"), created empty.
+// A fresh temporary file path beside target ("name.tmp-XXXXXX"), created empty
+// with the mode the target has when it is a file, else 0666 less the umask.
 std::filesystem::path MakeTempBeside(const std::filesystem::path &target);
 
 } // namespace platform

@@ -130,8 +130,7 @@ TEST_F(BankBalances, EveryExportKeepsTheBanksOpeningAndClosing)
                     << line;
             }
             if (code == "10") {
-                EXPECT_EQ(writertest::CamtSchemaErrors(file, t.bank, outFolder() / "xmllint.out"),
-                          "");
+                EXPECT_EQ(writertest::CamtSchemaErrors(file, t.bank), "");
             }
             if (code == "11" && !ofxdump.empty()) {
                 const fs::path out = outFolder() / "ofxdump.out";

@@ -131,9 +131,9 @@ class CamtExport : public writertest::WriterTest
         return target;
     }
     // xmllint's verdict on file against the schema of its bank ("" when it passes).
-    std::string schemaErrors(const fs::path &file, int64_t bank)
+    static std::string schemaErrors(const fs::path &file, int64_t bank)
     {
-        return writertest::CamtSchemaErrors(file, bank, outFolder() / "xmllint.out");
+        return writertest::CamtSchemaErrors(file, bank);
     }
 };
 
@@ -307,12 +307,7 @@ TEST_F(CamtExport, TheSavedTreeReadsBack)
     ASSERT_TRUE(
         tree.CAMTXML->save_file(file.c_str(), "\t", pugi::format_default, pugi::encoding_utf8));
     // xmllint is installed by scripts/setup: a missing one is a broken set-up.
-    const fs::path xmllint = writertest::FindTool("xmllint");
-    ASSERT_FALSE(xmllint.empty());
-    EXPECT_EQ(writertest::RunTool({xmllint.string(), "--noout", "--nonet", file.string()},
-                                  outFolder() / "xmllint.out"),
-              0)
-        << writertest::FileText(outFolder() / "xmllint.out");
+    EXPECT_EQ(readertest::XmllintErrors(file), "");
 
     std::vector<std::string> written;
     {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,30 +186,19 @@ TEST_F(Consumers, OfxNamesBeyondLatin1ForgeNoTransaction)
 class AqbankingImport : public Consumers
 {
   protected:
-    // The signed amounts aqbanking-cli reads from file with profile.
-    std::vector<std::string> import(const fs::path &file, const std::string &profile)
+    // The signed amounts aqbanking-cli reads from file with importer and
+    // profile, each as "-10.00".
+    static std::vector<std::string> import(const fs::path &file, const std::string &profile,
+                                           const std::string &importer = "swift")
     {
-        const fs::path cli = tool("aqbanking-cli");
-        const fs::path config = outFolder() / ("aq-" + profile);
-        const fs::path context = outFolder() / ("aq-" + profile + ".ctx");
-        const fs::path log = outFolder() / "aq.out";
-        // -D holds the settings, yet aqbanking-cli still makes ~/.aqbanking in
-        // the home of the password database: it runs with the test's home.
-        const int rc = readertest::RunProgram({cli.string(), "-D", config.string(), "import",
-                                               "--importer=swift", "--profile=" + profile, "-f",
-                                               file.string(), "-c", context.string()},
-                                              log, 60);
-        EXPECT_EQ(rc, 0) << writertest::FileText(log);
-        const fs::path listing = outFolder() / "aq-list.txt";
-        EXPECT_EQ(readertest::RunProgram(
-                      {cli.string(), "-D", config.string(), "listtrans", "-c", context.string()},
-                      listing, 60),
-                  0);
+        const readertest::AqbankingReading r = readertest::AqbankingRead(file, importer, profile);
+        EXPECT_EQ(r.importCode, 0) << r.log;
+        EXPECT_EQ(r.listCode, 0);
+        std::string bad;
         std::vector<std::string> amounts;
-        std::ifstream in(listing);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line.find('\t') != std::string::npos)
-                amounts.push_back(platform::NthField(line, "\t", 2));
+        for (int64_t cents : readertest::AqbankingAmounts(r, &bad))
+            amounts.push_back(writers::CentsText(cents));
+        EXPECT_EQ(bad, "");
         return amounts;
     }
     void SetUp() override
@@ -219,9 +207,9 @@ class AqbankingImport : public Consumers
         if (tool("aqbanking-cli").empty())
             GTEST_SKIP() << "aqbanking-cli is not installed (package aqbanking-tools)";
         if (!readertest::HomeCanBeConfined())
-            GTEST_SKIP()
-                << "aqbanking-cli writes ~/.aqbanking in the account's real home, and this "
-                   "system allows no private mount namespace to give it the test's home";
+            GTEST_SKIP() << "aqbanking-cli writes ~/.aqbanking in the home of the password "
+                            "database, and this system allows no private mount namespace to "
+                            "give it the test's home there";
         writertest::BuildExportData(dataFile());
     }
 };
@@ -238,14 +226,7 @@ TEST_F(AqbankingImport, AbnAmroAndRabobankDialects)
 // without them and must find every entry.
 fs::path withoutIngTrailer(const fs::path &full, const fs::path &cut)
 {
-    std::string trimmed;
-    bool skipping = false;
-    for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
-        if (skipping && line != "-}")
-            continue;
-        skipping = platform::StartsWith(line, ":62F:");
-        trimmed += line + "\r\n";
-    }
+    const std::string trimmed = readertest::WithoutIngTrailer(writertest::FileText(full));
     platform::WriteFileBytes(cut, trimmed);
     return cut;
 }
@@ -287,51 +268,10 @@ TEST_F(AqbankingImport, CamtLayoutsOneTransactionPerRow)
 {
     std::vector<std::string> expected = kAmounts;
     std::sort(expected.begin(), expected.end());
-    const fs::path cli = tool("aqbanking-cli");
     for (int bank : {1, 2, 3, 4}) {
         SCOPED_TRACE(bank);
         const fs::path file = exportTo("10", bank, "camt-" + std::to_string(bank) + ".xml");
-        const fs::path config = outFolder() / ("aq-camt-" + std::to_string(bank));
-        const fs::path context = outFolder() / ("aq-camt-" + std::to_string(bank) + ".ctx");
-        const fs::path log = outFolder() / "aq.out", listing = outFolder() / "aq-list.txt";
-        fs::create_directories(config);
-        ASSERT_EQ(
-            RunTool({cli.string(), "--cfgdir=" + config.string(), "import", "--importer=xml",
-                     "--profile=camt_053_001_04", "-f", file.string(), "-c", context.string()},
-                    log, 60),
-            0)
-            << writertest::FileText(log);
-        ASSERT_EQ(RunTool({cli.string(), "--cfgdir=" + config.string(), "listtrans", "-c",
-                           context.string(), "--template=$(valueAsString)"},
-                          listing, 60),
-                  0);
-        std::vector<std::string> amounts;
-        std::ifstream in(listing);
-        for (std::string line; std::getline(in, line);) {
-            // A value reads "-10:EUR"; aqbanking's log lines ("3:2026/...") are no values.
-            const size_t colon = line.find(':');
-            if (colon != std::string::npos && line.size() - colon > 4)
-                continue;
-            line = platform::Trim(line.substr(0, colon));
-            if (line.empty())
-                continue;
-            // Read without the locale: the suite also runs under a decimal comma.
-            const bool negative = line[0] == '-';
-            int64_t cents = 0;
-            int decimals = -1;
-            for (char c : line.substr(negative ? 1 : 0)) {
-                if (c == '.' || c == ',')
-                    decimals = 0;
-                else if (c >= '0' && c <= '9' && decimals < 2) {
-                    cents = cents * 10 + (c - '0');
-                    if (decimals >= 0)
-                        ++decimals;
-                }
-            }
-            for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d)
-                cents *= 10;
-            amounts.push_back(writers::CentsText(negative ? -cents : cents));
-        }
+        std::vector<std::string> amounts = import(file, "camt_053_001_04", "xml");
         std::sort(amounts.begin(), amounts.end());
         EXPECT_EQ(amounts, expected);
     }

@@ -84,7 +84,7 @@ TEST_F(WriterRules, OnlyCrdtIsACreditInEveryExport)
         build();
         const fs::path file = exportTo("10", bank, "camt" + std::to_string(bank) + ".xml");
         ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
-        EXPECT_EQ(writertest::CamtSchemaErrors(file, bank, outFolder() / "xmllint.out"), "");
+        EXPECT_EQ(writertest::CamtSchemaErrors(file, bank), "");
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(file.c_str()));
         std::vector<std::string> entries;
@@ -221,8 +221,7 @@ TEST_F(WriterRules, NoExportWritesAnEmptyCurrency)
             if (code == "10") {
                 EXPECT_EQ(text.find("Ccy=\"\""), std::string::npos);
                 EXPECT_NE(text.find("<Amt Ccy=\"" + ccy + "\">10.00</Amt>"), std::string::npos);
-                EXPECT_EQ(writertest::CamtSchemaErrors(target, t.bank, outFolder() / "xmllint.out"),
-                          "");
+                EXPECT_EQ(writertest::CamtSchemaErrors(target, t.bank), "");
             } else if (code == "20") {
                 EXPECT_NE(text.find(":60F:C240101" + ccy), std::string::npos) << text;
                 EXPECT_NE(text.find(":62F:C240103" + ccy), std::string::npos) << text;

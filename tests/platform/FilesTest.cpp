@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "platform/errors.h"
+#include "platform/xlsx.h"
 
 #include "support/TestEnv.h"
 
@@ -73,9 +74,63 @@ TEST(Files, AtomicReplaceKeepsTheOldFileWhenWritingFails)
     ok.Stream().Write("new content");
     ok.Commit();
     EXPECT_EQ(ReadFileBytes(target), "new content");
-    struct stat st;
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// The mode of a file written under a temporary name: a new one as the umask
+// says, a replaced one as it was, whichever writer of the layer made it.
+TEST(Files, WrittenFilesFollowTheUmaskAndReplacedOnesKeepTheirMode)
+{
+    struct Case
+    {
+        mode_t umask;
+        int oldMode; // -1: no file yet
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {022, -1, 0644},   {077, -1, 0600},   {002, -1, 0664},   {022, 0600, 0600},
+        {077, 0600, 0600}, {022, 0640, 0640}, {077, 0644, 0644},
+    };
+    using Write = std::function<void(const fs::path &)>;
+    const std::pair<const char *, Write> writers[] = {
+        {"WriteFileBytes", [](const fs::path &p) { WriteFileBytes(p, "bank data"); }},
+        {"AtomicFile",
+         [](const fs::path &p) {
+             AtomicFile f(p);
+             f.Stream().Write("bank data");
+             f.Commit();
+         }},
+        {"XlsxWorkbook",
+         [](const fs::path &p) {
+             XlsxWorkbook book(p);
+             book.WriteString(book.AddSheet("Blad1"), 0, 0, "bank data", -1);
+             book.Save();
+         }},
+    };
+    const fs::path d = freshDir("modes");
+    const mode_t before = ::umask(022);
+    int n = 0;
+    for (const Case &c : cases) {
+        for (const auto &[name, write] : writers) {
+            const fs::path target = d / ("out" + std::to_string(n++));
+            ::umask(022);
+            if (c.oldMode >= 0) {
+                WriteFileBytes(target, "old");
+                ASSERT_EQ(::chmod(target.c_str(), mode_t(c.oldMode)), 0);
+            }
+            ::umask(c.umask);
+            write(target);
+            struct stat st;
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.expected)
+                << name << " with umask 0" << std::oct << c.umask << " over "
+                << (c.oldMode < 0
+                        ? std::string("no file")
+                        : "a file of mode 0" + std::to_string(c.oldMode / 64) +
+                              std::to_string(c.oldMode / 8 % 8) + std::to_string(c.oldMode % 8));
+            EXPECT_NE(ReadFileBytes(target), "old");
+        }
+    }
+    ::umask(before);
 }
 
 TEST(Files, FailedWriteIsReported)

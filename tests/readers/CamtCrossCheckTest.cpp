@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/files.h"
+#include "platform/text.h"
 #include "readers/ReaderFrame.h"
 #include "statements/CAMTMT940.h"
 #include "support/ExternalTool.h"
@@ -15,16 +15,15 @@
 namespace fs = std::filesystem;
 using readertest::Cents;
 using readertest::Harness;
-using readertest::RunProgram;
 
 TEST(CamtCrossCheck, AqBankingFindsTheSameEntriesAndAmounts)
 {
-    const std::string aq = readertest::FindProgram("aqbanking-cli").string();
-    if (aq.empty())
+    if (readertest::FindProgram("aqbanking-cli").empty())
         GTEST_SKIP() << "aqbanking-cli not installed (package aqbanking-tools)";
     if (!readertest::HomeCanBeConfined())
-        GTEST_SKIP() << "aqbanking-cli writes ~/.aqbanking in the account's real home, and this "
-                        "system allows no private mount namespace to give it the test's home";
+        GTEST_SKIP() << "aqbanking-cli writes ~/.aqbanking in the home of the password database, "
+                        "and this system allows no private mount namespace to give it the "
+                        "test's home there";
     for (const char *name : {"batch.053.xml", "two-statements.053.xml", "newer.053.001.08.xml"}) {
         SCOPED_TRACE(name);
         Harness h(std::string("camt-aq-") + name);
@@ -40,21 +39,13 @@ TEST(CamtCrossCheck, AqBankingFindsTheSameEntriesAndAmounts)
         for (const auto &[n, cents] : entries)
             ours.push_back(cents);
 
-        const fs::path cfg = h.Folder() / "aqbanking", ctx = h.Folder() / "import.ctx",
-                       list = h.Folder() / "list.txt";
-        fs::create_directories(cfg);
-        ASSERT_EQ(RunProgram({aq, "--cfgdir=" + cfg.string(), "import", "--importer=xml",
-                              "--profile=camt_053_001_04", "-f", file.string(), "-c", ctx.string()},
-                             h.Folder() / "import.txt"),
-                  0);
-        ASSERT_EQ(RunProgram({aq, "--cfgdir=" + cfg.string(), "listtrans", "-c", ctx.string(),
-                              "--template=$(valueAsString)"},
-                             list),
-                  0);
-        std::vector<int64_t> theirs;
-        for (std::string_view line : readers::SplitLines(platform::ReadFileBytes(list)))
-            if (!line.empty())
-                theirs.push_back(Cents(std::string(line)));
+        const readertest::AqbankingReading r =
+            readertest::AqbankingRead(file, "xml", "camt_053_001_04");
+        ASSERT_EQ(r.importCode, 0) << r.log;
+        ASSERT_EQ(r.listCode, 0);
+        std::string bad;
+        std::vector<int64_t> theirs = readertest::AqbankingAmounts(r, &bad);
+        EXPECT_EQ(bad, "");
 
         std::sort(ours.begin(), ours.end());
         std::sort(theirs.begin(), theirs.end());

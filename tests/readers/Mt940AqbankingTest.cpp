@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -14,7 +13,6 @@
 
 namespace fs = std::filesystem;
 using readertest::Harness;
-using readertest::RunProgram;
 
 TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
 {
@@ -22,8 +20,9 @@ TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
     if (tool.empty())
         GTEST_SKIP() << "aqbanking-cli is not installed (package aqbanking-tools)";
     if (!readertest::HomeCanBeConfined())
-        GTEST_SKIP() << "aqbanking-cli writes ~/.aqbanking in the account's real home, and this "
-                        "system allows no private mount namespace to give it the test's home";
+        GTEST_SKIP() << "aqbanking-cli writes ~/.aqbanking in the home of the password database, "
+                        "and this system allows no private mount namespace to give it the "
+                        "test's home there";
 
     const std::pair<const char *, const char *> files[] = {
         {"dialect1_abnamro.sta", "AMRO-MT940"},
@@ -47,23 +46,12 @@ TEST(Mt940Aqbanking, SameEntriesAndAmountsAsAnIndependentReader)
         std::string text = platform::ReadFileBytes(fixture);
         text = platform::ReplaceAll(text, "\n:61: ", "\n:61:");
         const fs::path input = h.Write(std::string("aq-") + file, text);
-        const fs::path config = h.Folder() / "aqbanking";
-        const fs::path context = h.Folder() / "aq.ctx";
-        ASSERT_EQ(RunProgram({tool.string(), "-D", config.string(), "import", "--importer=swift",
-                              "--profile=" + std::string(profile), "-f", input.string(), "-c",
-                              context.string()},
-                             h.Folder() / "import.out"),
-                  0);
-        const fs::path listing = h.Folder() / "list.txt";
-        ASSERT_EQ(
-            RunProgram({tool.string(), "-D", config.string(), "listtrans", "-c", context.string()},
-                       listing),
-            0);
-        std::vector<int64_t> theirs;
-        std::ifstream in(listing);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty())
-                theirs.push_back(readertest::Cents(platform::NthField(line, "\t", 2)));
+        const readertest::AqbankingReading r = readertest::AqbankingRead(input, "swift", profile);
+        ASSERT_EQ(r.importCode, 0) << r.log;
+        ASSERT_EQ(r.listCode, 0);
+        std::string bad;
+        std::vector<int64_t> theirs = readertest::AqbankingAmounts(r, &bad);
+        EXPECT_EQ(bad, "");
         EXPECT_EQ(ours, theirs);
         EXPECT_EQ(ours.size(), 4u);
     }

@@ -1,0 +1,42 @@
+#pragma once
+// The hostile and gappy statements every export is judged on: texts that
+// forge or break a file, statements with gaps, and figures that do not add up
+// the way a naive writer assumes. Each case says what the bank meant: its
+// entries' signed amounts and its closing balance per statement.
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace hostile {
+
+struct Case
+{
+    const char *name;
+    // Writes the statement database from field maps; nullptr when the case
+    // is a statement file of tests/fixtures/hostile that the program imports.
+    void (*build)(const std::filesystem::path &dataFile);
+    const char *fixture;
+    // The signed amount of every entry in cents, as the bank booked it.
+    std::vector<int64_t> entries;
+    // The bank's closing balance of every statement, in cents.
+    std::vector<int64_t> closings;
+    // A text that every re-import of a format with room for it holds
+    // somewhere (empty: none asked).
+    std::string survives = {};
+    // A text that no re-import may hold (empty: none asked).
+    std::string never = {};
+};
+
+// Every account of the cases keeps its statements in this currency.
+inline constexpr const char *kCurrency = "EUR";
+
+const std::vector<Case> &Cases();
+// A case is named in test output by its name.
+void PrintTo(const Case &c, std::ostream *os);
+
+// The sum of a case's entries in cents.
+int64_t SignedSum(const Case &c);
+
+} // namespace hostile
