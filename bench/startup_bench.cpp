@@ -1,25 +1,33 @@
 // Start-up of the program against a bare Qt main window, from `main` to the
 // first paint, each in a process of its own in a temporary home, headless:
-// the program as its own main() starts (the application object, the data
-// folder's lock, the menu bar, the main window whose open event does the
-// start-up work) on a home whose main.sqlite a first start made, against
-// QApplication and an empty QMainWindow. The two run in turn, K pairs, and
-// the median of the pairs' ratios counts ("ratio=").
+// the program's own run (RunProgram, as main() calls it: the warm-up threads,
+// the application object, the data folder's lock, the menu bar, the main
+// window whose open event does the start-up work) on a home whose main.sqlite
+// a first start made, with the build's resources (its texts and pictures),
+// against QApplication and an empty QMainWindow. The two
+// run in turn, K pairs, and the median of the pairs' ratios counts ("ratio=").
+// Before each start of the program its stored last start is set back a day,
+// so that every start records a new one, as a real start does (two starts
+// within one second record nothing); --same-second leaves it.
+//
+// --against FILE runs FILE's children in the same rounds as this build's
+// (FILE is the startup_bench of another build, e.g. before a change), each
+// against the same bare window, and prints both.
 //
 // It also times, in this process, the open event's work on the first start
 // (which creates main.sqlite) and on later ones, and one keyed connect to
 // main.sqlite (what the settings key costs).
 //
-//   startup_bench [--repeat K] [--convert FILE]
+//   startup_bench [--repeat K] [--against FILE] [--same-second] [--convert FILE]
 //
 // With --convert, each round also starts once on a copy of FILE as main.sqlite
 // (a settings file of SQLCipher 3, e.g. tests/fixtures/shell/main-sqlcipher3.sqlite),
 // which that start converts to the current format.
+#include "Program.h"
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/SettingsStore.h"
 #include "shell/App.h"
-#include "shell/DataFolderGuard.h"
 #include "shell/Hoofdscherm.h"
 
 #include <QEvent>
@@ -75,15 +83,8 @@ int runChild(const std::string &kind, int argc, char **argv)
         w.show();
         return app.exec();
     }
-    // As the program's own main() does.
-    App app(argc, argv);
-    if (!DataFolderGuard::Claim(DataFolderGuard::DataFolder()))
-        return 1;
-    app.MenuBar();
-    Hoofdscherm *w = Hoofdscherm::Instance();
-    w->installEventFilter(&paint);
-    w->show();
-    return app.exec();
+    // The program's own run, watched from its window.
+    return RunProgram(argc, argv, [&](Hoofdscherm &w) { w.installEventFilter(&paint); });
 }
 
 struct Start
@@ -134,8 +135,24 @@ double median(std::vector<double> v)
 void print(const char *what, std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    std::printf("%s: fastest %.3f s, median %.3f s of %zu\n", what, v.front(), median(v), v.size());
+    std::printf("%s: fastest %.4f s, median %.4f s of %zu\n", what, v.front(), median(v), v.size());
 }
+
+// Sets the stored last start back, so that the next start records its own.
+void setLastStartBack(const fs::path &settings)
+{
+    platform::Database db(settings, SettingsStore::Key());
+    if (!db.Connect() ||
+        !db.Execute("UPDATE Algemeen SET Info = '20000101000000' WHERE Tag = 'Lastlog'")) {
+        std::fprintf(stderr, "startup_bench: cannot set the last start back\n");
+        std::exit(1);
+    }
+}
+
+struct Side
+{
+    std::vector<double> fromMain, fromExec, ratios, ratiosExec;
+};
 
 } // namespace
 
@@ -144,15 +161,21 @@ int main(int argc, char **argv)
     if (argc == 3 && std::string(argv[1]) == "--child")
         return runChild(argv[2], argc, argv);
     int repeat = 7;
-    fs::path convert;
+    bool sameSecond = false;
+    fs::path convert, against;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--convert" && i + 1 < argc)
             convert = fs::absolute(argv[++i]);
+        else if (a == "--against" && i + 1 < argc)
+            against = fs::absolute(argv[++i]);
+        else if (a == "--same-second")
+            sameSecond = true;
         else {
-            std::fprintf(stderr, "usage: startup_bench [--repeat K] [--convert FILE]\n");
+            std::fprintf(stderr, "usage: startup_bench [--repeat K] [--against FILE] "
+                                 "[--same-second] [--convert FILE]\n");
             return 2;
         }
     }
@@ -169,26 +192,54 @@ int main(int argc, char **argv)
     setenv("SALDIVO_UPDATE_URL", "http://127.0.0.1:9/update/Saldivo.txt", 1);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The window as the user sees it: its texts and pictures come from the
+    // build's resources (the bench's own folder has none).
+    if (!std::getenv("SALDIVO_RESOURCES")) {
+        std::error_code ec;
+        const fs::path resources =
+            fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "resources";
+        setenv("SALDIVO_RESOURCES", resources.c_str(), 1);
+    }
+    if (!fs::exists(fs::path(std::getenv("SALDIVO_RESOURCES")) / "Language.db")) {
+        std::fprintf(stderr, "startup_bench: no Language.db in %s (SALDIVO_RESOURCES)\n",
+                     std::getenv("SALDIVO_RESOURCES"));
+        return 2;
+    }
     fs::create_directories(home / "Documents");
+    const fs::path settings = home / ".local/share/Saldivo Analyser/main.sqlite";
 
-    std::vector<double> program, bare, ratios, programExec, bareExec, ratiosExec;
+    std::vector<double> bare, bareExec;
+    Side self, other;
     {
         // The children inherit the home; the first start makes main.sqlite.
         QCoreApplication core(argc, argv);
         childStart(argv[0], "program");
+        auto program = [&](const char *exe, Side &side, const Start &b) {
+            if (!sameSecond)
+                setLastStartBack(settings);
+            const Start p = childStart(exe, "program");
+            side.fromMain.push_back(p.fromMain);
+            side.fromExec.push_back(p.fromExec);
+            side.ratios.push_back(p.fromMain / b.fromMain);
+            side.ratiosExec.push_back(p.fromExec / b.fromExec);
+        };
         for (int r = 0; r < repeat; ++r) {
-            const Start b = childStart(argv[0], "bare"), p = childStart(argv[0], "program");
+            const Start b = childStart(argv[0], "bare");
             bare.push_back(b.fromMain);
-            program.push_back(p.fromMain);
-            ratios.push_back(p.fromMain / b.fromMain);
             bareExec.push_back(b.fromExec);
-            programExec.push_back(p.fromExec);
-            ratiosExec.push_back(p.fromExec / b.fromExec);
+            // The two builds take turns at going first.
+            if (!against.empty() && r % 2) {
+                program(against.c_str(), other, b);
+                program(argv[0], self, b);
+            } else {
+                program(argv[0], self, b);
+                if (!against.empty())
+                    program(against.c_str(), other, b);
+            }
         }
     }
     App app(argc, argv);
     std::vector<double> first, later, connect, converting;
-    const fs::path settings = home / ".local/share/Saldivo Analyser/main.sqlite";
     for (int r = 0; r < repeat; ++r) {
         fs::remove_all(home / ".local");
         first.push_back(startOnce(app));
@@ -212,18 +263,27 @@ int main(int argc, char **argv)
     if (!converting.empty())
         print("start that converts a settings file of SQLCipher 3", converting);
     print("bare Qt main window, main to first paint", bare);
-    print("program, main to first paint", program);
+    print("program, main to first paint", self.fromMain);
+    if (!against.empty())
+        print("other build's program, main to first paint", other.fromMain);
     print("bare Qt main window, process start to first paint", bareExec);
-    print("program, process start to first paint", programExec);
-    auto goal = [](const char *what, const std::vector<double> &p, const std::vector<double> &b,
-                   const std::vector<double> &r) {
-        std::printf("start-up, %s: program %.3f s, bare main window %.3f s, ratio=%.2f (pairs "
+    print("program, process start to first paint", self.fromExec);
+    if (!against.empty())
+        print("other build's program, process start to first paint", other.fromExec);
+    auto goal = [](const char *who, const char *what, const std::vector<double> &p,
+                   const std::vector<double> &b, const std::vector<double> &r) {
+        std::printf("start-up%s, %s: program %.4f s, bare main window %.4f s, ratio=%.2f (pairs "
                     "%.2f to %.2f)\n",
-                    what, median(p), median(b), median(r), *std::min_element(r.begin(), r.end()),
-                    *std::max_element(r.begin(), r.end()));
+                    who, what, median(p), median(b), median(r),
+                    *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()));
     };
-    goal("process start to first paint", programExec, bareExec, ratiosExec);
-    goal("main to first paint", program, bare, ratios);
+    if (!against.empty()) {
+        goal(" (other build)", "process start to first paint", other.fromExec, bareExec,
+             other.ratiosExec);
+        goal(" (other build)", "main to first paint", other.fromMain, bare, other.ratios);
+    }
+    goal("", "process start to first paint", self.fromExec, bareExec, self.ratiosExec);
+    goal("", "main to first paint", self.fromMain, bare, self.ratios);
     std::error_code ec;
     fs::remove_all(home, ec);
     return 0;

@@ -12,6 +12,7 @@
 #include "shared/LanguageTexts.h"
 #include "shared/SettingsStore.h"
 #include "shared/Version.h"
+#include "shell/AfterFirstPaint.h"
 #include "shell/App.h"
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
@@ -34,6 +35,10 @@ namespace {
 QPointer<Hoofdscherm> gInstance;
 
 const char *const kFooterText = "Saldivo Analyser \u00a9 2019-2026 Mervalo";
+
+// A window that is not painted by then (hidden, minimised) records its start
+// and begins the version check anyway.
+constexpr int kAfterFirstPaintFallbackMs = 2000;
 
 // The two large command buttons have a look of their own, apart from the
 // plain push buttons of the database commands.
@@ -145,6 +150,13 @@ Hoofdscherm::Hoofdscherm()
 
 Hoofdscherm::~Hoofdscherm()
 {
+    // A window closed before its first paint still records its start; the
+    // version check has no one left to tell.
+    if (pendingRecord_) {
+        StartRecord record = std::move(*pendingRecord_);
+        pendingRecord_.reset();
+        recordStart(record);
+    }
     if (platform::MainWindow() == this)
         platform::SetMainWindow(nullptr);
     if (QTimer *timer = TimerUpdate())
@@ -353,14 +365,7 @@ void Hoofdscherm::Event_Open()
                 sTaal = rows.Field("Info");
         }
 
-        std::string stamp = platform::LocalTimeStamp();
-        if (lastLog.empty())
-            db->Execute("INSERT INTO Algemeen (Tag,Info) VALUES ('Lastlog', ?)", {stamp});
-        else if (stamp > lastLog)
-            db->Execute("UPDATE Algemeen SET Info = ? WHERE Tag = 'Lastlog'", {stamp});
-
-        if (!platform::EqualsCI(storedVersion, sProgvers))
-            SetALGEMEEN("Progversion", sProgvers);
+        pendingRecord_ = StartRecord{lastLog, platform::LocalTimeStamp(), storedVersion};
 
         if (sTaal.empty())
             sTaal = "NL";
@@ -387,17 +392,59 @@ void Hoofdscherm::Event_Open()
         MICAMT053B03()->setChecked(dialect == 3);
     }
 
+    updateFileOpen();
+    Instance()->setWindowTitle(q("Saldivo Analyser " + sProgvers));
+    afterFirstPaint_ = new AfterFirstPaint(
+        this, [this] { afterTheFirstPaint(); }, kAfterFirstPaintFallbackMs);
+
+    if (prepared.status == SettingsStore::OpenResult::MovedAside)
+        showStartUpMessage(SettingsStore::MovedAsideMessage(prepared));
+}
+
+void Hoofdscherm::FinishStartUp()
+{
+    if (afterFirstPaint_)
+        afterFirstPaint_->RunNow();
+}
+
+bool Hoofdscherm::StartUpPending() const
+{
+    return afterFirstPaint_ && afterFirstPaint_->Pending();
+}
+
+void Hoofdscherm::afterTheFirstPaint()
+{
+    // In the open event's order: the start's records, then the version check.
+    if (pendingRecord_) {
+        StartRecord record = std::move(*pendingRecord_);
+        pendingRecord_.reset();
+        recordStart(record);
+    }
+    startUpdateCheck();
+}
+
+void Hoofdscherm::recordStart(const StartRecord &record)
+{
+    using namespace DECLenFUNCT;
+    // The open event's own statement on its connection, not the store's write.
+    if (platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey)) {
+        if (record.lastLog.empty())
+            db->Execute("INSERT INTO Algemeen (Tag,Info) VALUES ('Lastlog', ?)", {record.stamp});
+        else if (record.stamp > record.lastLog)
+            db->Execute("UPDATE Algemeen SET Info = ? WHERE Tag = 'Lastlog'", {record.stamp});
+    }
+    if (!platform::EqualsCI(record.storedVersion, sProgvers))
+        SetALGEMEEN("Progversion", sProgvers);
+}
+
+void Hoofdscherm::startUpdateCheck()
+{
+    using namespace DECLenFUNCT;
     bUpdate.store(false);
     bUpdateklaar.store(false);
     platform::WorkerThread *thread = threadUpdate_.get();
     thread->Start([this, thread] { ThreadUpdate_Run(thread); });
     TimerUpdate()->start();
-
-    updateFileOpen();
-    Instance()->setWindowTitle(q("Saldivo Analyser " + sProgvers));
-
-    if (prepared.status == SettingsStore::OpenResult::MovedAside)
-        showStartUpMessage(SettingsStore::MovedAsideMessage(prepared));
 }
 
 // --- control accessors -------------------------------------------------------

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class AfterFirstPaint;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -96,7 +98,14 @@ class Hoofdscherm : public QMainWindow
     QAction *MexportDatabase() const;
 
     // Start-up work of the program; runs once, before the window is first shown.
+    // What the first picture does not need (the start's records in the
+    // settings, the version check) waits for the window's first paint.
     void Event_Open();
+    // Runs now the start-up work that waits for the first paint, when it has
+    // not run yet.
+    void FinishStartUp();
+    // True while start-up work waits for the first paint.
+    bool StartUpPending() const;
 
     // NOLINTBEGIN(bugprone-reserved-identifier): menu handlers are named after their item.
     bool _MIinfoshow_Action();
@@ -136,6 +145,20 @@ class Hoofdscherm : public QMainWindow
     void registerMenuHandler(const char *itemName, bool (Hoofdscherm::*handler)());
     void showStartUpMessage(const std::string &text);
     void refreshSummary();
+
+    // What the open event read for the records of the start.
+    struct StartRecord
+    {
+        std::string lastLog;       // the stored last start, empty when none
+        std::string stamp;         // this start
+        std::string storedVersion; // the stored program version
+    };
+    void afterTheFirstPaint();
+    void recordStart(const StartRecord &record);
+    void startUpdateCheck();
+
+    std::optional<StartRecord> pendingRecord_;
+    AfterFirstPaint *afterFirstPaint_ = nullptr;
 
     std::unique_ptr<platform::WorkerThread> threadUpdate_;
     std::vector<std::string> menuHandlerNames_;

@@ -78,11 +78,14 @@ class MainWindowFixture : public ::testing::Test
         return rs.IdxField(1);
     }
 
-    // Builds the main window as start-up does (its open event runs).
+    // Builds the main window as start-up does (its open event runs), with the
+    // work that waits for the first paint done.
     static Hoofdscherm *start()
     {
         closeWindow();
-        return Hoofdscherm::Instance();
+        Hoofdscherm *w = Hoofdscherm::Instance();
+        w->FinishStartUp();
+        return w;
     }
 
     static QImage iconImage(const QIcon &icon, const QPixmap &like)

@@ -5,6 +5,7 @@
 #include "platform/jobs.h"
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,8 +14,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QEvent>
+#include <QImage>
+
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -266,5 +271,100 @@ TEST_F(StartUp, TimerWaitsWhileTheCheckRuns)
     w->ThreadUpdate()->Join();
     DECLenFUNCT::bUpdateklaar.store(false);
     w->TimerUpdate_Action(w->TimerUpdate());
+    EXPECT_TRUE(w->TimerUpdate()->isActive());
+}
+
+namespace {
+
+// Runs a look at the window once its first picture is on the screen: queued
+// by that paint ahead of the window's own work (a filter installed later is
+// asked first).
+struct AtFirstPicture : QObject
+{
+    AtFirstPicture(QWidget *w, std::function<void()> look) : window(w), look(std::move(look))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    look();
+                    done = true;
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    QWidget *window;
+    std::function<void()> look;
+    bool seen = false, done = false;
+};
+
+} // namespace
+
+TEST_F(StartUp, TheStartIsRecordedAndTheCheckBegunRightAfterTheFirstPicture)
+{
+    presetSettings({{"Lastlog", "20000101000000"}, {"Progversion", "1.0"}, {"Taal", "EN"}});
+    closeWindow();
+    Hoofdscherm *w = Hoofdscherm::Instance();
+    bool pending = false, timerActive = true;
+    std::optional<std::string> lastlog0, version0;
+    std::string exportCaption;
+    QImage picture;
+    AtFirstPicture probe(w, [&] {
+        pending = w->StartUpPending();
+        lastlog0 = stored("Lastlog");
+        version0 = stored("Progversion");
+        timerActive = w->TimerUpdate()->isActive();
+        exportCaption = w->PBexport()->text().toStdString();
+        picture = w->grab().toImage();
+    });
+    w->show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return probe.done && !w->StartUpPending(); }));
+
+    // The picture already shows the stored language ...
+    EXPECT_EQ(exportCaption, "Export");
+    // ... while the records of the start and the version check wait for it.
+    EXPECT_TRUE(pending);
+    EXPECT_EQ(lastlog0, "20000101000000");
+    EXPECT_EQ(version0, "1.0");
+    EXPECT_FALSE(timerActive);
+
+    // Nothing is lost: both records are written and the check runs.
+    std::optional<std::string> lastlog = stored("Lastlog");
+    ASSERT_TRUE(lastlog);
+    EXPECT_GT(*lastlog, std::string("20000101000000"));
+    EXPECT_EQ(stored("Progversion"), "1.3");
+    EXPECT_TRUE(w->TimerUpdate()->isActive());
+    w->ThreadUpdate()->Join();
+    EXPECT_TRUE(DECLenFUNCT::bUpdateklaar.load());
+    // And the window looks as it did in its first picture.
+    EXPECT_EQ(w->grab().toImage(), picture);
+}
+
+TEST_F(StartUp, AWindowClosedBeforeItsFirstPaintStillRecordsItsStart)
+{
+    presetSettings({{"Lastlog", "20000101000000"}, {"Progversion", "1.0"}});
+    closeWindow();
+    Hoofdscherm *w = Hoofdscherm::Instance();
+    EXPECT_TRUE(w->StartUpPending());
+    closeWindow();
+    std::optional<std::string> lastlog = stored("Lastlog");
+    ASSERT_TRUE(lastlog);
+    EXPECT_GT(*lastlog, std::string("20000101000000"));
+    EXPECT_EQ(stored("Progversion"), "1.3");
+}
+
+TEST_F(StartUp, AWindowThatIsNotPaintedRecordsItsStartAfterAWhile)
+{
+    presetSettings({{"Lastlog", "20000101000000"}});
+    closeWindow();
+    Hoofdscherm *w = Hoofdscherm::Instance(); // never shown
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !w->StartUpPending(); }, 10000));
+    EXPECT_NE(stored("Lastlog"), "20000101000000");
     EXPECT_TRUE(w->TimerUpdate()->isActive());
 }
