@@ -10,6 +10,7 @@
 #include <charconv>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,15 +78,25 @@ void PrintTo(const StatementFile &f, std::ostream *os)
     *os << f.path;
 }
 
-// What a reader found in a file or an export: its entries, their signed
-// sum, and the closing balance of each statement in the export's order
-// (none where the bank wrote none).
+// What a reader found in a file or an export: its entries with their signed
+// amounts and sum, the currencies they are in, and the opening and closing
+// balance of each statement in the export's order (none where the bank wrote
+// none, or where the reader shows none).
 struct Figures
 {
     int64_t entries = 0;
-    int64_t sum = 0; // cents
-    std::vector<std::optional<int64_t>> closings;
+    int64_t sum = 0;              // cents
+    std::vector<int64_t> amounts; // signed cents, sorted once complete
+    std::set<std::string> currencies;
+    std::vector<std::optional<int64_t>> openings, closings;
     std::vector<std::string> accounts; // of each statement, where known
+
+    void Entry(int64_t cents)
+    {
+        ++entries;
+        sum += cents;
+        amounts.push_back(cents);
+    }
 };
 
 // The closing balance of each account's last statement, sorted; none when
@@ -111,9 +122,14 @@ std::string centsText(int64_t cents)
 
 std::string describe(const Figures &f)
 {
-    std::string s = std::to_string(f.entries) + " entries, sum " + centsText(f.sum) + ", closing";
-    for (const auto &c : f.closings)
-        s += " " + (c ? centsText(*c) : std::string("-"));
+    std::string s = std::to_string(f.entries) + " entries, sum " + centsText(f.sum) + ", in";
+    for (const std::string &c : f.currencies)
+        s += " \"" + c + "\"";
+    for (const auto *balances : {&f.openings, &f.closings}) {
+        s += balances == &f.openings ? ", opening" : ", closing";
+        for (const auto &c : *balances)
+            s += " " + (c ? centsText(*c) : std::string("-"));
+    }
     return s;
 }
 
@@ -121,9 +137,10 @@ const std::string kSignedBalanceSql =
     "(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER)";
 
 // The figures of an import in a statement database. Its statements are the
-// runs of the export's order, each with the latest closing balance the bank
-// stored for it; or, for an export read back, its closing balances in the
-// order of the file (the export writes one for each statement it holds).
+// runs of the export's order, each with the opening and closing balance the
+// bank stored for it as the exports choose them (the earliest PRCD, else
+// OPBD; the latest CLBD); or, for an export read back, its balances in the
+// order of the file (the export writes them for each statement it holds).
 Figures imported(const fs::path &file, bool closingsInFileOrder = false)
 {
     Figures f;
@@ -134,24 +151,43 @@ Figures imported(const fs::path &file, bool closingsInFileOrder = false)
                    " FROM Transactions" + std::string(writers::kStatementOrder));
     std::vector<std::pair<std::string, std::string>> statements;
     while (rows.Step()) {
-        ++f.entries;
-        f.sum += rows.ColumnInt(2);
+        f.Entry(rows.ColumnInt(2));
         std::pair<std::string, std::string> key{rows.ColumnText(0), rows.ColumnText(1)};
         if (statements.empty() || statements.back() != key)
             statements.push_back(std::move(key));
     }
+    std::sort(f.amounts.begin(), f.amounts.end());
+    platform::Statement currencies = db.Prepare("SELECT DISTINCT StmtCcy FROM Transactions");
+    while (currencies.Step())
+        f.currencies.insert(currencies.ColumnText(0));
     if (closingsInFileOrder) {
-        platform::Statement closing = db.Prepare("SELECT " + kSignedBalanceSql +
-                                                 " FROM Balansen WHERE Tp = 'CLBD' ORDER BY rowid");
-        while (closing.Step())
-            f.closings.push_back(closing.ColumnInt(0));
+        const auto inOrder = [&](const std::string &tp, std::vector<std::optional<int64_t>> &out) {
+            platform::Statement st = db.Prepare("SELECT " + kSignedBalanceSql +
+                                                " FROM Balansen WHERE Tp = ? ORDER BY rowid");
+            st.Bind(1, std::string_view(tp));
+            while (st.Step())
+                out.push_back(st.ColumnInt(0));
+        };
+        inOrder("CLBD", f.closings);
+        inOrder("PRCD", f.openings);
+        if (f.openings.empty())
+            inOrder("OPBD", f.openings);
         return f;
     }
     for (const auto &[account, sequence] : statements) {
-        platform::Statement closing = db.Prepare(
-            "SELECT " + kSignedBalanceSql +
-            " FROM Balansen WHERE Tp = 'CLBD' AND StmtIBAN = ? AND StmtElctrncSeqNb = ? "
-            "ORDER BY Dt IS NOT NULL DESC, Dt DESC, rowid DESC LIMIT 1");
+        platform::Statement opening =
+            db.Prepare("SELECT " + kSignedBalanceSql +
+                       " FROM Balansen WHERE Tp IN ('PRCD', 'OPBD') AND StmtIBAN = ? AND "
+                       "StmtElctrncSeqNb = ? ORDER BY Tp = 'OPBD', Dt IS NOT NULL, Dt, rowid "
+                       "LIMIT 1");
+        opening.Bind(1, std::string_view(account));
+        opening.Bind(2, std::string_view(sequence));
+        f.openings.push_back(opening.Step() ? std::optional<int64_t>(opening.ColumnInt(0))
+                                            : std::nullopt);
+        platform::Statement closing =
+            db.Prepare("SELECT " + kSignedBalanceSql +
+                       " FROM Balansen WHERE Tp = 'CLBD' AND StmtIBAN = ? AND StmtElctrncSeqNb = ? "
+                       "ORDER BY Dt IS NOT NULL DESC, Dt DESC, rowid DESC LIMIT 1");
         closing.Bind(1, std::string_view(account));
         closing.Bind(2, std::string_view(sequence));
         f.closings.push_back(closing.Step() ? std::optional<int64_t>(closing.ColumnInt(0))
@@ -209,9 +245,10 @@ std::vector<std::string> linesOf(const fs::path &file)
     return lines;
 }
 
-// Reads the XHTML report (Python's own XML parser) or the statement workbook
-// (openpyxl) and prints "entry <cents>" per entry and "closing <cents>" per
-// statement, in the file's order.
+// Reads the XHTML report (Python's own XML parser), the statement workbook
+// (openpyxl) or its first sheet as LibreOffice wrote it in CSV, and prints "entry <cents>" per
+// entry and "opening <cents>" and "closing <cents>" per statement, in the file's order (the
+// workbook's opening is its first running balance less its first entry).
 const char *kPythonReader = R"PY(
 import sys
 kind, path = sys.argv[1], sys.argv[2]
@@ -226,32 +263,97 @@ if kind == "xhtml":
     for table in body.findall("h:table", ns):
         rows = table.findall("h:tr", ns)
         if table.get("class") == "balance":
-            cells = rows[1].findall("h:td", ns)
-            text = "".join(cells[1].itertext()).strip()
-            print("closing", cents(text, text.endswith("D")))
+            for word, row in (("opening", rows[0]), ("closing", rows[1])):
+                text = "".join(row.findall("h:td", ns)[1].itertext()).strip()
+                print(word, cents(text, text.endswith("D")))
         elif table.get("class") == "trx":
             for row in rows[1:]:
                 cells = ["".join(c.itertext()).strip() for c in row.findall("h:td", ns)]
                 print("entry", cents(cells[3], cells[2] == "D"))
 else:
-    import openpyxl
-    book = openpyxl.load_workbook(path, read_only=True, data_only=True)
-    sheet = book["Mutaties"]
-    rows = sheet.iter_rows(values_only=True)
+    if kind == "xlsx":
+        import openpyxl
+        book = openpyxl.load_workbook(path, read_only=True, data_only=True)
+        rows = book["Mutaties"].iter_rows(values_only=True)
+    else:
+        import csv
+        rows = csv.reader(open(path, newline="", encoding="utf-8"))
     head = list(next(rows))
     account, sequence = head.index("StmtIBAN"), head.index("StmtElctrncSeqNb")
     amount, balance = head.index("DtlsAmt"), head.index("Balance")
     last, closing = None, None
     for row in rows:
         key = (row[account], row[sequence])
-        if last is not None and key != last:
-            print("closing", closing)
+        entry = round(float(row[amount] or 0) * 100)
+        if key != last:
+            if last is not None:
+                print("closing", closing)
+            print("opening", round(float(row[balance]) * 100) - entry)
         last = key
-        print("entry", round(float(row[amount] or 0) * 100))
+        print("entry", entry)
         closing = round(float(row[balance]) * 100)
     if last is not None:
         print("closing", closing)
 )PY";
+
+// What a reader shows besides the entries, their amounts and their sum.
+enum Shows { kAmountsOnly = 0, kCurrencies = 1, kClosings = 2, kOpenings = 4 };
+
+// The entries, their amounts and sum as found; each balance the bank wrote,
+// in order, where the reader shows it.
+void expectSame(Figures found, const Figures &expected, const std::string &reader, int shows)
+{
+    std::sort(found.amounts.begin(), found.amounts.end());
+    SCOPED_TRACE(reader + " found " + describe(found) + "; the source holds " + describe(expected));
+    EXPECT_EQ(found.entries, expected.entries);
+    EXPECT_EQ(found.sum, expected.sum);
+    EXPECT_EQ(found.amounts, expected.amounts);
+    if (shows & kCurrencies) {
+        EXPECT_EQ(found.currencies, expected.currencies);
+    }
+    const auto compare = [](const auto &got, const auto &bank, const char *what) {
+        ASSERT_EQ(got.size(), bank.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (bank[i]) {
+                EXPECT_EQ(got[i], bank[i]) << what << " of statement " << i + 1;
+            }
+        }
+    };
+    if (shows & kClosings)
+        compare(found.closings, expected.closings, "the closing balance");
+    if (shows & kOpenings)
+        compare(found.openings, expected.openings, "the opening balance");
+}
+
+// The figures the Python reader of this kind prints for file; none when the
+// system has no /usr/bin/python3.
+std::optional<Figures> pythonFigures(const std::string &kind, const fs::path &file,
+                                     const fs::path &out)
+{
+    if (!fs::exists("/usr/bin/python3")) {
+        std::cout << "[ SKIPPED  ] no /usr/bin/python3\n";
+        return std::nullopt;
+    }
+    Figures found;
+    const int rc =
+        writertest::RunTool({"/usr/bin/python3", "-c", kPythonReader, kind, file.string()}, out);
+    EXPECT_EQ(rc, 0) << writertest::FileText(out);
+    for (const std::string &line : linesOf(out)) {
+        const std::string word = platform::NthField(line, " ", 1);
+        const std::string number = platform::NthField(line, " ", 2);
+        int64_t cents = 0;
+        const bool known = word == "entry" || word == "opening" || word == "closing";
+        EXPECT_TRUE(known && !number.empty() &&
+                    std::from_chars(number.data(), number.data() + number.size(), cents).ec ==
+                        std::errc())
+            << line;
+        if (word == "entry")
+            found.Entry(cents);
+        else if (known)
+            (word == "opening" ? found.openings : found.closings).push_back(cents);
+    }
+    return found;
+}
 
 enum class Kind { Camt, Mt940, Ofx, Xhtml, Xlsx };
 
@@ -289,18 +391,22 @@ class StatementSweep : public writertest::WriterTest,
         case Kind::Camt:
             EXPECT_EQ(writertest::CamtSchemaErrors(file, t.bank, outFolder() / "xmllint.out"), "");
             expectAqbanking(file, {"--importer=xml", "--profile=camt_053_001_04"}, "booked");
-            expectReadBack(file);
+            expectReadBack(file, kCurrencies | kOpenings | kClosings);
             break;
         case Kind::Mt940:
-            expectAqbanking(t.bank == 1 ? withoutIngTrailer(file) : file,
+            // aqbanking cannot read the ING summary lines: form 1 goes without them.
+            expectAqbanking(t.bank == 1
+                                ? writertest::WithoutIngTrailer(file, outFolder() / (name + ".cut"))
+                                : file,
                             {"--importer=swift",
                              t.bank == 2 ? "--profile=AMRO-MT940" : "--profile=SWIFT-MT940"},
                             "noted");
-            expectReadBack(file);
+            expectReadBack(file, kCurrencies | kOpenings | kClosings);
             break;
         case Kind::Ofx:
             expectOfxdump(file);
-            expectReadBack(file);
+            // OFX holds no opening balance.
+            expectReadBack(file, kCurrencies | kClosings);
             break;
         case Kind::Xhtml:
             expectValidXhtml(file);
@@ -335,30 +441,18 @@ class StatementSweep : public writertest::WriterTest,
         return name;
     }
 
-    // Entries and sum as found; each closing balance the bank wrote, in order.
-    void expectFigures(const Figures &found, const std::string &reader, bool closings = true)
+    void expectFigures(const Figures &found, const std::string &reader, int shows)
     {
-        SCOPED_TRACE(reader + " found " + describe(found) + "; the source holds " +
-                     describe(expected_));
-        EXPECT_EQ(found.entries, expected_.entries);
-        EXPECT_EQ(found.sum, expected_.sum);
-        if (!closings)
-            return;
-        ASSERT_EQ(found.closings.size(), expected_.closings.size());
-        for (size_t i = 0; i < found.closings.size(); ++i) {
-            if (expected_.closings[i]) {
-                EXPECT_EQ(found.closings[i], expected_.closings[i]) << "statement " << i + 1;
-            }
-        }
+        expectSame(found, expected_, reader, shows);
     }
 
-    void expectReadBack(const fs::path &file)
+    void expectReadBack(const fs::path &file, int shows)
     {
         const fs::path data = testsupport::UseFreshDataFolder(testName() + "-back");
         RunImportJob(file);
         EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
         ASSERT_TRUE(fs::exists(data / "data.sqlite")) << "nothing read back from " << file;
-        expectFigures(imported(data / "data.sqlite", true), "the program's own import");
+        expectFigures(imported(data / "data.sqlite", true), "the program's own import", shows);
     }
 
     // aqbanking-cli with a configuration folder of its own, and the test's
@@ -392,10 +486,9 @@ class StatementSweep : public writertest::WriterTest,
                 continue;
             const std::optional<int64_t> cents = amountCents(line);
             ASSERT_TRUE(cents) << "aqbanking-cli listed \"" << line << "\"";
-            ++found.entries;
-            found.sum += *cents;
+            found.Entry(*cents);
         }
-        expectFigures(found, "aqbanking-cli", false);
+        expectFigures(found, "aqbanking-cli", kAmountsOnly);
 
         // It keeps one balance of each account, the one of the latest date:
         // the closing of the account's last statement. Its camt profile reads
@@ -404,11 +497,11 @@ class StatementSweep : public writertest::WriterTest,
         if (!closings)
             return;
         const fs::path balances = outFolder() / "aq-balances.txt";
-        ASSERT_EQ(readertest::RunProgram({cli.string(), "-D", config.string(), "listbal", "-c",
-                                          context.string(), "-bt", balanceType, "-T",
-                                          "$(valueAsString)"},
-                                         balances),
-                  0);
+        ASSERT_EQ(
+            readertest::RunProgram({cli.string(), "-D", config.string(), "listbal", "-c",
+                                    context.string(), "-bt", balanceType, "-T", "$(valueAsString)"},
+                                   balances),
+            0);
         std::vector<int64_t> left = *closings;
         int64_t seen = 0;
         for (const std::string &line : linesOf(balances)) {
@@ -424,25 +517,6 @@ class StatementSweep : public writertest::WriterTest,
                 left.erase(at);
         }
         EXPECT_GT(seen, 0) << "aqbanking-cli found no balance";
-
-    }
-
-    // aqbanking's SWIFT reader stops with "Too many bytes in line" at the
-    // ING summary, and ":64:" or ":65:" right before "-}" make it loop: it
-    // gets the file without the lines between ":62F:" and "-}".
-    fs::path withoutIngTrailer(const fs::path &full)
-    {
-        std::string trimmed;
-        bool skipping = false;
-        for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
-            if (skipping && line != "-}")
-                continue;
-            skipping = platform::StartsWith(line, ":62F:");
-            trimmed += line + "\r\n";
-        }
-        const fs::path cut = outFolder() / (full.filename().string() + ".cut");
-        platform::WriteFileBytes(cut, trimmed);
-        return cut;
     }
 
     void expectOfxdump(const fs::path &file)
@@ -465,13 +539,12 @@ class StatementSweep : public writertest::WriterTest,
                 return amountCents(line.substr(at + label.size()));
             };
             if (const auto amount = after("Total money amount:")) {
-                ++found.entries;
-                found.sum += *amount;
+                found.Entry(*amount);
             } else if (const auto balance = after("Ledger balance:")) {
                 found.closings.push_back(*balance);
             }
         }
-        expectFigures(found, "ofxdump");
+        expectFigures(found, "ofxdump", kClosings);
     }
 
     void expectValidXhtml(const fs::path &file)
@@ -492,34 +565,11 @@ class StatementSweep : public writertest::WriterTest,
 
     void expectPython(const std::string &kind, const fs::path &file)
     {
-        const fs::path python =
-            fs::exists("/usr/bin/python3") ? fs::path("/usr/bin/python3") : fs::path();
-        if (python.empty()) {
-            std::cout << "[ SKIPPED  ] no /usr/bin/python3\n";
-            return;
-        }
-        const fs::path out = outFolder() / ("python-" + kind + ".out");
-        ASSERT_EQ(
-            writertest::RunTool({python.string(), "-c", kPythonReader, kind, file.string()}, out),
-            0)
-            << writertest::FileText(out);
-        Figures found;
-        for (const std::string &line : linesOf(out)) {
-            const std::string word = platform::NthField(line, " ", 1);
-            const std::string number = platform::NthField(line, " ", 2);
-            int64_t cents = 0;
-            ASSERT_TRUE((word == "entry" || word == "closing") && !number.empty() &&
-                        std::from_chars(number.data(), number.data() + number.size(), cents).ec ==
-                            std::errc())
-                << line;
-            if (word == "entry") {
-                ++found.entries;
-                found.sum += cents;
-            } else {
-                found.closings.push_back(cents);
-            }
-        }
-        expectFigures(found, kind == "xlsx" ? "openpyxl" : "Python's XML parser");
+        const std::optional<Figures> found =
+            pythonFigures(kind, file, outFolder() / ("python-" + kind + ".out"));
+        if (found)
+            expectFigures(*found, kind == "xlsx" ? "openpyxl" : "Python's XML parser",
+                          kOpenings | kClosings);
     }
 
     fs::path source_;
@@ -535,22 +585,106 @@ constexpr Target kMt940(int64_t form)
     return {Kind::Mt940, "20", form, "sta"};
 }
 
-TEST_P(StatementSweep, Camt053Layout1) { Sweep(kCamt(1)); }
-TEST_P(StatementSweep, Camt053Layout2) { Sweep(kCamt(2)); }
-TEST_P(StatementSweep, Camt053Layout3) { Sweep(kCamt(3)); }
-TEST_P(StatementSweep, Camt053Layout4) { Sweep(kCamt(4)); }
-TEST_P(StatementSweep, Camt053Layout99) { Sweep(kCamt(99)); }
-TEST_P(StatementSweep, Mt940Form1) { Sweep(kMt940(1)); }
-TEST_P(StatementSweep, Mt940Form2) { Sweep(kMt940(2)); }
-TEST_P(StatementSweep, Mt940Form3) { Sweep(kMt940(3)); }
-TEST_P(StatementSweep, Mt940Form4) { Sweep(kMt940(4)); }
-TEST_P(StatementSweep, Mt940Form99) { Sweep(kMt940(99)); }
-TEST_P(StatementSweep, Ofx) { Sweep({Kind::Ofx, "11", 1, "ofx"}); }
-TEST_P(StatementSweep, Xhtml) { Sweep({Kind::Xhtml, "96", 1, "htm"}); }
-TEST_P(StatementSweep, StatementWorkbook) { Sweep({Kind::Xlsx, "95", 1, "xlsx"}); }
+TEST_P(StatementSweep, Camt053Layout1)
+{
+    Sweep(kCamt(1));
+}
+TEST_P(StatementSweep, Camt053Layout2)
+{
+    Sweep(kCamt(2));
+}
+TEST_P(StatementSweep, Camt053Layout3)
+{
+    Sweep(kCamt(3));
+}
+TEST_P(StatementSweep, Camt053Layout4)
+{
+    Sweep(kCamt(4));
+}
+TEST_P(StatementSweep, Camt053Layout99)
+{
+    Sweep(kCamt(99));
+}
+TEST_P(StatementSweep, Mt940Form1)
+{
+    Sweep(kMt940(1));
+}
+TEST_P(StatementSweep, Mt940Form2)
+{
+    Sweep(kMt940(2));
+}
+TEST_P(StatementSweep, Mt940Form3)
+{
+    Sweep(kMt940(3));
+}
+TEST_P(StatementSweep, Mt940Form4)
+{
+    Sweep(kMt940(4));
+}
+TEST_P(StatementSweep, Mt940Form99)
+{
+    Sweep(kMt940(99));
+}
+TEST_P(StatementSweep, Ofx)
+{
+    Sweep({Kind::Ofx, "11", 1, "ofx"});
+}
+TEST_P(StatementSweep, Xhtml)
+{
+    Sweep({Kind::Xhtml, "96", 1, "htm"});
+}
+TEST_P(StatementSweep, StatementWorkbook)
+{
+    Sweep({Kind::Xlsx, "95", 1, "xlsx"});
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, StatementSweep, ::testing::ValuesIn(kFiles),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The statement workbook of every file, read by LibreOffice: one headless
+// run turns each first sheet into CSV (raw values), which gives the same
+// entries and balances.
+class StatementWorkbooks : public writertest::WriterTest
+{
+};
+
+TEST_F(StatementWorkbooks, LibreOfficeReadsEveryEntryAndBalance)
+{
+    const fs::path soffice = writertest::FindTool("soffice"), env = writertest::FindTool("env");
+    if (soffice.empty() || env.empty())
+        GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-calc-nogui)";
+    std::vector<Figures> expected;
+    std::vector<fs::path> books;
+    for (const StatementFile &f : kFiles) {
+        const fs::path data = testsupport::UseFreshDataFolder(std::string("lo-") + f.name);
+        RunImportJob(fs::path(SALDIVO_FIXTURES) / f.path);
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.path << ": " << CAMTMT940::sERROR.Get();
+        expected.push_back(imported(data / "data.sqlite"));
+        books.push_back(outFolder() / (std::string(f.name) + ".xlsx"));
+        RunExportJob("95", 1, books.back());
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.path << ": " << CAMTMT940::sERROR.Get();
+    }
+    const fs::path csv = outFolder() / "csv";
+    fs::create_directories(csv / "profile");
+    std::vector<std::string> args = {
+        env.string(), "LC_ALL=C.UTF-8", "LANG=C.UTF-8", soffice.string(),
+        "-env:UserInstallation=file://" + (csv / "profile").string(), "--headless", "--convert-to",
+        // UTF-8, first line 1, raw values (not as shown), no formulas.
+        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false", "--outdir",
+        csv.string()};
+    for (const fs::path &b : books)
+        args.push_back(b.string());
+    const fs::path log = outFolder() / "soffice.out";
+    ASSERT_EQ(writertest::RunTool(args, log, 300), 0) << writertest::FileText(log);
+    for (size_t i = 0; i < books.size(); ++i) {
+        SCOPED_TRACE(kFiles[i].path);
+        const fs::path sheet = csv / (books[i].stem().string() + ".csv");
+        ASSERT_TRUE(fs::exists(sheet)) << writertest::FileText(log);
+        const std::optional<Figures> found = pythonFigures("csv", sheet, outFolder() / "csv.out");
+        if (found)
+            expectSame(*found, expected[i], "LibreOffice", kOpenings | kClosings);
+    }
+}
 
 // The deliberately broken files are still refused, with an error.
 class BrokenStatementFile : public writertest::WriterTest,
