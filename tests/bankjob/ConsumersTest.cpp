@@ -232,12 +232,30 @@ TEST_F(AqbankingImport, AbnAmroAndRabobankDialects)
     EXPECT_EQ(import(exportTo("20", 3, "rabobank.940"), "SWIFT-MT940"), kAmounts);
 }
 
+// aqbanking's SWIFT reader stops with "Too many bytes in line" at the ING
+// summary, and ":64:" or ":65:" right before "-}" make it loop; the lines
+// between ":62F:" and "-}" are what it cannot take, so it gets the file
+// without them and must find every entry.
+fs::path withoutIngTrailer(const fs::path &full, const fs::path &cut)
+{
+    std::string trimmed;
+    bool skipping = false;
+    for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
+        if (skipping && line != "-}")
+            continue;
+        skipping = platform::StartsWith(line, ":62F:");
+        trimmed += line + "\r\n";
+    }
+    platform::WriteFileBytes(cut, trimmed);
+    return cut;
+}
+
 TEST_F(AqbankingImport, IngDialectWithoutItsTrailer)
 {
     const fs::path full = exportTo("20", 1, "ing.sta");
-    EXPECT_EQ(import(writertest::WithoutIngTrailer(full, outFolder() / "ing-without-trailer.sta"),
-                     "SWIFT-MT940"),
-              kAmounts);
+    EXPECT_EQ(
+        import(withoutIngTrailer(full, outFolder() / "ing-without-trailer.sta"), "SWIFT-MT940"),
+        kAmounts);
 }
 
 TEST_F(AqbankingImport, FormFourAndTheGeneralForm)
@@ -252,8 +270,8 @@ TEST_F(AqbankingImport, HostileTextsInEveryForm)
 {
     fs::remove(dataFile());
     hostile::BuildMT940Texts(dataFile());
-    EXPECT_EQ(import(writertest::WithoutIngTrailer(exportTo("20", 1, "texts-ing.sta"),
-                                                   outFolder() / "texts-ing-cut.sta"),
+    EXPECT_EQ(import(withoutIngTrailer(exportTo("20", 1, "texts-ing.sta"),
+                                       outFolder() / "texts-ing-cut.sta"),
                      "SWIFT-MT940"),
               hostile::kAmounts);
     EXPECT_EQ(import(exportTo("20", 2, "texts-abnamro.sta"), "AMRO-MT940"), hostile::kAmounts);

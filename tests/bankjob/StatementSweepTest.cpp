@@ -395,9 +395,7 @@ class StatementSweep : public writertest::WriterTest,
             break;
         case Kind::Mt940:
             // aqbanking cannot read the ING summary lines: form 1 goes without them.
-            expectAqbanking(t.bank == 1
-                                ? writertest::WithoutIngTrailer(file, outFolder() / (name + ".cut"))
-                                : file,
+            expectAqbanking(t.bank == 1 ? withoutIngTrailer(file) : file,
                             {"--importer=swift",
                              t.bank == 2 ? "--profile=AMRO-MT940" : "--profile=SWIFT-MT940"},
                             "noted");
@@ -517,6 +515,24 @@ class StatementSweep : public writertest::WriterTest,
                 left.erase(at);
         }
         EXPECT_GT(seen, 0) << "aqbanking-cli found no balance";
+    }
+
+    // aqbanking's SWIFT reader stops with "Too many bytes in line" at the
+    // ING summary, and ":64:" or ":65:" right before "-}" make it loop: it
+    // gets the file without the lines between ":62F:" and "-}".
+    fs::path withoutIngTrailer(const fs::path &full)
+    {
+        std::string trimmed;
+        bool skipping = false;
+        for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
+            if (skipping && line != "-}")
+                continue;
+            skipping = platform::StartsWith(line, ":62F:");
+            trimmed += line + "\r\n";
+        }
+        const fs::path cut = outFolder() / (full.filename().string() + ".cut");
+        platform::WriteFileBytes(cut, trimmed);
+        return cut;
     }
 
     void expectOfxdump(const fs::path &file)

@@ -83,18 +83,4 @@ std::string CamtSchemaErrors(const fs::path &file, int64_t bank, const fs::path 
     return text + "(exit " + std::to_string(rc) + ")";
 }
 
-fs::path WithoutIngTrailer(const fs::path &full, const fs::path &cut)
-{
-    std::string trimmed;
-    bool skipping = false;
-    for (const std::string &line : platform::Split(platform::ReadFileBytes(full), "\r\n")) {
-        if (skipping && line != "-}")
-            continue;
-        skipping = platform::StartsWith(line, ":62F:");
-        trimmed += line + "\r\n";
-    }
-    platform::WriteFileBytes(cut, trimmed);
-    return cut;
-}
-
 } // namespace writertest

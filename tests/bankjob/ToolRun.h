@@ -21,11 +21,4 @@ int RunTool(const std::vector<std::string> &args, const std::filesystem::path &o
 std::string CamtSchemaErrors(const std::filesystem::path &file, int64_t bank,
                              const std::filesystem::path &log);
 
-// An MT940 file for aqbanking's SWIFT reader, which stops with "Too many
-// bytes in line" at the ING summary and loops on ":64:" or ":65:" right
-// before "-}": full without the lines between ":62F:" and "-}", written to
-// cut; returns cut.
-std::filesystem::path WithoutIngTrailer(const std::filesystem::path &full,
-                                        const std::filesystem::path &cut);
-
 } // namespace writertest
