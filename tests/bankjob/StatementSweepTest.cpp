@@ -389,7 +389,7 @@ class StatementSweep : public writertest::WriterTest,
         ASSERT_TRUE(fs::exists(file)) << name;
         switch (t.kind) {
         case Kind::Camt:
-            EXPECT_EQ(writertest::CamtSchemaErrors(file, t.bank, outFolder() / "xmllint.out"), "");
+            EXPECT_EQ(writertest::CamtSchemaErrors(file, t.bank), "");
             expectAqbanking(file, {"--importer=xml", "--profile=camt_053_001_04"}, "booked");
             expectReadBack(file, kCurrencies | kOpenings | kClosings);
             break;
@@ -522,14 +522,7 @@ class StatementSweep : public writertest::WriterTest,
     // gets the file without the lines between ":62F:" and "-}".
     fs::path withoutIngTrailer(const fs::path &full)
     {
-        std::string trimmed;
-        bool skipping = false;
-        for (const std::string &line : platform::Split(writertest::FileText(full), "\r\n")) {
-            if (skipping && line != "-}")
-                continue;
-            skipping = platform::StartsWith(line, ":62F:");
-            trimmed += line + "\r\n";
-        }
+        const std::string trimmed = readertest::WithoutIngTrailer(writertest::FileText(full));
         const fs::path cut = outFolder() / (full.filename().string() + ".cut");
         platform::WriteFileBytes(cut, trimmed);
         return cut;
