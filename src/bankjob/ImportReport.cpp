@@ -47,8 +47,13 @@ std::string fileList(const std::vector<std::string> &names)
 void ImportReport::FindRepeatedStatements(const std::filesystem::path &database)
 {
     repeats_.clear();
+    // A statement can only come again from a second file with rows.
+    const auto stored =
+        std::count_if(files_.begin(), files_.end(), [](const File &f) { return f.rows > 0; });
+    if (stored < 2)
+        return;
     platform::Database db(database);
-    if (files_.empty() || !db.Connect())
+    if (!db.Connect())
         return;
     // A table that cannot be read says nothing of repeats; the summary
     // reports its own failure.

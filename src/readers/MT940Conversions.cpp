@@ -74,11 +74,18 @@ std::string sConvDatumMT940(std::string_view date, std::string_view reference)
 
 bool IsMT940Amount(std::string_view number)
 {
-    const size_t mark = number.find_first_of(",.");
-    if (mark != std::string_view::npos && number.find_first_of(",.", mark + 1) != number.npos)
+    if (number.empty() || !isDigit(number[0]))
         return false;
-    return !number.empty() && isDigit(number[0]) &&
-           readers::IsDecimalText(number, mark == std::string_view::npos ? ',' : number[mark]);
+    char mark = ',';
+    bool marked = false;
+    for (const char c : number)
+        if (c == ',' || c == '.') {
+            if (marked)
+                return false;
+            marked = true;
+            mark = c;
+        }
+    return readers::IsDecimalText(number, mark);
 }
 
 std::string sConvAmntMT940(std::string_view amount)

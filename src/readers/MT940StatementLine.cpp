@@ -50,11 +50,6 @@ bool isDigit(std::string_view c)
     return c.size() == 1 && c[0] >= '0' && c[0] <= '9';
 }
 
-bool isMark(std::string_view c)
-{
-    return c == "," || c == ".";
-}
-
 // What may follow the amount: the transaction type (N, F or S and its code),
 // possibly after blanks, or nothing.
 bool isTypeOrEnd(const CharLine &line, int64_t p)
@@ -122,17 +117,14 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
                           : (platform::EqualsCI(c, "N") || platform::EqualsCI(c, "F")))
             break;
     }
-    // For a message: what stands between the mark and the transaction type.
-    int64_t type = afterMark;
-    while (type <= line.length() && !platform::EqualsCI(line.at(type), "N") &&
-           !platform::EqualsCI(line.at(type), "F"))
-        ++type;
-    out.amountText.assign(line.mid(afterMark, type - afterMark));
-    // The number itself: its digits and decimal mark.
-    int64_t end = from;
-    while (end <= line.length() && (isDigit(line.at(end)) || isMark(line.at(end))))
-        ++end;
-    const std::string_view number = line.mid(from, end - from);
+    // The number itself: its digits and decimal mark, a byte each.
+    const std::string_view rest = line.mid(from, line.length() - from + 1);
+    size_t digits = 0;
+    while (digits < rest.size() && ((rest[digits] >= '0' && rest[digits] <= '9') ||
+                                    rest[digits] == ',' || rest[digits] == '.'))
+        ++digits;
+    const std::string_view number = rest.substr(0, digits);
+    const int64_t end = from + int64_t(digits);
     out.amount = sConvAmntMT940(number);
     // Only a letter before the digits is a funds code: ",50" is no 50.00.
     const std::string_view skipped = line.mid(afterMark, from - afterMark);
@@ -140,5 +132,13 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
         skipped.empty() ||
         (skipped.size() == 1 && std::isalpha(static_cast<unsigned char>(skipped[0])));
     out.amountRead = fundsCode && MT940Conversions::IsMT940Amount(number) && isTypeOrEnd(line, end);
+    if (!out.amountRead) {
+        // For the message: what stands between the mark and the transaction type.
+        int64_t type = afterMark;
+        while (type <= line.length() && !platform::EqualsCI(line.at(type), "N") &&
+               !platform::EqualsCI(line.at(type), "F"))
+            ++type;
+        out.amountText.assign(line.mid(afterMark, type - afterMark));
+    }
     return out;
 }

@@ -9,7 +9,7 @@ struct MT940StatementLine
     std::string valueDate;   // the four-digit date, or the booking date without one
     std::string mark;        // "C", "D", "RC", "RD", ...
     std::string amount;      // amount text
-    std::string amountText;  // the amount's characters as the line gives them
+    std::string amountText;  // the amount's characters as the line gives them, when not read
     // They are a number with a decimal comma (or point), followed by the
     // transaction type or the end of the line; else the amount is none.
     bool amountRead = false;

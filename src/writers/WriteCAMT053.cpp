@@ -230,15 +230,19 @@ class CAMT053Writer : public StatementWriter
         }
         line(3, "</Acct>");
 
+        // Each balance carries the day it stands at, as in the MT940 export:
+        // the previous closing the day before the first booking, the opening
+        // that day, the closing the last booking day. Dated alike, a reader
+        // that keeps an account's latest balance took the opening for it.
         const int64_t opening = s.openingCents, closing = s.ClosingCents();
         if (bank_ != 4)
-            balance("PRCD", opening, currency, s.firstDay);
+            balance("PRCD", opening, currency, sMinusOnedayDATA(s.firstDay));
         if (bank_ == 1 || bank_ == 3 || bank_ == 4)
             balance("OPBD", opening, currency, s.firstDay);
-        balance("CLBD", closing, currency, s.firstDay);
+        balance("CLBD", closing, currency, s.lastDay);
         if (bank_ == 1 || bank_ == 3 || bank_ == 4) {
-            balance("CLAV", closing, currency, s.firstDay);
-            balance("FWAV", closing, currency, s.firstDay);
+            balance("CLAV", closing, currency, s.lastDay);
+            balance("FWAV", closing, currency, s.lastDay);
         }
         if (bank_ == 1 || bank_ == 3 || bank_ == 99)
             summary(s.entries);

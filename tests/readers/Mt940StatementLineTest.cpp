@@ -87,7 +87,8 @@ TEST(Mt940StatementLine, AnAmountThatIsNoNumberIsNotRead)
     };
     for (const Case &c : cases) {
         const MT940StatementLine f = ParseMT940StatementLine(c.line);
-        EXPECT_EQ(f.amountText, c.amountText) << c.line;
+        // The text is what a message names, so it is kept only when not read.
+        EXPECT_EQ(f.amountText, c.read ? "" : c.amountText) << c.line;
         EXPECT_EQ(f.amountRead, c.read) << c.line;
     }
 }
