@@ -48,8 +48,7 @@ void prepareFonts(std::future<bool> application)
 
 StartUpWarmUp::StartUpWarmUp()
     : cipher_(prepareCipher), fonts_(prepareFonts, application_.get_future())
-{
-}
+{}
 
 void StartUpWarmUp::ApplicationReady()
 {
