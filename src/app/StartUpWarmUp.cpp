@@ -1,5 +1,7 @@
 #include "StartUpWarmUp.h"
 
+#include "platform/db.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -47,7 +49,11 @@ void prepareFonts(std::future<bool> application)
 } // namespace
 
 StartUpWarmUp::StartUpWarmUp()
-    : cipher_(prepareCipher), fonts_(prepareFonts, application_.get_future())
+    : cipher_([] {
+          prepareCipher();
+          platform::WarmUpEngine();
+      }),
+      fonts_(prepareFonts, application_.get_future())
 {}
 
 void StartUpWarmUp::ApplicationReady()

@@ -1,7 +1,7 @@
 #pragma once
 // Set-up work of the libraries under the first picture, begun on threads of
-// their own while the main thread builds the window: the cipher library's
-// first use (the settings database is encrypted) and the font database (the
+// their own while the main thread builds the window: the cipher library's and
+// SQLite's first use (the settings database is encrypted) and the font database (the
 // system's font configuration and Qt's list of fonts, read when the first
 // text is measured). The threads only prepare what the main thread would
 // otherwise prepare itself, in the libraries' own caches, and touch no state

@@ -606,4 +606,16 @@ std::string FileUri(const fs::path &file, std::string_view query)
     return out;
 }
 
+void WarmUpEngine()
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+        SQLITE_OK)
+        sqlite3_exec(db,
+                     "CREATE TABLE t (a TEXT PRIMARY KEY, b TEXT); INSERT INTO t VALUES ('a', 'b');"
+                     "SELECT b FROM t WHERE a = 'a';",
+                     nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 } // namespace platform

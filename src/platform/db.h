@@ -224,4 +224,9 @@ bool RemoveDatabaseFiles(const std::filesystem::path &file);
 // the given query, e.g. "mode=ro".
 std::string FileUri(const std::filesystem::path &file, std::string_view query);
 
+// Runs SQLite once on a database in memory that nothing else sees: its set-up
+// and the code of its parser, machine and tree are then ready for the first
+// real connection (the start-up does this on a thread of its own).
+void WarmUpEngine();
+
 } // namespace platform

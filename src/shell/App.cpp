@@ -1,12 +1,14 @@
 #include "shell/App.h"
 
 #include "shell/MainMenuBar.h"
+#include "shell/MenuBarIconStyle.h"
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(PackageInfo);
     setApplicationVersion(ShortVersion);
     setOrganizationName("Mervalo");
+    MenuBarIconStyle::Install();
     // High-resolution displays and the system's dark appearance are followed
     // by Qt 6 without a switch of its own.
 }

@@ -3,6 +3,8 @@
 #include "platform/files.h"
 #include "shared/LanguageTexts.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QString>
 
 namespace Pictures {
@@ -15,10 +17,14 @@ QPixmap held(QPixmap *&slot, const char *resourceName)
 {
     if (!slot) {
         platform::FolderItem file = platform::SpecialFolder::Resources().Child(resourceName);
-        QPixmap loaded;
-        if (!loaded.load(QString::fromStdString(file.NativePath()), "PNG"))
+        // Qt's own PNG reader only: asked for "PNG", Qt would still ask every
+        // image plugin whether it reads PNG too, loading all of them at start-up.
+        QImageReader reader(QString::fromStdString(file.NativePath()), "PNG");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (image.isNull())
             return {};
-        slot = new QPixmap(loaded);
+        slot = new QPixmap(QPixmap::fromImage(std::move(image)));
     }
     return *slot;
 }

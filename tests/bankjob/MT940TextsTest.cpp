@@ -64,8 +64,9 @@ TEST_F(MT940Texts, EveryFormKeepsItsEntriesAndOpensNoOtherField)
                 continue;
             for (unsigned char c : line)
                 EXPECT_TRUE(writers::IsSwiftByte(c)) << int(c) << " in " << line;
-            if (!fieldLine(line))
+            if (!fieldLine(line)) {
                 EXPECT_TRUE(line[0] != ':' && line[0] != '-') << line;
+            }
         }
         EXPECT_EQ(entries, hostile::kAmounts.size());
         EXPECT_EQ(text.find(":86::86:"), std::string::npos);
