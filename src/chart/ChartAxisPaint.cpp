@@ -17,6 +17,21 @@ namespace {
 
 constexpr auto &I = platform::GraphicsPixel;
 
+// An axis title written bottom to top, bold, centred on the axis's height.
+void drawTitleUpwards(platform::Graphics &ag, const std::string &title, double x, double height)
+{
+    platform::TextShape shape;
+    shape.Text = title;
+    shape.Bold = true;
+    shape.FillColor = ag.ForeColor;
+    shape.TextFont = ag.TextFont;
+    shape.TextSize = ag.TextSize;
+    shape.X = x;
+    shape.Y = height / 2;
+    shape.Rotation = -1.57079633;
+    ag.DrawTextShape(shape, 0, 0);
+}
+
 // How many decimals a major unit needs to write its ticks exactly.
 int decimalsOf(double unit)
 {
@@ -184,16 +199,7 @@ void ChartCore::drawCategoryAxis(Graphics &ag, int64_t left, int64_t width, int6
     }
     if (!ax.Title.empty()) {
         if (horizontal) {
-            platform::TextShape shape;
-            shape.Text = ax.Title;
-            shape.Bold = true;
-            shape.FillColor = ag.ForeColor;
-            shape.TextFont = ag.TextFont;
-            shape.TextSize = ag.TextSize;
-            shape.X = 2 + ag.TextHeight();
-            shape.Y = double(height) / 2;
-            shape.Rotation = -1.57079633;
-            ag.DrawTextShape(shape, 0, 0);
+            drawTitleUpwards(ag, ax.Title, 2 + ag.TextHeight(), height);
         } else {
             ag.Bold = true;
             const double tw = ag.StringWidth(ax.Title);
@@ -366,16 +372,8 @@ void ChartCore::drawValueAxis(Graphics &g, Graphics &ag, int64_t left, int64_t t
             ag.DrawString(a.Title, double(left + Div(I(double(width) - tw), 2)),
                           double(ag.Height()) - ag.TextAscent());
         } else {
-            platform::TextShape shape;
-            shape.Text = a.Title;
-            shape.Bold = true;
-            shape.FillColor = ag.ForeColor;
-            shape.TextFont = ag.TextFont;
-            shape.TextSize = ag.TextSize;
-            shape.X = double(Div(I(double(left) - ag.TextHeight()), 2));
-            shape.Y = double(height) / 2;
-            shape.Rotation = -1.57079633;
-            ag.DrawTextShape(shape, 0, 0);
+            drawTitleUpwards(ag, a.Title, double(Div(I(double(left) - ag.TextHeight()), 2)),
+                             height);
         }
     }
 }
@@ -441,15 +439,6 @@ void ChartCore::drawSecondaryAxis(Graphics &g, Graphics &ag, int64_t left, int64
         y = float(double(y) - a.UnitWidth);
     }
     if (!a.Title.empty()) {
-        platform::TextShape shape;
-        shape.Text = a.Title;
-        shape.Bold = true;
-        shape.FillColor = ag.ForeColor;
-        shape.TextFont = ag.TextFont;
-        shape.TextSize = ag.TextSize;
-        shape.X = double(ag.Width() - Div(I(ag.TextHeight()), 2));
-        shape.Y = double(height) / 2;
-        shape.Rotation = -1.57079633;
-        ag.DrawTextShape(shape, 0, 0);
+        drawTitleUpwards(ag, a.Title, double(ag.Width() - Div(I(ag.TextHeight()), 2)), height);
     }
 }

@@ -383,6 +383,11 @@ class ChartCore
                              int64_t serie);
     // A mask grey for a transparency percentage (0 black, 100 white).
     ChartColor TransparencyPercentage(int64_t percentage) const;
+    // A picture-painted line or marker serie: a picture of the plot's size
+    // holding the owner's fill picture, its mask white, drawn on in black. Null
+    // when the owner answers with no picture (the serie is then not drawn).
+    std::unique_ptr<platform::GraphicsPicture>
+    MaskedFillPicture(platform::Graphics &g, const std::shared_ptr<ChartSerie> &serie);
     // Whether the owner answers GetFillPicture; unanswered, it is not raised.
     virtual bool HandlesGetFillPicture() const { return false; }
     // The pixel row of value v of a serie, measured up from BaseDrawY on the

@@ -34,21 +34,21 @@ std::string ChartCore::ToCSV_Internal(const std::string &separator, bool lenient
     const bool labelColumn = !Axes.empty() && !Axes[0]->LabelType().empty();
     const std::string axisTitle = Axes.empty() ? std::string() : Axes[0]->Title;
     std::string out;
-    bool firstLine = true;
+    bool firstLine = true, firstCell = true;
     auto endLine = [&] {
         if (!firstLine)
             out += '\n';
         firstLine = false;
+        firstCell = true;
+    };
+    auto cell = [&](const std::string &text) {
+        if (!firstCell)
+            out += separator;
+        firstCell = false;
+        out += text;
     };
     if (!axisTitle.empty() || !first->Title.empty()) {
         endLine();
-        bool firstCell = true;
-        auto cell = [&](const std::string &text) {
-            if (!firstCell)
-                out += separator;
-            firstCell = false;
-            out += text;
-        };
         if (labelColumn)
             cell(axisTitle);
         for (const auto &s : Series)
@@ -56,13 +56,6 @@ std::string ChartCore::ToCSV_Internal(const std::string &separator, bool lenient
     }
     for (size_t r = 0; r < first->Values.size(); ++r) {
         endLine();
-        bool firstCell = true;
-        auto cell = [&](const std::string &text) {
-            if (!firstCell)
-                out += separator;
-            firstCell = false;
-            out += text;
-        };
         if (labelColumn) {
             const auto &labels = Axes[0]->Label;
             if (r < labels.size())

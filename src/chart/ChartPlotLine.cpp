@@ -65,23 +65,10 @@ void ChartCore::PlotLine(Graphics &g, int64_t serie, bool storedPoints)
         Graphics *target = &g;
         bool draw = true;
         if (s.FillType == 3 && !steps) {
-            pic = g.NewPicture(g.Width(), g.Height());
-            if (pic && HandlesGetFillPicture()) {
-                auto fill = std::make_shared<platform::Picture>(g.Width(), g.Height());
-                RaiseGetFillPicture(fill, sp, -1, "", 0, 0);
-                if (fill)
-                    pic->GetGraphics().DrawImage(*fill, 0, 0);
-                else
-                    pic.reset();
-            }
+            pic = MaskedFillPicture(g, sp);
             draw = pic != nullptr;
-            if (pic) {
-                Graphics &m = pic->Mask();
-                m.ForeColor = 0xFFFFFF;
-                AAG_FillAll(m);
-                m.ForeColor = 0x000000;
-                target = &m;
-            }
+            if (pic)
+                target = &pic->Mask();
         }
         g.ForeColor = s.FillColor;
         target->PenWidth = double(s.LineWeight);

@@ -61,25 +61,9 @@ void ChartCore::PlotScatter(Graphics &g, int64_t serie)
         std::unique_ptr<platform::GraphicsPicture> pic;
         Graphics *surface = &g;
         if (s.FillType == 3) {
-            pic = g.NewPicture(g.Width(), g.Height());
-            if (pic && HandlesGetFillPicture()) {
-                auto fill = std::make_shared<platform::Picture>(g.Width(), g.Height());
-                RaiseGetFillPicture(fill, sp, -1, "", 0, 0);
-                // A handler that leaves no picture gets no markers.
-                if (fill)
-                    pic->GetGraphics().DrawImage(*fill, 0, 0);
-                else
-                    pic.reset();
-            }
-            if (pic) {
-                Graphics &m = pic->Mask();
-                m.ForeColor = 0xFFFFFF;
-                AntialiasedGraphics::AAG_FillAll(m);
-                m.ForeColor = 0x000000;
-                surface = &m;
-            } else {
-                surface = nullptr;
-            }
+            // A handler that leaves no picture gets no markers.
+            pic = MaskedFillPicture(g, sp);
+            surface = pic ? &pic->Mask() : nullptr;
         } else {
             g.ForeColor = s.FillColor;
         }

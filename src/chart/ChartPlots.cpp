@@ -1,10 +1,12 @@
 // What the cartesian plots share: the row of a value on its axis (every
 // value goes through ValueRow, so all plots stand where the value axis labels
-// say), the mask grey of a transparency, and the combination plot, which
+// say), the mask grey of a transparency, the masked picture of a picture-painted
+// serie, and the combination plot, which
 // calls each plot for its own series. The plots have files of their own.
 #include <algorithm>
 #include <cmath>
 
+#include "chart/AntialiasedGraphics.h"
 #include "chart/ChartCore.h"
 
 using platform::Graphics;
@@ -13,6 +15,26 @@ ChartColor ChartCore::TransparencyPercentage(int64_t percentage) const
 {
     const int64_t level = std::clamp<int64_t>(int64_t(double(percentage) / 100 * 255), 0, 255);
     return ChartColor(uint32_t(level) << 16 | uint32_t(level) << 8 | uint32_t(level));
+}
+
+std::unique_ptr<platform::GraphicsPicture>
+ChartCore::MaskedFillPicture(Graphics &g, const std::shared_ptr<ChartSerie> &serie)
+{
+    auto pic = g.NewPicture(g.Width(), g.Height());
+    if (pic && HandlesGetFillPicture()) {
+        auto fill = std::make_shared<platform::Picture>(g.Width(), g.Height());
+        RaiseGetFillPicture(fill, serie, -1, "", 0, 0);
+        if (!fill)
+            return nullptr;
+        pic->GetGraphics().DrawImage(*fill, 0, 0);
+    }
+    if (pic) {
+        Graphics &m = pic->Mask();
+        m.ForeColor = 0xFFFFFF;
+        AntialiasedGraphics::AAG_FillAll(m);
+        m.ForeColor = 0x000000;
+    }
+    return pic;
 }
 
 ChartCore::ValueScale ChartCore::ScaleOf(const ChartSerie &serie) const
