@@ -4,6 +4,7 @@
 #include "shell/App.h"
 #include "shell/DataFolderGuard.h"
 #include "shell/Hoofdscherm.h"
+#include "shell/StartUpReadAhead.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,21 +14,34 @@ int RunProgram(int argc, char **argv, const std::function<void(Hoofdscherm &)> &
 {
     try {
         StartUpWarmUp warmUp;
+        // Held until the process ends: a second instance opens nothing. Taken
+        // first, so that the settings can be read while the application
+        // object is made.
+        const bool claimed = DataFolderGuard::TryClaim(DataFolderGuard::DataFolder());
+        if (claimed)
+            StartUpReadAhead::Begin(warmUp.Application());
         App app(argc, argv);
         warmUp.ApplicationReady();
-        // The warm-up ends before the application object goes.
+        // The warm-up and the reading ahead end before the application object goes.
         struct Finish
         {
             StartUpWarmUp &warmUp;
-            ~Finish() { warmUp.Finish(); }
+            ~Finish()
+            {
+                StartUpReadAhead::Discard();
+                warmUp.Finish();
+            }
         } finish{warmUp};
-        // Held until the process ends: a second instance opens nothing.
-        if (!DataFolderGuard::Claim(DataFolderGuard::DataFolder()))
+        if (!claimed) {
+            DataFolderGuard::TellInUse();
             return 1;
+        }
         app.MenuBar();
         Hoofdscherm *window = Hoofdscherm::Instance();
         if (beforeShow)
             beforeShow(*window);
+        // Its first text would otherwise read the font configuration again.
+        warmUp.WaitForFontConfiguration();
         window->show();
         int rc = app.exec();
         // A version check stuck in a name lookup or a connect would hold up

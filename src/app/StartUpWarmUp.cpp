@@ -2,10 +2,7 @@
 
 #include "platform/db.h"
 
-#include <QFont>
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
@@ -30,31 +27,30 @@ void prepareCipher()
     HMAC(EVP_sha512(), key, sizeof key, salt, sizeof salt, out, &length);
 }
 
-void prepareFonts(std::future<bool> application)
+void prepareFonts(const std::shared_future<bool> &application, std::promise<void> &configured)
 {
     // The configuration that Qt's font database loads first needs no
     // application object, so it overlaps the application's own set-up.
     FcInit();
+    configured.set_value();
     if (!application.get())
         return;
     QFontDatabase::families();
-    // The window's plain and bold texts: their family's styles and the
-    // fallback families are kept by the database for every thread.
-    QFont font = QGuiApplication::font();
-    QFontMetrics(font).height();
-    font.setBold(true);
-    QFontMetrics(font).height();
 }
 
 } // namespace
 
 StartUpWarmUp::StartUpWarmUp()
-    : cipher_([] {
+    : fonts_([this] { prepareFonts(applicationReady_, fontConfiguration_); }), cipher_([] {
           prepareCipher();
           platform::WarmUpEngine();
-      }),
-      fonts_(prepareFonts, application_.get_future())
+      })
 {}
+
+void StartUpWarmUp::WaitForFontConfiguration() const
+{
+    fontConfigured_.wait();
+}
 
 void StartUpWarmUp::ApplicationReady()
 {

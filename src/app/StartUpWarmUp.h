@@ -19,6 +19,12 @@ class StartUpWarmUp
     // database, under that database's own lock, so a first text measured on
     // the main thread meanwhile waits for it instead of doing it again.
     void ApplicationReady();
+    // True once the application object exists, false when none will.
+    std::shared_future<bool> Application() const { return applicationReady_; }
+    // Waits until the font thread has read the font configuration. The
+    // library reads it again for a thread that asks before it is in place,
+    // so the main thread waits for it before its first text.
+    void WaitForFontConfiguration() const;
     // Waits for both threads; before the application object goes.
     void Finish();
     ~StartUpWarmUp();
@@ -28,6 +34,10 @@ class StartUpWarmUp
 
   private:
     std::promise<bool> application_; // false: no application object comes
+    std::shared_future<bool> applicationReady_ = application_.get_future().share();
+    std::promise<void> fontConfiguration_;
+    std::shared_future<void> fontConfigured_ = fontConfiguration_.get_future().share();
     bool told_ = false;
-    std::thread cipher_, fonts_;
+    // The fonts first: theirs is the longer work.
+    std::thread fonts_, cipher_;
 };

@@ -79,9 +79,12 @@ const std::string &Tekst(int64_t i)
 std::string sGetALGEMEEN(const std::string &tag)
 {
     platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey);
-    if (!db)
-        return {};
-    platform::RecordSet rs = db->Select("SELECT Info FROM Algemeen WHERE Tag = ?", {tag});
+    return db ? AlgemeenValue(*db, tag) : std::string();
+}
+
+std::string AlgemeenValue(platform::Database &db, const std::string &tag)
+{
+    platform::RecordSet rs = db.Select("SELECT Info FROM Algemeen WHERE Tag = ?", {tag});
     // Only a tag held by exactly one row has a value.
     if (rs.RecordCount() != 1)
         return {};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db.h"
 #include "platform/files.h"
 #include "shared/Dataset.h"
 
@@ -60,6 +61,9 @@ const std::string &Tekst(int64_t i);
 // Settings store (table Algemeen of main.sqlite); an absent tag, a tag held by
 // two rows and a database that does not open read as empty text.
 std::string sGetALGEMEEN(const std::string &tag);
+// The same read on a connection of the caller's (another thread's, whose
+// store connection is its own).
+std::string AlgemeenValue(platform::Database &db, const std::string &tag);
 void SetALGEMEEN(const std::string &tag, const std::string &value);
 
 // Every byte of 128 or more replaced by a blank: pure 7-bit text of the same

@@ -21,14 +21,24 @@ std::filesystem::path DataFolder()
 
 bool Claim(const std::filesystem::path &dataFolder)
 {
+    if (TryClaim(dataFolder))
+        return true;
+    TellInUse();
+    return false;
+}
+
+bool TryClaim(const std::filesystem::path &dataFolder)
+{
     platform::FolderItem folder(dataFolder);
     if (!folder.Exists())
         folder.CreateFolder();
-    if (lock().Lock(dataFolder / kLockFileName) != platform::FileLock::Result::HeldElsewhere)
-        return true;
+    return lock().Lock(dataFolder / kLockFileName) != platform::FileLock::Result::HeldElsewhere;
+}
+
+void TellInUse()
+{
     platform::dialogs().Message(platform::MessageKind::Critical, "Saldivo Analyser",
                                 ShellMessages::kDataSetInUse);
-    return false;
 }
 
 void Release()

@@ -15,6 +15,11 @@ inline constexpr const char *kLockFileName = "saldivo.lock";
 // a folder where no lock file can be made is left to the start-up's own
 // error handling.
 bool Claim(const std::filesystem::path &dataFolder);
+// Claim in two steps, for a start that takes the lock before it can show a
+// message: TryClaim is false, telling nobody, when another instance holds it;
+// TellInUse tells the user so.
+bool TryClaim(const std::filesystem::path &dataFolder);
+void TellInUse();
 // The data folder of this user.
 std::filesystem::path DataFolder();
 // Lets the lock go (tests).

@@ -14,8 +14,10 @@
 #include "shared/Version.h"
 #include "shell/AfterFirstPaint.h"
 #include "shell/App.h"
+#include "shell/CommandButton.h"
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
+#include "shell/StartUpReadAhead.h"
 #include "shell/Taalkeuze.h"
 
 #include <QAction>
@@ -39,16 +41,6 @@ const char *const kFooterText = "Saldivo Analyser \u00a9 2019-2026 Mervalo";
 // A window that is not painted by then (hidden, minimised) records its start
 // and begins the version check anyway.
 constexpr int kAfterFirstPaintFallbackMs = 2000;
-
-// The two large command buttons have a look of their own, apart from the
-// plain push buttons of the database commands.
-const char *const kCommandButtonStyle =
-    "QPushButton { border: 1px solid #6d7f93; border-radius: 12px; padding: 4px;"
-    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d6e2ef); }"
-    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-    " stop:0 #f4f9ff, stop:1 #c6d8ec); }"
-    "QPushButton:pressed { background: #b5cbe3; }"
-    "QPushButton:focus { border: 2px solid #3a78c2; }";
 
 QString q(const std::string &s)
 {
@@ -82,9 +74,11 @@ QLabel *makeLabel(QWidget *parent, QWidget *window, const char *name, QRect wind
     return label;
 }
 
-QPushButton *makePushButton(QWidget *parent, const char *name, QRect rect, const char *caption)
+QPushButton *makePushButton(QWidget *parent, const char *name, QRect rect, const char *caption,
+                            bool command = false)
 {
-    auto *button = new QPushButton(caption, parent);
+    QPushButton *button =
+        command ? new CommandButton(caption, parent) : new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(rect);
     button->setFont(systemFont());
@@ -215,12 +209,10 @@ void Hoofdscherm::_CreateControls0() // NOLINT(bugprone-reserved-identifier)
     makeLabel(box, w, "LBfilteractief", QRect(33, 62, 612, 20), QString(), italic,
               Qt::AlignHCenter);
 
-    QPushButton *open = makePushButton(w, "PBopen", QRect(23, 108, 378, 49), "Open");
-    open->setStyleSheet(kCommandButtonStyle);
+    QPushButton *open = makePushButton(w, "PBopen", QRect(23, 108, 378, 49), "Open", true);
     connect(open, &QPushButton::clicked, this, [this, open] { PBopen_Action(open); });
 
-    QPushButton *exp = makePushButton(w, "PBexport", QRect(23, 169, 377, 49), "Exporteren");
-    exp->setStyleSheet(kCommandButtonStyle);
+    QPushButton *exp = makePushButton(w, "PBexport", QRect(23, 169, 377, 49), "Exporteren", true);
     connect(exp, &QPushButton::clicked, this, [this, exp] { PBexport_Action(exp); });
 
     auto *exportGroup = new QButtonGroup(this);
@@ -328,63 +320,39 @@ void Hoofdscherm::Event_Open()
 
     // A settings file that does not open under the key is moved aside and made
     // anew, so its loss is told once instead of every write being dropped.
-    SettingsStore::OpenResult prepared =
-        SettingsStore::EnsureSettingsDatabase(DBfolderALG.Path(), sALGkey);
+    std::optional<StartUpReadAhead::Read> ahead =
+        StartUpReadAhead::Take(DBfolderALG.Path(), sALGkey);
+    const StartSettings read =
+        ahead ? std::move(ahead->settings) : ReadStartSettings(DBfolderALG.Path(), sALGkey);
+    const SettingsStore::OpenResult &prepared = read.prepared;
     if (prepared.status == SettingsStore::OpenResult::CreateFailed) {
         platform::dialogs().Message(platform::MessageKind::Critical, "",
                                     "Fout met aanmaken database. Fout : " + prepared.error);
         return;
     }
 
-    // The store's connection of this thread: each keyed connect costs a key
-    // derivation, about a quarter of a second with SQLCipher 4.
-    if (platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey)) {
-        std::string codes;
-        for (const std::string &table : db->TableNames()) {
-            if (platform::EqualsCI(table, "Algemeen"))
-                codes += "A";
-            if (platform::EqualsCI(table, "Swap"))
-                codes += "B";
-        }
-        db->Execute("BEGIN TRANSACTION");
-        if (codes.find('A') == std::string::npos)
-            db->Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT)");
-        if (codes.find('B') == std::string::npos)
-            db->Execute("CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)");
-        db->Execute("COMMIT");
-
-        std::string lastLog, storedVersion;
-        platform::RecordSet rows = db->Select("SELECT * FROM Algemeen");
-        for (; !rows.AtEnd(); rows.MoveNext()) {
-            std::string tag = rows.Field("Tag");
-            if (platform::EqualsCI(tag, "Lastlog"))
-                lastLog = rows.Field("Info");
-            else if (platform::EqualsCI(tag, "Progversion"))
-                storedVersion = rows.Field("Info");
-            else if (platform::EqualsCI(tag, "Taal"))
-                sTaal = rows.Field("Info");
-        }
-
-        pendingRecord_ = StartRecord{lastLog, platform::LocalTimeStamp(), storedVersion};
+    if (read.connected) {
+        if (read.taal)
+            sTaal = *read.taal;
+        pendingRecord_ = StartRecord{read.lastLog, platform::LocalTimeStamp(), read.storedVersion};
 
         if (sTaal.empty())
             sTaal = "NL";
-        Taalkeuze();
+        Taalkeuze(ahead ? &ahead->texts : nullptr);
         QPixmap flag = Pictures::FlagOf(sTaal);
         if (!flag.isNull())
             BBtaal()->setIcon(QIcon(flag));
 
-        std::string lastExport = sGetALGEMEEN("LASTEXPORT");
         const std::pair<const char *, QRadioButton *> exportButtons[] = {{"10", RBexportCAMT()},
                                                                          {"11", RBexportOFX()},
                                                                          {"20", RBexportMT940()},
                                                                          {"95", RBexportExcel()},
                                                                          {"96", RBexportHTML()}};
         for (const auto &[code, button] : exportButtons)
-            if (lastExport == code)
+            if (read.lastExport == code)
                 button->setChecked(true);
 
-        std::string bank = sGetALGEMEEN("CAMT053EXPORT");
+        const std::string &bank = read.camtExport;
         int64_t dialect = bank == "2" ? 2 : bank == "3" ? 3 : 1;
         iBankSELECTED.store(dialect);
         MICAMT053B01()->setChecked(dialect == 1);

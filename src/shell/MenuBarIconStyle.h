@@ -3,7 +3,7 @@
 // icons: the style itself reads them with every image plugin asked whether it
 // reads PNG, which loads all of them, and their libraries, before the first
 // window is shown. These icons are read from the same pictures with Qt's own
-// PNG reader only.
+// PNG reader only, and only when first painted.
 #include <QProxyStyle>
 
 class MenuBarIconStyle : public QProxyStyle

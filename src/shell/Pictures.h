@@ -18,4 +18,10 @@ QPixmap FilterIcon();
 // pixmap for any other code.
 QPixmap FlagOf(const std::string &code);
 
+// Reads the pictures of the main window's first picture (the flag of the
+// language code and the filter icon) on the calling thread, which need not be
+// the main thread; the accessors above then take them instead of reading the
+// files. Pictures an accessor already holds are not read again.
+void ReadAhead(const std::string &code);
+
 } // namespace Pictures

@@ -91,19 +91,44 @@ class MenuBarHidden
 
 } // namespace
 
-void Taalkeuze()
+LanguageTextsRead ReadLanguageTexts(const std::string &code, const std::vector<std::string> &base)
+{
+    LanguageTextsRead read;
+    read.code = code;
+    read.base = base;
+    if (LanguageTexts::CanonicalCode(code).empty())
+        return read;
+    LanguageTexts::LanguageDatabase db;
+    read.opened = db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path());
+    if (read.opened) {
+        read.texts = base;
+        read.loaded = db.ReadTexts(code, read.texts);
+        db.Close();
+    }
+    return read;
+}
+
+void Taalkeuze(const LanguageTextsRead *ahead)
 {
     if (LanguageTexts::CanonicalCode(sTaal).empty())
         return;
     QtTranslations::Use(LanguageTexts::CanonicalCode(sTaal));
+    const bool readAhead = ahead && ahead->code == sTaal && ahead->base == sTeksten;
     LanguageTexts::LanguageDatabase db;
-    if (!db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()))
+    if (readAhead ? !ahead->opened
+                  : !db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()))
         return;
     Hoofdscherm *window = Hoofdscherm::Instance();
     bool loaded = false;
     {
         MenuBarHidden hidden(window->menuBar());
-        loaded = db.ReadTexts(sTaal, sTeksten);
+        if (readAhead) {
+            loaded = ahead->loaded;
+            if (loaded)
+                sTeksten = ahead->texts;
+        } else {
+            loaded = db.ReadTexts(sTaal, sTeksten);
+        }
         // A table that lacks the language's column loads nothing and changes no caption.
         if (loaded)
             recaptionMenus();

@@ -5,6 +5,7 @@
 #include "platform/jobs.h"
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
+#include "shell/StartUpReadAhead.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -57,9 +58,31 @@ std::string checkedBanks(Hoofdscherm *w)
     return checked;
 }
 
+// The open event ends alike whether the program read the settings, the texts
+// and the pictures ahead on a thread of their own, as it does at start, or the
+// window reads them itself.
+class OpenEvent : public MainWindowFixture, public ::testing::WithParamInterface<bool>
+{
+  protected:
+    Hoofdscherm *start()
+    {
+        closeWindow();
+        if (GetParam())
+            StartUpReadAhead::Begin();
+        Hoofdscherm *w = Hoofdscherm::Instance();
+        w->FinishStartUp();
+        return w;
+    }
+};
+
 } // namespace
 
-TEST_F(StartUp, FirstStartOnAnEmptyHome)
+INSTANTIATE_TEST_SUITE_P(StartUp, OpenEvent, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "ReadAhead" : "InTheWindow";
+                         });
+
+TEST_P(OpenEvent, FirstStartOnAnEmptyHome)
 {
     std::string before = nowStamp();
     Hoofdscherm *w = start();
@@ -102,7 +125,7 @@ TEST_F(StartUp, FirstStartOnAnEmptyHome)
     EXPECT_TRUE(shown().messages.empty());
 }
 
-TEST_F(StartUp, RestoresExportFormatAndBankDialect)
+TEST_P(OpenEvent, RestoresExportFormatAndBankDialect)
 {
     struct Case
     {
@@ -131,7 +154,7 @@ TEST_F(StartUp, RestoresExportFormatAndBankDialect)
     }
 }
 
-TEST_F(StartUp, ReplacesAnOtherStoredVersionAndKeepsALaterStartStamp)
+TEST_P(OpenEvent, ReplacesAnOtherStoredVersionAndKeepsALaterStartStamp)
 {
     presetSettings({{"Progversion", "1.0"}, {"Lastlog", "29991231235959"}, {"Other", "kept"}});
     start();
@@ -140,7 +163,7 @@ TEST_F(StartUp, ReplacesAnOtherStoredVersionAndKeepsALaterStartStamp)
     EXPECT_EQ(stored("Other"), "kept");
 }
 
-TEST_F(StartUp, AnEarlierStartStampIsUpdated)
+TEST_P(OpenEvent, AnEarlierStartStampIsUpdated)
 {
     presetSettings({{"Lastlog", "20000101000000"}, {"Progversion", "1.3"}});
     start();
@@ -150,7 +173,7 @@ TEST_F(StartUp, AnEarlierStartStampIsUpdated)
     EXPECT_EQ(lastlog->size(), 14u);
 }
 
-TEST_F(StartUp, CreatesAMissingTable)
+TEST_P(OpenEvent, CreatesAMissingTable)
 {
     for (const char *existing : {"Algemeen", "Swap"}) {
         SCOPED_TRACE(existing);
@@ -175,7 +198,7 @@ TEST_F(StartUp, CreatesAMissingTable)
     }
 }
 
-TEST_F(StartUp, StoredLanguageIsLoaded)
+TEST_P(OpenEvent, StoredLanguageIsLoaded)
 {
     presetSettings({{"Taal", "EN"}});
     Hoofdscherm *w = start();
@@ -186,7 +209,7 @@ TEST_F(StartUp, StoredLanguageIsLoaded)
               image(Pictures::UnitedKingdom_flat()));
 }
 
-TEST_F(StartUp, UnknownStoredLanguageKeepsTheLayout)
+TEST_P(OpenEvent, UnknownStoredLanguageKeepsTheLayout)
 {
     presetSettings({{"Taal", "XX"}});
     Hoofdscherm *w = start();
@@ -198,7 +221,7 @@ TEST_F(StartUp, UnknownStoredLanguageKeepsTheLayout)
               image(Pictures::Netherlands_flat()));
 }
 
-TEST_F(StartUp, UnreadableSettingsAreMovedAsideAndToldOnce)
+TEST_P(OpenEvent, UnreadableSettingsAreMovedAsideAndToldOnce)
 {
     fs::create_directories(dataFolder());
     {
@@ -223,7 +246,7 @@ TEST_F(StartUp, UnreadableSettingsAreMovedAsideAndToldOnce)
     EXPECT_TRUE(shown().messages.empty());
 }
 
-TEST_F(StartUp, SettingsThatCannotBeCreatedStopTheStartUp)
+TEST_P(OpenEvent, SettingsThatCannotBeCreatedStopTheStartUp)
 {
     // A file where the data folder should be: neither folder nor database can be made.
     fs::create_directories(dataFolder().parent_path());
@@ -245,7 +268,7 @@ TEST_F(StartUp, SettingsThatCannotBeCreatedStopTheStartUp)
     fs::remove(dataFolder());
 }
 
-TEST_F(StartUp, OneMainWindow)
+TEST_P(OpenEvent, OneMainWindow)
 {
     Hoofdscherm *w = start();
     EXPECT_EQ(Hoofdscherm::Instance(), w);
