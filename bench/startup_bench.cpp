@@ -6,6 +6,9 @@
 // a first start made, with the build's resources (its texts and pictures),
 // against QApplication and an empty QMainWindow. The two
 // run in turn, K pairs, and the median of the pairs' ratios counts ("ratio=").
+// Each round also starts a main window with one label, whose text makes Qt
+// read the system's font configuration as the program's first text does
+// ("label_ratio=": the program against it).
 // Before each start of the program its stored last start is set back a day,
 // so that every start records a new one, as a real start does (two starts
 // within one second record nothing); --same-second leaves it.
@@ -31,6 +34,7 @@
 #include "shell/Hoofdscherm.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 
@@ -76,9 +80,13 @@ class FirstPaint : public QObject
 int runChild(const std::string &kind, int argc, char **argv)
 {
     FirstPaint paint;
-    if (kind == "bare") {
+    if (kind == "bare" || kind == "label") {
         QApplication app(argc, argv);
         QMainWindow w;
+        // One text is enough to make Qt read the system's font configuration,
+        // which the empty window never does.
+        if (kind == "label")
+            w.setCentralWidget(new QLabel("Bestand"));
         w.installEventFilter(&paint);
         w.show();
         return app.exec();
@@ -208,7 +216,7 @@ int main(int argc, char **argv)
     fs::create_directories(home / "Documents");
     const fs::path settings = home / ".local/share/Saldivo Analyser/main.sqlite";
 
-    std::vector<double> bare, bareExec;
+    std::vector<double> bare, bareExec, label, toLabel;
     Side self, other;
     {
         // The children inherit the home; the first start makes main.sqlite.
@@ -222,11 +230,14 @@ int main(int argc, char **argv)
             side.fromExec.push_back(p.fromExec);
             side.ratios.push_back(p.fromMain / b.fromMain);
             side.ratiosExec.push_back(p.fromExec / b.fromExec);
+            if (&side == &self)
+                toLabel.push_back(p.fromMain / label.back());
         };
         for (int r = 0; r < repeat; ++r) {
             const Start b = childStart(argv[0], "bare");
             bare.push_back(b.fromMain);
             bareExec.push_back(b.fromExec);
+            label.push_back(childStart(argv[0], "label").fromMain);
             // The two builds take turns at going first.
             if (!against.empty() && r % 2) {
                 program(against.c_str(), other, b);
@@ -263,6 +274,7 @@ int main(int argc, char **argv)
     if (!converting.empty())
         print("start that converts a settings file of SQLCipher 3", converting);
     print("bare Qt main window, main to first paint", bare);
+    print("main window with one label, main to first paint", label);
     print("program, main to first paint", self.fromMain);
     if (!against.empty())
         print("other build's program, main to first paint", other.fromMain);
@@ -284,6 +296,11 @@ int main(int argc, char **argv)
     }
     goal("", "process start to first paint", self.fromExec, bareExec, self.ratiosExec);
     goal("", "main to first paint", self.fromMain, bare, self.ratios);
+    std::printf("start-up against a main window with one label, main to first paint: program "
+                "%.4f s, label window %.4f s, label_ratio=%.2f (pairs %.2f to %.2f)\n",
+                median(self.fromMain), median(label), median(toLabel),
+                *std::min_element(toLabel.begin(), toLabel.end()),
+                *std::max_element(toLabel.begin(), toLabel.end()));
     std::error_code ec;
     fs::remove_all(home, ec);
     return 0;
