@@ -60,6 +60,7 @@ struct Reading
     fs::path file;
     std::string key;
     Read read;
+    bool failed = false; // it threw: the open event reads for itself, and says why
     std::thread thread;
 };
 
@@ -85,16 +86,20 @@ void Begin(const std::shared_future<bool> &application)
     Reading *r = reading.get();
     r->thread =
         std::thread([r, application, taal = DECLenFUNCT::sTaal, base = DECLenFUNCT::sTeksten] {
-            r->read.settings = ReadStartSettings(r->file, r->key);
-            if (!r->read.settings.connected)
-                return;
-            // The language as the open event will have it.
-            std::string code = r->read.settings.taal.value_or(taal);
-            if (code.empty())
-                code = "NL";
-            r->read.texts = DECLenFUNCT::ReadLanguageTexts(code, base);
-            if (!application.valid() || application.get())
-                Pictures::ReadAhead(code);
+            try {
+                r->read.settings = ReadStartSettings(r->file, r->key);
+                if (!r->read.settings.connected)
+                    return;
+                // The language as the open event will have it.
+                std::string code = r->read.settings.taal.value_or(taal);
+                if (code.empty())
+                    code = "NL";
+                r->read.texts = DECLenFUNCT::ReadLanguageTexts(code, base);
+                if (!application.valid() || application.get())
+                    Pictures::ReadAhead(code);
+            } catch (...) {
+                r->failed = true;
+            }
             // The thread's store connection closes as the thread ends.
         });
     gPending.reading = std::move(reading);
@@ -107,7 +112,7 @@ std::optional<Read> Take(const fs::path &file, const std::string &key)
         return std::nullopt;
     if (reading->thread.joinable())
         reading->thread.join();
-    if (reading->file != file || reading->key != key)
+    if (reading->failed || reading->file != file || reading->key != key)
         return std::nullopt;
     return std::move(reading->read);
 }
