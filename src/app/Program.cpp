@@ -6,6 +6,7 @@
 #include "shell/Hoofdscherm.h"
 #include "shell/StartUpReadAhead.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,6 +14,11 @@
 int RunProgram(int argc, char **argv, const std::function<void(Hoofdscherm &)> &beforeShow)
 {
     try {
+        // Qt sets the user's locale while it makes the application object;
+        // set before any thread starts, it does not change under the warm-up
+        // threads (the font configuration reads numbers by the locale's
+        // decimal point), as setlocale is not safe beside other threads.
+        std::setlocale(LC_ALL, "");
         StartUpWarmUp warmUp;
         // Held until the process ends: a second instance opens nothing. Taken
         // first, so that the settings can be read while the application
