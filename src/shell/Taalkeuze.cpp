@@ -89,6 +89,11 @@ class MenuBarHidden
     QWidget *bar_;
 };
 
+std::filesystem::path languageDatabase()
+{
+    return platform::SpecialFolder::Resources().Child("Language.db").Path();
+}
+
 } // namespace
 
 LanguageTextsRead ReadLanguageTexts(const std::string &code, const std::vector<std::string> &base)
@@ -99,7 +104,7 @@ LanguageTextsRead ReadLanguageTexts(const std::string &code, const std::vector<s
     if (LanguageTexts::CanonicalCode(code).empty())
         return read;
     LanguageTexts::LanguageDatabase db;
-    read.opened = db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path());
+    read.opened = db.Open(languageDatabase());
     if (read.opened) {
         read.texts = base;
         read.loaded = db.ReadTexts(code, read.texts);
@@ -115,8 +120,7 @@ void Taalkeuze(const LanguageTextsRead *ahead)
     QtTranslations::Use(LanguageTexts::CanonicalCode(sTaal));
     const bool readAhead = ahead && ahead->code == sTaal && ahead->base == sTeksten;
     LanguageTexts::LanguageDatabase db;
-    if (readAhead ? !ahead->opened
-                  : !db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()))
+    if (readAhead ? !ahead->opened : !db.Open(languageDatabase()))
         return;
     Hoofdscherm *window = Hoofdscherm::Instance();
     bool loaded = false;
