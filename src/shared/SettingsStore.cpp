@@ -98,8 +98,9 @@ OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
         if (!open) {
             // A file of SQLCipher 3, or one made with the built-in passphrase
             // where the raw key is in use now, is converted once; one that
-            // opened so but could not be converted stays as it is for the next
-            // start.
+            // opened so but cannot be converted (a damaged page) is moved aside
+            // below, as a file that does not open, so that the next start is
+            // not stopped by it again.
             struct Earlier
             {
                 std::string key;
@@ -114,11 +115,8 @@ OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
                 std::string why;
                 const platform::CipherUpgrade done =
                     platform::ConvertCipherFile(file, e.key, e.legacy, key, &why);
-                if (done == platform::CipherUpgrade::Failed) {
-                    r.status = OpenResult::CreateFailed;
-                    r.error = why;
-                    return r;
-                }
+                if (done == platform::CipherUpgrade::Failed)
+                    break;
                 if (done == platform::CipherUpgrade::Converted) {
                     open = db->Connect();
                     r.status = OpenResult::Converted;

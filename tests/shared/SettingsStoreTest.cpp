@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -285,4 +286,123 @@ TEST_F(SettingsStoreTest, AnOldFormatFileUnderAnotherKeyIsMovedAsideUnconverted)
     auto r = SettingsStore::EnsureSettingsDatabase(file, "another16charKey");
     ASSERT_EQ(r.status, SettingsStore::OpenResult::MovedAside) << r.error;
     EXPECT_EQ(platform::ReadFileBytes(r.movedTo), before);
+}
+
+// A settings file of the earlier format that opens under the passphrase but
+// holds a damaged page cannot be converted: it is moved aside with the
+// message (or converted where the damage allows), and the next start opens the
+// settings of the first without a word and keeps what was saved between.
+TEST_F(SettingsStoreTest, ADamagedEarlierSettingsFileDoesNotStopTheNextStart)
+{
+    constexpr int64_t kPage = 4096;
+    // A file under the passphrase of some fifty pages.
+    auto makeOld = [this](const fs::path &at) {
+        platform::Database old(at, SettingsStore::DefaultKey());
+        ASSERT_TRUE(old.CreateDatabaseFile());
+        ASSERT_TRUE(
+            old.Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT);"
+                        "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)"));
+        ASSERT_TRUE(old.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 200) INSERT INTO Algemeen SELECT 'T' || i, "
+                                "printf('%.1000c', 'x') FROM n"));
+    };
+    auto flip = [](const fs::path &at, int64_t offset) {
+        std::string bytes = platform::ReadFileBytes(at);
+        ASSERT_LT(size_t(offset), bytes.size());
+        bytes[size_t(offset)] = char(bytes[size_t(offset)] ^ 0x5A);
+        fs::remove(at);
+        platform::WriteFileBytes(at, bytes);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a flipped byte on a later page",
+         [&] {
+             makeOld(file);
+             flip(file, 30 * kPage + 100);
+         }},
+        {"a truncation",
+         [&] {
+             makeOld(file);
+             fs::resize_file(file, 12 * kPage + 17);
+         }},
+        {"a hot journal",
+         [&] {
+             // The file and its journal as a crash mid-transaction leaves them.
+             const fs::path live = dir / "live" / "main.sqlite";
+             fs::create_directories(live.parent_path());
+             makeOld(live);
+             platform::Database db(live, SettingsStore::DefaultKey());
+             ASSERT_TRUE(db.Connect());
+             ASSERT_TRUE(db.Execute("PRAGMA cache_size = 2"));
+             ASSERT_TRUE(db.Execute("BEGIN"));
+             ASSERT_TRUE(db.Execute("UPDATE Algemeen SET Info = printf('%.1000c', 'y')"));
+             ASSERT_TRUE(fs::exists(live.string() + "-journal"));
+             fs::copy_file(live, file);
+             fs::copy_file(live.string() + "-journal", file.string() + "-journal");
+             ASSERT_TRUE(db.Execute("ROLLBACK"));
+         }},
+        {"a hot journal over a flipped byte",
+         [&] {
+             const fs::path live = dir / "live" / "main.sqlite";
+             fs::create_directories(live.parent_path());
+             makeOld(live);
+             platform::Database db(live, SettingsStore::DefaultKey());
+             ASSERT_TRUE(db.Connect());
+             ASSERT_TRUE(db.Execute("PRAGMA cache_size = 2"));
+             ASSERT_TRUE(db.Execute("BEGIN"));
+             ASSERT_TRUE(db.Execute("DELETE FROM Algemeen WHERE Tag = 'T7'"));
+             ASSERT_TRUE(db.Execute("UPDATE Algemeen SET Info = 'z'"));
+             fs::copy_file(live, file);
+             fs::copy_file(live.string() + "-journal", file.string() + "-journal");
+             ASSERT_TRUE(db.Execute("ROLLBACK"));
+             flip(file, 40 * kPage + 9);
+         }},
+        {"SQLCipher 3 with a flipped byte",
+         [&] {
+             fs::copy_file(fs::path(SALDIVO_FIXTURES) / "shell/main-sqlcipher3.sqlite", file);
+             flip(file, 2 * 1024 + 300);
+         }},
+    };
+    ASSERT_EQ(DECLenFUNCT::sALGkey, SettingsStore::DefaultRawKey());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore::ResetConnection();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make();
+        fs::remove_all(dir / "live");
+        const std::string before = platform::ReadFileBytes(file);
+
+        auto first = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+        ASSERT_TRUE(first.status == SettingsStore::OpenResult::Converted ||
+                    first.status == SettingsStore::OpenResult::MovedAside)
+            << first.status << " " << first.error;
+        if (first.status == SettingsStore::OpenResult::MovedAside) {
+            EXPECT_EQ(platform::ReadFileBytes(first.movedTo), before) << "kept as it was";
+            EXPECT_NE(
+                SettingsStore::MovedAsideMessage(first).find(first.movedTo.filename().string()),
+                std::string::npos);
+        }
+        if (first.status == SettingsStore::OpenResult::Converted) {
+            EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("T5"), std::string(1000, 'x'))
+                << "the journal's transaction was rolled back before the conversion";
+        }
+        std::cout << "[ settings ] " << c.name << ": first start "
+                  << (first.status == SettingsStore::OpenResult::Converted ? "converted"
+                                                                           : "moved aside")
+                  << ", ";
+        DECLenFUNCT::SetALGEMEEN("Taal", "DE");
+
+        SettingsStore::ResetConnection();
+        auto second = SettingsStore::EnsureSettingsDatabase(file, DECLenFUNCT::sALGkey);
+        EXPECT_EQ(second.status, SettingsStore::OpenResult::Opened) << second.error;
+        EXPECT_TRUE(second.movedTo.empty()) << "no message on the second start";
+        EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("Taal"), "DE") << "settings are saved again";
+        std::cout << "second start "
+                  << (second.status == SettingsStore::OpenResult::Opened ? "opened" : "failed")
+                  << "\n";
+    }
 }
