@@ -41,6 +41,11 @@ void tell(const std::string &text)
     platform::dialogs().Message(platform::MessageKind::Warning, "", text);
 }
 
+void tell(int number, const char *dutch, const std::string &detail = {})
+{
+    tell(LayoutText::Or(number, dutch) + (detail.empty() ? "" : " " + detail));
+}
+
 std::string selectedCode(QTreeWidget *list)
 {
     QTreeWidgetItem *item = list->currentItem();
@@ -131,7 +136,7 @@ void SWAPwindow::PBaddSWAP_Action()
 {
     platform::Database *db = settings();
     if (!db) {
-        tell("De instellingen zijn niet bereikbaar; er is geen kopie opgeslagen.");
+        tell(161, "De instellingen zijn niet bereikbaar; er is geen kopie opgeslagen.");
         return;
     }
     std::string period =
@@ -144,13 +149,16 @@ void SWAPwindow::PBaddSWAP_Action()
         UpdateLBswapFiles();
         break;
     case SwapStore::SaveResult::NoDatabase:
-        tell("Er is geen bankbestand geopend; er is geen kopie opgeslagen.");
+        tell(162, "Er is geen bankbestand geopend; er is geen kopie opgeslagen.");
         break;
     case SwapStore::SaveResult::NoSettings:
-        tell("De instellingen zijn niet bereikbaar; er is geen kopie opgeslagen.");
+        tell(161, "De instellingen zijn niet bereikbaar; er is geen kopie opgeslagen.");
         break;
     case SwapStore::SaveResult::CopyFailed:
-        tell("De kopie kon niet worden opgeslagen: " + r.error);
+        tell(163, "De kopie kon niet worden opgeslagen:", r.error);
+        break;
+    case SwapStore::SaveResult::UnsafeCode:
+        tell(163, "De kopie kon niet worden opgeslagen:", r.code);
         break;
     }
 }
@@ -168,11 +176,14 @@ void SWAPwindow::PBchooseSWAP_Action()
         accept();
         break;
     case SwapStore::ChooseResult::Missing:
-        tell("Bestand is niet meer aanwezig!");
+        tell(160, "Bestand is niet meer aanwezig!");
         UpdateLBswapFiles();
         break;
     case SwapStore::ChooseResult::Failed:
-        tell("Deze kopie is geen bruikbare database. De geladen gegevens blijven behouden.");
+        tell(164, "Deze kopie is geen bruikbare database. De geladen gegevens blijven behouden.");
+        break;
+    case SwapStore::ChooseResult::UnsafeCode:
+        tell(166, "De code van deze kopie kan geen bestandsnaam zijn; de kopie is niet gebruikt.");
         break;
     case SwapStore::ChooseResult::NoSettings:
         break;
@@ -186,7 +197,7 @@ void SWAPwindow::PBdeleteSWAP_Action()
     if (!db || code.empty())
         return;
     if (!SwapStore::Delete(db, DECLenFUNCT::fSWAPfolder.Path(), code))
-        tell("De kopie kon niet worden verwijderd.");
+        tell(165, "De kopie kon niet worden verwijderd.");
     UpdateLBswapFiles();
     lbSwapFiles_->clearSelection();
     lbSwapFiles_->setCurrentItem(nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/text.h"
 #include "statements/DatabaseTransfer.h"
 
 namespace fs = std::filesystem;
@@ -11,9 +12,11 @@ namespace fs = std::filesystem;
 namespace SwapStore {
 
 namespace {
-bool isAsciiAlnum(char c)
+// Characters that would make a code something else than one plain file name.
+bool isUnsafeInName(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const auto u = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || u < 0x20 || u == 0x7F;
 }
 
 std::string number(int64_t n)
@@ -34,24 +37,22 @@ std::string Repeat(const std::string &text, int64_t count)
 
 std::string CodeStem(const std::string &name)
 {
-    // Only ASCII letters and digits: no separator, dot or other character can
-    // turn the code into a path or a name the file system refuses.
-    std::string stem;
-    for (char c : name) {
-        if (stem.size() == 4)
-            break;
-        if (isAsciiAlnum(c))
-            stem += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    }
-    return stem + Repeat("0", int64_t(4 - stem.size()));
+    // Besides the characters the code has never held, those that a file name
+    // cannot hold go too, so every name gives a code that can be saved.
+    std::string kept;
+    for (char c : name)
+        if (std::string_view(" &.'-_").find(c) == std::string_view::npos && !isUnsafeInName(c))
+            kept += c;
+    std::string stem = platform::Uppercase(platform::Left(kept, 4));
+    return stem + Repeat("0", 4 - platform::Len(stem));
 }
 
 bool IsSafeCode(const std::string &code)
 {
-    if (code.empty() || code.size() > 32)
+    if (code.empty() || code == "." || code == ".." || code.size() > kLongestCode)
         return false;
     for (char c : code)
-        if (!isAsciiAlnum(c))
+        if (isUnsafeInName(c))
             return false;
     return true;
 }
@@ -107,8 +108,12 @@ SaveResult Save(platform::Database *db, const fs::path &dataFile, const fs::path
     }
     r.code = sUniekID(db, name);
     // A failed lookup gives no code to store under.
-    if (r.code == "NIL" || !IsSafeCode(r.code)) {
+    if (r.code == "NIL") {
         r.status = SaveResult::NoSettings;
+        return r;
+    }
+    if (!IsSafeCode(r.code)) {
+        r.status = SaveResult::UnsafeCode;
         return r;
     }
     fs::path file = CopyFile(folder, r.code);
@@ -136,8 +141,14 @@ ChooseResult Choose(platform::Database *db, const fs::path &folder, const std::s
         r.status = ChooseResult::NoSettings;
         return r;
     }
+    if (!IsSafeCode(code)) {
+        r.status = ChooseResult::UnsafeCode;
+        return r;
+    }
+    // Only a copy whose file is surely gone loses its row.
     std::error_code ec;
-    if (!IsSafeCode(code) || !fs::is_regular_file(CopyFile(folder, code), ec)) {
+    const fs::file_status there = fs::symlink_status(CopyFile(folder, code), ec);
+    if (there.type() == fs::file_type::not_found) {
         db->Execute("DELETE FROM Swap WHERE Code = ?", {code});
         r.status = ChooseResult::Missing;
         return r;

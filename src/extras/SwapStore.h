@@ -1,8 +1,9 @@
 #pragma once
 // Named copies of the statement database ("swap copies"): files "<code>.swap"
 // in the data folder, listed in table Swap (Code, IBAN, LastDT, Datum) of the
-// settings database. Codes are four ASCII letters or digits from the name and
-// a number, so a code is always one plain file name inside the folder.
+// settings database. A code is four characters of the name and a number; a
+// code that could not be one plain file name inside the folder (a path
+// separator, a control character, "." or "..") is never used as a name.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,9 +22,13 @@ struct Row
 
 // text repeated count times; empty for a count below 1.
 std::string Repeat(const std::string &text, int64_t count);
-// The first four ASCII letters and digits of name, in upper case, padded with "0".
+// The first four characters of name, in upper case, padded with "0": without
+// " &.'-_" and without what a file name cannot hold ("/", "\\", control characters).
 std::string CodeStem(const std::string &name);
-// A code that is safe as a file name: 1 to 32 ASCII letters and digits.
+// The longest code in bytes whose file name ("<code>.swap") the file system takes.
+inline constexpr size_t kLongestCode = 250;
+// A code that is one plain file name: not empty, not "." or "..", no path
+// separator or control character, at most kLongestCode bytes.
 bool IsSafeCode(const std::string &code);
 // A code for name that no row of Swap has yet; "NIL" without a database.
 std::string sUniekID(platform::Database *db, const std::string &name);
@@ -37,7 +42,7 @@ std::vector<Row> List(platform::Database *db);
 
 struct SaveResult
 {
-    enum Status { Saved, NoSettings, NoDatabase, CopyFailed };
+    enum Status { Saved, NoSettings, NoDatabase, CopyFailed, UnsafeCode };
     Status status = Saved;
     std::string code;
     std::string error;
@@ -49,13 +54,14 @@ SaveResult Save(platform::Database *db, const std::filesystem::path &dataFile,
 
 struct ChooseResult
 {
-    enum Status { Chosen, NoSettings, Missing, Failed };
+    enum Status { Chosen, NoSettings, Missing, Failed, UnsafeCode };
     Status status = Chosen;
     std::string error;
 };
-// Makes the copy of code the statement database; a copy whose file is gone
-// (or whose code is unsafe) is dropped from the list instead, and a file that
-// is not a statement database is refused. dataFile is kept on every failure.
+// Makes the copy of code the statement database; a copy whose file is gone is
+// dropped from the list instead, a code that is no plain file name is refused
+// (its row stays), and so is a file that is not a statement database.
+// dataFile is kept on every failure.
 ChooseResult Choose(platform::Database *db, const std::filesystem::path &folder,
                     const std::string &code, const std::filesystem::path &dataFile);
 

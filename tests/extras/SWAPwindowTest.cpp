@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
 #include "shared/SettingsStore.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedDialogs.h"
@@ -177,4 +178,35 @@ TEST_F(SwapWindow, CentresOnTheMainWindowButNeverAboveOrLeftOfTheScreen)
         closeAndWait(w);
     }
     platform::SetMainWindow(previous);
+}
+
+// The window's messages come from the language table in each language.
+TEST_F(SwapWindow, MessagesSpeakTheInterfaceLanguage)
+{
+    const fs::path table = fs::path(SALDIVO_BINARY_DIR) / "resources" / "Language.db";
+    if (!fs::exists(table))
+        GTEST_SKIP() << "the language table is built by target resources";
+    const std::pair<const char *, const char *> languages[] = {
+        {"NL", "Bestand is niet meer aanwezig!"},
+        {"EN", "The file is no longer there!"},
+        {"DE", "Die Datei ist nicht mehr vorhanden!"},
+        {"FR", "Le fichier n'est plus présent !"},
+    };
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "KEEP"}});
+    for (const auto &[code, missing] : languages) {
+        SCOPED_TRACE(code);
+        LanguageTexts::LanguageDatabase db;
+        ASSERT_TRUE(db.Open(table));
+        ASSERT_TRUE(db.ReadTexts(code, DECLenFUNCT::sTeksten));
+        dialogs->messages.clear();
+        SWAPwindow *w = open();
+        w->TFnaam()->setText("weg");
+        w->PBaddSWAP()->click();
+        fs::remove(folder / "WEG001.swap");
+        select(w, "WEG001");
+        w->PBchooseSWAP()->click();
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].text, missing);
+        closeAndWait(w);
+    }
 }

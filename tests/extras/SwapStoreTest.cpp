@@ -49,7 +49,7 @@ class SwapStoreTest : public ::testing::Test
 
 } // namespace
 
-TEST(SwapCodes, StemKeepsFourAsciiLettersAndDigits)
+TEST(SwapCodes, StemKeepsFourCharactersThatAFileNameCanHold)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"NL91 ABNA 0417", "NL91"},
@@ -58,19 +58,125 @@ TEST(SwapCodes, StemKeepsFourAsciiLettersAndDigits)
         {" &.'-_", "0000"},
         {"/etc/x", "ETCX"},
         {"../../..", "0000"},
-        {"a/b\\c:d", "ABCD"},
-        {"\xc3\xa9t\xc3\xa9", "T000"},
-        {"x'; DROP", "XDRO"},
+        {"a/b\\c:d", "ABC:"},
+        {"\xc3\xa9t\xc3\xa9 2025", "\xc3\x89T\xc3\x89"
+                                   "2"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89"
+                              "0"},
+        {"x'; DROP", "X;DR"},
+        {"a\tb\nc\x7f", "ABC0"},
+        {"\xe2\x82\xac\xe2\x82\xac", "\xe2\x82\xac\xe2\x82\xac"
+                                     "00"},
     };
-    for (const auto &[name, stem] : cases)
+    for (const auto &[name, stem] : cases) {
         EXPECT_EQ(SwapStore::CodeStem(name), stem) << name;
+        EXPECT_TRUE(SwapStore::IsSafeCode(SwapStore::CodeStem(name) + "01")) << name;
+    }
     EXPECT_EQ(SwapStore::Repeat("0", 3), "000");
     EXPECT_EQ(SwapStore::Repeat("ab", 1), "ab");
     EXPECT_EQ(SwapStore::Repeat("ab", 0), "");
     EXPECT_EQ(SwapStore::Repeat("ab", -2), "");
-    for (const char *bad : {"", "../x", "AB/01", "AB01.swap", "a b", "NIL\n"})
+}
+
+TEST(SwapCodes, OnlyWhatCannotBeOnePlainFileNameIsUnsafe)
+{
+    for (const std::string &bad :
+         {std::string(), std::string("."), std::string(".."), std::string("../x"),
+          std::string("AB/01"), std::string("/"), std::string("a\\b"), std::string("NIL\n"),
+          std::string("A\tB"), std::string("A\x7f"),
+          std::string("AB\0"
+                      "01",
+                      5),
+          std::string(SwapStore::kLongestCode + 1, 'A')})
         EXPECT_FALSE(SwapStore::IsSafeCode(bad)) << bad;
-    EXPECT_TRUE(SwapStore::IsSafeCode("AB0001"));
+    for (const char *good : {"AB0001",
+                             "\xc3\x89T\xc3\x89"
+                             "201",
+                             "NL91-01", "a b", "AB01.swap", "...", "x'y", "K:01", "0000100", "NIL"})
+        EXPECT_TRUE(SwapStore::IsSafeCode(good)) << good;
+    EXPECT_TRUE(SwapStore::IsSafeCode(std::string(SwapStore::kLongestCode, 'A')));
+}
+
+// Stored codes of every kind, each with its file present or gone: a code
+// that is one plain file name is used, whatever its characters; an unsafe one
+// is refused and keeps its row; only a row whose file is gone is dropped.
+TEST_F(SwapStoreTest, EveryStoredCodeIsUsedOrRefusedAndNoRowOfAFileThatExistsGoes)
+{
+    struct Case
+    {
+        std::string code;
+        bool filePresent;
+        ChooseResult::Status expected;
+    } cases[] = {
+        {"\xc3\x89T\xc3\x89"
+         "201",
+         true, ChooseResult::Chosen},
+        {"NL91-01", true, ChooseResult::Chosen},
+        {"ab 01", true, ChooseResult::Chosen},
+        {"x'y01", true, ChooseResult::Chosen},
+        {"AB01.old", true, ChooseResult::Chosen},
+        {"\xe2\x82\xac\xe2\x82\xac"
+         "0001",
+         true, ChooseResult::Chosen},
+        {"\xc3\x89T\xc3\x89"
+         "202",
+         false, ChooseResult::Missing},
+        {"NL91-02", false, ChooseResult::Missing},
+        {"../evil", true, ChooseResult::UnsafeCode},
+        {"AB/01", true, ChooseResult::UnsafeCode},
+        {"..", true, ChooseResult::UnsafeCode},
+        {"NIL\n", true, ChooseResult::UnsafeCode},
+        {"", true, ChooseResult::UnsafeCode},
+    };
+    testsupport::MakeStatementDatabase(dir.parent_path() / "evil.swap", {{"IBAN", "EVIL"}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE("code \"" + c.code + "\"");
+        testsupport::MakeStatementDatabase(data, {{"IBAN", "LOADED"}});
+        settings->Execute("DELETE FROM Swap");
+        settings->Execute("INSERT INTO Swap (Code, IBAN) VALUES (?, 'x')", {c.code});
+        if (c.filePresent && SwapStore::IsSafeCode(c.code))
+            testsupport::MakeStatementDatabase(SwapStore::CopyFile(dir, c.code),
+                                               {{"IBAN", "COPY"}});
+        ChooseResult r = SwapStore::Choose(settings.get(), dir, c.code, data);
+        EXPECT_EQ(r.status, c.expected) << r.error;
+        EXPECT_EQ(testsupport::FactOf(data, "IBAN"),
+                  c.expected == ChooseResult::Chosen ? "COPY" : "LOADED");
+        EXPECT_EQ(codes().size(), c.expected == ChooseResult::Missing ? 0u : 1u)
+            << "the row stays unless its file is gone";
+        if (SwapStore::IsSafeCode(c.code)) {
+            EXPECT_EQ(fs::exists(SwapStore::CopyFile(dir, c.code)), c.filePresent);
+        }
+        // Deleting removes the row, and the file only where the code names one in the folder.
+        EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, c.code));
+        EXPECT_TRUE(codes().empty());
+        if (SwapStore::IsSafeCode(c.code)) {
+            EXPECT_FALSE(fs::exists(SwapStore::CopyFile(dir, c.code)));
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir.parent_path() / "evil.swap")) << "nothing outside the folder";
+
+    // Something that is there but no file of a copy keeps its row too.
+    settings->Execute("INSERT INTO Swap (Code) VALUES ('DIR01')");
+    fs::create_directory(SwapStore::CopyFile(dir, "DIR01"));
+    EXPECT_EQ(SwapStore::Choose(settings.get(), dir, "DIR01", data).status, ChooseResult::Failed);
+    EXPECT_EQ(codes(), std::vector<std::string>{"DIR01"});
+}
+
+// A name whose code holds letters beyond ASCII saves, lists and comes back.
+TEST_F(SwapStoreTest, ANameOfOtherLettersSavesAndComesBack)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "SUMMER"}});
+    SaveResult r = save("\xc3\xa9t\xc3\xa9 2025");
+    ASSERT_EQ(r.status, SaveResult::Saved) << r.error;
+    EXPECT_EQ(r.code, "\xc3\x89T\xc3\x89"
+                      "201");
+    EXPECT_TRUE(fs::is_regular_file(dir / "\xc3\x89T\xc3\x89"
+                                          "201.swap"));
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "OTHER"}});
+    ChooseResult c = SwapStore::Choose(settings.get(), dir, r.code, data);
+    ASSERT_EQ(c.status, ChooseResult::Chosen) << c.error;
+    EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "SUMMER");
+    EXPECT_EQ(codes(), std::vector<std::string>{r.code});
 }
 
 TEST_F(SwapStoreTest, CodesTakeTheLowestFreeNumber)
@@ -152,10 +258,11 @@ TEST_F(SwapStoreTest, ChooseReplacesTheDataSetOrDropsAMissingCopy)
     testsupport::MakeStatementDatabase(dir.parent_path() / "evil.swap", {{"IBAN", "EVIL"}});
     settings->Execute("INSERT INTO Swap (Code) VALUES ('../evil')");
     r = SwapStore::Choose(settings.get(), dir, "../evil", data);
-    EXPECT_EQ(r.status, ChooseResult::Missing);
+    EXPECT_EQ(r.status, ChooseResult::UnsafeCode);
     EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "FIRST");
-    EXPECT_EQ(codes(), std::vector<std::string>{"FIRS01"});
+    EXPECT_EQ(codes(), (std::vector<std::string>{"FIRS01", "../evil"}));
     EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, "../evil"));
+    EXPECT_EQ(codes(), std::vector<std::string>{"FIRS01"});
     EXPECT_TRUE(fs::exists(dir.parent_path() / "evil.swap"));
 }
 
