@@ -70,7 +70,7 @@ void Database::harden()
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
-    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, int(kLongestOutsideValue));
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, int(kLongestOutsideRow));
     sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kUntrustedSqlBytes);
     sqlite3_limit(db_, SQLITE_LIMIT_EXPR_DEPTH, 100);
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 1);

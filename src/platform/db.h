@@ -20,9 +20,13 @@ namespace platform {
 
 using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
 
-// The longest text or blob a database from outside may hold in one value: a
-// guarded connection refuses a longer one.
+// The longest text or blob a database from outside may hold in one value.
 inline constexpr size_t kLongestOutsideValue = size_t(16) << 20;
+// The longest row a guarded connection takes: SQLite applies its length limit
+// to a whole row as well, and a row of the program's own may hold a value at
+// kLongestOutsideValue in every one of up to kWidestOutsideRow columns.
+inline constexpr size_t kWidestOutsideRow = 48;
+inline constexpr size_t kLongestOutsideRow = (kWidestOutsideRow + 1) * kLongestOutsideValue;
 
 class Statement;
 class RecordSet;

@@ -330,6 +330,10 @@ bool checkColumns(platform::Database &db, const Table &t, const OwnTable &own, s
     return true;
 }
 
+static_assert(StatementSchema::kTransactionsCount <= platform::kWidestOutsideRow &&
+                  StatementSchema::kBalansen.size() <= platform::kWidestOutsideRow,
+              "a guarded connection takes a row of the longest values in every column");
+
 } // namespace
 
 bool Check(const fs::path &file, std::string *reason)
@@ -395,6 +399,23 @@ bool Check(const fs::path &file, std::string *reason)
     platform::RecordSet check = db.Select("PRAGMA integrity_check");
     if (db.Error() || check.RecordCount() != 1 || check.IdxField(1) != "ok")
         return fail("the database is damaged");
+    // The connection takes a whole row of the longest values; one value
+    // longer than the readers keep is refused here (octet_length reads the
+    // length alone, not the value).
+    for (const auto &[own, t] : tables) {
+        std::string where;
+        for (const Column &c : t.columns)
+            where += (where.empty() ? "" : " OR ") + std::string("octet_length(") +
+                     platform::QuoteIdentifier(c.name) + ") > ?1";
+        platform::RecordSet longer = db.Select(
+            "SELECT 1 FROM " + platform::QuoteIdentifier(t.name) + " WHERE " + where + " LIMIT 1",
+            {int64_t(platform::kLongestOutsideValue)});
+        if (db.Error())
+            return fail("table " + own->table.name + " cannot be read: " + db.ErrorMessage());
+        if (!longer.AtEnd())
+            return fail("table " + own->table.name + " holds a value longer than " +
+                        std::to_string(platform::kLongestOutsideValue >> 20) + " MB");
+    }
     return true;
 }
 

@@ -169,9 +169,13 @@ TEST(Db, AGuardedConnectionRunsNoTriggerAndReadsAFileFromOutsideReadOnly)
     ASSERT_TRUE(g.Execute("DETACH DATABASE old"));
     ASSERT_TRUE(g.Execute("ATTACH DATABASE ? AS old", {FileUri(outside, "mode=ro")}));
     EXPECT_FALSE(g.Execute("INSERT INTO old.Generiek VALUES ('c', 'd')"));
-    // A value past the bound is refused, not built in memory.
-    EXPECT_FALSE(g.ScalarText("SELECT length(zeroblob(17000000))").has_value());
+    // A value past the bound is refused, not built in memory; the bound is
+    // that of a row of the longest values in every column.
+    const std::string past = std::to_string(kLongestOutsideRow + 1);
+    EXPECT_FALSE(g.ScalarText("SELECT length(zeroblob(" + past + "))").has_value());
     EXPECT_NE(g.ErrorMessage(), "");
+    const std::string row = std::to_string(kLongestOutsideRow);
+    EXPECT_EQ(g.ScalarText("SELECT length(zeroblob(" + row + "))").value_or(""), row);
     EXPECT_EQ(FileUri("/a b/c%#?.db", "mode=ro"), "file:/a%20b/c%25%23%3F.db?mode=ro");
     EXPECT_EQ(QuoteIdentifier("a\"b"), "\"a\"\"b\"");
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iostream>
 
 #include "platform/db.h"
 #include "platform/files.h"
+#include "statements/StatementSchema.h"
 #include "support/DataFolder.h"
 #include "support/TestEnv.h"
 
@@ -146,4 +149,99 @@ TEST_F(DatabaseTransferTest, RemoveTakesTheSideFilesAlong)
     EXPECT_TRUE(DatabaseTransfer::Remove(data));
     EXPECT_EQ(strays({"keep.swap"}), std::vector<std::string>{});
     EXPECT_TRUE(DatabaseTransfer::Remove(data)) << "nothing to remove is no failure";
+}
+
+// What the readers keep (a text of up to the longest value in any column) goes
+// out as a copy and comes back with equal rows; one byte more is refused.
+TEST_F(DatabaseTransferTest, SetsAtTheReadersLimitsGoOutAndComeBackEqual)
+{
+    constexpr int64_t kMax = int64_t(platform::kLongestOutsideValue);
+    using Filler = std::function<void(platform::Database &)>;
+    // Sets the named columns of table's only row to texts of length bytes,
+    // each of its own letter so that a swapped column shows.
+    auto fill = [](const std::string &table, std::vector<std::string> columns, int64_t length) {
+        return [=](platform::Database &db) {
+            std::string set;
+            char letter = 'a';
+            for (const std::string &c : columns) {
+                set += (set.empty() ? "" : ", ") + c + " = printf('%.*c', ?1, '" + letter + "')";
+                letter = letter == 'z' ? 'a' : char(letter + 1);
+            }
+            ASSERT_TRUE(db.Execute("UPDATE " + table + " SET " + set, {length}))
+                << db.ErrorMessage();
+        };
+    };
+    auto textColumns = [](auto columns) {
+        std::vector<std::string> out;
+        for (const auto &c : columns)
+            if (StatementSchema::kColumns[size_t(c)].type == "TEXT")
+                out.emplace_back(StatementSchema::kColumns[size_t(c)].name);
+        return out;
+    };
+    std::vector<StatementSchema::Col> transactionCols;
+    for (size_t i = 0; i < StatementSchema::kTransactionsCount; ++i)
+        transactionCols.push_back(StatementSchema::Col(size_t(StatementSchema::Col::MsgId) + i));
+    struct Case
+    {
+        const char *name;
+        std::vector<Filler> fills;
+        bool comesBack;
+    } cases[] = {
+        {"one text at the limit", {fill("Transactions", {"Ustrd"}, kMax)}, true},
+        {"two texts of 9 MiB in one entry",
+         {fill("Transactions", {"Ustrd", "AddtlNtryInf"}, int64_t(9) << 20)},
+         true},
+        {"every text column of an entry at the limit",
+         {fill("Transactions", textColumns(transactionCols), kMax)},
+         true},
+        {"a summary value and every text of a balance at the limit",
+         {fill("Generiek", {"info"}, kMax),
+          fill("Balansen", textColumns(StatementSchema::kBalansen), kMax)},
+         true},
+        {"one text a byte past the limit", {fill("Transactions", {"Ustrd"}, kMax + 1)}, false},
+    };
+    const fs::path copy = dir / "copy.swap", back = dir / "back.sqlite";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path &p : {data, copy, back})
+            fs::remove(p);
+        testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01"}}, 1);
+        {
+            platform::Database db(data);
+            ASSERT_TRUE(db.Connect());
+            ASSERT_TRUE(db.Execute("INSERT INTO Balansen (StmtIBAN) VALUES ('NL01')"));
+            for (const Filler &f : c.fills)
+                f(db);
+        }
+        ASSERT_TRUE(DatabaseTransfer::CopyOut(data, copy).Ok());
+        testsupport::MakeStatementDatabase(back, {{"IBAN", "OTHER"}});
+        Result r = DatabaseTransfer::ReplaceWith(copy, back);
+        std::cout << "[ restore ] " << c.name << ": "
+                  << (r.Ok() ? "came back" : "refused (" + r.error + ")") << "\n";
+        if (!c.comesBack) {
+            EXPECT_EQ(r.status, Result::NotAStatementDatabase) << r.error;
+            EXPECT_EQ(testsupport::FactOf(back, "IBAN"), "OTHER") << "the loaded set stays";
+            continue;
+        }
+        ASSERT_TRUE(r.Ok()) << r.error;
+        platform::Database db(back);
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("ATTACH DATABASE ? AS sent", {data.string()}));
+        for (const char *table : {"Generiek", "Transactions", "Balansen"}) {
+            std::string same;
+            platform::RecordSet cols = db.Select("SELECT name FROM pragma_table_info(?)", {table});
+            for (; !cols.AtEnd(); cols.MoveNext())
+                same += (same.empty() ? "" : " AND ") + std::string("a.") + cols.Field("name") +
+                        " IS b." + cols.Field("name");
+            const std::string t(table);
+            EXPECT_EQ(db.ScalarText("SELECT count(*) FROM main." + t).value_or("?"),
+                      db.ScalarText("SELECT count(*) FROM sent." + t).value_or("!"))
+                << table;
+            EXPECT_EQ(db.ScalarText("SELECT count(*) FROM main." + t + " a JOIN sent." + t +
+                                    " b ON " + same)
+                          .value_or("?"),
+                      db.ScalarText("SELECT count(*) FROM sent." + t).value_or("!"))
+                << table << ": every row comes back equal";
+        }
+    }
 }
