@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -65,7 +67,9 @@ CipherUpgrade ConvertCipherFile(const fs::path &file, const std::string &fromKey
     };
     if (fromKey.empty() || toKey.empty())
         return CipherUpgrade::DoesNotOpen;
-    std::string tempName;
+    // The new file lies in a private folder: SQLite opens it by name.
+    std::unique_ptr<PrivateTempFolder> folder;
+    const std::string inner = "converted.sqlite";
     {
         Connection old;
         // Read-write, so that a hot journal of the old file is rolled back first.
@@ -74,13 +78,14 @@ CipherUpgrade ConvertCipherFile(const fs::path &file, const std::string &fromKey
             !old.exec("SELECT count(*) FROM sqlite_master"))
             return CipherUpgrade::DoesNotOpen;
 
-        fs::path temp;
+        std::string tempName;
         try {
-            temp = MakeTempBeside(file);
+            folder = std::make_unique<PrivateTempFolder>(file);
+            ::close(folder->Create(inner));
+            tempName = folder->PathOf(inner).string();
         } catch (const std::exception &e) {
             return fail(e.what());
         }
-        tempName = temp.string();
         // The new file gets the library's defaults; the key is bound, never spliced.
         sqlite3_stmt *st = nullptr;
         int rc =
@@ -102,15 +107,17 @@ CipherUpgrade ConvertCipherFile(const fs::path &file, const std::string &fromKey
         }
         if (!ok) {
             old.close();
-            fs::remove(temp);
+            folder->Remove();
             return fail("cannot convert the database: " + why);
         }
     }
-    if (!SyncToDisk(tempName) || ::rename(tempName.c_str(), file.c_str()) != 0) {
-        std::string why = std::strerror(errno);
-        fs::remove(tempName);
-        return fail("cannot replace the database: " + why);
+    try {
+        folder->Commit(inner);
+    } catch (const std::exception &e) {
+        folder->Remove();
+        return fail(std::string("cannot replace the database: ") + e.what());
     }
+    folder->Remove();
     return CipherUpgrade::Converted;
 }
 

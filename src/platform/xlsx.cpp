@@ -5,6 +5,7 @@
 #include <clocale>
 #include <locale.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -35,6 +36,8 @@ class CNumericScope
     locale_t previous_;
 };
 
+constexpr const char *kTempName = "workbook.xlsx";
+
 std::string failureText(const fs::path &target, const std::string &why)
 {
     return target.string() + ": " + why;
@@ -44,12 +47,17 @@ std::string failureText(const fs::path &target, const std::string &why)
 
 XlsxWorkbook::XlsxWorkbook(fs::path target) : target_(std::move(target))
 {
+    // libxlsxwriter opens the file and its spill files by name: both lie in
+    // a private folder that nobody else can put a link in.
     try {
-        temp_ = MakeTempBeside(target_);
+        folder_ = std::make_unique<PrivateTempFolder>(target_);
+        ::close(folder_->Create(kTempName));
     } catch (const IOException &e) {
+        folder_.reset();
         throw IOException(failureText(target_, e.what()), e.ErrorNumber());
     }
-    tempFolder_ = temp_.parent_path().string();
+    temp_ = folder_->PathOf(kTempName);
+    tempFolder_ = folder_->Path().string();
     CNumericScope c;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -74,11 +82,8 @@ void XlsxWorkbook::discard()
         lxw_workbook_free(book_);
         book_ = nullptr;
     }
-    if (!temp_.empty()) {
-        std::error_code ec;
-        fs::remove(temp_, ec);
-        temp_.clear();
-    }
+    folder_.reset();
+    temp_.clear();
 }
 
 void XlsxWorkbook::check(int error, const char *what) const
@@ -191,13 +196,13 @@ void XlsxWorkbook::Save()
         discard();
         throw IOException(failureText(target_, lxw_strerror(error)));
     }
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec) {
+    try {
+        folder_->Commit(kTempName);
+    } catch (const IOException &e) {
         discard();
-        throw IOException(failureText(target_, ec.message()), ec.value());
+        throw IOException(failureText(target_, e.what()), e.ErrorNumber());
     }
-    temp_.clear();
+    discard();
 }
 
 std::string XmlText(std::string_view text)

@@ -1,12 +1,13 @@
 #pragma once
 // The spreadsheet calls the writers make, over libxlsxwriter. One XlsxWorkbook
-// is one saved file: the library streams each sheet's rows to a temporary file
-// in the target folder (constant memory: rows in order, a row once done
-// cannot be changed), and Save() writes the workbook under a temporary name
-// beside the target and renames it over the target only when complete.
+// is one saved file: the library streams each sheet's rows to temporary files
+// in a private folder beside the target (constant memory: rows in order, a
+// row once done cannot be changed), and Save() writes the workbook in that
+// folder and renames it over the target only when complete.
 // Numbers are written under the C numeric locale whatever the thread's locale.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ struct lxw_worksheet;
 struct lxw_format;
 
 namespace platform {
+
+class PrivateTempFolder;
 
 // Text as an XML 1.0 document can hold it: valid UTF-8 (other bytes
 // dropped, as RepairUTF8 does) without the characters XML forbids, the C0
@@ -75,6 +78,7 @@ class XlsxWorkbook
     void discard();
 
     std::filesystem::path target_;
+    std::unique_ptr<PrivateTempFolder> folder_;
     std::filesystem::path temp_;
     std::string tempFolder_;
     lxw_workbook *book_ = nullptr;

@@ -2,8 +2,10 @@
 #include <ctime>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "writers/ODSwrite.h"
 #include "writers/SpreadsheetMessages.h"
 #include "zip/FileBinaryStream.h"
@@ -141,9 +143,13 @@ void ODSwrite::maakODSbestand()
     if (!datasetIN || fODSfileOUT.IsNil())
         throw platform::NilObjectException();
     const std::filesystem::path target = fODSfileOUT.Path();
+    // The archive is opened by name, in a private folder nobody else can put a link in.
+    std::unique_ptr<platform::PrivateTempFolder> folder;
     std::filesystem::path temp;
     try {
-        temp = platform::MakeTempBeside(target);
+        folder = std::make_unique<platform::PrivateTempFolder>(target);
+        ::close(folder->Create("package.ods"));
+        temp = folder->PathOf("package.ods");
     } catch (const platform::IOException &e) {
         CONTENTinFILE = false;
         throw platform::IOException(
@@ -187,13 +193,14 @@ void ODSwrite::maakODSbestand()
         meta.reset();
         if (!archive.Close())
             fail(archive.ErrorMessage());
-        std::error_code ec;
-        std::filesystem::rename(temp, target, ec);
-        if (ec)
-            fail(ec.message());
+        try {
+            folder->Commit("package.ods");
+        } catch (const platform::IOException &e) {
+            fail(e.what());
+        }
+        folder->Remove();
     } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+        folder->Remove();
         CONTENTinFILE = false;
         throw;
     }
