@@ -459,6 +459,36 @@ bool IsTempName(std::string_view name)
     });
 }
 
+bool RemoveTempLeftover(const fs::path &p)
+{
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode))
+        return ::unlink(p.c_str()) == 0;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (DIR *d = ::fdopendir(fd)) {
+        std::vector<std::string> names;
+        while (const dirent *e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.emplace_back(e->d_name);
+        for (const std::string &n : names) {
+            struct stat in;
+            if (::fstatat(::dirfd(d), n.c_str(), &in, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISDIR(in.st_mode))
+                ::unlinkat(::dirfd(d), n.c_str(), 0);
+        }
+        ::closedir(d);
+    } else {
+        ::close(fd);
+    }
+    return ::rmdir(p.c_str()) == 0;
+}
+
 PrivateTempFolder::PrivateTempFolder(const fs::path &target) : target_(target)
 {
     fs::path dir = target.parent_path();

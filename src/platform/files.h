@@ -231,5 +231,9 @@ class FileLock
 // Whether name is one the program gives a temporary file or folder beside a
 // target ("<target>.tmp-" and six letters or digits).
 bool IsTempName(std::string_view name);
+// Removes what a killed write left at p: a regular file, or a folder of this
+// user's with the files in it; a link or anything else stays. True when
+// nothing is left at p.
+bool RemoveTempLeftover(const std::filesystem::path &p);
 
 } // namespace platform

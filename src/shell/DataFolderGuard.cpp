@@ -4,6 +4,9 @@
 #include "platform_ui/ui.h"
 #include "shell/ShellMessages.h"
 
+#include <string>
+#include <string_view>
+
 namespace DataFolderGuard {
 
 namespace {
@@ -32,7 +35,25 @@ bool TryClaim(const std::filesystem::path &dataFolder)
     platform::FolderItem folder(dataFolder);
     if (!folder.Exists())
         folder.CreateFolder();
-    return lock().Lock(dataFolder / kLockFileName) != platform::FileLock::Result::HeldElsewhere;
+    const platform::FileLock::Result r = lock().Lock(dataFolder / kLockFileName);
+    // Only with the lock in hand: another instance's writes are its own.
+    if (r == platform::FileLock::Result::Locked)
+        RemoveLeftovers(dataFolder);
+    return r != platform::FileLock::Result::HeldElsewhere;
+}
+
+void RemoveLeftovers(const std::filesystem::path &dataFolder)
+{
+    static constexpr std::string_view kUnfinishedImport[] = {
+        "data.sqlite.new", "data.sqlite.new-journal", "data.sqlite.new-wal", "data.sqlite.new-shm"};
+    for (const platform::FolderItem &item : platform::FolderItem(dataFolder).Children()) {
+        const std::string name = item.Name();
+        bool leftover = platform::IsTempName(name);
+        for (std::string_view n : kUnfinishedImport)
+            leftover = leftover || name == n;
+        if (leftover)
+            platform::RemoveTempLeftover(item.Path());
+    }
 }
 
 void TellInUse()

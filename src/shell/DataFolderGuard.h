@@ -11,15 +11,18 @@ namespace DataFolderGuard {
 inline constexpr const char *kLockFileName = "saldivo.lock";
 
 // Takes the lock of the data folder (created when missing) for the rest of
-// the process. False, after telling the user, when another instance holds it;
-// a folder where no lock file can be made is left to the start-up's own
-// error handling.
+// the process, and then removes what writes killed half-way left there:
+// temporary files and folders ("<name>.tmp-XXXXXX") and an unfinished import
+// ("data.sqlite.new" and its side files). False, after telling the user, when another instance
+// holds it; a folder where no lock file can be made is left to the start-up's own error handling.
 bool Claim(const std::filesystem::path &dataFolder);
 // Claim in two steps, for a start that takes the lock before it can show a
 // message: TryClaim is false, telling nobody, when another instance holds it;
 // TellInUse tells the user so.
 bool TryClaim(const std::filesystem::path &dataFolder);
 void TellInUse();
+// Removes those leftovers in dataFolder (the caller holds its lock).
+void RemoveLeftovers(const std::filesystem::path &dataFolder);
 // The data folder of this user.
 std::filesystem::path DataFolder();
 // Lets the lock go (tests).

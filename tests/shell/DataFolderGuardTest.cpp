@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::LockHolder;
@@ -57,5 +60,91 @@ TEST(DataFolderGuard, AMissingDataFolderIsMadeAndLocked)
     EXPECT_TRUE(DataFolderGuard::Claim(folder));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(dialogs->messages.empty());
+    DataFolderGuard::Release();
+}
+
+// What writes killed half-way left in the data folder goes at the next
+// claim: only names the program makes, and only with the lock in hand.
+TEST(DataFolderGuard, TheClaimRemovesLeftoversOfKilledWrites)
+{
+    const fs::path folder = freshFolder("lock-leftovers");
+    const fs::path outside = folder.parent_path() / "outside";
+    struct Entry
+    {
+        const char *name;
+        enum Kind { File, Folder, Link } kind;
+        bool leftover;
+    } entries[] = {
+        {"data.sqlite.tmp-Ab12Cd", Entry::File, true},   // an older version's temporary file
+        {"export.xml.tmp-x1Y2z3", Entry::Folder, true},  // a private folder with its files
+        {"main.sqlite.tmp-QWERTY", Entry::Folder, true}, // an empty one
+        {"NL0101.swap.tmp-000000", Entry::File, true},
+        {"data.sqlite.new", Entry::File, true},
+        {"data.sqlite.new-journal", Entry::File, true},
+        {"main.sqlite", Entry::File, false},
+        {"data.sqlite", Entry::File, false},
+        {"data.sqlite-journal", Entry::File, false},
+        {"NL0101.swap", Entry::File, false},
+        {"main.sqlite.unreadable-20260101-120000", Entry::File, false},
+        {"notes.tmp-abcde", Entry::File, false},
+        {"notes.tmp-abcdefg", Entry::File, false},
+        {"notes.tmp-abc.ef", Entry::File, false},
+        {".tmp-abcdef", Entry::File, false},
+        {"data.sqlite.newer", Entry::File, false},
+        {"keep.tmp-Folder", Entry::Link, false}, // a link is never the program's
+        {"mine", Entry::Folder, false},
+    };
+    auto make = [&] {
+        fs::remove_all(folder);
+        fs::remove_all(outside);
+        fs::create_directories(folder);
+        fs::create_directories(outside);
+        platform::WriteFileBytes(outside / "precious", "kept");
+        for (const Entry &e : entries) {
+            const fs::path p = folder / e.name;
+            if (e.kind == Entry::File) {
+                platform::WriteFileBytes(p, "bytes");
+            } else if (e.kind == Entry::Folder) {
+                fs::create_directory(p);
+                if (std::string(e.name).find("export") == 0) {
+                    platform::WriteFileBytes(p / "export.xml", "half");
+                    platform::WriteFileBytes(p / "data.sqlite-journal", "j");
+                }
+            } else {
+                fs::create_directory_symlink(outside, p);
+            }
+        }
+    };
+    auto present = [&] {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(folder))
+            if (e.path().filename() != DataFolderGuard::kLockFileName)
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> all, kept;
+    for (const Entry &e : entries) {
+        all.push_back(e.name);
+        if (!e.leftover)
+            kept.push_back(e.name);
+    }
+    std::sort(all.begin(), all.end());
+    std::sort(kept.begin(), kept.end());
+
+    // Another instance holds the folder: its files are its own.
+    make();
+    {
+        LockHolder other(folder / DataFolderGuard::kLockFileName);
+        ASSERT_TRUE(other.locked());
+        EXPECT_FALSE(DataFolderGuard::TryClaim(folder));
+        EXPECT_EQ(present(), all);
+        other.release();
+    }
+    // The next start that holds the lock clears them.
+    EXPECT_TRUE(DataFolderGuard::TryClaim(folder));
+    EXPECT_EQ(present(), kept);
+    EXPECT_EQ(platform::ReadFileBytes(outside / "precious"), "kept");
+    EXPECT_EQ(platform::ReadFileHead(folder / "main.sqlite", 16), "bytes");
     DataFolderGuard::Release();
 }
