@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <sys/stat.h>
@@ -215,4 +216,69 @@ TEST(Files, ReadingRefusesAFifoAFolderAndADeviceAtOnce)
     ASSERT_TRUE(in.ReadLine(line));
     EXPECT_EQ(line, "one");
     EXPECT_EQ(InputFile(d / "a.sta").Size(), 8u);
+}
+
+// The private folder of a write: 0700 beside the target, a link at the target
+// is replaced and not followed, and a rename of the folder's entry by someone
+// else sends nothing into what they put in its place.
+TEST(Files, ATemporaryFolderIsPrivateAndFollowsNoLink)
+{
+    const fs::path dir = freshDir("private-temp");
+    const fs::path target = dir / "out.txt", victim = dir / "victim.txt";
+    WriteFileBytes(victim, "the user's own");
+
+    std::vector<fs::path> made;
+    SetTempFolderHook([&](const fs::path &p) { made.push_back(p); });
+    fs::create_symlink(victim, target);
+    {
+        AtomicFile f(target);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].parent_path(), dir);
+        EXPECT_TRUE(IsTempName(made[0].filename().string())) << made[0];
+        struct stat st;
+        ASSERT_EQ(::lstat(made[0].c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        f.Stream().Write("written");
+        f.Commit();
+    }
+    EXPECT_FALSE(fs::is_symlink(target)) << "the link is replaced, not followed";
+    EXPECT_EQ(ReadFileBytes(target), "written");
+    EXPECT_EQ(ReadFileBytes(victim), "the user's own");
+    EXPECT_FALSE(fs::exists(made[0]));
+
+    // Someone renames the folder's entry and puts a folder of their own there.
+    made.clear();
+    SetTempFolderHook([&](const fs::path &p) {
+        made.push_back(p);
+        fs::rename(p, p.string() + ".moved");
+        fs::create_directory(p);
+        std::ofstream(p / "book") << "theirs";
+    });
+    {
+        PrivateTempFolder folder(target);
+        SetTempFolderHook({});
+        const int fd = folder.Create("book");
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "by name", 7), 7);
+        ::close(fd);
+        EXPECT_THROW(folder.Create("book"), IOException) << "made once, exclusively";
+        // A library that opens the name reaches this folder's file.
+        EXPECT_EQ(ReadFileBytes(folder.PathOf("book")), "by name");
+        folder.Commit("book");
+        folder.Remove();
+    }
+    EXPECT_EQ(ReadFileBytes(target), "by name");
+    EXPECT_EQ(ReadFileBytes(made[0] / "book"), "theirs") << "their folder is left alone";
+    EXPECT_FALSE(fs::exists(made[0].string() + ".moved")) << "this folder went under its new name";
+    SetTempFolderHook({});
+}
+
+TEST(Files, TemporaryNamesAreOnlyThoseTheProgramGives)
+{
+    for (const char *yes : {"a.xml.tmp-Ab12Cd", "data.sqlite.tmp-000000", "x.tmp-ZZZZZZ"})
+        EXPECT_TRUE(IsTempName(yes)) << yes;
+    for (const char *no : {"a.tmp-Ab12C", "a.tmp-Ab12Cde", ".tmp-Ab12Cd", "a.tmp-Ab-2Cd",
+                           "a.tmp_Ab12Cd", "a.xml", "tmp-Ab12Cd", ""})
+        EXPECT_FALSE(IsTempName(no)) << no;
 }
