@@ -6,6 +6,7 @@
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
 #include "shell/StartUpReadAhead.h"
+#include "support/DataFolder.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -390,4 +391,41 @@ TEST_F(StartUp, AWindowThatIsNotPaintedRecordsItsStartAfterAWhile)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !w->StartUpPending(); }, 10000));
     EXPECT_NE(stored("Lastlog"), "20000101000000");
     EXPECT_TRUE(w->TimerUpdate()->isActive());
+}
+
+// A settings file of the format before the raw key with a damaged page opens
+// under the passphrase but cannot be converted: the start moves it aside with
+// the message and goes on to the loaded data set; the next says nothing.
+TEST_P(OpenEvent, ADamagedEarlierSettingsFileIsMovedAsideAndTheDataSetShown)
+{
+    fs::create_directories(dataFolder());
+    {
+        platform::Database old(settingsFile(), SettingsStore::DefaultKey());
+        ASSERT_TRUE(old.CreateDatabaseFile());
+        ASSERT_TRUE(
+            old.Execute("CREATE TABLE Algemeen (Tag TEXT,Info TEXT);"
+                        "CREATE TABLE Swap (Code TEXT, IBAN TEXT, LastDT TEXT, Datum TEXT)"));
+        ASSERT_TRUE(old.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 200) INSERT INTO Algemeen SELECT 'T' || i, "
+                                "printf('%.1000c', 'x') FROM n"));
+    }
+    {
+        std::fstream f(settingsFile(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(30 * 4096 + 100);
+        f.put('\x5A');
+    }
+    testsupport::MakeStatementDatabase(dataFolder() / "data.sqlite", {{"IBAN", "NL01KEPT"}}, 2);
+    Hoofdscherm *w = start();
+    ASSERT_EQ(shown().messages.size(), 1u);
+    EXPECT_NE(shown().messages[0].text.find("main.sqlite.unreadable-"), std::string::npos)
+        << shown().messages[0].text;
+    EXPECT_EQ(w->windowTitle().toStdString(), "Saldivo Analyser 1.3");
+    EXPECT_NE(w->LBcurrentFile()->text().toStdString().find("NL01KEPT"), std::string::npos)
+        << w->LBcurrentFile()->text().toStdString();
+    EXPECT_EQ(stored("Progversion"), "1.3") << "settings are saved again";
+
+    shown().messages.clear();
+    w = start();
+    EXPECT_TRUE(shown().messages.empty());
+    EXPECT_NE(w->LBcurrentFile()->text().toStdString().find("NL01KEPT"), std::string::npos);
 }
