@@ -411,8 +411,11 @@ TEST_P(OpenEvent, ADamagedEarlierSettingsFileIsMovedAsideAndTheDataSetShown)
     }
     {
         std::fstream f(settingsFile(), std::ios::binary | std::ios::in | std::ios::out);
+        // A flipped byte, whatever the (salted, random) byte was.
+        f.seekg(30 * 4096 + 100);
+        const char was = char(f.get());
         f.seekp(30 * 4096 + 100);
-        f.put('\x5A');
+        f.put(char(was ^ 0x5A));
     }
     testsupport::MakeStatementDatabase(dataFolder() / "data.sqlite", {{"IBAN", "NL01KEPT"}}, 2);
     Hoofdscherm *w = start();
