@@ -386,6 +386,8 @@ TEST_F(SettingsStoreTest, ADamagedEarlierSettingsFileDoesNotStopTheNextStart)
                 SettingsStore::MovedAsideMessage(first).find(first.movedTo.filename().string()),
                 std::string::npos);
         }
+        EXPECT_FALSE(fs::exists(file.string() + "-journal"))
+            << "no journal of the old file lies beside the new one";
         if (first.status == SettingsStore::OpenResult::Converted) {
             EXPECT_EQ(DECLenFUNCT::sGetALGEMEEN("T5"), std::string(1000, 'x'))
                 << "the journal's transaction was rolled back before the conversion";
