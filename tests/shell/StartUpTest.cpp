@@ -6,6 +6,7 @@
 #include "shell/MainMenuBar.h"
 #include "shell/Pictures.h"
 #include "shell/StartUpReadAhead.h"
+#include "support/StatementDbBuilder.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -390,4 +391,29 @@ TEST_F(StartUp, AWindowThatIsNotPaintedRecordsItsStartAfterAWhile)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !w->StartUpPending(); }, 10000));
     EXPECT_NE(stored("Lastlog"), "20000101000000");
     EXPECT_TRUE(w->TimerUpdate()->isActive());
+}
+
+// The open event reads the data set's summary on its own, but measures no
+// text before the window shows: the line is fitted to its label then, once
+// the warm-up has read the font configuration. Later refreshes fit at once.
+TEST_F(StartUp, TheSummaryIsReadByTheOpenEventAndFittedWhenTheWindowShows)
+{
+    std::filesystem::create_directories(dataFolder());
+    testsupport::StatementDbBuilder(dataFolder() / "data.sqlite")
+        .Transactions({"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd"},
+                      {{"NL01", "2024-01-02", "1", "CRDT"}, {"NL02", "2024-03-04", "2", "DBIT"}})
+        .Summarize();
+    closeWindow();
+    Hoofdscherm *w = Hoofdscherm::Instance();
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), 2u);
+    EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-02");
+    EXPECT_EQ(DECLenFUNCT::sEndDATE, "2024-03-04");
+    const std::string line = "Geopend bankbestand IBAN: NL01 | NL02 (2)";
+    EXPECT_NE(w->LBcurrentFile()->text().toStdString(), line) << "nothing measured before the show";
+    w->show();
+    EXPECT_EQ(w->LBcurrentFile()->text().toStdString(), line);
+    w->LBcurrentFile()->clear();
+    w->updateFileOpen();
+    EXPECT_EQ(w->LBcurrentFile()->text().toStdString(), line);
+    w->FinishStartUp();
 }
