@@ -1,0 +1,252 @@
+// With the interface in English, no window of the main window's reach shows
+// a Dutch text: every text of every control (labels, buttons, boxes, lists'
+// headings, choices, menu items and window titles) of the main window, its
+// menus, the main filter, the smart filter and pivot window, its value
+// windows, the status window, the input dialog, the about and update windows
+// is checked against the language table's Dutch words.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "analysis/ADFtextInputWindow.h"
+#include "analysis/AnalysisFixture.h"
+#include "analysis/ModalDriver.h"
+#include "analysis/WindowSTATUSgeneral.h"
+#include "extras/Updatebeschikbaar.h"
+#include "extras/info.h"
+#include "filters/DatepickField.h"
+#include "filters/Filter.h"
+#include "filters/WindowDatepick.h"
+#include "filters/WindowFilter.h"
+#include "filters/WindowFilterSelWaarde.h"
+#include "platform/text.h"
+#include "shell/MainWindowFixture.h"
+#include "support/Wait.h"
+
+using analysistest::WhenModal;
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)) ||
+            (static_cast<unsigned char>(c) >= 0x80)) {
+            word += c;
+        } else {
+            if (word.size() >= 3)
+                out.push_back(platform::Lowercase(word));
+            word.clear();
+        }
+    }
+    return out;
+}
+
+// The words of the table's Dutch column that its English column never uses
+// (with common Dutch words a text outside the table may hold), the table's
+// Dutch texts that differ from their English ones, and its English texts.
+struct DutchWords
+{
+    std::set<std::string> words, texts, englishTexts;
+    DutchWords()
+    {
+        std::ifstream in(std::string(SALDIVO_SOURCE_DIR) + "/resources/Language.tsv");
+        std::string line;
+        std::set<std::string> english;
+        std::vector<std::string> dutch;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#' || line.rfind("ID\t", 0) == 0)
+                continue;
+            const std::vector<std::string> f = platform::Split(line, "\t");
+            if (f.size() < 5)
+                continue;
+            for (const std::string &w : wordsOf(f[2]))
+                english.insert(w);
+            for (const std::string &w : wordsOf(f[1]))
+                dutch.push_back(w);
+            if (f[1] != f[2])
+                texts.insert(f[1]);
+            englishTexts.insert(f[2]);
+        }
+        for (const char *w :
+             {"bezig",   "ophalen",    "uit",       "naar",      "niet",    "geen",      "aan",
+              "pas",     "geef",       "voor",      "een",       "het",     "van",       "dan",
+              "waarde",  "waarden",    "kies",      "selecteer", "bestand", "geopend",   "gelijk",
+              "groter",  "kleiner",    "bevat",     "som",       "aantal",  "gemiddeld", "laagste",
+              "hoogste", "exporteren", "rekeningen"})
+            english.erase(w), dutch.push_back(w);
+        for (const std::string &w : dutch)
+            if (!english.count(w))
+                words.insert(w);
+    }
+};
+
+// Every text a window shows: its title and its controls' texts.
+std::vector<std::string> textsOf(QWidget *root)
+{
+    std::vector<std::string> out;
+    auto add = [&out](const QString &t) {
+        QString s = t;
+        s.remove('&');
+        if (!s.trimmed().isEmpty())
+            out.push_back(s.trimmed().toStdString());
+    };
+    add(root->windowTitle());
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            add(l->text());
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            add(b->text());
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            add(g->title());
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                add(c->itemText(i));
+        else if (auto *t = qobject_cast<QTreeWidget *>(w))
+            for (int i = 0; i < t->columnCount(); ++i)
+                add(t->headerItem()->text(i));
+        else if (auto *tw = qobject_cast<QTableWidget *>(w))
+            for (int i = 0; i < tw->columnCount(); ++i)
+                if (tw->horizontalHeaderItem(i))
+                    add(tw->horizontalHeaderItem(i)->text());
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            add(e->placeholderText());
+        add(w->toolTip());
+    }
+    for (QAction *a : root->findChildren<QAction *>())
+        add(a->text());
+    return out;
+}
+
+class NoDutchInEnglish : public MainWindowFixture
+{
+  protected:
+    void TearDown() override
+    {
+        WindowSTATUSgeneral::SetTask(1, {});
+        CAMTMT940::ResetToInitialValues();
+        MainWindowFixture::TearDown();
+    }
+    // The Dutch texts among texts, each with the window's name.
+    void collect(const std::string &window, const std::vector<std::string> &texts)
+    {
+        static const DutchWords dutch;
+        ++windows[window];
+        for (const std::string &t : texts) {
+            if (dutch.englishTexts.count(t))
+                continue;
+            bool isDutch = dutch.texts.count(t) > 0;
+            for (const std::string &w : wordsOf(t))
+                isDutch = isDutch || dutch.words.count(w) > 0;
+            if (isDutch)
+                found << window << ": \"" << t << "\"\n";
+        }
+    }
+    std::ostringstream found;
+    std::map<std::string, int> windows;
+};
+
+TEST_F(NoDutchInEnglish, NoWindowShowsADutchText)
+{
+    Hoofdscherm *w = start();
+    analysistest::buildStatementDatabase(dataFolder() / "data.sqlite");
+    w->updateFileOpen();
+    for (int i = 0; i < 4 && DECLenFUNCT::sTaal != "EN"; ++i)
+        w->BBtaal()->click();
+    ASSERT_EQ(DECLenFUNCT::sTaal, "EN");
+    collect("main window", textsOf(w));
+
+    WhenModal<WindowFilter>([&](WindowFilter *f) {
+        collect("main filter", textsOf(f));
+        WhenModal<WindowDatepick>([&](WindowDatepick *p) {
+            collect("calendar", textsOf(p));
+            p->close();
+        });
+        f->CBdatum()->setChecked(true);
+        f->DatepickFieldStart()->Event_MouseUp(5, 5);
+        f->PBannuleren_Action();
+    });
+    w->BevelBfilter()->click();
+
+    WhenModal<Filter>([&](Filter *f) {
+        collect("smart filter", textsOf(f));
+        f->POPMtabel()->setCurrentIndex(1);
+        f->POPMveld()->setCurrentText("PartyNm");
+        f->TFfilterwaarde()->setText("Jansen");
+        f->PBtoevoegen_Action();
+        f->RBdraaitabel()->click();
+        collect("pivot", textsOf(f));
+        f->RBfilter()->click();
+        collect("smart filter with a table", textsOf(f));
+        WhenModal<ADFtextInputWindow>([&](ADFtextInputWindow *d) {
+            collect("input dialog", textsOf(d));
+            d->PBannuleren_Action();
+        });
+        f->LBfilter_DoubleClick(0);
+        WhenModal<WindowFilterSelWaarde>([&](WindowFilterSelWaarde *c) {
+            collect("value chooser", textsOf(c));
+            c->PBannuleren_Action();
+        });
+        f->PBselWaarde_Action();
+        f->PBannuleren_Action();
+    });
+    w->MIsmartfilter()->trigger();
+
+    for (int task : {1, 2, 3}) {
+        std::atomic<bool> release{false};
+        const int showAfter = WindowSTATUSgeneral::ShowAfterMs(0);
+        WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *s) {
+            collect("status window", textsOf(s));
+            release = true;
+        });
+        WindowSTATUSgeneral::Run(
+            task,
+            [&release](WindowSTATUSgeneral &t) {
+                while (!release.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                t.Finish();
+            },
+            0);
+        WindowSTATUSgeneral::ShowAfterMs(showAfter);
+        WindowSTATUSgeneral::SetTask(task, {});
+    }
+
+    w->MIinfoshow()->trigger();
+    ASSERT_TRUE(info::IsOpen());
+    collect("about window", textsOf(info::Existing()));
+    info::Existing()->OKknop_Action();
+    Updatebeschikbaar *u = Updatebeschikbaar::Instance();
+    collect("update window", textsOf(u));
+    u->BPannuleren_Action();
+    testsupport::PumpEvents(20);
+
+    EXPECT_EQ(windows.size(), 11u);
+    EXPECT_EQ(found.str(), "");
+}
+
+} // namespace
