@@ -300,6 +300,8 @@ void Filter::Event_Open()
     rbFilter_->setText(qs(LayoutText::Or(151, "Filtermodus")));
     rbDraai_->setText(qs(LayoutText::Or(152, "Draaitabelmodus")));
     lbVeld_->setText(qs(LayoutText::Or(212, "Veld") + ":"));
+    lbSoort_->setText(qs(LayoutText::Or(215, "Operator") + ":"));
+    setWindowTitle(qs("Saldivo Analyser - " + LayoutText::Or(155, "Filter")));
     lbFilters_->setText(qs(LayoutText::Or(155, "Filter") + ":"));
     pbSelWaarde_->setText(qs(LayoutText::Or(211, "Selecteer waarden")));
     lbKolom_->setText(qs(LayoutText::Or(180, "Selecteer kolomveld")));

@@ -1,9 +1,10 @@
-// With the interface in English, no window of the main window's reach shows
+// With the interface in English, German or French, no window of the main window's reach shows
 // a Dutch text: every text of every control (labels, buttons, boxes, lists'
 // headings, choices, menu items and window titles) of the main window, its
 // menus, the main filter, the smart filter and pivot window, its value
 // windows, the status window, the input dialog, the about and update windows
-// is checked against the language table's Dutch words.
+// is checked against the language table's Dutch words that the language
+// itself does not use.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -67,13 +69,14 @@ std::vector<std::string> wordsOf(const std::string &text)
     return out;
 }
 
-// The words of the table's Dutch column that its English column never uses
-// (with common Dutch words a text outside the table may hold), the table's
-// Dutch texts that differ from their English ones, and its English texts.
+// The words of the table's Dutch column (with common Dutch words a text
+// outside the table may hold) that the column of the language never uses,
+// the table's Dutch texts that differ from the language's, and the
+// language's own texts.
 struct DutchWords
 {
     std::set<std::string> words, texts, englishTexts;
-    DutchWords()
+    explicit DutchWords(size_t column)
     {
         std::ifstream in(std::string(SALDIVO_SOURCE_DIR) + "/resources/Language.tsv");
         std::string line;
@@ -85,13 +88,13 @@ struct DutchWords
             const std::vector<std::string> f = platform::Split(line, "\t");
             if (f.size() < 5)
                 continue;
-            for (const std::string &w : wordsOf(f[2]))
+            for (const std::string &w : wordsOf(f[column]))
                 english.insert(w);
             for (const std::string &w : wordsOf(f[1]))
                 dutch.push_back(w);
-            if (f[1] != f[2])
+            if (f[1] != f[column])
                 texts.insert(f[1]);
-            englishTexts.insert(f[2]);
+            englishTexts.insert(f[column]);
         }
         for (const char *w :
              {"bezig",   "ophalen",    "uit",       "naar",      "niet",    "geen",      "aan",
@@ -99,7 +102,7 @@ struct DutchWords
               "waarde",  "waarden",    "kies",      "selecteer", "bestand", "geopend",   "gelijk",
               "groter",  "kleiner",    "bevat",     "som",       "aantal",  "gemiddeld", "laagste",
               "hoogste", "exporteren", "rekeningen"})
-            english.erase(w), dutch.push_back(w);
+            dutch.push_back(w);
         for (const std::string &w : dutch)
             if (!english.count(w))
                 words.insert(w);
@@ -143,7 +146,7 @@ std::vector<std::string> textsOf(QWidget *root)
     return out;
 }
 
-class NoDutchInEnglish : public MainWindowFixture
+class NoDutchLeft : public MainWindowFixture
 {
   protected:
     void TearDown() override
@@ -155,10 +158,12 @@ class NoDutchInEnglish : public MainWindowFixture
     // The Dutch texts among texts, each with the window's name.
     void collect(const std::string &window, const std::vector<std::string> &texts)
     {
-        static const DutchWords dutch;
+        const DutchWords &dutch = *dutch_;
         ++windows[window];
         for (const std::string &t : texts) {
-            if (dutch.englishTexts.count(t))
+            // The language's own texts, a column's name and a format's name.
+            if (dutch.englishTexts.count(t) || t == "Details" ||
+                t == "Open Financial Exchange (OFX)")
                 continue;
             bool isDutch = dutch.texts.count(t) > 0;
             for (const std::string &w : wordsOf(t))
@@ -167,18 +172,22 @@ class NoDutchInEnglish : public MainWindowFixture
                 found << window << ": \"" << t << "\"\n";
         }
     }
+    // Every window in the language (code, and its column of the table).
+    void sweep(Hoofdscherm *w, const char *code, size_t column);
+
+    std::unique_ptr<DutchWords> dutch_;
     std::ostringstream found;
     std::map<std::string, int> windows;
 };
 
-TEST_F(NoDutchInEnglish, NoWindowShowsADutchText)
+void NoDutchLeft::sweep(Hoofdscherm *w, const char *code, size_t column)
 {
-    Hoofdscherm *w = start();
-    analysistest::buildStatementDatabase(dataFolder() / "data.sqlite");
-    w->updateFileOpen();
-    for (int i = 0; i < 4 && DECLenFUNCT::sTaal != "EN"; ++i)
+    dutch_ = std::make_unique<DutchWords>(column);
+    found.str("");
+    windows.clear();
+    for (int i = 0; i < 4 && DECLenFUNCT::sTaal != code; ++i)
         w->BBtaal()->click();
-    ASSERT_EQ(DECLenFUNCT::sTaal, "EN");
+    ASSERT_EQ(DECLenFUNCT::sTaal, code);
     collect("main window", textsOf(w));
 
     WhenModal<WindowFilter>([&](WindowFilter *f) {
@@ -247,6 +256,18 @@ TEST_F(NoDutchInEnglish, NoWindowShowsADutchText)
 
     EXPECT_EQ(windows.size(), 11u);
     EXPECT_EQ(found.str(), "");
+}
+
+TEST_F(NoDutchLeft, NoWindowShowsADutchText)
+{
+    Hoofdscherm *w = start();
+    analysistest::buildStatementDatabase(dataFolder() / "data.sqlite");
+    w->updateFileOpen();
+    const std::pair<const char *, size_t> languages[] = {{"EN", 2}, {"DE", 3}, {"FR", 4}};
+    for (const auto &[code, column] : languages) {
+        SCOPED_TRACE(code);
+        sweep(w, code, column);
+    }
 }
 
 } // namespace
