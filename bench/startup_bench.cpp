@@ -6,6 +6,8 @@
 // a first start made, with the build's resources (its texts and pictures),
 // against QApplication and an empty QMainWindow. The two
 // run in turn, K pairs, and the median of the pairs' ratios counts ("ratio=").
+// Each round also times the end of a run from the quit item and from closing
+// the main window ("quit item to the process's end").
 // Each round also starts a main window with one label, whose text makes Qt
 // read the system's font configuration as the program's first text does
 // ("label_ratio=": the program against it).
@@ -86,12 +88,13 @@ class FirstPaint : public QObject
     }
 };
 
-// At the window's first paint, chooses the quit item as the user does and
-// prints the moment; the parent times from it to the process's end.
+// At the window's first paint, chooses the quit item as the user does (or
+// closes the window, as its close box does) and prints the moment; the
+// parent times from it to the process's end.
 class QuitAtFirstPaint : public QObject
 {
   public:
-    explicit QuitAtFirstPaint(Hoofdscherm &w) : w_(w) {}
+    QuitAtFirstPaint(Hoofdscherm &w, bool closeBox) : w_(w), closeBox_(closeBox) {}
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::Paint && !done_) {
@@ -100,7 +103,10 @@ class QuitAtFirstPaint : public QObject
                 std::printf("quit_at=%.6f\n",
                             std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
                 std::fflush(stdout);
-                w_.FileQuit()->trigger();
+                if (closeBox_)
+                    w_.close();
+                else
+                    w_.FileQuit()->trigger();
             });
         }
         return false;
@@ -108,16 +114,17 @@ class QuitAtFirstPaint : public QObject
 
   private:
     Hoofdscherm &w_;
+    bool closeBox_;
     bool done_ = false;
 };
 
 int runChild(const std::string &kind, int argc, char **argv)
 {
     FirstPaint paint;
-    if (kind == "quit") {
+    if (kind == "quit" || kind == "close") {
         std::unique_ptr<QuitAtFirstPaint> quit;
         return RunProgram(argc, argv, [&](Hoofdscherm &w) {
-            quit = std::make_unique<QuitAtFirstPaint>(w);
+            quit = std::make_unique<QuitAtFirstPaint>(w, kind == "close");
             w.installEventFilter(quit.get());
         });
     }
@@ -175,11 +182,12 @@ Start childStart(const char *self, const char *kind, const fs::path &home = {})
     return {std::atof(out.c_str() + paint + 8), std::atof(out.c_str() + at + 4) - started};
 }
 
-// The time from choosing the quit item to the process's end.
-double childQuit(const char *self)
+// The time from choosing the quit item (or closing the main window) to the
+// process's end.
+double childQuit(const char *self, const char *kind)
 {
     QProcess p;
-    p.start(self, {"--child", "quit"});
+    p.start(self, {"--child", kind});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         std::fprintf(stderr, "startup_bench: the quitting start failed: %s\n",
                      p.readAllStandardError().constData());
@@ -293,7 +301,7 @@ int main(int argc, char **argv)
     fs::create_directories(home / "Documents");
     const fs::path settings = home / ".local/share/Saldivo Analyser/main.sqlite";
 
-    std::vector<double> bare, bareExec, label, toLabel, quitting, empty, loaded, toEmpty;
+    std::vector<double> bare, bareExec, label, toLabel, quitting, closing, empty, loaded, toEmpty;
     const fs::path dataHome = home / "with-data";
     if (dataRows > 0) {
         gen::StatementDbShape shape;
@@ -325,7 +333,8 @@ int main(int argc, char **argv)
             bare.push_back(b.fromMain);
             bareExec.push_back(b.fromExec);
             label.push_back(childStart(argv[0], "label").fromMain);
-            quitting.push_back(childQuit(argv[0]));
+            quitting.push_back(childQuit(argv[0], "quit"));
+            closing.push_back(childQuit(argv[0], "close"));
             if (dataRows > 0) {
                 // The two take turns at going first.
                 if (!sameSecond) {
@@ -380,6 +389,7 @@ int main(int argc, char **argv)
     if (!converting.empty())
         print("start that converts a settings file of SQLCipher 3", converting);
     print("quit item to the process's end", quitting);
+    print("main window closed to the process's end", closing);
     print("bare Qt main window, main to first paint", bare);
     print("main window with one label, main to first paint", label);
     print("program, main to first paint", self.fromMain);
