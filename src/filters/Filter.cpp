@@ -440,14 +440,15 @@ void Filter::PBuitvoeren_Action()
         return;
 
     if (!filterDRAAIaan) {
-        std::string title = "Filter op tabel: " + text(popTabel_) + " ";
+        std::string title = LayoutText::Or(96, "Filter op tabel") + ": " + text(popTabel_) + " ";
         for (size_t i = 0; i < filterVELD.size(); ++i)
-            title += "[" + filterVELD[i] + "|" + filterOPERATOR[i] + "|{" + filterWAARDE[i] + "}] ";
+            title += "[" + filterVELD[i] + "|" + shownWord(filterOPERATOR[i]).toStdString() + "|{" +
+                     filterWAARDE[i] + "}] ";
         DECLenFUNCT::sWindowName = title;
     } else {
-        DECLenFUNCT::sWindowName = "Draaitabel op tabel: " + text(popTabel_) + "|" + text(pmCol_) +
-                                   "|" + text(pmRow_) + "|" + text(pmValue_) + "|" +
-                                   storedWord(pmBewerking_);
+        DECLenFUNCT::sWindowName = LayoutText::Or(97, "Draaitabel op tabel") + ": " +
+                                   text(popTabel_) + "|" + text(pmCol_) + "|" + text(pmRow_) + "|" +
+                                   text(pmValue_) + "|" + text(pmBewerking_);
     }
     close();
 }

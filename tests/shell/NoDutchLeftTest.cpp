@@ -17,9 +17,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -33,6 +35,7 @@
 #include <sstream>
 #include <thread>
 
+#include "analysis/ADFWindowDetails.h"
 #include "analysis/ADFtextInputWindow.h"
 #include "analysis/AnalysisFixture.h"
 #include "analysis/ModalDriver.h"
@@ -226,6 +229,31 @@ void NoDutchLeft::sweep(Hoofdscherm *w, const char *code, size_t column)
     });
     w->MIsmartfilter()->trigger();
 
+    // The result windows' titles of a filter and of a pivot run.
+    for (bool pivot : {false, true}) {
+        QPointer<QTimer> result = WhenModal<ADFWindowDetails>([&](ADFWindowDetails *d) {
+            // The part the smart filter names; "Details - " is the result window's.
+            const std::string title = d->windowTitle().toStdString();
+            const std::string frame = "Details - ";
+            collect(pivot ? "pivot result" : "filter result",
+                    {title.rfind(frame, 0) == 0 ? title.substr(frame.size()) : title});
+            d->PBok()->click();
+        });
+        WhenModal<Filter>([&](Filter *f) {
+            if (pivot) {
+                f->RBdraaitabel()->click();
+                for (QComboBox *c : {f->PMdraaiCOL(), f->PMdraaiROW(), f->PMdraaiVALUE()})
+                    c->setCurrentIndex(1);
+            } else {
+                f->RBfilter()->click();
+            }
+            f->PBuitvoeren_Action();
+        });
+        w->MIsmartfilter()->trigger();
+        testsupport::PumpEvents(50);
+        delete result.data();
+    }
+
     for (int task : {1, 2, 3}) {
         std::atomic<bool> release{false};
         const int showAfter = WindowSTATUSgeneral::ShowAfterMs(0);
@@ -254,7 +282,7 @@ void NoDutchLeft::sweep(Hoofdscherm *w, const char *code, size_t column)
     u->BPannuleren_Action();
     testsupport::PumpEvents(20);
 
-    EXPECT_EQ(windows.size(), 11u);
+    EXPECT_EQ(windows.size(), 13u);
     EXPECT_EQ(found.str(), "");
 }
 
