@@ -9,11 +9,16 @@
 //               (default 1,000,000 of 2,048); peak_MB= the peak resident
 //               memory above the process before it, cancel_s= how long a stop
 //               asked two seconds into a run took to end it
+//   pivot tall  row PartyNm, column StmtId, Som of Amt, over N entries
+//               (default 600,000) of R row values (300,000) by C column
+//               values (255); peak_MB= the peak resident memory above the
+//               process before it, read_s= a pass over every cell
 //   list        StmtIBAN, BookgDt, Amt where PartyNm is "O'Brien|Jansen" and
 //               Amt above 100; floor: the same SELECT through the sqlite3 C
 //               API, every column read as text
 //
 //   filter_bench [--db FILE] [--wide-rows M] [--width W] [--pairs P] [--keep DIR]
+//                [--tall-rows R] [--tall-columns C] [--tall-entries N]
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -79,6 +84,22 @@ void makeWide(const fs::path &file, int64_t rows, int width)
         throw std::runtime_error(db.ErrorMessage());
 }
 
+// entries rows of rowValues names by columnValues statement ids.
+void makeTall(const fs::path &file, int64_t entries, int64_t rowValues, int64_t columnValues)
+{
+    gen::StatementDbShape shape;
+    gen::WriteStatementDb(file, shape);
+    platform::Database db(file);
+    if (!db.Connect() ||
+        !db.Execute("WITH RECURSIVE k(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+                    "INSERT INTO Transactions (StmtIBAN, PartyNm, StmtId, Amt, CdtDbtInd) "
+                    "SELECT 'NL01', printf('Party %07d', x % ?), printf('S%03d', x % ?), "
+                    "(x % 100000) * 0.01, 'CRDT' FROM k",
+                    {platform::SqlValue(entries - 1), platform::SqlValue(rowValues),
+                     platform::SqlValue(columnValues)}))
+        throw std::runtime_error(db.ErrorMessage());
+}
+
 // Steps a statement, reading every column as text.
 void stepBare(sqlite3 *db, const std::string &sql)
 {
@@ -130,7 +151,7 @@ const char *kPivotFloor[] = {"SELECT DISTINCT PartyNm FROM Transactions",
 int main(int argc, char **argv)
 {
     fs::path given, keep;
-    int64_t wideRows = 1000000;
+    int64_t wideRows = 1000000, tallRows = 300000, tallColumns = 255, tallEntries = 600000;
     int width = 2048, pairs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--db"))
@@ -141,6 +162,12 @@ int main(int argc, char **argv)
             width = std::max(16, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--pairs"))
             pairs = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--tall-rows"))
+            tallRows = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--tall-columns"))
+            tallColumns = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--tall-entries"))
+            tallEntries = std::atoll(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--keep"))
             keep = argv[i + 1];
     }
@@ -159,6 +186,40 @@ int main(int argc, char **argv)
     }
     Progress progress;
     FilterQueryResult result;
+
+    // A pivot of many rows by the most columns it shows: its peak memory.
+    if (tallRows > 0) {
+        const fs::path tall =
+            folder / ("tall-" + std::to_string(tallEntries) + "-" + std::to_string(tallRows) + "x" +
+                      std::to_string(tallColumns) + ".sqlite");
+        if (!fs::exists(tall))
+            makeTall(tall, tallEntries, tallRows, tallColumns);
+        malloc_trim(0);
+        const double before = bench::ResidentMB();
+        bench::ResetPeak();
+        const double s =
+            bench::Seconds([&] { run(tall, pivotOf("PartyNm", "StmtId"), result, progress); });
+        const double peak = bench::PeakMB() - before;
+        int64_t cells = 0;
+        const double read = bench::Seconds([&] {
+            if (result.data)
+                result.data->VisitRows(0, result.data->rowcount,
+                                       [&](int64_t, const std::string *row) {
+                                           for (int64_t c = 0; c < result.data->colcount; ++c)
+                                               cells += !row[c].empty();
+                                           return true;
+                                       });
+        });
+        std::printf("pivot tall: entries=%lld rows=%lld columns=%lld seconds=%.2f "
+                    "peak_MB=%.1f read_s=%.2f cells_filled=%lld\n",
+                    static_cast<long long>(tallEntries),
+                    static_cast<long long>(result.data ? result.data->rowcount : -1),
+                    static_cast<long long>(result.data ? result.data->colcount - 1 : -1), s, peak,
+                    read, static_cast<long long>(cells));
+        std::fflush(stdout);
+        result = FilterQueryResult();
+        malloc_trim(0);
+    }
 
     // The pivot of 200 names.
     sqlite3 *db = openBare(data);

@@ -6,6 +6,8 @@
 // a first start made, with the build's resources (its texts and pictures),
 // against QApplication and an empty QMainWindow. The two
 // run in turn, K pairs, and the median of the pairs' ratios counts ("ratio=").
+// Each round also times the end of a run from the quit item and from closing
+// the main window ("quit item to the process's end").
 // Each round also starts a main window with one label, whose text makes Qt
 // read the system's font configuration as the program's first text does
 // ("label_ratio=": the program against it).
@@ -21,28 +23,37 @@
 // (which creates main.sqlite) and on later ones, and one keyed connect to
 // main.sqlite (what the settings key costs).
 //
+// With --data-rows N, each round also starts the program on a second home
+// whose data folder holds a statement database of N entries, right after its
+// empty start ("data_ratio=": the start with the data set against the empty one).
+//
 //   startup_bench [--repeat K] [--against FILE] [--same-second] [--convert FILE]
+//                 [--data-rows N]
 //
 // With --convert, each round also starts once on a copy of FILE as main.sqlite
 // (a settings file of SQLCipher 3, e.g. tests/fixtures/shell/main-sqlcipher3.sqlite),
 // which that start converts to the current format.
 #include "Program.h"
+#include "StatementDbGen.h"
 #include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/SettingsStore.h"
 #include "shell/App.h"
 #include "shell/Hoofdscherm.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -77,9 +88,46 @@ class FirstPaint : public QObject
     }
 };
 
+// At the window's first paint, chooses the quit item as the user does (or
+// closes the window, as its close box does) and prints the moment; the
+// parent times from it to the process's end.
+class QuitAtFirstPaint : public QObject
+{
+  public:
+    QuitAtFirstPaint(Hoofdscherm &w, bool closeBox) : w_(w), closeBox_(closeBox) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, &w_, [this] {
+                std::printf("quit_at=%.6f\n",
+                            std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+                std::fflush(stdout);
+                if (closeBox_)
+                    w_.close();
+                else
+                    w_.FileQuit()->trigger();
+            });
+        }
+        return false;
+    }
+
+  private:
+    Hoofdscherm &w_;
+    bool closeBox_;
+    bool done_ = false;
+};
+
 int runChild(const std::string &kind, int argc, char **argv)
 {
     FirstPaint paint;
+    if (kind == "quit" || kind == "close") {
+        std::unique_ptr<QuitAtFirstPaint> quit;
+        return RunProgram(argc, argv, [&](Hoofdscherm &w) {
+            quit = std::make_unique<QuitAtFirstPaint>(w, kind == "close");
+            w.installEventFilter(quit.get());
+        });
+    }
     if (kind == "bare" || kind == "label") {
         QApplication app(argc, argv);
         QMainWindow w;
@@ -101,10 +149,23 @@ struct Start
     double fromExec = 0; // the process's start to the first paint
 };
 
-// A child process of the given kind, started and painted once.
-Start childStart(const char *self, const char *kind)
+// The environment of a child whose home is home.
+QProcessEnvironment homeAt(const fs::path &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home.string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((home / ".local/share").string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.string()));
+    return env;
+}
+
+// A child process of the given kind, started and painted once; in home when given.
+Start childStart(const char *self, const char *kind, const fs::path &home = {})
 {
     QProcess p;
+    if (!home.empty())
+        p.setProcessEnvironment(homeAt(home));
     const double started = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
     p.start(self, {"--child", kind});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
@@ -119,6 +180,27 @@ Start childStart(const char *self, const char *kind)
         std::exit(1);
     }
     return {std::atof(out.c_str() + paint + 8), std::atof(out.c_str() + at + 4) - started};
+}
+
+// The time from choosing the quit item (or closing the main window) to the
+// process's end.
+double childQuit(const char *self, const char *kind)
+{
+    QProcess p;
+    p.start(self, {"--child", kind});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "startup_bench: the quitting start failed: %s\n",
+                     p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    const double ended = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    const std::string out = p.readAllStandardOutput().toStdString();
+    const size_t at = out.find("quit_at=");
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "startup_bench: the quitting start never quit\n");
+        std::exit(1);
+    }
+    return ended - std::atof(out.c_str() + at + 8);
 }
 
 double startOnce(App &app)
@@ -169,6 +251,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::string(argv[1]) == "--child")
         return runChild(argv[2], argc, argv);
     int repeat = 7;
+    int64_t dataRows = 0;
     bool sameSecond = false;
     fs::path convert, against;
     for (int i = 1; i < argc; ++i) {
@@ -179,11 +262,13 @@ int main(int argc, char **argv)
             convert = fs::absolute(argv[++i]);
         else if (a == "--against" && i + 1 < argc)
             against = fs::absolute(argv[++i]);
+        else if (a == "--data-rows" && i + 1 < argc)
+            dataRows = std::max<int64_t>(0, std::atoll(argv[++i]));
         else if (a == "--same-second")
             sameSecond = true;
         else {
             std::fprintf(stderr, "usage: startup_bench [--repeat K] [--against FILE] "
-                                 "[--same-second] [--convert FILE]\n");
+                                 "[--same-second] [--convert FILE] [--data-rows N]\n");
             return 2;
         }
     }
@@ -216,12 +301,22 @@ int main(int argc, char **argv)
     fs::create_directories(home / "Documents");
     const fs::path settings = home / ".local/share/Saldivo Analyser/main.sqlite";
 
-    std::vector<double> bare, bareExec, label, toLabel;
+    std::vector<double> bare, bareExec, label, toLabel, quitting, closing, empty, loaded, toEmpty;
+    const fs::path dataHome = home / "with-data";
+    if (dataRows > 0) {
+        gen::StatementDbShape shape;
+        shape.rows = dataRows;
+        fs::create_directories(dataHome / "Documents");
+        fs::create_directories(dataHome / ".local/share/Saldivo Analyser");
+        gen::WriteStatementDb(dataHome / ".local/share/Saldivo Analyser/data.sqlite", shape);
+    }
     Side self, other;
     {
         // The children inherit the home; the first start makes main.sqlite.
         QCoreApplication core(argc, argv);
         childStart(argv[0], "program");
+        if (dataRows > 0)
+            childStart(argv[0], "program", dataHome);
         auto program = [&](const char *exe, Side &side, const Start &b) {
             if (!sameSecond)
                 setLastStartBack(settings);
@@ -238,6 +333,26 @@ int main(int argc, char **argv)
             bare.push_back(b.fromMain);
             bareExec.push_back(b.fromExec);
             label.push_back(childStart(argv[0], "label").fromMain);
+            quitting.push_back(childQuit(argv[0], "quit"));
+            closing.push_back(childQuit(argv[0], "close"));
+            if (dataRows > 0) {
+                // The two take turns at going first.
+                if (!sameSecond) {
+                    setLastStartBack(settings);
+                    setLastStartBack(dataHome / ".local/share/Saldivo Analyser/main.sqlite");
+                }
+                Start e, d;
+                if (r % 2) {
+                    d = childStart(argv[0], "program", dataHome);
+                    e = childStart(argv[0], "program", home);
+                } else {
+                    e = childStart(argv[0], "program", home);
+                    d = childStart(argv[0], "program", dataHome);
+                }
+                empty.push_back(e.fromMain);
+                loaded.push_back(d.fromMain);
+                toEmpty.push_back(d.fromMain / e.fromMain);
+            }
             // The two builds take turns at going first.
             if (!against.empty() && r % 2) {
                 program(against.c_str(), other, b);
@@ -273,6 +388,8 @@ int main(int argc, char **argv)
     print("keyed connect to main.sqlite", connect);
     if (!converting.empty())
         print("start that converts a settings file of SQLCipher 3", converting);
+    print("quit item to the process's end", quitting);
+    print("main window closed to the process's end", closing);
     print("bare Qt main window, main to first paint", bare);
     print("main window with one label, main to first paint", label);
     print("program, main to first paint", self.fromMain);
@@ -301,6 +418,12 @@ int main(int argc, char **argv)
                 median(self.fromMain), median(label), median(toLabel),
                 *std::min_element(toLabel.begin(), toLabel.end()),
                 *std::max_element(toLabel.begin(), toLabel.end()));
+    if (dataRows > 0)
+        std::printf("start-up with a data set of %lld entries against the empty start, main to "
+                    "first paint: %.4f s, empty %.4f s, data_ratio=%.2f (pairs %.2f to %.2f)\n",
+                    static_cast<long long>(dataRows), median(loaded), median(empty),
+                    median(toEmpty), *std::min_element(toEmpty.begin(), toEmpty.end()),
+                    *std::max_element(toEmpty.begin(), toEmpty.end()));
     std::error_code ec;
     fs::remove_all(home, ec);
     return 0;

@@ -1,4 +1,5 @@
-// Takes pictures of the main-filter window, the calendar, the smart-filter
+// Takes pictures of the main-filter window (with and without its date
+// range), the calendar, the smart-filter
 // window on both pages and the value chooser in each interface language,
 // over a small made-up data set, against a fresh temporary home.
 //
@@ -66,6 +67,13 @@ int main(int argc, char **argv)
         WindowFilter *filter = WindowFilter::Instance();
         filter->show();
         ok = Save(filter, run.File("main-filter", code)) && ok;
+        filter->PBannuleren_Action();
+        Settle(50);
+        // The date filter off: its fields show disabled.
+        DECLenFUNCT::sFilteroptionDATE = "false||";
+        filter = WindowFilter::Instance();
+        filter->show();
+        ok = Save(filter, run.File("main-filter-no-dates", code)) && ok;
         filter->PBannuleren_Action();
         Settle(50);
 

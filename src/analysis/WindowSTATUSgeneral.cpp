@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LayoutText.h"
 #include "writers/ODSwrite.h"
 
 QPointer<WindowSTATUSgeneral> WindowSTATUSgeneral::instance_;
@@ -157,9 +158,11 @@ void WindowSTATUSgeneral::Event_Open()
     setWindowTitle(QString::fromStdString(DECLenFUNCT::Tekst(30)));
     task_ = DECLenFUNCT::iTaskprogressBar;
     if (task_ == 1 || task_ == 3)
-        lbTask_->setText("Bezig met ophalen data uit database");
+        lbTask_->setText(
+            QString::fromStdString(LayoutText::Or(94, "Bezig met ophalen data uit database")));
     else if (task_ == 2)
-        lbTask_->setText("Bezig met exporteren naar ODS/Excel");
+        lbTask_->setText(
+            QString::fromStdString(LayoutText::Or(95, "Bezig met exporteren naar ODS/Excel")));
     iUITVfase.store(1, std::memory_order_release);
 
     // The hand-over values are read here, on the main thread, so the worker

@@ -1,5 +1,6 @@
 #include "filters/DatepickField.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -34,6 +35,19 @@ QImage toImage(const platform::Picture &p)
     return image;
 }
 
+QImage greyed(const QImage &image)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 DatepickField::DatepickField(QWidget *parent) : QWidget(parent) {}
@@ -65,21 +79,44 @@ QRect DatepickField::IconRect(int width, int height, int iconWidth, int iconHeig
 void DatepickField::Event_Paint(QPainter &g)
 {
     const int W = width(), H = height();
-    g.fillRect(QRect(0, 0, W, H), Qt::white);
-    g.setPen(Qt::black);
+    // Off, the field reads as off: a click on it does nothing.
+    const bool on = isEnabled();
+    g.fillRect(QRect(0, 0, W, H), on ? QColor(Qt::white) : DisabledBackground());
+    g.setPen(on ? QColor(Qt::black) : DisabledInk());
     g.setBrush(Qt::NoBrush);
     g.drawRect(QRectF(0.5, 0.5, W - 1, H - 1));
     const QImage icon = Icon();
     if (!icon.isNull()) {
         const QRect r = IconRect(W, H, icon.width(), icon.height());
         const platform::Picture source = toPicture(icon);
-        if (auto scaled = DECLenFUNCT::ScalePicture(&source, r.width(), r.height()))
-            g.drawImage(r.topLeft(), toImage(*scaled));
+        if (auto scaled = DECLenFUNCT::ScalePicture(&source, r.width(), r.height())) {
+            if (!on)
+                g.setOpacity(0.35);
+            g.drawImage(r.topLeft(), on ? toImage(*scaled) : greyed(toImage(*scaled)));
+            g.setOpacity(1.0);
+        }
     }
     if (sDatum.empty())
         sDatum = platform::Date::Now().SQLDate();
-    g.setPen(Qt::black);
+    g.setPen(on ? QColor(Qt::black) : DisabledInk());
     g.drawText(QPointF(W * 0.1, H * 0.7), QString::fromStdString(sDatum));
+}
+
+QColor DatepickField::DisabledBackground()
+{
+    return QColor(0xEE, 0xEE, 0xEE);
+}
+
+QColor DatepickField::DisabledInk()
+{
+    return QColor(0xA0, 0xA0, 0xA0);
+}
+
+void DatepickField::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(e);
 }
 
 bool DatepickField::Event_MouseDown(int, int)

@@ -1,7 +1,9 @@
 #pragma once
 // A date field that paints itself: the date as yyyy-mm-dd in a white,
 // black-framed box with a calendar icon at its right end. A click opens the
-// calendar pop-up just below it and takes over the date picked there.
+// calendar pop-up just below it and takes over the date picked there. When
+// disabled it paints grey (background, frame, date and icon).
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -21,12 +23,16 @@ class DatepickField : public QWidget
     static QRect IconRect(int width, int height, int iconWidth, int iconHeight);
     // The picture "date1", loaded once; null when it cannot be loaded.
     static QImage Icon();
+    // The colours of a disabled field: its background, and its frame and date.
+    static QColor DisabledBackground();
+    static QColor DisabledInk();
 
     void Event_Paint(class QPainter &g);
     bool Event_MouseDown(int x, int y);
     void Event_MouseUp(int x, int y);
 
   protected:
+    void changeEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

@@ -85,6 +85,47 @@ std::string text(const QComboBox *c)
     return c->currentText().toStdString();
 }
 
+// The operators and the pivot's operations are stored by their Dutch word,
+// which the query reads; they are shown in the interface language.
+struct Worded
+{
+    const char *stored;
+    int64_t number;
+};
+constexpr Worded kOperators[] = {{"gelijk aan", 81},  {"ongelijk aan", 82}, {"groter dan", 83},
+                                 {"kleiner dan", 84}, {"bevat", 85},        {"bevat niet", 86}};
+constexpr Worded kOperations[] = {
+    {"Som", 87}, {"Aantal", 88}, {"Gemiddeld", 89}, {"Laagste", 90}, {"Hoogste", 91}};
+
+// The word as shown; a word of no list (an older definition's) as it stands.
+QString shownWord(const std::string &stored)
+{
+    for (const Worded &w : kOperators)
+        if (platform::EqualsCI(stored, w.stored))
+            return qs(LayoutText::Or(w.number, w.stored));
+    for (const Worded &w : kOperations)
+        if (platform::EqualsCI(stored, w.stored))
+            return qs(LayoutText::Or(w.number, w.stored));
+    return qs(stored);
+}
+
+// The stored word of a choice or of a filter row's operator.
+std::string storedWord(const QComboBox *c)
+{
+    const QVariant v = c->currentData();
+    return v.isValid() ? v.toString().toStdString() : text(c);
+}
+std::string storedOperator(const QTreeWidgetItem *row)
+{
+    const QVariant v = row->data(1, Qt::UserRole);
+    return v.isValid() ? v.toString().toStdString() : row->text(1).toStdString();
+}
+void setOperator(QTreeWidgetItem *row, const std::string &stored)
+{
+    row->setText(1, shownWord(stored));
+    row->setData(1, Qt::UserRole, qs(stored));
+}
+
 // A stored position the pop-up lacks leaves it without a choice.
 void choose(QComboBox *c, int64_t position)
 {
@@ -121,9 +162,8 @@ Filter::Filter() : platform::OpenOnce<QDialog>(platform::MainWindow())
     popVeld_ = popup(this, "POPMveld", QRect(33, 86, 170, 22));
     lbVeld_ = label(this, "LBveld", QRect(33, 60, 100, 20), "Veld:");
     popBewerking_ = popup(this, "POPMbewerking", QRect(253, 86, 170, 22));
-    for (const char *op :
-         {"gelijk aan", "ongelijk aan", "groter dan", "kleiner dan", "bevat", "bevat niet"})
-        popBewerking_->addItem(op);
+    for (const Worded &op : kOperators)
+        popBewerking_->addItem(op.stored, QString(op.stored));
     popBewerking_->setCurrentIndex(0);
     tfWaarde_ = new QLineEdit(this);
     tfWaarde_->setObjectName("TFfilterwaarde");
@@ -179,8 +219,8 @@ Filter::Filter() : platform::OpenOnce<QDialog>(platform::MainWindow())
     pmRow_ = popup(page2, "PMdraaiROW", at(274, 424, 200, 20));
     pmValue_ = popup(page2, "PMdraaiVALUE", at(274, 473, 200, 20));
     pmBewerking_ = popup(page2, "PMdraaiBEWERKING", at(274, 519, 200, 20));
-    for (const char *op : {"Som", "Aantal", "Gemiddeld", "Laagste", "Hoogste"})
-        pmBewerking_->addItem(op);
+    for (const Worded &op : kOperations)
+        pmBewerking_->addItem(op.stored, QString(op.stored));
     pmBewerking_->setCurrentIndex(0);
 
     rbFilter_ = new QRadioButton("Filtermodus", this);
@@ -247,6 +287,10 @@ void Filter::Event_Open()
     lbFilter_->hideColumn(3);
 
     popTabel_->addItems({QString(), "Transactions", "Balansen"});
+    for (QComboBox *words : {popBewerking_, pmBewerking_})
+        for (int i = 0; i < words->count(); ++i)
+            words->setItemText(i, shownWord(words->itemData(i).toString().toStdString()));
+    cbAmt2saldo_->setText(qs(LayoutText::Or(92, "amnt naar Saldo")));
 
     lbTabel_->setText(qs(LayoutText::Or(178, "Selecteer tabel")));
     pbAnnuleren_->setText(qs(LayoutText::Or(207, "Annuleren")));
@@ -256,6 +300,8 @@ void Filter::Event_Open()
     rbFilter_->setText(qs(LayoutText::Or(151, "Filtermodus")));
     rbDraai_->setText(qs(LayoutText::Or(152, "Draaitabelmodus")));
     lbVeld_->setText(qs(LayoutText::Or(212, "Veld") + ":"));
+    lbSoort_->setText(qs(LayoutText::Or(215, "Operator") + ":"));
+    setWindowTitle(qs("Saldivo Analyser - " + LayoutText::Or(155, "Filter")));
     lbFilters_->setText(qs(LayoutText::Or(155, "Filter") + ":"));
     pbSelWaarde_->setText(qs(LayoutText::Or(211, "Selecteer waarden")));
     lbKolom_->setText(qs(LayoutText::Or(180, "Selecteer kolomveld")));
@@ -276,7 +322,7 @@ void Filter::Event_Open()
     for (size_t i = 0; i < filterVELD.size(); ++i) {
         auto *row = new QTreeWidgetItem(lbFilter_);
         row->setText(0, qs(filterVELD[i]));
-        row->setText(1, qs(i < filterOPERATOR.size() ? filterOPERATOR[i] : std::string()));
+        setOperator(row, i < filterOPERATOR.size() ? filterOPERATOR[i] : std::string());
         row->setText(2, qs(i < filterWAARDE.size() ? filterWAARDE[i] : std::string()));
     }
     if (filterDRAAIproperties.size() > 1) {
@@ -323,7 +369,7 @@ void Filter::LBfilter_DoubleClick(int row)
     QTreeWidgetItem *item = row >= 0 ? lbFilter_->topLevelItem(row) : nullptr;
     if (!item || item->text(2).isEmpty())
         return;
-    DECLenFUNCT::sSHARE = "Pas filter waarde aan";
+    DECLenFUNCT::sSHARE = LayoutText::Or(93, "Pas filter waarde aan");
     DECLenFUNCT::sVALUE = item->text(2).toStdString();
     ADFtextInputWindow::Instance()->exec();
     if (!DECLenFUNCT::sSHARE.empty())
@@ -334,7 +380,7 @@ void Filter::PBtoevoegen_Action()
 {
     auto *row = new QTreeWidgetItem(lbFilter_);
     row->setText(0, popVeld_->currentText());
-    row->setText(1, popBewerking_->currentText());
+    setOperator(row, storedWord(popBewerking_));
     row->setText(2, tfWaarde_->text());
 }
 
@@ -371,14 +417,14 @@ void Filter::PBuitvoeren_Action()
     for (int i = 0; i < lbFilter_->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = lbFilter_->topLevelItem(i);
         filterVELD.push_back(row->text(0).toStdString());
-        filterOPERATOR.push_back(row->text(1).toStdString());
+        filterOPERATOR.push_back(storedOperator(row));
         filterWAARDE.push_back(row->text(2).toStdString());
     }
     filterBamt2saldo = cbAmt2saldo_->isChecked() && amnt;
     filterDRAAIcolField = text(pmCol_);
     filterDRAAIrowField = text(pmRow_);
     filterDRAAIvalueField = text(pmValue_);
-    filterDRAAIbewerkingField = text(pmBewerking_);
+    filterDRAAIbewerkingField = storedWord(pmBewerking_);
     for (QComboBox *c : {pmCol_, pmRow_, pmValue_, pmBewerking_})
         filterDRAAIproperties.push_back(c->currentIndex());
     filterDRAAIaan = !rbFilter_->isChecked();
@@ -394,14 +440,15 @@ void Filter::PBuitvoeren_Action()
         return;
 
     if (!filterDRAAIaan) {
-        std::string title = "Filter op tabel: " + text(popTabel_) + " ";
+        std::string title = LayoutText::Or(96, "Filter op tabel") + ": " + text(popTabel_) + " ";
         for (size_t i = 0; i < filterVELD.size(); ++i)
-            title += "[" + filterVELD[i] + "|" + filterOPERATOR[i] + "|{" + filterWAARDE[i] + "}] ";
+            title += "[" + filterVELD[i] + "|" + shownWord(filterOPERATOR[i]).toStdString() + "|{" +
+                     filterWAARDE[i] + "}] ";
         DECLenFUNCT::sWindowName = title;
     } else {
-        DECLenFUNCT::sWindowName = "Draaitabel op tabel: " + text(popTabel_) + "|" + text(pmCol_) +
-                                   "|" + text(pmRow_) + "|" + text(pmValue_) + "|" +
-                                   text(pmBewerking_);
+        DECLenFUNCT::sWindowName = LayoutText::Or(97, "Draaitabel op tabel") + ": " +
+                                   text(popTabel_) + "|" + text(pmCol_) + "|" + text(pmRow_) + "|" +
+                                   text(pmValue_) + "|" + text(pmBewerking_);
     }
     close();
 }
@@ -463,7 +510,7 @@ void Filter::Event_Close()
     for (int i = 0; i < lbFilter_->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = lbFilter_->topLevelItem(i);
         filterVELD.push_back(row->text(0).toStdString());
-        filterOPERATOR.push_back(row->text(1).toStdString());
+        filterOPERATOR.push_back(storedOperator(row));
         filterWAARDE.push_back(row->text(2).toStdString());
     }
     for (int i = 0; i < listAan_->count(); ++i)

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "filters/FilterMessages.h"
+#include "filters/PivotDataset.h"
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -358,20 +359,48 @@ class Runner
         conditions(b);
         b.sql += " GROUP BY 1, 2";
 
-        struct Cell
+        // A row's groups come together but in the database's order of the
+        // column text: they wait here, at most one a column, until the row ends.
+        struct Group
         {
-            bool present = false;
-            bool null = true;
-            int64_t count = 0;
+            size_t column;
+            bool null;
+            int64_t count;
             std::string text;
         };
-        struct Row
-        {
-            std::string name;
-            int64_t total = 0;
-            std::vector<Cell> cells;
+        std::vector<std::string> heads{rowName};
+        std::vector<int64_t> types{1};
+        const int64_t type = op == Operation::Count ? 5 : 2;
+        for (const std::string &v : values) {
+            std::string alias = FilterQuery::sColnaam(v);
+            heads.push_back(alias.empty() ? "LEEG" : alias);
+            types.push_back(type);
+        }
+        // A cell without groups: 0 for a sum or a count, else no value.
+        const bool zeroWhenNone = op == Operation::Sum || op == Operation::Count;
+        PivotDataset::Builder cells(int64_t(values.size()), zeroWhenNone ? "0" : "");
+        std::vector<Group> groups;
+        int64_t total = 0;
+        auto endRow = [&] {
+            std::sort(groups.begin(), groups.end(),
+                      [](const Group &a, const Group &b) { return a.column < b.column; });
+            for (Group &g : groups) {
+                std::string_view cell = g.text;
+                if (op == Operation::Sum) {
+                    // The other rows of the row count 0; only rows that all
+                    // belong to this cell and have no value leave it empty.
+                    if (g.null)
+                        cell = g.count == total ? std::string_view() : std::string_view("0");
+                }
+                // A cell equal to the empty one costs nothing.
+                if (cell != (zeroWhenNone ? std::string_view("0") : std::string_view()))
+                    cells.AddCell(int64_t(g.column) + 1, cell);
+            }
+            groups.clear();
+            total = 0;
+            progress_.CountOne();
         };
-        std::vector<Row> rows;
+        progress_.BeginCount(FilterQueryProgress::kUnknownTotal);
         {
             platform::Statement st = prepare(b);
             int lastType = -1;
@@ -380,64 +409,26 @@ class Runner
                 const bool isNull = st.ColumnIsNull(0);
                 const std::string_view rowText = st.ColumnView(0);
                 // GROUP BY keeps a row's groups together; NULL and "" are two rows.
-                const int type = isNull ? 0 : 1;
-                if (rows.empty() || type != lastType || rowText != lastText) {
-                    rows.push_back(Row{std::string(rowText), 0, std::vector<Cell>(values.size())});
-                    lastType = type;
-                    lastText = rows.back().name;
+                const int rowType = isNull ? 0 : 1;
+                if (cells.Rows() == 0 || rowType != lastType || rowText != lastText) {
+                    if (cells.Rows() > 0)
+                        endRow();
+                    cells.AddRow(rowText);
+                    lastType = rowType;
+                    lastText = rowText;
                 }
-                Row &r = rows.back();
                 const int64_t count = st.ColumnInt(2);
-                r.total += count;
+                total += count;
                 auto it = st.ColumnIsNull(1) ? position.end() : position.find(st.ColumnView(1));
-                if (it != position.end()) {
-                    Cell &c = r.cells[it->second];
-                    c.present = true;
-                    c.count = count;
-                    c.null = st.ColumnIsNull(3);
-                    c.text = st.ColumnText(3);
-                }
+                if (it != position.end())
+                    groups.push_back(
+                        Group{it->second, st.ColumnIsNull(3), count, st.ColumnText(3)});
                 checkpoint();
             }
+            if (cells.Rows() > 0)
+                endRow();
         }
-
-        auto ds = std::make_shared<Dataset>();
-        ds->AddHead(rowName, 1);
-        const int64_t type = op == Operation::Count ? 5 : 2;
-        for (const std::string &v : values) {
-            std::string alias = FilterQuery::sColnaam(v);
-            ds->AddHead(alias.empty() ? "LEEG" : alias, type);
-        }
-        progress_.BeginCount(int64_t(rows.size()));
-        ds->sData.reserve(rows.size() * (values.size() + 1));
-        for (Row &r : rows) {
-            ds->sData.push_back(std::move(r.name));
-            for (Cell &c : r.cells) {
-                switch (op) {
-                case Operation::Sum:
-                    // The other rows of the row count 0; only rows that all
-                    // belong to this cell and have no value leave it empty.
-                    if (c.present && !c.null)
-                        ds->sData.push_back(std::move(c.text));
-                    else if (c.present && c.count == r.total)
-                        ds->sData.emplace_back();
-                    else
-                        ds->sData.emplace_back("0");
-                    break;
-                case Operation::Count:
-                    ds->sData.push_back(c.present ? c.text : std::string("0"));
-                    break;
-                default:
-                    // The cell's own rows only: no rows, no value.
-                    ds->sData.push_back(c.present ? std::move(c.text) : std::string());
-                    break;
-                }
-            }
-            progress_.CountOne();
-            checkpoint();
-        }
-        ds->rowcount = int64_t(rows.size());
-        return ds;
+        return cells.Finish(std::move(heads), std::move(types));
     }
 
     platform::Database &db_;

@@ -65,11 +65,13 @@ WindowFilter::WindowFilter() : platform::OpenOnce<QDialog>(platform::MainWindow(
     start_ = new DatepickField(this);
     start_->setObjectName("DatepickFieldStart");
     start_->setGeometry(444, 70, 160, 27);
+    lbStart_->setEnabled(false);
     start_->setEnabled(false);
     lbEind_ = label(this, "LBeinddd", QRect(332, 124, 100, 20), "Einddatum");
     eind_ = new DatepickField(this);
     eind_->setObjectName("DatepickFieldEind");
     eind_->setGeometry(444, 124, 160, 27);
+    lbEind_->setEnabled(false);
     eind_->setEnabled(false);
     auto button = [this](const char *name, const QRect &r, const char *text) {
         auto *b = new QPushButton(text, this);
@@ -176,8 +178,9 @@ bool WindowFilter::LBiban_SortColumn(int)
 void WindowFilter::CBdatum_Action()
 {
     const bool on = cbDatum_->isChecked();
-    start_->setEnabled(on);
-    eind_->setEnabled(on);
+    for (QWidget *w : {static_cast<QWidget *>(lbStart_), static_cast<QWidget *>(start_),
+                       static_cast<QWidget *>(lbEind_), static_cast<QWidget *>(eind_)})
+        w->setEnabled(on);
 }
 
 void WindowFilter::PBok_Action()

@@ -65,27 +65,54 @@ void Hoofdscherm::refreshSummary()
         QLabel *label = LBcurrentFile();
         // Account texts come from the file; they are never read as markup.
         label->setTextFormat(Qt::PlainText);
-        if (!CAMTMT940::StatementDatabaseFile().Exists()) {
+        unfittedSummary_.reset();
+        const platform::FolderItem file = CAMTMT940::StatementDatabaseFile();
+        if (!file.Exists()) {
             label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
             return;
         }
-        CAMTMT940::UPDATEbankDB();
-        std::string iban = CAMTMT940::sGetBANKalgemeen("IBAN");
-        std::string count = CAMTMT940::sGetBANKalgemeen("transactions");
-        if (!iban.empty() || !count.empty())
-            label->setText(
-                fittedSummary(label, LayoutText::Or(150, "Geopend bankbestand"), iban, count));
-        else
-            label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
-
+        // One connection for the repair and every value the summary reads.
+        std::string iban, count;
+        {
+            platform::Database db(file.Path());
+            if (db.Connect()) {
+                CAMTMT940::UPDATEbankDB(db);
+                iban = CAMTMT940::sGetBANKalgemeen(db, "IBAN");
+                count = CAMTMT940::sGetBANKalgemeen(db, "transactions");
+                sStartDATE = CAMTMT940::sGetBANKalgemeen(db, "StartDate");
+                sEndDATE = CAMTMT940::sGetBANKalgemeen(db, "EndDate");
+            } else {
+                sStartDATE.clear();
+                sEndDATE.clear();
+            }
+        }
         sFILTERoptionsIBAN.clear();
-        iban = CAMTMT940::sGetBANKalgemeen("IBAN");
         if (!iban.empty())
             for (const std::string &piece : platform::Split(iban, "|"))
                 sFILTERoptionsIBAN.push_back("1|" + piece);
 
-        sStartDATE = CAMTMT940::sGetBANKalgemeen("StartDate");
-        sEndDATE = CAMTMT940::sGetBANKalgemeen("EndDate");
+        if (iban.empty() && count.empty()) {
+            label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
+            return;
+        }
+        unfittedSummary_ = Summary{LayoutText::Or(150, "Geopend bankbestand"), iban, count};
+        // Measuring a text before the warm-up has read the font configuration
+        // would read it a second time: the open event leaves it to the show.
+        if (!fitLater_)
+            fitSummary();
+    } catch (...) {
+    }
+}
+
+void Hoofdscherm::fitSummary()
+{
+    fitLater_ = false;
+    if (!unfittedSummary_)
+        return;
+    const Summary s = std::move(*unfittedSummary_);
+    unfittedSummary_.reset();
+    try {
+        LBcurrentFile()->setText(fittedSummary(LBcurrentFile(), s.lead, s.accounts, s.count));
     } catch (...) {
     }
 }

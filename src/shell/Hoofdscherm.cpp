@@ -360,6 +360,7 @@ void Hoofdscherm::Event_Open()
         MICAMT053B03()->setChecked(dialect == 3);
     }
 
+    fitLater_ = true;
     updateFileOpen();
     Instance()->setWindowTitle(q("Saldivo Analyser " + sProgvers));
     afterFirstPaint_ = new AfterFirstPaint(
@@ -369,8 +370,15 @@ void Hoofdscherm::Event_Open()
         showStartUpMessage(SettingsStore::MovedAsideMessage(prepared));
 }
 
+void Hoofdscherm::showEvent(QShowEvent *e)
+{
+    fitSummary();
+    QMainWindow::showEvent(e);
+}
+
 void Hoofdscherm::FinishStartUp()
 {
+    fitSummary();
     if (afterFirstPaint_)
         afterFirstPaint_->RunNow();
 }

@@ -136,6 +136,9 @@ class Hoofdscherm : public QMainWindow
     // Names of the menu items with a registered handler, in registration order.
     std::vector<std::string> MenuHandlerNames() const;
 
+  protected:
+    void showEvent(QShowEvent *e) override;
+
   private:
     Hoofdscherm();
     void Layout();
@@ -145,6 +148,8 @@ class Hoofdscherm : public QMainWindow
     void registerMenuHandler(const char *itemName, bool (Hoofdscherm::*handler)());
     void showStartUpMessage(const std::string &text);
     void refreshSummary();
+    // Sets the summary line held back for fitting, if any.
+    void fitSummary();
 
     // What the open event read for the records of the start.
     struct StartRecord
@@ -158,6 +163,14 @@ class Hoofdscherm : public QMainWindow
     void startUpdateCheck();
 
     std::optional<StartRecord> pendingRecord_;
+    // The summary line read by the open event, fitted to its label when the
+    // window is first shown (or its start-up is finished), not before.
+    struct Summary
+    {
+        std::string lead, accounts, count;
+    };
+    std::optional<Summary> unfittedSummary_;
+    bool fitLater_ = false;
     AfterFirstPaint *afterFirstPaint_ = nullptr;
 
     std::unique_ptr<platform::WorkerThread> threadUpdate_;

@@ -127,6 +127,8 @@ void UnsyncedWhenBuilding(platform::Database &db);
 bool CreateDatabase(const platform::FolderItem &fDatabase);
 // Adds each of the six later columns that Transactions lacks; never raises.
 void UPDATEbankDB();
+// The same on an open connection to data.sqlite.
+void UPDATEbankDB(platform::Database &db);
 bool bBestaatKOLOM(const std::string &table, const std::string &column);
 void SetBANKalgemeen(const std::string &key, const std::string &value);
 // The same on another statement database (the one an import is building).
@@ -137,6 +139,8 @@ void SetBANKalgemeen(const platform::FolderItem &database, const std::string &ke
 bool SetBANKalgemeen(platform::Database &db, const std::string &key, const std::string &value);
 // Empty text when absent, held by several rows, or when the file does not open.
 std::string sGetBANKalgemeen(const std::string &key);
+// The same on an open connection to a statement database.
+std::string sGetBANKalgemeen(platform::Database &db, const std::string &key);
 
 // --- Type detection ---
 

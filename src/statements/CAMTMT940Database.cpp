@@ -80,6 +80,14 @@ void UPDATEbankDB()
         platform::Database db;
         if (!openExisting(db))
             return;
+        UPDATEbankDB(db);
+    } catch (...) {
+    }
+}
+
+void UPDATEbankDB(platform::Database &db)
+{
+    try {
         std::vector<std::string> present = db.ColumnNames("Transactions");
         if (present.empty())
             return;
@@ -127,6 +135,11 @@ std::string sGetBANKalgemeen(const std::string &key)
     platform::Database db;
     if (!openExisting(db))
         return {};
+    return sGetBANKalgemeen(db, key);
+}
+
+std::string sGetBANKalgemeen(platform::Database &db, const std::string &key)
+{
     platform::RecordSet rs = db.Select("SELECT * FROM Generiek WHERE veld = ?", {key});
     if (db.Error() || rs.RecordCount() != 1)
         return {};

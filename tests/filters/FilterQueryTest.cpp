@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <thread>
 
+#include "filters/PivotDataset.h"
 #include "filters/PivotFixture.h"
 
 namespace {
@@ -34,8 +37,8 @@ class FilterQueryTest : public ::testing::Test
         FilterQueryResult r = FilterQuery::Uitvoeren(data(), in, p);
         if (r.status == Status::Done) {
             EXPECT_EQ(p.begun, 1);
-            // A list is read in one pass: its total is known only at the end.
-            EXPECT_EQ(p.total, in.pivot ? r.data->rowcount : FilterQueryProgress::kUnknownTotal);
+            // A list and a pivot are read in one pass: the total is known only at the end.
+            EXPECT_EQ(p.total, FilterQueryProgress::kUnknownTotal);
             EXPECT_EQ(p.count, r.data->rowcount);
         }
         return r;
@@ -493,6 +496,75 @@ TEST_F(FilterQueryTest, ThePivotKeepsThe255FirstInColumnOrderOfAllItsValues)
         count.Bind(1, std::string_view(all[i]));
         ASSERT_TRUE(count.Step());
         EXPECT_EQ(r.data->GetCell(1, int64_t(i) + 2), count.ColumnText(0)) << i;
+    }
+}
+
+// A pivot of many rows by 255 columns with few groups a row holds its groups,
+// not rows times columns, and every way of reading it gives the same cells:
+// the cell by cell look-up, the row visit, the copy that holds them all and a
+// filtered table; the sums add up to the table's own sum.
+TEST_F(FilterQueryTest, AManyRowPivotHoldsItsGroupsAndReadsAlikeEveryWay)
+{
+    testsupport::StatementDbBuilder db(data());
+    testsupport::Rows rows;
+    const int kEntries = 4000, kRows = 2000, kColumns = 255;
+    for (int i = 0; i < kEntries; ++i) {
+        char row[16], col[16];
+        std::snprintf(row, sizeof row, "R%04d", i % kRows);
+        std::snprintf(col, sizeof col, "C%03d", i % kColumns);
+        rows.push_back({row, col, i % 11 == 0 ? testsupport::Cell() : std::to_string(i % 7 - 3)});
+    }
+    db.Transactions({"PartyNm", "StmtId", "Amt"}, rows);
+    for (const char *operation : {"Som", "Aantal", "Gemiddeld", "Hoogste"}) {
+        SCOPED_TRACE(operation);
+        FilterQueryResult r = run(pivot("PartyNm", "StmtId", "Amt", operation));
+        ASSERT_EQ(r.status, Status::Done);
+        const Dataset &ds = *r.data;
+        ASSERT_EQ(ds.rowcount, kRows);
+        ASSERT_EQ(ds.colcount, kColumns + 1);
+        EXPECT_TRUE(ds.Lazy());
+        EXPECT_TRUE(ds.sData.empty());
+        const auto *held = dynamic_cast<const PivotDataset *>(&ds);
+        ASSERT_NE(held, nullptr);
+        EXPECT_LE(held->HeldCells(), kEntries) << "one cell at most a group";
+
+        const Table visited = rowsOf(ds);
+        ASSERT_EQ(visited.size(), size_t(kRows));
+        const DatasetRef copy = ds.ReadAll();
+        ASSERT_TRUE(copy);
+        ASSERT_EQ(copy->sData.size(), size_t(kRows) * size_t(kColumns + 1));
+        int64_t cents = 0, cellsChecked = 0;
+        for (int64_t row = 0; row < kRows; ++row)
+            for (int64_t col = 0; col <= kColumns; ++col) {
+                const std::string &v = visited[size_t(row)][size_t(col)];
+                ASSERT_EQ(ds.Cell(row, col), v) << row << "," << col;
+                ASSERT_EQ(ds.GetCell(row + 1, col + 1), v);
+                ASSERT_EQ(copy->sData[size_t(row * (kColumns + 1) + col)], v);
+                if (col > 0)
+                    cents += std::llround(platform::Val(v) * 100);
+                ++cellsChecked;
+            }
+        EXPECT_EQ(cellsChecked, int64_t(kRows) * (kColumns + 1));
+        EXPECT_EQ(ds.Cell(kRows, 0), "");
+        EXPECT_THROW(ds.GetCell(kRows + 1, 1), platform::OutOfBoundsException);
+        const std::string aggregate = std::string(operation) == "Som" ? "SUM(Amt)" : "COUNT(*)";
+        if (std::string(operation) == "Som" || std::string(operation) == "Aantal") {
+            const Table total = select(data(), "SELECT " + aggregate + " FROM Transactions");
+            EXPECT_EQ(cents, std::llround(platform::Val(total[0][0]) * 100));
+        }
+
+        // The rows whose name ends in 7, as a table of their own.
+        const DatasetRef some =
+            ds.Filtered([](const std::string *cells) { return cells[0].back() == '7'; });
+        Table expected;
+        for (const auto &row : visited)
+            if (row[0].back() == '7')
+                expected.push_back(row);
+        EXPECT_TRUE(some->Lazy());
+        EXPECT_EQ(some->rowcount, int64_t(expected.size()));
+        EXPECT_EQ(rowsOf(*some), expected);
+        for (int64_t row = 0; row < some->rowcount; ++row)
+            ASSERT_EQ(some->Cell(row, 3), expected[size_t(row)][3]);
     }
 }
 

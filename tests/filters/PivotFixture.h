@@ -26,9 +26,10 @@ using Table = std::vector<std::vector<std::string>>;
 inline Table rowsOf(const Dataset &ds)
 {
     Table t;
-    for (int64_t r = 0; ds.colcount > 0 && r < ds.rowcount; ++r)
-        t.emplace_back(ds.sData.begin() + r * ds.colcount,
-                       ds.sData.begin() + (r + 1) * ds.colcount);
+    ds.VisitRows(0, ds.rowcount, [&](int64_t, const std::string *cells) {
+        t.emplace_back(cells, cells + ds.colcount);
+        return true;
+    });
     return t;
 }
 

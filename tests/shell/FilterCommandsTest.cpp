@@ -2,10 +2,13 @@
 // and what those leave behind reaches the analyses and the result window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -15,7 +18,9 @@
 #include "analysis/AnalysisFixture.h"
 #include "analysis/ModalDriver.h"
 #include "analysis/WindowSTATUSgeneral.h"
+#include "filters/DatepickField.h"
 #include "filters/Filter.h"
+#include "filters/WindowDatepick.h"
 #include "filters/WindowFilter.h"
 #include "shell/MainWindowFixture.h"
 #include "support/Wait.h"
@@ -84,6 +89,73 @@ TEST_F(FilterCommandsTest, TheFilterButtonSetsTheFilterTheAnalysesObey)
     EXPECT_EQ(list.title, "Details - " + DECLenFUNCT::Tekst(52) + " - " + label);
     Seen benford = resultOf([&] { w->MIbenfordLaw()->trigger(); });
     EXPECT_EQ(benford.title, "Details - " + DECLenFUNCT::Tekst(55) + " - " + label);
+}
+
+// With the date filter off, the two date fields and their labels are shown
+// off (grey, no white box, no black frame or date) and a click on a field
+// opens no calendar; ticking the box brings them back.
+TEST_F(FilterCommandsTest, TheDateFieldsShowWhetherTheDateFilterIsOn)
+{
+    Hoofdscherm *w = start();
+    buildStatementDatabase(dataFolder() / "data.sqlite");
+    w->updateFileOpen();
+    DECLenFUNCT::sFilteroptionDATE = "false||";
+    struct Look
+    {
+        bool enabled = false, labelsEnabled = false, white = false, black = false;
+        bool calendar = false;
+    };
+    auto look = [](WindowFilter *f, DatepickField *field) {
+        Look l;
+        l.enabled = field->isEnabled();
+        l.labelsEnabled = f->LBstartdd()->isEnabled() && f->LBeinddd()->isEnabled();
+        const QImage image = field->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                l.white = l.white || p == qRgb(255, 255, 255);
+                l.black = l.black || qGray(p) < 60;
+            }
+        // A real click: press and release inside the field.
+        QPointer<QTimer> picker = WhenModal<WindowDatepick>(
+            [&l](WindowDatepick *d) {
+                l.calendar = true;
+                d->close();
+            },
+            nullptr, 300);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(
+                type, QPointF(20, 10), field->mapToGlobal(QPointF(20, 10)), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(field, &e);
+        }
+        testsupport::PumpEvents(350);
+        delete picker.data();
+        return l;
+    };
+    Look off[2], on[2];
+    WhenModal<WindowFilter>([&](WindowFilter *f) {
+        off[0] = look(f, f->DatepickFieldStart());
+        off[1] = look(f, f->DatepickFieldEind());
+        f->CBdatum()->click();
+        on[0] = look(f, f->DatepickFieldStart());
+        on[1] = look(f, f->DatepickFieldEind());
+        f->PBannuleren()->click();
+    });
+    w->BevelBfilter()->click();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "start" : "end");
+        EXPECT_FALSE(off[i].enabled);
+        EXPECT_FALSE(off[i].labelsEnabled);
+        EXPECT_FALSE(off[i].white) << "an off field has no white box";
+        EXPECT_FALSE(off[i].black) << "nor a black frame or date";
+        EXPECT_FALSE(off[i].calendar);
+        EXPECT_TRUE(on[i].enabled);
+        EXPECT_TRUE(on[i].labelsEnabled);
+        EXPECT_TRUE(on[i].white);
+        EXPECT_TRUE(on[i].black);
+        EXPECT_TRUE(on[i].calendar);
+    }
 }
 
 TEST_F(FilterCommandsTest, TheSmartFilterItemShowsEveryResultOfARunAndNothingElse)

@@ -7,6 +7,7 @@
 #include "shell/Pictures.h"
 #include "shell/StartUpReadAhead.h"
 #include "support/DataFolder.h"
+#include "support/StatementDbBuilder.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -431,4 +432,29 @@ TEST_P(OpenEvent, ADamagedEarlierSettingsFileIsMovedAsideAndTheDataSetShown)
     w = start();
     EXPECT_TRUE(shown().messages.empty());
     EXPECT_NE(w->LBcurrentFile()->text().toStdString().find("NL01KEPT"), std::string::npos);
+}
+
+// The open event reads the data set's summary on its own, but measures no
+// text before the window shows: the line is fitted to its label then, once
+// the warm-up has read the font configuration. Later refreshes fit at once.
+TEST_F(StartUp, TheSummaryIsReadByTheOpenEventAndFittedWhenTheWindowShows)
+{
+    std::filesystem::create_directories(dataFolder());
+    testsupport::StatementDbBuilder(dataFolder() / "data.sqlite")
+        .Transactions({"StmtIBAN", "BookgDt", "Amt", "CdtDbtInd"},
+                      {{"NL01", "2024-01-02", "1", "CRDT"}, {"NL02", "2024-03-04", "2", "DBIT"}})
+        .Summarize();
+    closeWindow();
+    Hoofdscherm *w = Hoofdscherm::Instance();
+    EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN.size(), 2u);
+    EXPECT_EQ(DECLenFUNCT::sStartDATE, "2024-01-02");
+    EXPECT_EQ(DECLenFUNCT::sEndDATE, "2024-03-04");
+    const std::string line = "Geopend bankbestand IBAN: NL01 | NL02 (2)";
+    EXPECT_NE(w->LBcurrentFile()->text().toStdString(), line) << "nothing measured before the show";
+    w->show();
+    EXPECT_EQ(w->LBcurrentFile()->text().toStdString(), line);
+    w->LBcurrentFile()->clear();
+    w->updateFileOpen();
+    EXPECT_EQ(w->LBcurrentFile()->text().toStdString(), line);
+    w->FinishStartUp();
 }
