@@ -45,12 +45,6 @@ struct FirstRow
     bool dateKnown = false;
     std::string date;
     std::string sequence;
-
-    bool Before(const FirstRow &o) const
-    {
-        return std::tie(numberKnown, number, dateKnown, date) <
-               std::tie(o.numberKnown, o.number, o.dateKnown, o.date);
-    }
 };
 
 struct TextHash
@@ -73,23 +67,33 @@ std::string asciiLower(std::string_view s)
 class FirstRows
 {
   public:
-    void Add(const platform::Statement &st, int from)
+    // The columns: StmtIBAN (not NULL), its sequence text, that text as an
+    // integer, the booking date.
+    void Add(const platform::Statement &st, int iban, int sequence, int number, int date)
     {
-        const std::string_view iban = st.ColumnView(from);
-        row_.numberKnown = !st.ColumnIsNull(from + 2);
-        row_.number = st.ColumnInt(from + 2);
-        row_.dateKnown = !st.ColumnIsNull(from + 3);
-        row_.date.assign(st.ColumnView(from + 3));
+        const std::string_view name = st.ColumnView(iban);
+        const bool numberKnown = !st.ColumnIsNull(number);
+        const int64_t n = st.ColumnInt(number);
+        const bool dateKnown = !st.ColumnIsNull(date);
+        const std::string_view day = st.ColumnView(date);
         // Rows of one statement mostly follow one another.
-        if (last_ == firsts_.end() || last_->first != iban)
-            last_ = firsts_.find(iban);
-        if (last_ == firsts_.end()) {
-            row_.sequence.assign(st.ColumnView(from + 1));
-            last_ = firsts_.emplace(std::string(iban), row_).first;
-        } else if (row_.Before(last_->second)) {
-            row_.sequence.assign(st.ColumnView(from + 1));
-            last_->second = row_;
+        if (last_ == firsts_.end() || last_->first != name)
+            last_ = firsts_.find(name);
+        if (last_ != firsts_.end()) {
+            const FirstRow &kept = last_->second;
+            const std::string_view keptDay = kept.date;
+            if (std::tie(numberKnown, n, dateKnown, day) >=
+                std::tie(kept.numberKnown, kept.number, kept.dateKnown, keptDay))
+                return;
+        } else {
+            last_ = firsts_.emplace(std::string(name), FirstRow()).first;
         }
+        FirstRow &row = last_->second;
+        row.numberKnown = numberKnown;
+        row.number = n;
+        row.dateKnown = dateKnown;
+        row.date.assign(day);
+        row.sequence.assign(st.ColumnView(sequence));
     }
 
     // An account names the rows whose StmtIBAN begins with it; of those the
@@ -129,7 +133,6 @@ class FirstRows
     using Map = std::unordered_map<std::string, FirstRow, TextHash, std::equal_to<>>;
     Map firsts_;
     Map::iterator last_ = firsts_.end();
-    FirstRow row_;
 };
 
 // The sum of doubles rounded once, at the end (the partial sums of Shewchuk's
@@ -233,7 +236,7 @@ std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &d
             st.Bind(int(i + 1), dateCondition.values[i]);
         while (st.Step()) {
             checkpoint(progress);
-            firsts.Add(st, 0);
+            firsts.Add(st, 0, 1, 2, 3);
         }
     } catch (const WalkStopped &) {
         throw;
@@ -519,8 +522,7 @@ Points Walk(platform::Database &db, const MainFilter &filter,
         const SqlFragment dates = filter.DateCondition();
         platform::Statement st = db.Prepare(
             "SELECT BookgDt, " + std::string(kSignedAmount) +
-            ", StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt FROM "
-            "Transactions" +
+            ", StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) FROM Transactions" +
             (dates.sql.empty() ? std::string() : " WHERE 1" + dates.sql));
         for (size_t i = 0; i < dates.values.size(); ++i)
             st.Bind(int(i + 1), dates.values[i]);
@@ -546,7 +548,7 @@ Points Walk(platform::Database &db, const MainFilter &filter,
             if (inSums)
                 sums.Add(st, 0, 1);
             if (hasIban)
-                firsts.Add(st, 2);
+                firsts.Add(st, 2, 3, 4, 0);
         }
     } catch (const WalkStopped &) {
         throw;
