@@ -572,9 +572,10 @@ class ChartCore
     void ExportInto(platform::Graphics &g, int64_t width, int64_t height);
     // The clock of the animation frames (a steady clock by default).
     void SetClock(std::shared_ptr<ChartClock> clock) { mClock = std::move(clock); }
-    // What a repaint of the chart without its overlays depends on: size,
-    // data, style, layout inputs and the render version; 0 when no cached
-    // render may stand in for a full paint.
+    // What a repaint of the chart without its overlays depends on: every
+    // member a paint reads, of the chart and of what it holds, and the render
+    // version; 0 when no cached render may stand in for a full paint (the
+    // owner's fill pictures and the window's backdrop cannot be keyed).
     uint64_t RenderKey() const;
 
   protected:
@@ -607,6 +608,7 @@ class ChartCore
   private:
     friend class ChartTableLoader;
     friend class ChartRecalc;
+    friend class ChartRenderKey;
     // The serie an index names (see GetValue), or none.
     ChartSerie *serieAt(int64_t serie) const;
     void highlight(ChartColor colour, int64_t serie, bool largest);
