@@ -345,6 +345,19 @@ class ChartCore
     virtual void DrawDataLabel(platform::Graphics &g, const ChartSerie &serie, double value,
                                int64_t x, int64_t y, int64_t maxWidth, int64_t maxY, bool black,
                                int64_t align);
+    // A value label waiting for the others of its plot: DrawDataLabel's
+    // serie, value, anchor, baseline, maxWidth and maxY.
+    struct PendingLabel
+    {
+        const ChartSerie *serie;
+        double value;
+        int64_t x, y, w, h;
+    };
+    // Draws the labels in their order (black false, align 0), each apart from
+    // those drawn before it: one that would meet them moves just above them,
+    // else just below them, where it stays inside the plot and meets no
+    // other; else it is left out.
+    void DrawDataLabelsApart(platform::Graphics &g, const std::vector<PendingLabel> &labels);
     virtual void DrawFullShadow(platform::Graphics &g, const std::string &text, int64_t x,
                                 int64_t y, int64_t width);
     virtual void DrawMarker(platform::Graphics &g, const ChartSerie &serie, int64_t x, int64_t y,
