@@ -111,8 +111,6 @@ void RapportSaldoVerloop::ChartView1_Open()
                 w.Finish();
                 return;
             }
-            // The daily sums group every row of the range.
-            (void)db.Execute("PRAGMA temp_store=FILE");
             w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
             DailyBalanceWalk::Progress progress{[&w] { return w.StopRequested(); },
                                                 [&w] { w.CountOne(); }};
