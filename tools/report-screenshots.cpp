@@ -180,6 +180,8 @@ int main(int argc, char **argv)
             auto w = open("3", 59);
             ok = save(w.get(), run.File("chart-credits", code)) && ok;
             w->Rapport01->Chk_DataLabel()->setChecked(true);
+            // At the base size the labels of a month stand apart or make room.
+            ok = save(w.get(), run.File("chart-credits-labels-base", code)) && ok;
             w->resize(1100, 560);
             ok = save(w.get(), run.File("chart-credits-labels", code)) && ok;
         }

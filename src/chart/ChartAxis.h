@@ -144,6 +144,7 @@ class ChartAxis
     bool HasLabelMap() const { return LabelIdx.has_value(); }
 
   private:
+    friend class ChartRenderKey;
     bool matches(const platform::ChartValue &entry, std::string_view label, const std::string &kind,
                  double labelNumber) const;
 };

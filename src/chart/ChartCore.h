@@ -345,6 +345,19 @@ class ChartCore
     virtual void DrawDataLabel(platform::Graphics &g, const ChartSerie &serie, double value,
                                int64_t x, int64_t y, int64_t maxWidth, int64_t maxY, bool black,
                                int64_t align);
+    // A value label waiting for the others of its plot: DrawDataLabel's
+    // serie, value, anchor, baseline, maxWidth and maxY.
+    struct PendingLabel
+    {
+        const ChartSerie *serie;
+        double value;
+        int64_t x, y, w, h;
+    };
+    // Draws the labels in their order (black false, align 0), each apart from
+    // those drawn before it: one that would meet them moves just above them,
+    // else just below them, where it stays inside the plot and meets no
+    // other; else it is left out.
+    void DrawDataLabelsApart(platform::Graphics &g, const std::vector<PendingLabel> &labels);
     virtual void DrawFullShadow(platform::Graphics &g, const std::string &text, int64_t x,
                                 int64_t y, int64_t width);
     virtual void DrawMarker(platform::Graphics &g, const ChartSerie &serie, int64_t x, int64_t y,
@@ -572,9 +585,10 @@ class ChartCore
     void ExportInto(platform::Graphics &g, int64_t width, int64_t height);
     // The clock of the animation frames (a steady clock by default).
     void SetClock(std::shared_ptr<ChartClock> clock) { mClock = std::move(clock); }
-    // What a repaint of the chart without its overlays depends on: size,
-    // data, style, layout inputs and the render version; 0 when no cached
-    // render may stand in for a full paint.
+    // What a repaint of the chart without its overlays depends on: every
+    // member a paint reads, of the chart and of what it holds, and the render
+    // version; 0 when no cached render may stand in for a full paint (the
+    // owner's fill pictures and the window's backdrop cannot be keyed).
     uint64_t RenderKey() const;
 
   protected:
@@ -607,6 +621,7 @@ class ChartCore
   private:
     friend class ChartTableLoader;
     friend class ChartRecalc;
+    friend class ChartRenderKey;
     // The serie an index names (see GetValue), or none.
     ChartSerie *serieAt(int64_t serie) const;
     void highlight(ChartColor colour, int64_t serie, bool largest);

@@ -58,4 +58,7 @@ class ChartLabel
     }
 
     bool DisplayTitleAndValuePie = false;
+
+  private:
+    friend class ChartRenderKey;
 };

@@ -70,18 +70,9 @@ void ChartCore::PlotColumn(Graphics &g, int64_t serie, int64_t more)
         return pic;
     };
     // The value labels wait until every column stands, so that no column
-    // covers the label of the one before it; all are measured in their font.
-    struct Label
-    {
-        const ChartSerie *serie;
-        double value;
-        int64_t x, y, w, h;
-    };
-    std::vector<Label> pending;
-    auto drawLabels = [&] {
-        for (const Label &l : pending)
-            DrawDataLabel(g, *l.serie, l.value, l.x, l.y, l.w, l.h, false, 0);
-    };
+    // covers the label of the one before it, and are then set apart.
+    std::vector<PendingLabel> pending;
+    auto drawLabels = [&] { DrawDataLabelsApart(g, pending); };
     if (labels) {
         g.TextSize = DataLabel->TextSize();
         g.TextFont = DataLabel->TextFont();

@@ -144,7 +144,8 @@ void BANKWindowGraphic::PBopslaanPNG_Action()
     const bool balance = sType == "1" || sType == "2";
     const bool credits = sType == "3";
     const std::string name = balance ? "Grafiek.png" : credits ? "AfBij.png" : "";
-    const auto target = ResultWindowFrame::AskSaveTarget("Opslaan als PNG afbeelding", name, types);
+    const auto target = ResultWindowFrame::AskSaveTarget(
+        DECLenFUNCT::Tekst(ReportMessages::kSaveTitle), name, types);
     if (!target)
         return;
 
@@ -170,7 +171,7 @@ void BANKWindowGraphic::PBopslaanPNG_Action()
         chart->Animate = true;
     if (!saved)
         platform::dialogs().Message(platform::MessageKind::Warning, "",
-                                    std::string(ReportMessages::kSaveFailed) + error);
+                                    DECLenFUNCT::Tekst(ReportMessages::kSaveFailed) + " " + error);
 }
 
 void BANKWindowGraphic::Event_Resized()

@@ -1,6 +1,7 @@
 #include "reports/DailyBalanceWalk.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <tuple>
@@ -15,16 +16,10 @@ namespace DailyBalanceWalk {
 
 namespace {
 
-constexpr std::string_view kDailySums =
-    "SELECT BookgDt, SUM(CASE WHEN Details = 'true' THEN (CASE WHEN CdtDbtInd = 'CRDT' THEN "
-    "AmtDtlsAmt ELSE AmtDtlsAmt * -1 END) ELSE (CASE WHEN CdtDbtInd = 'CRDT' THEN Amt ELSE Amt * "
-    "-1 END)END) AS Saldo FROM Transactions";
-
-struct DaySum
-{
-    int64_t day;
-    double saldo;
-};
+// The signed amount of a row, as the daily sums add it.
+constexpr std::string_view kSignedAmount =
+    "(CASE WHEN Details = 'true' THEN (CASE WHEN CdtDbtInd = 'CRDT' THEN AmtDtlsAmt ELSE "
+    "AmtDtlsAmt * -1 END) ELSE (CASE WHEN CdtDbtInd = 'CRDT' THEN Amt ELSE Amt * -1 END)END)";
 
 // A failure while stopping is the stop.
 [[noreturn]] void rethrow(const std::exception &e, const Progress &progress)
@@ -50,12 +45,6 @@ struct FirstRow
     bool dateKnown = false;
     std::string date;
     std::string sequence;
-
-    bool Before(const FirstRow &o) const
-    {
-        return std::tie(numberKnown, number, dateKnown, date) <
-               std::tie(o.numberKnown, o.number, o.dateKnown, o.date);
-    }
 };
 
 struct TextHash
@@ -72,11 +61,142 @@ std::string asciiLower(std::string_view s)
     return out;
 }
 
+// The first row of every StmtIBAN met, from rows of StmtIBAN, its sequence
+// text, that text as an integer and the booking date at columns from, in
+// any order; then the first statement of each account.
+class FirstRows
+{
+  public:
+    // The columns: StmtIBAN (not NULL), its sequence text, that text as an
+    // integer, the booking date.
+    void Add(const platform::Statement &st, int iban, int sequence, int number, int date)
+    {
+        const std::string_view name = st.ColumnView(iban);
+        const bool numberKnown = !st.ColumnIsNull(number);
+        const int64_t n = st.ColumnInt(number);
+        const bool dateKnown = !st.ColumnIsNull(date);
+        const std::string_view day = st.ColumnView(date);
+        // Rows of one statement mostly follow one another.
+        if (last_ == firsts_.end() || last_->first != name)
+            last_ = firsts_.find(name);
+        if (last_ != firsts_.end()) {
+            const FirstRow &kept = last_->second;
+            const std::string_view keptDay = kept.date;
+            if (std::tie(numberKnown, n, dateKnown, day) >=
+                std::tie(kept.numberKnown, kept.number, kept.dateKnown, keptDay))
+                return;
+        } else {
+            last_ = firsts_.emplace(std::string(name), FirstRow()).first;
+        }
+        FirstRow &row = last_->second;
+        row.numberKnown = numberKnown;
+        row.number = n;
+        row.dateKnown = dateKnown;
+        row.date.assign(day);
+        row.sequence.assign(st.ColumnView(sequence));
+    }
+
+    // An account names the rows whose StmtIBAN begins with it; of those the
+    // first in StmtIBAN order (the smallest StmtIBAN) comes first.
+    std::vector<std::optional<FirstStatement>> Match(const std::vector<std::string> &accounts) const
+    {
+        std::vector<std::optional<FirstStatement>> out(accounts.size());
+        struct Entry
+        {
+            std::string lowered;
+            const std::string *iban;
+            const FirstRow *row;
+        };
+        std::vector<Entry> sorted;
+        sorted.reserve(firsts_.size());
+        for (const auto &[iban, row] : firsts_)
+            sorted.push_back({asciiLower(iban), &iban, &row});
+        std::sort(sorted.begin(), sorted.end(), [](const Entry &a, const Entry &b) {
+            return std::tie(a.lowered, *a.iban) < std::tie(b.lowered, *b.iban);
+        });
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            const std::string prefix = asciiLower(accounts[i]);
+            auto it = std::lower_bound(
+                sorted.begin(), sorted.end(), prefix,
+                [](const Entry &m, const std::string &p) { return m.lowered < p; });
+            const Entry *best = nullptr;
+            for (; it != sorted.end() && it->lowered.compare(0, prefix.size(), prefix) == 0; ++it)
+                if (!best || *it->iban < *best->iban)
+                    best = &*it;
+            if (best)
+                out[i] = FirstStatement{best->row->sequence, best->row->number};
+        }
+        return out;
+    }
+
+  private:
+    using Map = std::unordered_map<std::string, FirstRow, TextHash, std::equal_to<>>;
+    Map firsts_;
+    Map::iterator last_ = firsts_.end();
+};
+
+// The sum of doubles rounded once, at the end (the partial sums of Shewchuk's
+// algorithm, as Python's math.fsum keeps them): the same whatever the order
+// of the values, and the sum SQLite's compensated SUM gives.
+class ExactSum
+{
+  public:
+    void Add(double x)
+    {
+        if (!std::isfinite(x)) {
+            special_ += x;
+            return;
+        }
+        size_t i = 0;
+        for (double y : partials_) {
+            if (std::fabs(x) < std::fabs(y))
+                std::swap(x, y);
+            const double hi = x + y;
+            const double lo = y - (hi - x);
+            if (lo != 0.0)
+                partials_[i++] = lo;
+            x = hi;
+        }
+        partials_.resize(i);
+        partials_.push_back(x);
+    }
+
+    double Value() const
+    {
+        if (special_ != 0.0 || std::isnan(special_))
+            return special_;
+        size_t n = partials_.size();
+        if (n == 0)
+            return 0.0;
+        double hi = partials_[--n], lo = 0.0;
+        while (n > 0) {
+            const double x = hi, y = partials_[--n];
+            hi = x + y;
+            lo = y - (hi - x);
+            if (lo != 0.0)
+                break;
+        }
+        // A half way between two doubles rounds to even across the partials too.
+        if (n > 0 &&
+            ((lo < 0.0 && partials_[n - 1] < 0.0) || (lo > 0.0 && partials_[n - 1] > 0.0))) {
+            const double y = lo * 2.0, x = hi + y;
+            if (y == x - hi)
+                hi = x;
+        }
+        return hi + 0.0; // no negative zero
+    }
+
+  private:
+    std::vector<double> partials_;
+    double special_ = 0.0; // infinities and NaNs, which make the sum theirs
+};
+
 } // namespace
 
 std::string DailySumsSql(const SqlFragment &where)
 {
-    return std::string(kDailySums) + where.sql + " GROUP BY BookgDt ORDER BY BookgDt";
+    return "SELECT BookgDt, SUM" + std::string(kSignedAmount) + " AS Saldo FROM Transactions" +
+           where.sql + " GROUP BY BookgDt ORDER BY BookgDt";
 }
 
 std::vector<std::string> AccountList(std::string_view text)
@@ -104,11 +224,9 @@ std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &d
                                                            const SqlFragment &dateCondition,
                                                            const Progress &progress)
 {
-    std::vector<std::optional<FirstStatement>> out(accounts.size());
     if (accounts.empty())
-        return out;
-    // The first row of every StmtIBAN, from one pass in the table's order.
-    std::unordered_map<std::string, FirstRow, TextHash, std::equal_to<>> firsts;
+        return {};
+    FirstRows firsts;
     try {
         platform::Statement st = db.Prepare(
             "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), BookgDt FROM "
@@ -116,56 +234,16 @@ std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &d
             dateCondition.sql);
         for (size_t i = 0; i < dateCondition.values.size(); ++i)
             st.Bind(int(i + 1), dateCondition.values[i]);
-        FirstRow row;
         while (st.Step()) {
             checkpoint(progress);
-            row.numberKnown = !st.ColumnIsNull(2);
-            row.number = st.ColumnInt(2);
-            row.dateKnown = !st.ColumnIsNull(3);
-            row.date.assign(st.ColumnView(3));
-            const std::string_view iban = st.ColumnView(0);
-            auto it = firsts.find(iban);
-            if (it == firsts.end()) {
-                row.sequence.assign(st.ColumnView(1));
-                firsts.emplace(std::string(iban), row);
-            } else if (row.Before(it->second)) {
-                row.sequence.assign(st.ColumnView(1));
-                it->second = row;
-            }
+            firsts.Add(st, 0, 1, 2, 3);
         }
     } catch (const WalkStopped &) {
         throw;
     } catch (const std::exception &e) {
         rethrow(e, progress);
     }
-    // An account names the rows whose StmtIBAN begins with it; of those the
-    // first in StmtIBAN order (the smallest StmtIBAN) comes first.
-    struct Match
-    {
-        std::string lowered;
-        const std::string *iban;
-        const FirstRow *row;
-    };
-    std::vector<Match> sorted;
-    sorted.reserve(firsts.size());
-    for (const auto &[iban, row] : firsts)
-        sorted.push_back({asciiLower(iban), &iban, &row});
-    std::sort(sorted.begin(), sorted.end(), [](const Match &a, const Match &b) {
-        return std::tie(a.lowered, *a.iban) < std::tie(b.lowered, *b.iban);
-    });
-    for (size_t i = 0; i < accounts.size(); ++i) {
-        const std::string prefix = asciiLower(accounts[i]);
-        auto it =
-            std::lower_bound(sorted.begin(), sorted.end(), prefix,
-                             [](const Match &m, const std::string &p) { return m.lowered < p; });
-        const Match *best = nullptr;
-        for (; it != sorted.end() && it->lowered.compare(0, prefix.size(), prefix) == 0; ++it)
-            if (!best || *it->iban < *best->iban)
-                best = &*it;
-        if (best)
-            out[i] = FirstStatement{best->row->sequence, best->row->number};
-    }
-    return out;
+    return firsts.Match(accounts);
 }
 
 std::vector<int64_t> BalancesCentsAt(platform::Database &db,
@@ -292,20 +370,131 @@ std::vector<int64_t> BalancesCentsAt(platform::Database &db,
     return cents;
 }
 
-double OpeningBalance(platform::Database &db, const std::vector<std::string> &accounts,
-                      const SqlFragment &dateCondition, const std::string &start,
-                      const Progress &progress)
+namespace {
+
+// The opening balance of the first statements found for the accounts.
+double openingOf(platform::Database &db, const std::vector<std::string> &accounts,
+                 const std::vector<std::optional<FirstStatement>> &firsts, const std::string &start,
+                 const Progress &progress)
 {
-    const std::vector<std::optional<FirstStatement>> firsts =
-        FirstStatements(db, accounts, dateCondition, progress);
     std::vector<StatementKey> statements;
-    for (size_t i = 0; i < accounts.size(); ++i)
+    for (size_t i = 0; i < accounts.size() && i < firsts.size(); ++i)
         if (firsts[i])
             statements.push_back({accounts[i], firsts[i]->sequence});
     int64_t cents = 0;
     for (int64_t c : BalancesCentsAt(db, statements, start, progress))
         cents += c;
     return double(cents) / 100.0;
+}
+
+// The net sums of the booking dates, grouped and ordered as GROUP BY BookgDt
+// ORDER BY BookgDt does: by the date's text, no date first.
+class DaySums
+{
+  public:
+    void Add(const platform::Statement &st, int dateColumn, int valueColumn)
+    {
+        ExactSum *sum = nullptr;
+        if (st.ColumnIsNull(dateColumn)) {
+            if (!none_)
+                none_.emplace();
+            sum = &*none_;
+        } else {
+            const std::string_view date = st.ColumnView(dateColumn);
+            if (last_ == days_.end() || last_->first != date) {
+                last_ = days_.find(date);
+                if (last_ == days_.end())
+                    last_ = days_.emplace(std::string(date), ExactSum()).first;
+            }
+            sum = &last_->second;
+        }
+        if (!st.ColumnIsNull(valueColumn))
+            sum->Add(st.ColumnDouble(valueColumn));
+    }
+
+    // The days in order; a date that is no date throws WalkError.
+    std::vector<DaySum> Days() const
+    {
+        if (none_)
+            throw WalkError("booking date is no date: ");
+        std::vector<std::pair<std::string_view, const ExactSum *>> order;
+        order.reserve(days_.size());
+        for (const auto &[date, sum] : days_)
+            order.emplace_back(date, &sum);
+        std::sort(order.begin(), order.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<DaySum> days;
+        days.reserve(order.size());
+        for (const auto &[date, sum] : order) {
+            const std::optional<int64_t> day = DayNumber::Parse(date);
+            if (!day)
+                throw WalkError("booking date is no date: " + std::string(date));
+            days.push_back({*day, sum->Value()});
+        }
+        return days;
+    }
+
+  private:
+    using Map = std::unordered_map<std::string, ExactSum, TextHash, std::equal_to<>>;
+    Map days_;
+    Map::iterator last_ = days_.end();
+    std::optional<ExactSum> none_;
+};
+
+} // namespace
+
+double OpeningBalance(platform::Database &db, const std::vector<std::string> &accounts,
+                      const SqlFragment &dateCondition, const std::string &start,
+                      const Progress &progress)
+{
+    return openingOf(db, accounts, FirstStatements(db, accounts, dateCondition, progress), start,
+                     progress);
+}
+
+Points Steps(const std::vector<DaySum> &days, double opening, const std::string &start,
+             const std::string &end)
+{
+    Points points;
+    const std::optional<int64_t> startDay = DayNumber::Parse(start);
+    if (!startDay)
+        throw WalkError("start date is no date: " + start);
+    const std::optional<int64_t> endDay = DayNumber::Parse(end);
+    double balance = opening;
+
+    // Count the points first, so both lists are allocated once.
+    size_t count = 1;
+    int64_t day = *startDay;
+    for (const DaySum &r : days) {
+        if (r.day > day) {
+            count += size_t(r.day - day);
+            day = r.day;
+        }
+        ++count;
+    }
+    if (endDay && *endDay > day)
+        count += size_t(*endDay - day);
+    points.labels.reserve(count);
+    points.values.reserve(count);
+
+    points.labels.emplace_back(start);
+    points.values.emplace_back(balance);
+    day = *startDay;
+    for (const DaySum &r : days) {
+        while (day < r.day) {
+            ++day;
+            points.labels.emplace_back(DayNumber::Text(day));
+            points.values.emplace_back(balance);
+        }
+        balance += r.saldo;
+        points.labels.emplace_back(DayNumber::Text(r.day));
+        points.values.emplace_back(balance);
+    }
+    while (endDay && day < *endDay) {
+        ++day;
+        points.labels.emplace_back(DayNumber::Text(day));
+        points.values.emplace_back(balance);
+    }
+    return points;
 }
 
 Points Walk(platform::Database &db, const MainFilter &filter,
@@ -325,70 +514,54 @@ Points Walk(platform::Database &db, const MainFilter &filter,
                 db.SetProgressHandler(0, {});
         }
     } unhook{db, bool(progress.stop)};
-    std::vector<DaySum> rows;
+    // One pass over the rows of the date range gives both the day sums of
+    // the filter's accounts and the first statement of every account.
+    DaySums sums;
+    FirstRows firsts;
     try {
-        const SqlFragment where = filter.Where();
-        platform::Statement sums = db.Prepare(DailySumsSql(where));
-        for (size_t i = 0; i < where.values.size(); ++i)
-            sums.Bind(int(i + 1), where.values[i]);
-        while (sums.Step()) {
+        const SqlFragment dates = filter.DateCondition();
+        platform::Statement st = db.Prepare(
+            "SELECT BookgDt, " + std::string(kSignedAmount) +
+            ", StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) FROM Transactions" +
+            (dates.sql.empty() ? std::string() : " WHERE 1" + dates.sql));
+        for (size_t i = 0; i < dates.values.size(); ++i)
+            st.Bind(int(i + 1), dates.values[i]);
+        // The accounts the filter ticks, as IN matches them: exactly.
+        std::unordered_map<std::string, bool, TextHash, std::equal_to<>> summed;
+        for (const std::string &a : filter.accounts)
+            summed.emplace(a, true);
+        std::string lastIban;
+        bool lastSummed = false, lastKnown = false;
+        while (st.Step()) {
             checkpoint(progress);
-            const std::optional<int64_t> day = DayNumber::Parse(sums.ColumnView(0));
-            if (!day)
-                throw WalkError("booking date is no date: " + sums.ColumnText(0));
-            rows.push_back({*day, sums.ColumnDouble(1)});
+            const bool hasIban = !st.ColumnIsNull(2);
+            bool inSums = filter.accounts.empty();
+            if (!inSums && hasIban) {
+                const std::string_view iban = st.ColumnView(2);
+                if (!lastKnown || iban != lastIban) {
+                    lastIban.assign(iban);
+                    lastSummed = summed.find(iban) != summed.end();
+                    lastKnown = true;
+                }
+                inSums = lastSummed;
+            }
+            if (inSums)
+                sums.Add(st, 0, 1);
+            if (hasIban)
+                firsts.Add(st, 2, 3, 4, 0);
         }
-    } catch (const WalkError &) {
-        throw;
     } catch (const WalkStopped &) {
         throw;
     } catch (const std::exception &e) {
         rethrow(e, progress);
     }
-
-    Points points;
-    if (rows.empty() && start.empty())
-        return points;
-    const std::optional<int64_t> startDay = DayNumber::Parse(start);
-    if (!startDay)
+    const std::vector<DaySum> days = sums.Days();
+    if (days.empty() && start.empty())
+        return {};
+    if (!DayNumber::Parse(start))
         throw WalkError("start date is no date: " + start);
-    const std::optional<int64_t> endDay = DayNumber::Parse(end);
-    double balance = OpeningBalance(db, accounts, filter.DateCondition(), start, progress);
-
-    // Count the points first, so both lists are allocated once.
-    size_t count = 1;
-    int64_t day = *startDay;
-    for (const DaySum &r : rows) {
-        if (r.day > day) {
-            count += size_t(r.day - day);
-            day = r.day;
-        }
-        ++count;
-    }
-    if (endDay && *endDay > day)
-        count += size_t(*endDay - day);
-    points.labels.reserve(count);
-    points.values.reserve(count);
-
-    points.labels.emplace_back(start);
-    points.values.emplace_back(balance);
-    day = *startDay;
-    for (const DaySum &r : rows) {
-        while (day < r.day) {
-            ++day;
-            points.labels.emplace_back(DayNumber::Text(day));
-            points.values.emplace_back(balance);
-        }
-        balance += r.saldo;
-        points.labels.emplace_back(DayNumber::Text(r.day));
-        points.values.emplace_back(balance);
-    }
-    while (endDay && day < *endDay) {
-        ++day;
-        points.labels.emplace_back(DayNumber::Text(day));
-        points.values.emplace_back(balance);
-    }
-    return points;
+    const double opening = openingOf(db, accounts, firsts.Match(accounts), start, progress);
+    return Steps(days, opening, start, end);
 }
 
 } // namespace DailyBalanceWalk

@@ -44,8 +44,16 @@ struct Progress
     std::function<void()> read;
 };
 
-// The query text of the walk's net sum per booking date under a WHERE clause.
+// The query text of the net sum per booking date under a WHERE clause, in
+// date order: what the walk's own pass over the rows sums, as SQL.
 std::string DailySumsSql(const SqlFragment &where);
+
+// One booking date's net sum.
+struct DaySum
+{
+    int64_t day;
+    double saldo;
+};
 
 // The accounts of a list such as the main filter's account text: cut at "|",
 // blanks and single quotes taken off both ends of each piece, empty pieces left out.
@@ -55,7 +63,8 @@ std::vector<std::string> AccountList(std::string_view text);
 // StmtIBAN begins with the account (ASCII letters of either case, as LIKE
 // matches a prefix), within dateCondition, the first in account,
 // sequence-number and booking-date order; its sequence text and that text as
-// an integer, or nullopt for an account without such a row. One pass over the rows.
+// an integer, or nullopt for an account without such a row. One pass over the
+// rows; the walk takes the same from its own pass.
 struct FirstStatement
 {
     std::string sequence;
@@ -86,7 +95,16 @@ double OpeningBalance(platform::Database &db, const std::vector<std::string> &ac
                       const SqlFragment &dateCondition, const std::string &start,
                       const Progress &progress = {});
 
-// The walk from start to end under the filter. Without rows and without a
+// The points from the opening balance at start over the day sums (in date
+// order) to end; a start that is no date throws WalkError, an end that is
+// none adds no days after the last booking.
+Points Steps(const std::vector<DaySum> &days, double opening, const std::string &start,
+             const std::string &end);
+
+// The walk from start to end under the filter, from one pass over the rows
+// of its date range: the day sums of its accounts (each the sum of the
+// rows' doubles rounded once, as DailySumsSql gives it) and the first
+// statement of each account of the list. Without rows and without a
 // start date it has no points; otherwise a start date that is no date, a
 // booking date that is none, a failing query or a failing balance throw
 // WalkError, and a stop WalkStopped. An end date that is no date adds no

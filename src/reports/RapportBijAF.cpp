@@ -84,7 +84,7 @@ void RapportBijAF::ChartView1_Open()
             } catch (const std::exception &) {
                 // One message for the failure: the chart keeps its opening state.
                 platform::dialogs().Message(platform::MessageKind::Warning, "",
-                                            std::string(ReportMessages::kFailed));
+                                            DECLenFUNCT::Tekst(ReportMessages::kFailed));
                 const QSignalBlocker quiet(years_);
                 years_->clear();
                 return;
@@ -130,7 +130,7 @@ void RapportBijAF::SHOWSbijenadPM()
         totals = MonthTotals::Sums(db, year);
     } catch (const std::exception &) {
         platform::dialogs().Message(platform::MessageKind::Warning, "",
-                                    std::string(ReportMessages::kFailed));
+                                    DECLenFUNCT::Tekst(ReportMessages::kFailed));
         return;
     }
 

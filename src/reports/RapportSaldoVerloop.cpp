@@ -111,8 +111,6 @@ void RapportSaldoVerloop::ChartView1_Open()
                 w.Finish();
                 return;
             }
-            // The daily sums group every row of the range.
-            (void)db.Execute("PRAGMA temp_store=FILE");
             w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
             DailyBalanceWalk::Progress progress{[&w] { return w.StopRequested(); },
                                                 [&w] { w.CountOne(); }};
@@ -129,7 +127,7 @@ void RapportSaldoVerloop::ChartView1_Open()
         kShowProgressAfterMs);
     if (outcome == Outcome::Failed)
         platform::dialogs().Message(platform::MessageKind::Warning, "",
-                                    std::string(ReportMessages::kFailed));
+                                    DECLenFUNCT::Tekst(ReportMessages::kFailed));
     if (outcome != Outcome::Done)
         return; // cancelled or failed: the chart stays frozen and empty
     if (points.labels.empty())
@@ -168,7 +166,9 @@ void RapportSaldoVerloop::ChartView1_ClosestDataPointChanged(
     double value = point->Value;
     if (!chart_->Series.empty() && point->Index >= 0 && point->Index < chart_->Series[0]->Count())
         value = chart_->Series[0]->Values[size_t(point->Index)].ToDouble();
-    value_->setText(qs(DECLenFUNCT::Tekst(218) + " " + day + " is : ") + amountText(value));
+    value_->setText(qs(DECLenFUNCT::Tekst(218) + " " + day + " " +
+                       DECLenFUNCT::Tekst(ReportMessages::kBalanceIs) + " ") +
+                    amountText(value));
 }
 
 void RapportSaldoVerloop::resizeEvent(QResizeEvent *event)

@@ -16,6 +16,8 @@ namespace {
 class PlotProbe : public FillPictureProbe
 {
   public:
+    using ChartCore::DrawDataLabelsApart;
+    using ChartCore::PendingLabel;
     using ChartCore::PlotArea;
     using ChartCore::PlotBar;
     using ChartCore::PlotColumn;
@@ -257,13 +259,13 @@ TEST(ChartPlotColumn, ThinPartsNarrowColumnsAndLabelValues)
          {{1000}, {1}, {1000}},
          {{5, 150, 40, 150}, {5, 150, 40, 1}, {5, 0, 40, 150}},
          {1000.0 / 2001, 1.0 / 2001, 1000.0 / 2001}},
+        // Labels of columns a pixel apart cannot stand apart: without labels.
         {"101: columns narrower than a pixel show one pixel wide",
          101,
          1,
          0,
          {{5, 7}, {3, 2}},
-         {{0, 295, 1, 5}, {0, 292, 1, 3}, {1, 293, 1, 7}, {1, 291, 1, 2}},
-         {5, 3, 7, 2}},
+         {{0, 295, 1, 5}, {0, 292, 1, 3}, {1, 293, 1, 7}, {1, 291, 1, 2}}},
         {"102: columns narrower than a pixel show one pixel wide",
          102,
          1,
@@ -287,10 +289,10 @@ TEST(ChartPlotColumn, ThinPartsNarrowColumnsAndLabelValues)
 
 TEST(ChartPlotColumn, ValueLabelsAfterEveryColumn)
 {
-    // Narrow columns whose labels are wider than they are: no later column
-    // may cover a label, in any variant.
+    // Narrow columns whose labels are wider than they are (yet room for the
+    // labels apart): no later column may cover a label, in any variant.
     for (int64_t type : {100, 101, 102}) {
-        auto p = PlotProbe::Make(type, 4, 12, 1, 300);
+        auto p = PlotProbe::Make(type, 4, 42, 1, 300);
         p->setDataLabel("System", 12, 0x000000, false, 0xFFFFFF, "0.00", false, 0xFFFFFF);
         p->AddPlain({50.0, 60.0, 70.0, 80.0}, 0x0000FF, type);
         p->AddPlain({20.0, 30.0, 40.0, 50.0}, 0xFF0000, type);
@@ -309,6 +311,44 @@ TEST(ChartPlotColumn, ValueLabelsAfterEveryColumn)
         }
         EXPECT_EQ(labels, 8u) << type;
         EXPECT_LT(lastColumn, firstLabel) << type;
+    }
+}
+
+TEST(ChartPlotColumn, LabelsThatWouldMeetMoveAboveOrBelowOrAreLeftOut)
+{
+    // Labels "0.00" 28 by 14 pixels (ascent 11) on a plot 300 high; each row
+    // gives the labels in order, at anchor x and baseline y, and where they
+    // are drawn (baseline, or -1: left out).
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int64_t, int64_t>> at;
+        std::vector<int64_t> drawn;
+    };
+    const Case cases[] = {
+        {"apart: each where asked", {{50, 100}, {100, 100}, {50, 150}}, {100, 100, 150}},
+        {"side by side: the second above the first", {{50, 100}, {60, 100}}, {100, 84}},
+        {"a narrow gap is too narrow", {{50, 100}, {80, 100}}, {100, 84}},
+        {"at the top: the second below", {{50, 12}, {60, 12}}, {12, 28}},
+        {"above it meets a third: below", {{50, 100}, {50, 84}, {60, 100}}, {100, 84, 116}},
+        {"no room either way: left out", {{50, 12}, {50, 28}, {55, 12}}, {12, 28, -1}},
+        {"below leaves the plot: left out", {{50, 300}, {50, 284}, {55, 300}}, {300, 284, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = PlotProbe::Make<LabelProbe>(100, 1, 50, 1, 300);
+        p->DataLabel = std::make_shared<ChartLabel>();
+        p->DataLabel->Format = "0.00";
+        ChartSerie s;
+        std::vector<PlotProbe::PendingLabel> pending;
+        for (size_t i = 0; i < c.at.size(); ++i)
+            pending.push_back({&s, double(i), c.at[i].first, c.at[i].second, 10, 10});
+        RecordingGraphics g;
+        p->DrawDataLabelsApart(g, pending);
+        std::vector<int64_t> drawn(c.at.size(), -1);
+        for (const auto &l : p->labels)
+            drawn[size_t(l.value)] = l.y;
+        EXPECT_EQ(drawn, c.drawn);
     }
 }
 

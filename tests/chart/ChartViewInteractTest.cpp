@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <functional>
 #include <set>
 
 #include "chart_ui/ChartView.h"
@@ -253,6 +254,131 @@ TEST(ChartViewInteract, FollowRepaintsReuseTheRenderAndMatchAFullOne)
         const QImage afterMove = view.BackingImage().copy();
         EXPECT_EQ(afterMove, full()) << c.name;
     }
+}
+
+// Each change below is made straight to a member, without Redisplay, on a
+// chart whose overlays alone repaint as the mouse follows the values: the
+// move after it shows the change (the picture equals a full paint of the
+// changed chart, and differs from the unchanged one).
+TEST(ChartViewInteract, EveryChangeMadeWithoutRedisplayShowsAfterAMouseMove)
+{
+    struct Change
+    {
+        const char *name;
+        int64_t type;
+        std::function<void(LiveView &)> apply;
+    };
+    const Change changes[] = {
+        {"value axis title", 300, [](LiveView &v) { v.Axes[1]->Title = "Bedrag"; }},
+        {"category axis title", 300, [](LiveView &v) { v.Axes[0]->Title = "Maand"; }},
+        {"major grid line", 300,
+         [](LiveView &v) {
+             v.Axes[1]->MajorGridLine = std::make_shared<ChartLine>();
+             v.Axes[1]->MajorGridLine->FillColor = 0x2080FF;
+         }},
+        {"grid line colour", 300,
+         [](LiveView &v) { v.Axes[1]->MajorGridLine->FillColor = 0xFF00FF; }},
+        {"mark line's value", 300, [](LiveView &v) { v.Marks[0]->Value = 60; }},
+        {"mark line's label", 300, [](LiveView &v) { v.Marks[0]->Label = "grens"; }},
+        {"category label text", 300,
+         [](LiveView &v) { v.Axes[0]->Label[4] = platform::ChartValue("lang label"); }},
+        {"axis colour", 300, [](LiveView &v) { v.Axes[1]->ForeColor = 0xFF0000; }},
+        {"axis label bold", 300, [](LiveView &v) { v.Axes[0]->LabelStyle->Bold = true; }},
+        {"value labels on", 300,
+         [](LiveView &v) {
+             v.setDataLabel("", 10, 0x0000FF, false, 0, "#", false, 0xFFFFFF);
+             v.Redisplay(); // as the owner does; the change below is the test's
+             v.repaint();
+             v.DataLabel->TextColor = 0x00AA00;
+         }},
+        {"serie title in the legend", 300, [](LiveView &v) { v.Series[0]->Title = "Inkomsten"; }},
+        {"serie line weight", 200, [](LiveView &v) { v.Series[0]->LineWeight = 4; }},
+        {"legend text colour", 300, [](LiveView &v) { v.Legend->TextColor = 0xFF0000; }},
+        {"plot fill", 300,
+         [](LiveView &v) {
+             v.Plot->FillType = 1;
+             v.Plot->FillColor = 0xEEEEFF;
+         }},
+        {"axis line colour", 300, [](LiveView &v) { v.Axes[1]->AxeLine->FillColor = 0xFF0000; }},
+        {"fixed maximum", 300, [](LiveView &v) { v.Axes[1]->SetMaximumScale(400); }},
+        {"logarithmic scale", 300, [](LiveView &v) { v.Axes[1]->LogarithmicScale = true; }},
+        {"highlighted maximum", 300, [](LiveView &v) { v.HighlightMaxValue(0x0000FF, 0); }},
+        {"trend line", 300, [](LiveView &v) { v.TrendLine(0, false); }},
+        {"marker picture", 200,
+         [](LiveView &v) {
+             v.Series[0]->MarkerType = 5;
+             v.Series[0]->MarkerPicture = std::make_shared<platform::Picture>(7, 7);
+             v.Redisplay();
+             v.repaint();
+             for (int y = 0; y < 7; ++y)
+                 for (int x = 0; x < 7; ++x)
+                     v.Series[0]->MarkerPicture->SetPixel(x, y, 0xFF00A000);
+         }},
+    };
+    auto build = [](LiveView &v, int64_t type) {
+        v.resize(520, 320);
+        v.Fill(type, 2);
+        v.LegendPosition = ChartCore::PositionTop;
+        v.Axes[1]->MajorGridLine = std::make_shared<ChartLine>();
+        v.AddMarkLine(30, "mark", 0x808080, 1, 1);
+        v.FollowValues = true;
+        settle(v);
+    };
+    auto category = [](LiveView &v, int k) {
+        return QPoint(int(v.Plot->Left + k * v.Axes[0]->UnitWidth), v.Plot->Top + 20);
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        LiveView unchanged, view;
+        build(unchanged, c.type);
+        build(view, c.type);
+        move(unchanged, category(unchanged, 2));
+        move(view, category(view, 2));
+        c.apply(view);
+        const int renders = view.renders;
+        move(unchanged, category(unchanged, 5));
+        move(view, category(view, 5));
+        const QImage afterMove = view.BackingImage().copy();
+        view.Redisplay();
+        view.repaint();
+        EXPECT_EQ(afterMove, view.BackingImage()) << "the move showed a stale picture";
+        EXPECT_NE(afterMove, unchanged.BackingImage()) << "the change does not show";
+        if (c.type / 100 == 3) {
+            EXPECT_GT(view.renders, renders) << "the move drew the plot anew";
+        }
+    }
+}
+
+// Where no key can tell a change (the owner's own fill pictures), every
+// move paints the whole chart.
+TEST(ChartViewInteract, AnOwnersFillPictureIsNeverTakenFromTheCache)
+{
+    LiveView view;
+    view.resize(400, 260);
+    view.Fill(100);
+    view.Series[0]->FillType = 3;
+    view.FollowValues = true;
+    ChartColor fill = 0x3366CC;
+    QObject::connect(&view, &ChartView::GetFillPicture,
+                     [&](std::shared_ptr<platform::Picture> *picture, std::shared_ptr<ChartSerie>,
+                         qint64, QString, qint64 w, qint64 h) {
+                         auto p = std::make_shared<platform::Picture>(w, h);
+                         for (int64_t y = 0; y < h; ++y)
+                             for (int64_t x = 0; x < w; ++x)
+                                 p->SetPixel(x, y, 0xFF000000u | fill);
+                         *picture = p;
+                     });
+    settle(view);
+    auto category = [&](int k) {
+        return QPoint(int(view.Plot->Left + k * view.Axes[0]->UnitWidth + 3), view.Plot->Top + 20);
+    };
+    move(view, category(2));
+    fill = 0xCC6633; // the owner's picture changes
+    move(view, category(6));
+    const QImage afterMove = view.BackingImage().copy();
+    view.Redisplay();
+    view.repaint();
+    EXPECT_EQ(afterMove, view.BackingImage());
 }
 
 TEST(ChartViewInteract, HelpTagBubbleShowsAboveThePointAndGoesWithTheNextMove)

@@ -137,18 +137,23 @@ class ReportTest : public ::testing::Test
         folder_ = testsupport::UseFreshDataFolder(
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         DECLenFUNCT::sTeksten.assign(301, "");
-        const std::map<int, std::string> texts = {{58, "Grafisch verloop"},
-                                                  {59, "Grafisch bij / af per maand"},
-                                                  {172, "Getoonde records:"},
-                                                  {173, "Opslaan als PNG"},
-                                                  {208, "OK"},
-                                                  {216, "Saldo"},
-                                                  {217, "Verloop saldo over tijd:"},
-                                                  {218, "Saldo op"},
-                                                  {219, "Dit rapport toont Af en Bij per maand:"},
-                                                  {220, "Toon Labels"},
-                                                  {233, "Bij"},
-                                                  {234, "Af"}};
+        const std::map<int, std::string> texts = {
+            {58, "Grafisch verloop"},
+            {59, "Grafisch bij / af per maand"},
+            {172, "Getoonde records:"},
+            {186, "is :"},
+            {187, "Opslaan als PNG afbeelding"},
+            {188, "Fout opgetreden."},
+            {189, "De afbeelding kon niet worden opgeslagen:"},
+            {173, "Opslaan als PNG"},
+            {208, "OK"},
+            {216, "Saldo"},
+            {217, "Verloop saldo over tijd:"},
+            {218, "Saldo op"},
+            {219, "Dit rapport toont Af en Bij per maand:"},
+            {220, "Toon Labels"},
+            {233, "Bij"},
+            {234, "Af"}};
         for (const auto &[n, t] : texts)
             DECLenFUNCT::sTeksten[size_t(n)] = t;
         const char *months[] = {"jan", "feb", "mrt", "apr", "mei", "jun",
