@@ -19,6 +19,29 @@ inline constexpr std::string_view kNoTarget = "Er is geen doelbestand voor de ex
 inline constexpr std::string_view kNoDatabase =
     "Er is geen bankmutatie-database om naar Excel te exporteren.";
 
+// A text of the statement workbook's info sheet: its number in the language
+// table and its Dutch text, written where the table is not loaded.
+struct Numbered
+{
+    int number;
+    const char *dutch;
+};
+inline constexpr Numbered kBankInfo{135, "Bankgegevens"};
+inline constexpr Numbered kField{136, "Gegeven"};
+inline constexpr Numbered kInfo{137, "Info"};
+inline constexpr Numbered kIbans{138, "IBAN(s)"};
+inline constexpr Numbered kTransactions{139, "Aantal transacties"};
+inline constexpr Numbered kCredits{140, "Aantal bijschrijvingen"};
+inline constexpr Numbered kDebits{141, "Aantal afschrijvingen"};
+inline constexpr Numbered kCreditTotal{142, "Totaal bijgeschreven"};
+inline constexpr Numbered kDebitTotal{143, "Totaal afgeschreven"};
+inline constexpr Numbered kStartDate{144, "Eerste boekdatum"};
+inline constexpr Numbered kEndDate{145, "Laatste boekdatum"};
+inline constexpr Numbered kFileCount{146, "Aantal bestanden"};
+inline constexpr Numbered kFileNumber{147, "Bestand nr."};
+inline constexpr Numbered kFileName{148, "Bestandsnaam"};
+inline constexpr Numbered kFileRows{149, "Transacties"};
+
 inline std::string NotSaved(const std::string &detail)
 {
     return std::string(kNotSaved) + detail;

@@ -89,22 +89,30 @@ constexpr int kColumnCount = int(std::size(kColumns));
 constexpr int kAmountCol = 10, kDetailCol = 11, kCdtDbtCol = 12, kBalanceCol = 13;
 
 // The info sheet's rows 4 to 12: label and Generiek key.
-constexpr std::pair<const char *, const char *> kInfoRows[] = {
-    {"IBAN(s)", "IBAN"},
-    {"TOTAL transactions", "transactions"},
-    {"CREDIT transactions", "transactionsCdt"},
-    {"DEBIT transactions", "transactionsDbt"},
-    {"CREDIT Amnt total", "TOTamtCdt"},
-    {"DEBIT Amnt total", "TOTamtDbt"},
-    {"Start date", "StartDate"},
-    {"End date", "EndDate"},
-    {"File count", "FileCount"},
+constexpr std::pair<SpreadsheetMessages::Numbered, const char *> kInfoRows[] = {
+    {SpreadsheetMessages::kIbans, "IBAN"},
+    {SpreadsheetMessages::kTransactions, "transactions"},
+    {SpreadsheetMessages::kCredits, "transactionsCdt"},
+    {SpreadsheetMessages::kDebits, "transactionsDbt"},
+    {SpreadsheetMessages::kCreditTotal, "TOTamtCdt"},
+    {SpreadsheetMessages::kDebitTotal, "TOTamtDbt"},
+    {SpreadsheetMessages::kStartDate, "StartDate"},
+    {SpreadsheetMessages::kEndDate, "EndDate"},
+    {SpreadsheetMessages::kFileCount, "FileCount"},
 };
+
+// A label of the info sheet in the interface language.
+std::string label(const SpreadsheetMessages::Numbered &text)
+{
+    const std::string &t = DECLenFUNCT::Tekst(text.number);
+    return t.empty() ? std::string(text.dutch) : t;
+}
 
 // The summary facts, read once and written into every part.
 struct Info
 {
-    std::vector<std::string> values; // of kInfoRows
+    std::vector<std::string> labels, values; // of kInfoRows
+    std::string bankInfo, field, info, fileNumber, fileName, fileRows;
     struct File
     {
         std::string name, rows;
@@ -115,8 +123,16 @@ struct Info
 Info readInfo()
 {
     Info info;
-    for (const auto &[label, key] : kInfoRows)
+    for (const auto &[text, key] : kInfoRows) {
+        info.labels.push_back(label(text));
         info.values.push_back(CAMTMT940::sGetBANKalgemeen(key));
+    }
+    info.bankInfo = label(SpreadsheetMessages::kBankInfo);
+    info.field = label(SpreadsheetMessages::kField);
+    info.info = label(SpreadsheetMessages::kInfo);
+    info.fileNumber = label(SpreadsheetMessages::kFileNumber);
+    info.fileName = label(SpreadsheetMessages::kFileName);
+    info.fileRows = label(SpreadsheetMessages::kFileRows);
     const double count = XLSXParts::Number(CAMTMT940::sGetBANKalgemeen("FileCount"));
     for (int64_t i = 0; i < int64_t(count); ++i) {
         CAMTMT940::Checkpoint();
@@ -169,17 +185,17 @@ StatementBook openBook(const std::filesystem::path &file, bool infoFirst, const 
     XlsxWorkbook &w = *b.book;
     w.SetColumnWidth(b.info, 0, 0, 35);
     w.SetColumnWidth(b.info, 1, 1, 100);
-    w.WriteString(b.info, 0, 0, "Bank info", b.heading);
-    w.WriteString(b.info, 3, 0, "Veld", b.heading);
-    w.WriteString(b.info, 3, 1, "Info", b.heading);
+    w.WriteString(b.info, 0, 0, info.bankInfo, b.heading);
+    w.WriteString(b.info, 3, 0, info.field, b.heading);
+    w.WriteString(b.info, 3, 1, info.info, b.heading);
     for (size_t i = 0; i < std::size(kInfoRows); ++i) {
-        w.WriteString(b.info, int64_t(4 + i), 0, kInfoRows[i].first, b.base);
+        w.WriteString(b.info, int64_t(4 + i), 0, info.labels[i], b.base);
         if (!info.values[i].empty())
             w.WriteString(b.info, int64_t(4 + i), 1, info.values[i], b.base);
     }
-    w.WriteString(b.info, 14, 0, "File nr.", b.heading);
-    w.WriteString(b.info, 14, 1, "File name", b.heading);
-    w.WriteString(b.info, 14, 2, "Transactions", b.base);
+    w.WriteString(b.info, 14, 0, info.fileNumber, b.heading);
+    w.WriteString(b.info, 14, 1, info.fileName, b.heading);
+    w.WriteString(b.info, 14, 2, info.fileRows, b.base);
     for (size_t i = 0; i < info.files.size(); ++i) {
         const int64_t row = int64_t(15 + i);
         w.WriteString(b.info, row, 0, platform::IntText(int64_t(i + 1)), b.base);

@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "platform/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 #include "writers/SpreadsheetFixtures.h"
+#include "writers/SpreadsheetMessages.h"
 #include "writers/SpreadsheetTools.h"
 #include "writers/StatementBalance.h"
 #include "writers/Writers.h"
@@ -132,6 +136,7 @@ class SpreadsheetStatementTest : public ::testing::Test
     {
         DECLenFUNCT::ISplitSET = saved_;
         DECLenFUNCT::sMainFilter.clear();
+        DECLenFUNCT::sTeksten.clear();
         writers::iExcelQueryPauseMs = 1000;
     }
 
@@ -242,15 +247,16 @@ TEST_F(SpreadsheetStatementTest, CellsAmountsBalancesAndTheInfoSheet)
     {
         const char *cell, *expected;
     } info[] = {
-        {"A1", "Bank info|s|General|True"},
-        {"A4", "Veld|s|General|True"},
+        {"A1", "Bankgegevens|s|General|True"}, // Dutch where no language table is loaded
+        {"A4", "Gegeven|s|General|True"},
         {"B4", "Info|s|General|True"},
         {"A5", "IBAN(s)|s|General|False"},
         {"B5", "(both accounts)"},
         {"B6", "8|s|General|False"},
         {"B13", "2|s|General|False"},
-        {"A15", "File nr.|s|General|True"},
-        {"C15", "Transactions|s|General|False"},
+        {"A6", "Aantal transacties|s|General|False"},
+        {"A15", "Bestand nr.|s|General|True"},
+        {"C15", "Transacties|s|General|False"},
         {"A16", "1|s|General|False"},
         {"B16", "a|b.xml|s|General|False"},
         {"C16", "5|s|General|False"},
@@ -439,6 +445,50 @@ TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
     EXPECT_FALSE(fs::exists(dir_ / "geen.xlsx"));
     for (const std::string &f : workbooks())
         EXPECT_EQ(f.find(".tmp-"), std::string::npos) << f;
+}
+
+// The info sheet's labels come from the language table in the interface
+// language, as the info window's do; the Dutch of the table is the writer's own.
+TEST_F(SpreadsheetStatementTest, TheInfoSheetSpeaksTheInterfaceLanguage)
+{
+    LanguageTexts::LanguageDatabase texts;
+    ASSERT_TRUE(texts.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()));
+    namespace M = SpreadsheetMessages;
+    // Cell, text; the rows 5 to 13 in the order of the sheet.
+    const std::pair<const char *, M::Numbered> labels[] = {
+        {"A1", M::kBankInfo},    {"A4", M::kField},        {"B4", M::kInfo},
+        {"A5", M::kIbans},       {"A6", M::kTransactions}, {"A7", M::kCredits},
+        {"A8", M::kDebits},      {"A9", M::kCreditTotal},  {"A10", M::kDebitTotal},
+        {"A11", M::kStartDate},  {"A12", M::kEndDate},     {"A13", M::kFileCount},
+        {"A15", M::kFileNumber}, {"B15", M::kFileName},    {"C15", M::kFileRows},
+    };
+    std::set<std::string> english;
+    for (std::string_view code : LanguageTexts::kCodes) {
+        std::vector<std::string> table(301);
+        ASSERT_TRUE(texts.ReadTexts(code, table));
+        DECLenFUNCT::sTeksten = table;
+        const fs::path target = dir_ / ("info-" + std::string(code) + ".xlsx");
+        exportTo(target);
+        const auto cells = sheettest::XlsxCells(target);
+        for (const auto &[cell, text] : labels) {
+            const std::string &t = table[size_t(text.number)];
+            EXPECT_FALSE(t.empty()) << code << " " << text.number;
+            if (code == "NL") {
+                EXPECT_EQ(t, text.dutch);
+            }
+            if (code == "EN")
+                english.insert(t);
+            const std::string line = Find(cells, std::string("Bankmutatie info|") + cell + "|");
+            EXPECT_EQ(line.substr(0, line.find("|s|")),
+                      std::string("Bankmutatie info|") + cell + "|" + t)
+                << code;
+        }
+        // The facts stay as stored.
+        EXPECT_EQ(Find(cells, "Bankmutatie info|B6|"), "Bankmutatie info|B6|8|s|General|False");
+    }
+    // The old one-language labels are gone.
+    for (const char *old : {"TOTAL transactions", "CREDIT Amnt total", "DEBIT Amnt total"})
+        EXPECT_EQ(english.count(old), 0u) << old;
 }
 
 TEST_F(SpreadsheetStatementTest, TheOpeningBalancesOfTheStatementExport)
