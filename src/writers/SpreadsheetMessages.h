@@ -47,4 +47,15 @@ inline std::string NotSaved(const std::string &detail)
     return std::string(kNotSaved) + detail;
 }
 
+// A stored amount (or rate) that is no finite number, or an amount larger
+// than cents of 15 digits hold exactly: the statement workbook is not written.
+inline std::string NotAnAmount(std::string_view column, std::string_view account,
+                               std::string_view statement, std::string_view value)
+{
+    return "De export naar Excel is niet geschreven: rekening " + std::string(account) +
+           ", afschrift " + std::string(statement) + " heeft in " + std::string(column) +
+           " de waarde \"" + std::string(value) +
+           "\", die geen bedrag is dat het werkblad exact kan bevatten.";
+}
+
 } // namespace SpreadsheetMessages

@@ -1,6 +1,7 @@
 #include "writers/XLSXWriteExcel.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -224,17 +225,74 @@ int64_t cents(double value)
     return std::llround(value * 100.0);
 }
 
-// The number of a stored amount: a REAL as its double, text by its leading number.
-std::optional<double> amountOf(const platform::Statement &st, int col)
+// Amounts from 1e13 on have more than 15 digits in cents: no double holds
+// them exactly, and their cents overflow a running balance long before 1e300.
+constexpr double kAmountLimit = 1e13;
+
+// The row's account and statement, for a refusal.
+struct RowKey
+{
+    int account = -1, sequence = -1;
+};
+
+// The number of a stored amount (rate, where limit is infinite): a REAL as its
+// double, text only when it is a number as a whole; none for NULL or empty.
+// Anything else, or an amount past limit, refuses the export naming it.
+std::optional<double> amountOf(const platform::Statement &st, int col, const RowKey &key,
+                               double limit = kAmountLimit)
 {
     if (col < 0 || st.ColumnIsNull(col))
         return std::nullopt;
     const std::string text = st.ColumnText(col);
     if (text.empty())
         return std::nullopt;
-    const double v = platform::EqualsCI(st.ColumnDeclType(col), "REAL") ? st.ColumnDouble(col)
-                                                                        : XLSXParts::Number(text);
-    return std::isfinite(v) ? v : 0.0;
+    std::optional<double> v = XLSXParts::WholeNumber(text);
+    if (v && platform::EqualsCI(st.ColumnDeclType(col), "REAL"))
+        v = st.ColumnDouble(col); // all its digits, not the text's fifteen
+    if (!v || !std::isfinite(*v) || std::fabs(*v) >= limit)
+        throw platform::RuntimeException(SpreadsheetMessages::NotAnAmount(
+            st.ColumnName(col), key.account < 0 ? std::string() : st.ColumnText(key.account),
+            key.sequence < 0 ? std::string() : st.ColumnText(key.sequence), text));
+    return v;
+}
+
+constexpr double kAnyFinite = std::numeric_limits<double>::infinity();
+
+// The numbers of one row: the amounts and the rate, each checked.
+const char *const kNumberColumns[] = {"Amt", "AmtDtlsAmt", "InstdAmt", "XchgRate"};
+
+// Refuses the export before a file is written when a row the main filter
+// keeps holds a number the sheet cannot: the rows whose stored value is not
+// a number within limits are few, and only they are read here.
+void refuseBadNumbers(platform::Database &db, const SqlFragment &where)
+{
+    std::string suspect;
+    for (const char *c : kNumberColumns) {
+        const std::string n(c);
+        const std::string limit = n == "XchgRate" ? "1.7976931348623157e308" : "1e13";
+        const std::string test = "(typeof(" + n + ") IN ('integer','real') AND abs(" + n + ") " +
+                                 (n == "XchgRate" ? ">" : ">=") + " " + limit + ") OR (typeof(" +
+                                 n + ") NOT IN ('integer','real','null') AND " + n + " <> '')";
+        // The sheet shows AmtDtlsAmt on detail rows only.
+        suspect += (suspect.empty() ? "" : " OR ") +
+                   (n == "AmtDtlsAmt" ? "(Details = 'true' AND (" + test + "))" : "(" + test + ")");
+    }
+    platform::Statement st = db.Prepare(
+        "SELECT StmtIBAN, StmtElctrncSeqNb, Details, Amt, AmtDtlsAmt, InstdAmt, XchgRate FROM "
+        "Transactions" +
+        where.sql + (where.sql.empty() ? " WHERE (" : " AND (") + suspect + ")" +
+        std::string(kStatementOrder));
+    for (size_t i = 0; i < where.values.size(); ++i)
+        st.Bind(int(i + 1), where.values[i]);
+    const RowKey key{0, 1};
+    while (st.Step()) {
+        CAMTMT940::Checkpoint();
+        amountOf(st, 3, key);
+        if (Money::IsDetail(st.ColumnText(2)))
+            amountOf(st, 4, key);
+        amountOf(st, 5, key);
+        amountOf(st, 6, key, kAnyFinite);
+    }
 }
 
 // saldo: the opening balance of each statement; without it the export's own
@@ -280,6 +338,11 @@ void run(const SaldoLookup *saldo)
         for (size_t i = 0; i < where.values.size(); ++i)
             st.Bind(int(i + 1), where.values[i]);
     } catch (const platform::RuntimeException &e) {
+        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
+    }
+    try {
+        refuseBadNumbers(db, where);
+    } catch (const platform::DatabaseException &e) {
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
     }
     std::vector<int> field(kColumnCount, -1);
@@ -359,8 +422,9 @@ void run(const SaldoLookup *saldo)
         // The sign rule of every statement export: only "CRDT" is a credit.
         const bool debit = !Money::IsCredit(text(colCdtDbt));
         const bool details = Money::IsDetail(text(colDetails));
-        const std::optional<double> amt = amountOf(st, colAmt);
-        const std::optional<double> detail = details ? amountOf(st, colDtls) : amt;
+        const RowKey key{colIBAN, colSeq};
+        const std::optional<double> amt = amountOf(st, colAmt, key);
+        const std::optional<double> detail = details ? amountOf(st, colDtls, key) : amt;
         auto signedAmount = [&](const std::optional<double> &v, int col) {
             // A debit always shows its sign, so an empty debit amount is 0.
             if (v || debit) {
@@ -380,7 +444,9 @@ void run(const SaldoLookup *saldo)
                 continue;
             const int col = field[size_t(k)];
             if (c.kind == Kind::Number) {
-                if (const std::optional<double> v = amountOf(st, col))
+                const bool rate = platform::EqualsCI(c.field, "XchgRate");
+                if (const std::optional<double> v =
+                        amountOf(st, col, key, rate ? kAnyFinite : kAmountLimit))
                     w.WriteNumber(b.rows, r, k, *v, b.amount);
                 continue;
             }
@@ -388,8 +454,14 @@ void run(const SaldoLookup *saldo)
             if (v.empty())
                 continue;
             if (c.kind == Kind::Date) {
-                const platform::Date d = XLSXParts::Day(v).value_or(platform::Date(1900, 1, 1));
-                w.WriteDate(b.rows, r, k, int(d.Year()), int(d.Month()), int(d.Day()), b.date);
+                // A text that is no date, or a day the workbook's count cannot
+                // hold, stays text.
+                const XLSXParts::DateCell d = XLSXParts::XlsxDate(v);
+                if (d.day)
+                    w.WriteDate(b.rows, r, k, int(d.day->Year()), int(d.day->Month()),
+                                int(d.day->Day()), b.date);
+                else
+                    w.WriteString(b.rows, r, k, d.text, b.base);
             } else {
                 w.WriteString(b.rows, r, k, v, b.base);
             }

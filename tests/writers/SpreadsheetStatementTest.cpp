@@ -229,10 +229,10 @@ TEST_F(SpreadsheetStatementTest, CellsAmountsBalancesAndTheInfoSheet)
         {"AQ6", "1.234e-05|n|#,##0.00|False"},   // XchgRate keeps its full value
         {"AM6", "7.5|n|#,##0.00|False"},         // InstdAmt
         {"B6", "2024-01-06|d|yyyy-mm-dd|False"}, // a date-time writes its day
-        {"P6", "1900-01-01|d|yyyy-mm-dd|False"}, // ValDt that is no date
+        {"P6", "morgen|s|General|False"},        // ValDt that is no date: its text, not 1900-01-01
         {"H6", "EUR|s|General|False"},
         {"O2", "2024-01-02|d|yyyy-mm-dd|False"},
-        {"O9", "1900-01-01|d|yyyy-mm-dd|False"}, // b1's booking date
+        {"O9", "geen datum|s|General|False"}, // b1's booking date
         {"Q2", "ref a1|s|General|False"},
         {"B2", ""}, // no CreDtTm: no cell
         {"K9", "3.0|n|#,##0.00|False"},
@@ -445,6 +445,98 @@ TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
     EXPECT_FALSE(fs::exists(dir_ / "geen.xlsx"));
     for (const std::string &f : workbooks())
         EXPECT_EQ(f.find(".tmp-"), std::string::npos) << f;
+}
+
+// Dates the workbook's day count cannot hold and stored dates that are no
+// dates are text cells, for openpyxl and LibreOffice alike.
+TEST_F(SpreadsheetStatementTest, ADateThatIsNoneOrBefore1900IsText)
+{
+    struct Case
+    {
+        const char *msgId, *column, *stored, *cell, *expected;
+    } cases[] = {
+        {"a1", "CreDtTm", "0001-01-01T00:00:00", "B2", "0001-01-01|s|General"},
+        {"a1", "ValDt", "2024-02-30", "P2", "2024-02-30|s|General"},
+        {"a2", "ValDt", "2024-3-5", "P3", "2024-3-5|s|General"},
+        {"a2", "StmtCreDtTm", "1900-02-28", "F3", "1900-02-28|s|General"},
+        {"a3", "ValDt", "1900-03-01", "P4", "1900-03-01|d|yyyy-mm-dd"},
+        {"a3", "CreDtTm", "9999-12-31T23:59:59", "B4", "9999-12-31|d|yyyy-mm-dd"},
+    };
+    {
+        platform::Database db(dir_ / "data.sqlite");
+        ASSERT_TRUE(db.Connect());
+        for (const Case &c : cases)
+            ASSERT_TRUE(db.Execute(std::string("UPDATE Transactions SET ") + c.column +
+                                       " = ? WHERE MsgId = ?",
+                                   {std::string(c.stored), std::string(c.msgId)}));
+    }
+    const fs::path target = dir_ / "data.xlsx";
+    exportTo(target);
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    const auto cells = sheettest::XlsxCells(target);
+    for (const Case &c : cases) {
+        const std::string at = std::string("Mutaties|") + c.cell + "|";
+        EXPECT_EQ(Find(cells, at), at + c.expected + "|False") << c.stored;
+    }
+    if (sheettest::HaveProgram("soffice")) {
+        const std::string csv = sheettest::LibreOfficeCsv({target}, dir_ / "csv")[0];
+        EXPECT_NE(csv.find("a1,0001-01-01,"), std::string::npos) << csv;
+        EXPECT_EQ(csv.find("1899-12-"), std::string::npos) << csv;
+    }
+}
+
+// A stored amount that is no finite number, or past what cents of 15 digits
+// hold, refuses the workbook naming account, statement and value; no part is
+// written, also where the row comes after a split, and the old target stays.
+TEST_F(SpreadsheetStatementTest, AnAmountTheSheetCannotHoldRefusesTheWorkbook)
+{
+    const int64_t split = saved_;
+    struct Case
+    {
+        const char *set;   // SQL assignments for booking a6 (statement 8 of A, row 6)
+        const char *value; // as the message names it ("" when the export goes through)
+    } cases[] = {
+        {"Amt = 9e999", "Inf"},
+        {"Amt = -9e999", "-Inf"},
+        {"Amt = 1e300", "1.0e+300"},
+        {"Amt = 'NaN'", "NaN"},
+        {"Amt = '12,50'", "12,50"},
+        {"Amt = 1e13", "10000000000000.0"},
+        {"Details = 'true', AmtDtlsAmt = 9e999", "Inf"},
+        {"InstdAmt = 1e15", "1.0e+15"},
+        {"XchgRate = 9e999", "Inf"},
+        // Not refused: the largest amount the column holds, a rate that is
+        // large but finite, and a detail amount the sheet does not show.
+        {"Amt = 9999999999999.99", ""},
+        {"XchgRate = 1e300", ""},
+        {"AmtDtlsAmt = 9e999", ""},
+    };
+    for (const Case &c : cases) {
+        SetUp(); // a fresh data set
+        saved_ = split;
+        DECLenFUNCT::ISplitSET = 3;
+        {
+            platform::Database db(dir_ / "data.sqlite");
+            ASSERT_TRUE(db.Connect());
+            ASSERT_TRUE(db.Execute(std::string("UPDATE Transactions SET ") + c.set +
+                                   " WHERE MsgId = 'a6'"));
+        }
+        std::ofstream(dir_ / "uit_001.XLSX") << "oud";
+        CAMTMT940::sERROR.Clear();
+        exportTo(dir_ / "uit.xlsx");
+        const std::string error = CAMTMT940::sERROR.Get();
+        if (!*c.value) {
+            EXPECT_EQ(error, "") << c.set;
+            EXPECT_EQ(workbooks().size(), 3u) << c.set;
+            continue;
+        }
+        for (const std::string &part :
+             {kA, std::string("afschrift 8"), std::string("\"") + c.value + "\""})
+            EXPECT_NE(error.find(part), std::string::npos) << c.set << ": " << error;
+        EXPECT_EQ(workbooks(), std::vector<std::string>{"uit_001.XLSX"}) << c.set;
+        std::ifstream in(dir_ / "uit_001.XLSX");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "oud") << c.set;
+    }
 }
 
 // The info sheet's labels come from the language table in the interface
