@@ -15,6 +15,7 @@
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
 #include "writers/SpreadsheetMessages.h"
+#include "writers/StatementBalance.h"
 #include "writers/StatementPlan.h"
 #include "writers/Writers.h"
 #include "writers/XLSXParts.h"
@@ -295,6 +296,65 @@ void refuseBadNumbers(platform::Database &db, const SqlFragment &where)
     }
 }
 
+// A stored statement with balances and no entries: one row of the sheet,
+// in the main query's order, with its closing balance (else its opening).
+struct BalanceOnly
+{
+    std::string account, sequence;
+    int64_t number = 0; // the sequence number as an integer, as the order takes it
+    std::string statementId, currency, date, fileName;
+    int64_t cents = 0;
+};
+
+// The statements of Balansen that no Transactions row names, of the main
+// filter's accounts; with its dates, those with a balance dated in them.
+std::vector<BalanceOnly> balanceOnlyStatements(platform::Database &db, const MainFilter &filter)
+{
+    std::vector<BalanceOnly> out;
+    platform::Statement keys = db.Prepare(
+        "SELECT a, s, CAST(s AS INTEGER) AS n FROM (SELECT StmtIBAN AS a, StmtElctrncSeqNb AS s "
+        "FROM Balansen WHERE StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
+        AccountCondition(filter.accounts) +
+        " EXCEPT SELECT StmtIBAN, StmtElctrncSeqNb FROM Transactions) ORDER BY a, n, s");
+    BindAccounts(keys, filter.accounts);
+    platform::Statement balances =
+        db.Prepare("SELECT Tp, Dt, Amt, CdtDbtInd, Ccy, StmtId, FileName, StmtIBAN, "
+                   "StmtElctrncSeqNb FROM Balansen WHERE StmtIBAN = ? AND StmtElctrncSeqNb = ? "
+                   "ORDER BY rowid");
+    while (keys.Step()) {
+        CAMTMT940::Checkpoint();
+        BalanceOnly b;
+        b.account = keys.ColumnText(0);
+        b.sequence = keys.ColumnText(1);
+        b.number = keys.ColumnInt(2);
+        balances.Reset();
+        balances.Bind(1, std::string_view(b.account));
+        balances.Bind(2, std::string_view(b.sequence));
+        bool inRange = !filter.hasDates;
+        int taken = 0;
+        while (balances.Step()) {
+            const std::string tp = balances.ColumnText(0), dt = balances.ColumnText(1);
+            if (filter.hasDates && dt >= filter.startDate && dt <= filter.endDate)
+                inRange = true;
+            // The last closing balance, else the last opening, else the last other.
+            const int rank = tp == "CLBD" ? 3 : tp == "PRCD" || tp == "OPBD" ? 2 : 1;
+            if (rank < taken)
+                continue;
+            taken = rank;
+            const std::optional<double> amount = amountOf(balances, 2, RowKey{7, 8});
+            const int64_t c = amount ? cents(*amount) : 0;
+            b.cents = Money::IsCredit(balances.ColumnText(3)) ? c : -c;
+            b.date = dt;
+            b.currency = balances.ColumnText(4);
+            b.statementId = balances.ColumnText(5);
+            b.fileName = balances.ColumnText(6);
+        }
+        if (taken > 0 && inRange)
+            out.push_back(std::move(b));
+    }
+    return out;
+}
+
 // saldo: the opening balance of each statement; without it the export's own
 // balances, all read in one pass ahead of the rows.
 void run(const SaldoLookup *saldo)
@@ -331,20 +391,25 @@ void run(const SaldoLookup *saldo)
     if (!counted)
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) +
                                          db.ErrorMessage());
-    const int64_t total = std::strtoll(counted->c_str(), nullptr, 10);
+    int64_t total = std::strtoll(counted->c_str(), nullptr, 10);
     platform::Statement st;
     try {
-        st = db.Prepare("SELECT * FROM Transactions" + where.sql + std::string(kStatementOrder));
+        // The sequence number as the order takes it, to place the statements without entries.
+        st = db.Prepare("SELECT *, CAST(StmtElctrncSeqNb AS INTEGER) FROM Transactions" +
+                        where.sql + std::string(kStatementOrder));
         for (size_t i = 0; i < where.values.size(); ++i)
             st.Bind(int(i + 1), where.values[i]);
     } catch (const platform::RuntimeException &e) {
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
     }
+    std::vector<BalanceOnly> balanceOnly;
     try {
         refuseBadNumbers(db, where);
+        balanceOnly = balanceOnlyStatements(db, filter);
     } catch (const platform::DatabaseException &e) {
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
     }
+    const int colNumber = st.ColumnCount() - 1;
     std::vector<int> field(kColumnCount, -1);
     int colIBAN = -1, colSeq = -1, colBookg = -1, colAmt = -1, colDtls = -1, colCdtDbt = -1,
         colDetails = -1;
@@ -371,6 +436,7 @@ void run(const SaldoLookup *saldo)
     }
     auto text = [&](int col) { return col < 0 ? std::string() : st.ColumnText(col); };
 
+    total += int64_t(balanceOnly.size());
     iBANKtotal = total;
     sBANKstatus.Set("TRAN");
     iBANKcurrent = 0;
@@ -390,20 +456,79 @@ void run(const SaldoLookup *saldo)
     // The plan's statement of the current row; its boundaries are exact, so
     // every one of the sheet's (which ignore case) is one of them.
     std::shared_ptr<const ExportStatement> planned;
-    while (st.Step()) {
-        Checkpoint();
+    // A new row, after the head row where the part has none yet.
+    auto beginRow = [&]() -> XlsxWorkbook & {
         XlsxWorkbook &w = *b.book;
         if (r == 0)
             for (int k = 0; k < kColumnCount; ++k)
                 w.WriteString(b.rows, 0, k, kColumns[k].head, b.heading);
         ++r;
+        return w;
+    };
+    auto endRow = [&] {
+        ++iBANKcurrent;
+        if (r == L) {
+            save(b);
+            ++part;
+            b = openBook(fileOf(part), part <= fullParts, info);
+            r = 0;
+        }
+    };
+    auto writeDate = [&](XlsxWorkbook &w, int k, const std::string &v) {
+        // A text that is no date, or a day the workbook's count cannot hold, stays text.
+        const XLSXParts::DateCell d = XLSXParts::XlsxDate(v);
+        if (d.day)
+            w.WriteDate(b.rows, r, k, int(d.day->Year()), int(d.day->Month()), int(d.day->Day()),
+                        b.date);
+        else
+            w.WriteString(b.rows, r, k, d.text, b.base);
+    };
+    // The statements without entries that come before a row of this key
+    // (none before a row without account); all of them after the last row.
+    size_t nextOnly = 0;
+    auto writeBalanceOnly = [&](bool last, bool ibanNull, const std::string &iban, bool numberNull,
+                                int64_t number) {
+        while (nextOnly < balanceOnly.size()) {
+            const BalanceOnly &o = balanceOnly[nextOnly];
+            if (!last) {
+                if (ibanNull)
+                    return;
+                const int c = o.account.compare(iban);
+                if (c > 0 || (c == 0 && (numberNull || o.number >= number)))
+                    return;
+            }
+            ++nextOnly;
+            Checkpoint();
+            XlsxWorkbook &w = beginRow();
+            const std::pair<int, const std::string *> texts[] = {{3, &o.statementId},
+                                                                 {4, &o.sequence},
+                                                                 {6, &o.account},
+                                                                 {7, &o.currency},
+                                                                 {44, &o.fileName}};
+            for (const auto &[k, v] : texts)
+                if (!v->empty())
+                    w.WriteString(b.rows, r, k, *v, b.base);
+            w.WriteNumber(b.rows, r, kBalanceCol, double(o.cents) / 100.0, b.amount);
+            if (!o.date.empty())
+                writeDate(w, 14, o.date);
+            endRow();
+        }
+    };
+    while (st.Step()) {
+        Checkpoint();
+        writeBalanceOnly(false, colIBAN < 0 || st.ColumnIsNull(colIBAN), text(colIBAN),
+                         st.ColumnIsNull(colNumber), st.ColumnInt(colNumber));
+        XlsxWorkbook &w = beginRow();
         const std::string iban = text(colIBAN), seq = text(colSeq);
         if (plan) {
             const bool ibanNull = colIBAN < 0 || st.ColumnIsNull(colIBAN),
                        seqNull = colSeq < 0 || st.ColumnIsNull(colSeq);
             if (!planned || planned->accountNull != ibanNull || planned->sequenceNull != seqNull ||
                 planned->account != iban || planned->sequence != seq) {
-                planned = plan->Next();
+                // Statements without entries have rows of their own here.
+                do
+                    planned = plan->Next();
+                while (planned && planned->count == 0);
                 if (!planned || planned->account != iban || planned->sequence != seq)
                     throw std::logic_error("the statements of the workbook and of its look-ahead "
                                            "differ");
@@ -453,27 +578,14 @@ void run(const SaldoLookup *saldo)
             const std::string v = text(col);
             if (v.empty())
                 continue;
-            if (c.kind == Kind::Date) {
-                // A text that is no date, or a day the workbook's count cannot
-                // hold, stays text.
-                const XLSXParts::DateCell d = XLSXParts::XlsxDate(v);
-                if (d.day)
-                    w.WriteDate(b.rows, r, k, int(d.day->Year()), int(d.day->Month()),
-                                int(d.day->Day()), b.date);
-                else
-                    w.WriteString(b.rows, r, k, d.text, b.base);
-            } else {
+            if (c.kind == Kind::Date)
+                writeDate(w, k, v);
+            else
                 w.WriteString(b.rows, r, k, v, b.base);
-            }
         }
-        ++iBANKcurrent;
-        if (r == L) {
-            save(b);
-            ++part;
-            b = openBook(fileOf(part), part <= fullParts, info);
-            r = 0;
-        }
+        endRow();
     }
+    writeBalanceOnly(true, false, {}, false, 0);
     save(b);
     read.Commit();
 }

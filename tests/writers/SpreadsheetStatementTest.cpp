@@ -539,6 +539,122 @@ TEST_F(SpreadsheetStatementTest, AnAmountTheSheetCannotHoldRefusesTheWorkbook)
     }
 }
 
+// Statements stored with balances and no entries (a quiet day, an account
+// without movements) are rows of the sheet with their balance, in the order
+// of the statements; the main filter's accounts and dates choose them too.
+TEST_F(SpreadsheetStatementTest, AStatementWithBalancesAndNoEntriesIsARow)
+{
+    const std::string kC = "BE03CCCC0000000003"; // sorts before A
+    {
+        testsupport::StatementDbBuilder db(dir_ / "data.sqlite");
+        db.Transactions({"MsgId", "StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "Amt", "CdtDbtInd"},
+                        {{"a1", kA, "7", "2024-01-02", "10.00", "CRDT"},
+                         {"a2", kA, "7", "2024-01-03", "4.00", "DBIT"},
+                         {"a3", kA, "10", "2024-03-02", "1.00", "CRDT"}});
+        db.Balances(
+            {"StmtIBAN", "StmtElctrncSeqNb", "StmtId", "Tp", "Amt", "CdtDbtInd", "Dt", "FileName"},
+            {{kA, "7", "A7", "PRCD", "100.00", "CRDT", "2024-01-01", "a.sta"},
+             {kA, "7", "A7", "CLBD", "106.00", "CRDT", "2024-01-03", "a.sta"},
+             // A quiet statement between 7 and 10 of A: its closing is its row.
+             {kA, "9", "A9", "PRCD", "106.00", "CRDT", "2024-02-01", "a.sta"},
+             {kA, "9", "A9", "CLBD", "106.00", "CRDT", "2024-02-01", "a.sta"},
+             {kA, "10", "A10", "PRCD", "106.00", "CRDT", "2024-03-01", "a.sta"},
+             {kA, "10", "A10", "CLBD", "107.00", "CRDT", "2024-03-02", "a.sta"},
+             // Accounts without any entry, one only with an opening.
+             {kB, "3", "B3", "PRCD", "25.50", "DBIT", "2024-01-31", "b.sta"},
+             {kB, "3", "B3", "CLBD", "25.50", "DBIT", "2024-01-31", "b.sta"},
+             {kC, "1", "C1", "OPBD", "7.00", "CRDT", "0001-01-01", "c.xml"}});
+        db.Summarize();
+    }
+    // What a row shows: MsgId of an entry, or "=" and the statement of a
+    // balance-only row, with the balance.
+    struct Row
+    {
+        std::string what;
+        double balance;
+    };
+    const Row c1{"=C1", 7.00}, a1{"a1", 110.00}, a2{"a2", 106.00}, a9{"=A9", 106.00},
+        a3{"a3", 107.00}, b3{"=B3", -25.50};
+    struct Case
+    {
+        std::vector<std::string> accounts;
+        std::string from, to;
+        std::vector<Row> rows;
+    } cases[] = {
+        {{}, "", "", {c1, a1, a2, a9, a3, b3}},
+        {{kA, kB}, "", "", {a1, a2, a9, a3, b3}},
+        {{kB}, "", "", {b3}},
+        {{}, "2024-01-15", "2024-02-28", {a9, b3}}, // no balance of C in the dates
+        {{}, "2024-02-02", "2024-02-28", {}},
+    };
+    for (const Case &c : cases) {
+        for (const std::string &f : workbooks())
+            fs::remove(dir_ / f);
+        filterOn(c.accounts, c.from, c.to);
+        if (c.accounts.empty() && !c.from.empty()) {
+            MainFilter f;
+            f.hasDates = true;
+            f.startDate = c.from;
+            f.endDate = c.to;
+            DECLenFUNCT::sMainFilter = f.ToText();
+        }
+        const fs::path target = dir_ / "stil.xlsx";
+        CAMTMT940::sERROR.Clear();
+        CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+        writers::WriteExcel(); // the statement exports' own opening balances
+        const std::string label = c.from + " " + std::to_string(c.accounts.size());
+        EXPECT_EQ(CAMTMT940::sERROR.Get(), "") << label;
+        EXPECT_EQ(CAMTMT940::iBANKtotal.load(), int64_t(c.rows.size())) << label;
+        const auto cells = sheettest::XlsxCells(target);
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const std::string row = std::to_string(i + 2);
+            const Row &want = c.rows[i];
+            const bool only = want.what[0] == '=';
+            const std::string msgId = Find(cells, "Mutaties|A" + row + "|");
+            const std::string stmtId = Find(cells, "Mutaties|D" + row + "|");
+            if (only) {
+                EXPECT_EQ(msgId, "") << label << " " << row;
+                EXPECT_EQ(stmtId,
+                          "Mutaties|D" + row + "|" + want.what.substr(1) + "|s|General|False")
+                    << label;
+                EXPECT_EQ(Find(cells, "Mutaties|K" + row + "|"), "") << "no amount";
+                EXPECT_EQ(Find(cells, "Mutaties|M" + row + "|"), "") << "no indicator";
+                EXPECT_NE(Find(cells, "Mutaties|AS" + row + "|"), "") << "its file";
+            } else {
+                EXPECT_EQ(msgId, "Mutaties|A" + row + "|" + want.what + "|s|General|False")
+                    << label;
+            }
+            EXPECT_DOUBLE_EQ(numberIn(Find(cells, "Mutaties|N" + row + "|")), want.balance)
+                << label << " " << want.what;
+        }
+        EXPECT_EQ(Find(cells, "Mutaties|A" + std::to_string(c.rows.size() + 2) + "|"), "");
+        EXPECT_EQ(Find(cells, "Mutaties|N" + std::to_string(c.rows.size() + 2) + "|"), "");
+        if (c.rows.size() == 6) {
+            // C's opening dated 0001-01-01 is a text; B's row its date and account.
+            EXPECT_EQ(Find(cells, "Mutaties|O2|"), "Mutaties|O2|0001-01-01|s|General|False");
+            EXPECT_EQ(Find(cells, "Mutaties|O7|"), "Mutaties|O7|2024-01-31|d|yyyy-mm-dd|False");
+            EXPECT_EQ(Find(cells, "Mutaties|G7|"), "Mutaties|G7|" + kB + "|s|General|False");
+            EXPECT_EQ(Find(cells, "Mutaties|E5|"), "Mutaties|E5|9|s|General|False");
+        }
+    }
+
+    // Split into parts of two rows: the balance-only rows count as rows.
+    DECLenFUNCT::sMainFilter.clear();
+    DECLenFUNCT::ISplitSET = 2;
+    for (const std::string &f : workbooks())
+        fs::remove(dir_ / f);
+    CAMTMT940::fBankFiles = {platform::FolderItem(dir_ / "deel.xlsx")};
+    writers::WriteExcel();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(workbooks(), (std::vector<std::string>{"deel_001.XLSX", "deel_002.XLSX",
+                                                     "deel_003.XLSX", "deel_004.XLSX"}));
+    // C1, a1 | a2, A9 | a3, B3 | none
+    EXPECT_EQ(Find(sheettest::XlsxCells(dir_ / "deel_002.XLSX"), "Mutaties|D3|"),
+              "Mutaties|D3|A9|s|General|False");
+    EXPECT_EQ(Find(sheettest::XlsxCells(dir_ / "deel_003.XLSX"), "Mutaties|G3|"),
+              "Mutaties|G3|" + kB + "|s|General|False");
+}
+
 // The info sheet's labels come from the language table in the interface
 // language, as the info window's do; the Dutch of the table is the writer's own.
 TEST_F(SpreadsheetStatementTest, TheInfoSheetSpeaksTheInterfaceLanguage)
