@@ -262,21 +262,21 @@ constexpr double kAnyFinite = std::numeric_limits<double>::infinity();
 // The numbers of one row: the amounts and the rate, each checked.
 const char *const kNumberColumns[] = {"Amt", "AmtDtlsAmt", "InstdAmt", "XchgRate"};
 
-// Refuses the export before a file is written when a row the main filter
-// keeps holds a number the sheet cannot: the rows whose stored value is not
-// a number within limits are few, and only they are read here.
+// Refuses the export before a part is saved when a row the main filter keeps
+// holds a number the sheet cannot: only the rows whose value is text (any
+// text compares above every number) or a number past the limit are read.
 void refuseBadNumbers(platform::Database &db, const SqlFragment &where)
 {
     std::string suspect;
     for (const char *c : kNumberColumns) {
         const std::string n(c);
-        const std::string limit = n == "XchgRate" ? "1.7976931348623157e308" : "1e13";
-        const std::string test = "(typeof(" + n + ") IN ('integer','real') AND abs(" + n + ") " +
-                                 (n == "XchgRate" ? ">" : ">=") + " " + limit + ") OR (typeof(" +
-                                 n + ") NOT IN ('integer','real','null') AND " + n + " <> '')";
+        const std::string test = n == "XchgRate"
+                                     ? "(XchgRate > 1.7976931348623157e308 OR XchgRate < "
+                                       "-1.7976931348623157e308)"
+                                     : "(" + n + " >= 1e13 OR " + n + " <= -1e13)";
         // The sheet shows AmtDtlsAmt on detail rows only.
         suspect += (suspect.empty() ? "" : " OR ") +
-                   (n == "AmtDtlsAmt" ? "(Details = 'true' AND (" + test + "))" : "(" + test + ")");
+                   (n == "AmtDtlsAmt" ? "(Details = 'true' AND " + test + ")" : test);
     }
     platform::Statement st = db.Prepare(
         "SELECT StmtIBAN, StmtElctrncSeqNb, Details, Amt, AmtDtlsAmt, InstdAmt, XchgRate FROM "
@@ -404,8 +404,11 @@ void run(const SaldoLookup *saldo)
     }
     std::vector<BalanceOnly> balanceOnly;
     try {
-        refuseBadNumbers(db, where);
         balanceOnly = balanceOnlyStatements(db, filter);
+        // A single workbook is refused by the row itself before it is saved;
+        // parts saved before that row would stay.
+        if (total + int64_t(balanceOnly.size()) > L)
+            refuseBadNumbers(db, where);
     } catch (const platform::DatabaseException &e) {
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
     }

@@ -514,28 +514,34 @@ TEST_F(SpreadsheetStatementTest, AnAmountTheSheetCannotHoldRefusesTheWorkbook)
     for (const Case &c : cases) {
         SetUp(); // a fresh data set
         saved_ = split;
-        DECLenFUNCT::ISplitSET = 3;
         {
             platform::Database db(dir_ / "data.sqlite");
             ASSERT_TRUE(db.Connect());
             ASSERT_TRUE(db.Execute(std::string("UPDATE Transactions SET ") + c.set +
                                    " WHERE MsgId = 'a6'"));
         }
-        std::ofstream(dir_ / "uit_001.XLSX") << "oud";
-        CAMTMT940::sERROR.Clear();
-        exportTo(dir_ / "uit.xlsx");
-        const std::string error = CAMTMT940::sERROR.Get();
-        if (!*c.value) {
-            EXPECT_EQ(error, "") << c.set;
-            EXPECT_EQ(workbooks().size(), 3u) << c.set;
-            continue;
+        // In parts of three rows (a6 is in the second part), and in one workbook.
+        for (const int64_t rows : {int64_t(3), int64_t(500000)}) {
+            DECLenFUNCT::ISplitSET = rows;
+            for (const std::string &f : workbooks())
+                fs::remove(dir_ / f);
+            const std::string old = rows == 3 ? "uit_001.XLSX" : "uit.xlsx";
+            std::ofstream(dir_ / old) << "oud";
+            CAMTMT940::sERROR.Clear();
+            exportTo(dir_ / "uit.xlsx");
+            const std::string error = CAMTMT940::sERROR.Get();
+            if (!*c.value) {
+                EXPECT_EQ(error, "") << c.set;
+                EXPECT_EQ(workbooks().size(), rows == 3 ? 3u : 1u) << c.set;
+                continue;
+            }
+            for (const std::string &part :
+                 {kA, std::string("afschrift 8"), std::string("\"") + c.value + "\""})
+                EXPECT_NE(error.find(part), std::string::npos) << c.set << ": " << error;
+            EXPECT_EQ(workbooks(), std::vector<std::string>{old}) << c.set;
+            std::ifstream in(dir_ / old);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "oud") << c.set;
         }
-        for (const std::string &part :
-             {kA, std::string("afschrift 8"), std::string("\"") + c.value + "\""})
-            EXPECT_NE(error.find(part), std::string::npos) << c.set << ": " << error;
-        EXPECT_EQ(workbooks(), std::vector<std::string>{"uit_001.XLSX"}) << c.set;
-        std::ifstream in(dir_ / "uit_001.XLSX");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "oud") << c.set;
     }
 }
 
