@@ -230,9 +230,16 @@ TEST_F(SpreadsheetStreamTest, ANumberOrDateThatIsNoneKeepsItsText)
                 << csv;
         }
     }
+    const fs::path ods = dir_ / "vreemd.ods";
+    writeOds(ds, ods);
+    if (sheettest::HaveProgram("soffice")) {
+        // The texts as they stand, where the package once held 0 or nothing.
+        const std::string csv = sheettest::LibreOfficeCsv({ods}, dir_ / "csv-ods")[0];
+        EXPECT_NE(csv.find(",1900-02-29,"), std::string::npos) << csv;
+        EXPECT_NE(csv.find(",2024-02-30,2024-3-5,"), std::string::npos) << csv;
+        EXPECT_NE(csv.find(",inf,-Inf,NaN,1e999,12abc,&h10,"), std::string::npos) << csv;
+    }
     if (sheettest::HavePythonModule("odf")) {
-        const fs::path ods = dir_ / "vreemd.ods";
-        writeOds(ds, ods);
         const auto cells = sheettest::OdsCells(ods);
         for (size_t i = 0; i < std::size(kOddCells); ++i) {
             const OddCell &c = kOddCells[i];
