@@ -33,11 +33,9 @@ std::map<int64_t, WindowSTATUSgeneral::Task> &tasks()
 void exportTask(WindowSTATUSgeneral &w, const platform::FolderItem &file, bool ods)
 {
     w.BeginCount(w.ExportData() ? w.ExportData()->rowcount : 0);
-    // The writers read the cells held in a table: a list that reads its rows
-    // when shown is read whole here, on this thread's own connection.
-    w.ods->datasetIN = HeldCells(w.ExportData(), [&w] { return w.StopRequested(); });
-    if (w.ExportData() && !w.ods->datasetIN)
-        return; // stopped
+    // A list that reads its rows when shown is written as its query gives
+    // them, on this thread's own connection, never read whole first.
+    w.ods->datasetIN = w.ExportData();
     w.ods->fODSfileOUT = file;
     if (ods)
         w.ods->maakODSbestand();

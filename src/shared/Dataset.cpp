@@ -124,6 +124,16 @@ void Dataset::VisitRows(int64_t first, int64_t count, const RowVisitor &fn) cons
     }
 }
 
+bool Dataset::VisitAllRows(const RowVisitor &fn, const std::function<bool()> &stop) const
+{
+    bool whole = true;
+    VisitRows(0, rowcount, [&](int64_t row, const std::string *cells) {
+        whole = !(stop && row % 256 == 0 && stop()) && fn(row, cells);
+        return whole;
+    });
+    return whole;
+}
+
 DatasetRef Dataset::sameHeads() const
 {
     auto out = std::make_shared<Dataset>();

@@ -52,6 +52,11 @@ class Dataset
     // to stop. Callable from any thread on a table no thread changes.
     using RowVisitor = std::function<bool(int64_t row, const std::string *cells)>;
     virtual void VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const;
+    // Every row, 0 .. rowcount - 1, as VisitRows gives them, for a pass that
+    // may be stopped: stop (when given) is asked as the rows go and, for a
+    // lazy table, while its query runs; answering true ends the pass. False
+    // when it ended so or fn stopped it. Callable from any thread, as VisitRows.
+    virtual bool VisitAllRows(const RowVisitor &fn, const std::function<bool()> &stop) const;
     // A table of the same heads with the rows for which keep answers true, in
     // order; a lazy table gives a lazy one, holding nothing of the rows.
     using RowTest = std::function<bool(const std::string *cells)>;

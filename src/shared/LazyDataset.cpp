@@ -250,6 +250,28 @@ void LazyDataset::VisitRows(int64_t first, int64_t count, const RowVisitor &fn) 
     scan(first, count, [&](int64_t, const std::string *cells) { return fn(row++, cells); });
 }
 
+bool LazyDataset::VisitAllRows(const RowVisitor &fn, const std::function<bool()> &stop) const
+{
+    int64_t row = 0;
+    bool whole = true;
+    try {
+        scan(
+            0, rowcount,
+            [&](int64_t, const std::string *cells) {
+                whole = !(stop && row % 256 == 0 && stop()) && fn(row, cells);
+                ++row;
+                return whole;
+            },
+            stop);
+    } catch (const platform::DatabaseException &) {
+        // The stop request interrupts the query itself.
+        if (!(stop && stop()))
+            throw;
+        return false;
+    }
+    return whole && !(stop && stop());
+}
+
 DatasetRef LazyDataset::Filtered(const RowTest &keep) const
 {
     std::vector<int64_t> kept;

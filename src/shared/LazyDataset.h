@@ -51,6 +51,7 @@ class LazyDataset : public Dataset
     const std::string &Cell(int64_t row, int64_t col) const override;
     const std::string &GetCell(int64_t row, int64_t col) const override;
     void VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const override;
+    bool VisitAllRows(const RowVisitor &fn, const std::function<bool()> &stop) const override;
     DatasetRef Filtered(const RowTest &keep) const override;
     DatasetRef ReadAll(const std::function<bool()> &stop = {}) const override;
 

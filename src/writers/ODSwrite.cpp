@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/errors.h"
@@ -64,6 +65,43 @@ void ODSwrite::checkStop() const
         throw CAMTMT940::JobCancelled();
 }
 
+int64_t ODSwrite::cellCount() const
+{
+    const Dataset &ds = *datasetIN;
+    if (ds.colcount <= 0)
+        return 0;
+    return ds.Lazy() ? ds.rowcount * ds.colcount : int64_t(ds.sData.size());
+}
+
+void ODSwrite::eachRow(const RowSink &fn) const
+{
+    const Dataset &ds = *datasetIN;
+    const int64_t C = ds.colcount;
+    if (C <= 0)
+        return;
+    if (!ds.Lazy()) {
+        const int64_t cells = int64_t(ds.sData.size());
+        for (int64_t pos = 0; pos < cells; pos += C) {
+            checkStop();
+            fn(&ds.sData[size_t(pos)], std::min(C, cells - pos));
+        }
+        return;
+    }
+    // A lazy table's pass stops at its rowcount, so that the parts planned
+    // from it are the parts written.
+    const bool whole = ds.VisitAllRows(
+        [&](int64_t row, const std::string *cells) {
+            if (row >= ds.rowcount)
+                return false;
+            checkStop();
+            fn(cells, C);
+            return true;
+        },
+        [this] { return StopRequested(); });
+    if (!whole)
+        checkStop();
+}
+
 void ODSwrite::XLSXcreate()
 {
     iRowCount.store(0, std::memory_order_release);
@@ -80,7 +118,7 @@ void ODSwrite::XLSXcreate()
 
     // Cells without columns make no rows. A short last row still counts as a
     // row; only whole rows fill a part.
-    const int64_t cells = C > 0 ? int64_t(ds.sData.size()) : 0;
+    const int64_t cells = cellCount();
     const int64_t wholeRows = C > 0 ? cells / C : 0;
     const int64_t fullParts = wholeRows / L;
     auto fileOf = [&](int64_t part) {
@@ -91,21 +129,19 @@ void ODSwrite::XLSXcreate()
     int64_t part = 1;
     ResultBook b = openBook(fileOf(part), C);
     int64_t r = 0;
-    for (int64_t i = 0; i < cells; ++i) {
-        const int64_t k = i % C;
-        if (k == 0) {
-            checkStop();
-            if (r == 0) {
-                for (int64_t j = 1; j <= C; ++j) {
-                    b.book->WriteString(b.sheet, 0, int(j - 1), ds.GetHead(j), b.header);
-                    types[size_t(j - 1)] = ds.GetType(j);
-                }
+    eachRow([&](const std::string *row, int64_t n) {
+        if (r == 0) {
+            for (int64_t j = 1; j <= C; ++j) {
+                b.book->WriteString(b.sheet, 0, int(j - 1), ds.GetHead(j), b.header);
+                types[size_t(j - 1)] = ds.GetType(j);
             }
-            ++r;
-            iRowCount.fetch_add(1, std::memory_order_acq_rel);
         }
-        const std::string &v = ds.sData[size_t(i)];
-        if (!v.empty()) {
+        ++r;
+        iRowCount.fetch_add(1, std::memory_order_acq_rel);
+        for (int64_t k = 0; k < n; ++k) {
+            const std::string &v = row[k];
+            if (v.empty())
+                continue;
             const int col = int(k);
             switch (types[size_t(k)]) {
             case 1:
@@ -113,27 +149,33 @@ void ODSwrite::XLSXcreate()
                 b.book->WriteString(b.sheet, r, col, v, b.base);
                 break;
             case 2:
-                b.book->WriteNumber(b.sheet, r, col, XLSXParts::Number(v), b.amount);
-                break;
             case 5:
-                b.book->WriteNumber(b.sheet, r, col, XLSXParts::Number(v), b.count);
+                // A cell that is not a number keeps its text, never a number it is not.
+                if (const std::optional<double> number = XLSXParts::WholeNumber(v))
+                    b.book->WriteNumber(b.sheet, r, col, *number,
+                                        types[size_t(k)] == 2 ? b.amount : b.count);
+                else
+                    b.book->WriteString(b.sheet, r, col, v, b.base);
                 break;
             case 3: {
-                const platform::Date d = XLSXParts::Day(v).value_or(platform::Date(1900, 1, 1));
-                b.book->WriteDate(b.sheet, r, col, int(d.Year()), int(d.Month()), int(d.Day()),
-                                  b.date);
+                const XLSXParts::DateCell d = XLSXParts::XlsxDate(v);
+                if (d.day)
+                    b.book->WriteDate(b.sheet, r, col, int(d.day->Year()), int(d.day->Month()),
+                                      int(d.day->Day()), b.date);
+                else
+                    b.book->WriteString(b.sheet, r, col, d.text, b.base);
                 break;
             }
             default:
                 break;
             }
         }
-        if (k == C - 1 && r == L) {
+        if (n == C && r == L) {
             save(b);
             ++part;
             b = openBook(fileOf(part), C);
             r = 0;
         }
-    }
+    });
     save(b);
 }

@@ -58,6 +58,15 @@ class ODSwrite
     // The XLSX workbook(s) of datasetIN.
     virtual void XLSXcreate();
 
+    // Every row of datasetIN in order with its cells, fewer than colcount only
+    // in a short last row of a table that holds its cells. A lazy table's rows
+    // come from its query as they are read, never all in memory, and at most
+    // its rowcount of them. A stop request ends the pass with JobCancelled.
+    using RowSink = std::function<void(const std::string *cells, int64_t count)>;
+    void eachRow(const RowSink &fn) const;
+    // The cells of datasetIN, whatever holds them.
+    int64_t cellCount() const;
+
     // Text as XML character data: markup escaped, line breaks as references,
     // and the characters XML cannot hold removed.
     static std::string escapeXMLdata(std::string_view text);

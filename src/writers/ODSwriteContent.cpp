@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/errors.h"
@@ -53,67 +54,26 @@ class ContentWriter
         if (C > XLSXParts::kMaxColumns)
             throw platform::RuntimeException(std::string(SpreadsheetMessages::kTooManyColumns));
         w_.iRowCount.store(0, std::memory_order_release);
-        const int64_t cells = C > 0 ? int64_t(ds.sData.size()) : 0;
         point_ = decimalPoint();
         head();
-        std::vector<int64_t> types(size_t(std::max<int64_t>(C, 0)));
-        int64_t pos = 0, table = 1, begun = 1;
-        while (table <= begun && pos <= cells) {
-            int64_t R = 0;
-            bool full = false;
-            buf_ += "<table:table table:name=\"Blad";
-            number(table);
-            line("\" table:style-name=\"ta1\">");
-            line("<table:table-column table:style-name=\"co1\" "
-                 "table:number-columns-repeated=\"16384\" table:default-cell-style-name=\"ce1\"/>");
+        types_.assign(size_t(std::max<int64_t>(C, 0)), 0);
+        beginTable();
+        // A table that a row fills ends there, and the next one begins, also
+        // after the last row.
+        w_.eachRow([&](const std::string *cells, int64_t n) {
+            w_.iRowCount.fetch_add(1, std::memory_order_acq_rel);
+            ++R_;
+            const bool full = tableRows_ > 0 && R_ >= tableRows_;
             line("<table:table-row table:style-name=\"ro1\">");
-            for (int64_t c = 1; c <= C; ++c) {
-                types[size_t(c - 1)] = ds.GetType(c);
-                buf_ += "<table:table-cell office:value-type=\"string\" "
-                        "table:style-name=\"ce2\"><text:p>";
-                text(ds.GetHead(c));
-                line("</text:p></table:table-cell>");
+            for (int64_t k = 0; k < n; ++k)
+                cell(cells[k], types_[size_t(k)]);
+            endRow(n);
+            if (full) {
+                endTable();
+                beginTable();
             }
-            filler(XLSXParts::kMaxColumns - C - 1);
-            line("</table:table-row>");
-            int64_t inRow = 0;
-            while (pos < cells) {
-                const int64_t col = pos % C;
-                if (col == 0) {
-                    if (w_.StopRequested())
-                        throw CAMTMT940::JobCancelled();
-                    w_.iRowCount.fetch_add(1, std::memory_order_acq_rel);
-                    ++R;
-                    if (tableRows_ > 0 && R >= tableRows_)
-                        full = true;
-                    line("<table:table-row table:style-name=\"ro1\">");
-                    inRow = 0;
-                }
-                cell(ds.sData[size_t(pos)], types[size_t(col)]);
-                ++inRow;
-                ++pos;
-                if (col == C - 1) {
-                    endRow(inRow);
-                    inRow = 0;
-                    if (full)
-                        break;
-                }
-            }
-            if (inRow > 0)
-                endRow(inRow); // a short last row is closed like any other
-            const int64_t below = XLSXParts::kMaxRows - R - 2;
-            if (below >= 1) {
-                buf_ += "<table:table-row table:number-rows-repeated=\"";
-                number(below);
-                line("\" table:style-name=\"ro1\">");
-                line("<table:table-cell table:number-columns-repeated=\"16384\"/>");
-                line("</table:table-row>");
-            }
-            line("</table:table>");
-            if (full)
-                ++begun;
-            ++table;
-        }
+        });
+        endTable();
         line("</office:spreadsheet>");
         line("</office:body>");
         line("</office:document-content>");
@@ -212,8 +172,14 @@ class ContentWriter
         switch (type) {
         case 2:
         case 5: {
+            // A cell that is not a number keeps its text, never a number it is not.
+            const std::optional<double> v = XLSXParts::WholeNumber(s);
+            if (!v) {
+                stringCell(s);
+                return;
+            }
             char value[400];
-            const size_t length = fixed(value, XLSXParts::Number(s), type == 2 ? 2 : 0);
+            const size_t length = fixed(value, *v, type == 2 ? 2 : 0);
             const std::string_view shown(value, length);
             valueStart("float");
             buf_ += " office:value=\"";
@@ -231,7 +197,7 @@ class ContentWriter
         case 3: {
             const auto d = XLSXParts::Day(s);
             if (!d) {
-                line("<table:table-cell/>");
+                stringCell(s);
                 return;
             }
             valueStart("date");
@@ -251,19 +217,62 @@ class ContentWriter
             return;
         }
         default:
-            valueStart("string");
-            buf_ += " table:style-name=\"ce1\"><text:p>";
-            text(s);
-            line("</text:p></table:table-cell>");
+            stringCell(s);
         }
     }
 
+    void stringCell(const std::string &s)
+    {
+        valueStart("string");
+        buf_ += " table:style-name=\"ce1\"><text:p>";
+        text(s);
+        line("</text:p></table:table-cell>");
+    }
+
     void head() { line(ODSwrite::ContentHead()); }
+
+    void beginTable()
+    {
+        const Dataset &ds = *w_.datasetIN;
+        const int64_t C = ds.colcount;
+        R_ = 0;
+        buf_ += "<table:table table:name=\"Blad";
+        number(table_);
+        line("\" table:style-name=\"ta1\">");
+        line("<table:table-column table:style-name=\"co1\" "
+             "table:number-columns-repeated=\"16384\" table:default-cell-style-name=\"ce1\"/>");
+        line("<table:table-row table:style-name=\"ro1\">");
+        for (int64_t c = 1; c <= C; ++c) {
+            types_[size_t(c - 1)] = ds.GetType(c);
+            buf_ += "<table:table-cell office:value-type=\"string\" "
+                    "table:style-name=\"ce2\"><text:p>";
+            text(ds.GetHead(c));
+            line("</text:p></table:table-cell>");
+        }
+        filler(XLSXParts::kMaxColumns - C - 1);
+        line("</table:table-row>");
+    }
+
+    void endTable()
+    {
+        const int64_t below = XLSXParts::kMaxRows - R_ - 2;
+        if (below >= 1) {
+            buf_ += "<table:table-row table:number-rows-repeated=\"";
+            number(below);
+            line("\" table:style-name=\"ro1\">");
+            line("<table:table-cell table:number-columns-repeated=\"16384\"/>");
+            line("</table:table-row>");
+        }
+        line("</table:table>");
+        ++table_;
+    }
 
     ODSwrite &w_;
     const ODSwrite::ContentSink &out_;
     int64_t tableRows_;
     std::string buf_, point_;
+    std::vector<int64_t> types_;
+    int64_t table_ = 1, R_ = 0; // the table being written and its data rows
 };
 
 } // namespace

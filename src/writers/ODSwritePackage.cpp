@@ -181,7 +181,7 @@ void ODSwrite::maakODSbestand()
         stored(root->StoreStringAsFile(ODSmaakStyles(), "styles.xml", std::nullopt, true), *root);
         // One pass: the content part goes into the deflater as it is written,
         // never whole in memory nor in a file of bank data beside the package.
-        const int64_t lastIndex = int64_t(datasetIN->sData.size()) - 1;
+        const int64_t lastIndex = cellCount() - 1;
         const int64_t rowsPerTable = lastIndex > spoolAbove ? tableRows : 0;
         stored(root->StoreStreamAsFile(
                    [&](const zip::ZipArchiveBase::MemberWrite &write) {

@@ -19,9 +19,43 @@ inline constexpr std::string_view kNoTarget = "Er is geen doelbestand voor de ex
 inline constexpr std::string_view kNoDatabase =
     "Er is geen bankmutatie-database om naar Excel te exporteren.";
 
+// A text of the statement workbook's info sheet: its number in the language
+// table and its Dutch text, written where the table is not loaded.
+struct Numbered
+{
+    int number;
+    const char *dutch;
+};
+inline constexpr Numbered kBankInfo{135, "Bankgegevens"};
+inline constexpr Numbered kField{136, "Gegeven"};
+inline constexpr Numbered kInfo{137, "Info"};
+inline constexpr Numbered kIbans{138, "IBAN(s)"};
+inline constexpr Numbered kTransactions{139, "Aantal transacties"};
+inline constexpr Numbered kCredits{140, "Aantal bijschrijvingen"};
+inline constexpr Numbered kDebits{141, "Aantal afschrijvingen"};
+inline constexpr Numbered kCreditTotal{142, "Totaal bijgeschreven"};
+inline constexpr Numbered kDebitTotal{143, "Totaal afgeschreven"};
+inline constexpr Numbered kStartDate{144, "Eerste boekdatum"};
+inline constexpr Numbered kEndDate{145, "Laatste boekdatum"};
+inline constexpr Numbered kFileCount{146, "Aantal bestanden"};
+inline constexpr Numbered kFileNumber{147, "Bestand nr."};
+inline constexpr Numbered kFileName{148, "Bestandsnaam"};
+inline constexpr Numbered kFileRows{149, "Transacties"};
+
 inline std::string NotSaved(const std::string &detail)
 {
     return std::string(kNotSaved) + detail;
+}
+
+// A stored amount (or rate) that is no finite number, or an amount larger
+// than cents of 15 digits hold exactly: the statement workbook is not written.
+inline std::string NotAnAmount(std::string_view column, std::string_view account,
+                               std::string_view statement, std::string_view value)
+{
+    return "De export naar Excel is niet geschreven: rekening " + std::string(account) +
+           ", afschrift " + std::string(statement) + " heeft in " + std::string(column) +
+           " de waarde \"" + std::string(value) +
+           "\", die geen bedrag is dat het werkblad exact kan bevatten.";
 }
 
 } // namespace SpreadsheetMessages

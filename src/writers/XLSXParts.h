@@ -25,7 +25,24 @@ std::filesystem::path PartPath(const std::filesystem::path &target, int64_t n);
 // allowed; 0 when there is none or when it is not finite.
 double Number(std::string_view text);
 
+// The whole text (blanks around it allowed) as a finite decimal number, "."
+// as decimal point, an exponent allowed; nullopt for any other text, so that
+// a cell that is not a number is never written as one.
+std::optional<double> WholeNumber(std::string_view text);
+
 // The day of a text yyyy-mm-dd, also when a time follows it ("T" or a blank).
 std::optional<platform::Date> Day(std::string_view text);
+
+// A stored date as a workbook cell holds it: a date cell of day, or, where
+// day is empty, a text cell of text.
+struct DateCell
+{
+    std::optional<platform::Date> day;
+    std::string text;
+};
+// For XLSX: a text that is no date stays the text as stored; a day before
+// 1900-03-01 becomes its text yyyy-mm-dd, as the workbook's day numbers
+// cannot hold it (they start in 1900 and count a 29 February 1900).
+DateCell XlsxDate(std::string_view text);
 
 } // namespace XLSXParts

@@ -1,6 +1,7 @@
 #include "writers/XLSXWriteExcel.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
 #include "writers/SpreadsheetMessages.h"
+#include "writers/StatementBalance.h"
 #include "writers/StatementPlan.h"
 #include "writers/Writers.h"
 #include "writers/XLSXParts.h"
@@ -89,22 +91,30 @@ constexpr int kColumnCount = int(std::size(kColumns));
 constexpr int kAmountCol = 10, kDetailCol = 11, kCdtDbtCol = 12, kBalanceCol = 13;
 
 // The info sheet's rows 4 to 12: label and Generiek key.
-constexpr std::pair<const char *, const char *> kInfoRows[] = {
-    {"IBAN(s)", "IBAN"},
-    {"TOTAL transactions", "transactions"},
-    {"CREDIT transactions", "transactionsCdt"},
-    {"DEBIT transactions", "transactionsDbt"},
-    {"CREDIT Amnt total", "TOTamtCdt"},
-    {"DEBIT Amnt total", "TOTamtDbt"},
-    {"Start date", "StartDate"},
-    {"End date", "EndDate"},
-    {"File count", "FileCount"},
+constexpr std::pair<SpreadsheetMessages::Numbered, const char *> kInfoRows[] = {
+    {SpreadsheetMessages::kIbans, "IBAN"},
+    {SpreadsheetMessages::kTransactions, "transactions"},
+    {SpreadsheetMessages::kCredits, "transactionsCdt"},
+    {SpreadsheetMessages::kDebits, "transactionsDbt"},
+    {SpreadsheetMessages::kCreditTotal, "TOTamtCdt"},
+    {SpreadsheetMessages::kDebitTotal, "TOTamtDbt"},
+    {SpreadsheetMessages::kStartDate, "StartDate"},
+    {SpreadsheetMessages::kEndDate, "EndDate"},
+    {SpreadsheetMessages::kFileCount, "FileCount"},
 };
+
+// A label of the info sheet in the interface language.
+std::string label(const SpreadsheetMessages::Numbered &text)
+{
+    const std::string &t = DECLenFUNCT::Tekst(text.number);
+    return t.empty() ? std::string(text.dutch) : t;
+}
 
 // The summary facts, read once and written into every part.
 struct Info
 {
-    std::vector<std::string> values; // of kInfoRows
+    std::vector<std::string> labels, values; // of kInfoRows
+    std::string bankInfo, field, info, fileNumber, fileName, fileRows;
     struct File
     {
         std::string name, rows;
@@ -115,8 +125,16 @@ struct Info
 Info readInfo()
 {
     Info info;
-    for (const auto &[label, key] : kInfoRows)
+    for (const auto &[text, key] : kInfoRows) {
+        info.labels.push_back(label(text));
         info.values.push_back(CAMTMT940::sGetBANKalgemeen(key));
+    }
+    info.bankInfo = label(SpreadsheetMessages::kBankInfo);
+    info.field = label(SpreadsheetMessages::kField);
+    info.info = label(SpreadsheetMessages::kInfo);
+    info.fileNumber = label(SpreadsheetMessages::kFileNumber);
+    info.fileName = label(SpreadsheetMessages::kFileName);
+    info.fileRows = label(SpreadsheetMessages::kFileRows);
     const double count = XLSXParts::Number(CAMTMT940::sGetBANKalgemeen("FileCount"));
     for (int64_t i = 0; i < int64_t(count); ++i) {
         CAMTMT940::Checkpoint();
@@ -169,17 +187,17 @@ StatementBook openBook(const std::filesystem::path &file, bool infoFirst, const 
     XlsxWorkbook &w = *b.book;
     w.SetColumnWidth(b.info, 0, 0, 35);
     w.SetColumnWidth(b.info, 1, 1, 100);
-    w.WriteString(b.info, 0, 0, "Bank info", b.heading);
-    w.WriteString(b.info, 3, 0, "Veld", b.heading);
-    w.WriteString(b.info, 3, 1, "Info", b.heading);
+    w.WriteString(b.info, 0, 0, info.bankInfo, b.heading);
+    w.WriteString(b.info, 3, 0, info.field, b.heading);
+    w.WriteString(b.info, 3, 1, info.info, b.heading);
     for (size_t i = 0; i < std::size(kInfoRows); ++i) {
-        w.WriteString(b.info, int64_t(4 + i), 0, kInfoRows[i].first, b.base);
+        w.WriteString(b.info, int64_t(4 + i), 0, info.labels[i], b.base);
         if (!info.values[i].empty())
             w.WriteString(b.info, int64_t(4 + i), 1, info.values[i], b.base);
     }
-    w.WriteString(b.info, 14, 0, "File nr.", b.heading);
-    w.WriteString(b.info, 14, 1, "File name", b.heading);
-    w.WriteString(b.info, 14, 2, "Transactions", b.base);
+    w.WriteString(b.info, 14, 0, info.fileNumber, b.heading);
+    w.WriteString(b.info, 14, 1, info.fileName, b.heading);
+    w.WriteString(b.info, 14, 2, info.fileRows, b.base);
     for (size_t i = 0; i < info.files.size(); ++i) {
         const int64_t row = int64_t(15 + i);
         w.WriteString(b.info, row, 0, platform::IntText(int64_t(i + 1)), b.base);
@@ -208,17 +226,133 @@ int64_t cents(double value)
     return std::llround(value * 100.0);
 }
 
-// The number of a stored amount: a REAL as its double, text by its leading number.
-std::optional<double> amountOf(const platform::Statement &st, int col)
+// Amounts from 1e13 on have more than 15 digits in cents: no double holds
+// them exactly, and their cents overflow a running balance long before 1e300.
+constexpr double kAmountLimit = 1e13;
+
+// The row's account and statement, for a refusal.
+struct RowKey
+{
+    int account = -1, sequence = -1;
+};
+
+// The number of a stored amount (rate, where limit is infinite): a REAL as its
+// double, text only when it is a number as a whole; none for NULL or empty.
+// Anything else, or an amount past limit, refuses the export naming it.
+std::optional<double> amountOf(const platform::Statement &st, int col, const RowKey &key,
+                               double limit = kAmountLimit)
 {
     if (col < 0 || st.ColumnIsNull(col))
         return std::nullopt;
     const std::string text = st.ColumnText(col);
     if (text.empty())
         return std::nullopt;
-    const double v = platform::EqualsCI(st.ColumnDeclType(col), "REAL") ? st.ColumnDouble(col)
-                                                                        : XLSXParts::Number(text);
-    return std::isfinite(v) ? v : 0.0;
+    std::optional<double> v = XLSXParts::WholeNumber(text);
+    if (v && platform::EqualsCI(st.ColumnDeclType(col), "REAL"))
+        v = st.ColumnDouble(col); // all its digits, not the text's fifteen
+    if (!v || !std::isfinite(*v) || std::fabs(*v) >= limit)
+        throw platform::RuntimeException(SpreadsheetMessages::NotAnAmount(
+            st.ColumnName(col), key.account < 0 ? std::string() : st.ColumnText(key.account),
+            key.sequence < 0 ? std::string() : st.ColumnText(key.sequence), text));
+    return v;
+}
+
+constexpr double kAnyFinite = std::numeric_limits<double>::infinity();
+
+// The numbers of one row: the amounts and the rate, each checked.
+const char *const kNumberColumns[] = {"Amt", "AmtDtlsAmt", "InstdAmt", "XchgRate"};
+
+// Refuses the export before a part is saved when a row the main filter keeps
+// holds a number the sheet cannot: only the rows whose value is text (any
+// text compares above every number) or a number past the limit are read.
+void refuseBadNumbers(platform::Database &db, const SqlFragment &where)
+{
+    std::string suspect;
+    for (const char *c : kNumberColumns) {
+        const std::string n(c);
+        const std::string test = n == "XchgRate"
+                                     ? "(XchgRate > 1.7976931348623157e308 OR XchgRate < "
+                                       "-1.7976931348623157e308)"
+                                     : "(" + n + " >= 1e13 OR " + n + " <= -1e13)";
+        // The sheet shows AmtDtlsAmt on detail rows only.
+        suspect += (suspect.empty() ? "" : " OR ") +
+                   (n == "AmtDtlsAmt" ? "(Details = 'true' AND " + test + ")" : test);
+    }
+    platform::Statement st = db.Prepare(
+        "SELECT StmtIBAN, StmtElctrncSeqNb, Details, Amt, AmtDtlsAmt, InstdAmt, XchgRate FROM "
+        "Transactions" +
+        where.sql + (where.sql.empty() ? " WHERE (" : " AND (") + suspect + ")" +
+        std::string(kStatementOrder));
+    for (size_t i = 0; i < where.values.size(); ++i)
+        st.Bind(int(i + 1), where.values[i]);
+    const RowKey key{0, 1};
+    while (st.Step()) {
+        CAMTMT940::Checkpoint();
+        amountOf(st, 3, key);
+        if (Money::IsDetail(st.ColumnText(2)))
+            amountOf(st, 4, key);
+        amountOf(st, 5, key);
+        amountOf(st, 6, key, kAnyFinite);
+    }
+}
+
+// A stored statement with balances and no entries: one row of the sheet,
+// in the main query's order, with its closing balance (else its opening).
+struct BalanceOnly
+{
+    std::string account, sequence;
+    int64_t number = 0; // the sequence number as an integer, as the order takes it
+    std::string statementId, currency, date, fileName;
+    int64_t cents = 0;
+};
+
+// The statements of Balansen that no Transactions row names, of the main
+// filter's accounts; with its dates, those with a balance dated in them.
+std::vector<BalanceOnly> balanceOnlyStatements(platform::Database &db, const MainFilter &filter)
+{
+    std::vector<BalanceOnly> out;
+    platform::Statement keys = db.Prepare(
+        "SELECT a, s, CAST(s AS INTEGER) AS n FROM (SELECT StmtIBAN AS a, StmtElctrncSeqNb AS s "
+        "FROM Balansen WHERE StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
+        AccountCondition(filter.accounts) +
+        " EXCEPT SELECT StmtIBAN, StmtElctrncSeqNb FROM Transactions) ORDER BY a, n, s");
+    BindAccounts(keys, filter.accounts);
+    platform::Statement balances =
+        db.Prepare("SELECT Tp, Dt, Amt, CdtDbtInd, Ccy, StmtId, FileName, StmtIBAN, "
+                   "StmtElctrncSeqNb FROM Balansen WHERE StmtIBAN = ? AND StmtElctrncSeqNb = ? "
+                   "ORDER BY rowid");
+    while (keys.Step()) {
+        CAMTMT940::Checkpoint();
+        BalanceOnly b;
+        b.account = keys.ColumnText(0);
+        b.sequence = keys.ColumnText(1);
+        b.number = keys.ColumnInt(2);
+        balances.Reset();
+        balances.Bind(1, std::string_view(b.account));
+        balances.Bind(2, std::string_view(b.sequence));
+        bool inRange = !filter.hasDates;
+        int taken = 0;
+        while (balances.Step()) {
+            const std::string tp = balances.ColumnText(0), dt = balances.ColumnText(1);
+            if (filter.hasDates && dt >= filter.startDate && dt <= filter.endDate)
+                inRange = true;
+            // The last closing balance, else the last opening, else the last other.
+            const int rank = tp == "CLBD" ? 3 : tp == "PRCD" || tp == "OPBD" ? 2 : 1;
+            if (rank < taken)
+                continue;
+            taken = rank;
+            const std::optional<double> amount = amountOf(balances, 2, RowKey{7, 8});
+            const int64_t c = amount ? cents(*amount) : 0;
+            b.cents = Money::IsCredit(balances.ColumnText(3)) ? c : -c;
+            b.date = dt;
+            b.currency = balances.ColumnText(4);
+            b.statementId = balances.ColumnText(5);
+            b.fileName = balances.ColumnText(6);
+        }
+        if (taken > 0 && inRange)
+            out.push_back(std::move(b));
+    }
+    return out;
 }
 
 // saldo: the opening balance of each statement; without it the export's own
@@ -257,15 +391,28 @@ void run(const SaldoLookup *saldo)
     if (!counted)
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) +
                                          db.ErrorMessage());
-    const int64_t total = std::strtoll(counted->c_str(), nullptr, 10);
+    int64_t total = std::strtoll(counted->c_str(), nullptr, 10);
     platform::Statement st;
     try {
-        st = db.Prepare("SELECT * FROM Transactions" + where.sql + std::string(kStatementOrder));
+        // The sequence number as the order takes it, to place the statements without entries.
+        st = db.Prepare("SELECT *, CAST(StmtElctrncSeqNb AS INTEGER) FROM Transactions" +
+                        where.sql + std::string(kStatementOrder));
         for (size_t i = 0; i < where.values.size(); ++i)
             st.Bind(int(i + 1), where.values[i]);
     } catch (const platform::RuntimeException &e) {
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
     }
+    std::vector<BalanceOnly> balanceOnly;
+    try {
+        balanceOnly = balanceOnlyStatements(db, filter);
+        // A single workbook is refused by the row itself before it is saved;
+        // parts saved before that row would stay.
+        if (total + int64_t(balanceOnly.size()) > L)
+            refuseBadNumbers(db, where);
+    } catch (const platform::DatabaseException &e) {
+        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
+    }
+    const int colNumber = st.ColumnCount() - 1;
     std::vector<int> field(kColumnCount, -1);
     int colIBAN = -1, colSeq = -1, colBookg = -1, colAmt = -1, colDtls = -1, colCdtDbt = -1,
         colDetails = -1;
@@ -292,6 +439,7 @@ void run(const SaldoLookup *saldo)
     }
     auto text = [&](int col) { return col < 0 ? std::string() : st.ColumnText(col); };
 
+    total += int64_t(balanceOnly.size());
     iBANKtotal = total;
     sBANKstatus.Set("TRAN");
     iBANKcurrent = 0;
@@ -311,20 +459,79 @@ void run(const SaldoLookup *saldo)
     // The plan's statement of the current row; its boundaries are exact, so
     // every one of the sheet's (which ignore case) is one of them.
     std::shared_ptr<const ExportStatement> planned;
-    while (st.Step()) {
-        Checkpoint();
+    // A new row, after the head row where the part has none yet.
+    auto beginRow = [&]() -> XlsxWorkbook & {
         XlsxWorkbook &w = *b.book;
         if (r == 0)
             for (int k = 0; k < kColumnCount; ++k)
                 w.WriteString(b.rows, 0, k, kColumns[k].head, b.heading);
         ++r;
+        return w;
+    };
+    auto endRow = [&] {
+        ++iBANKcurrent;
+        if (r == L) {
+            save(b);
+            ++part;
+            b = openBook(fileOf(part), part <= fullParts, info);
+            r = 0;
+        }
+    };
+    auto writeDate = [&](XlsxWorkbook &w, int k, const std::string &v) {
+        // A text that is no date, or a day the workbook's count cannot hold, stays text.
+        const XLSXParts::DateCell d = XLSXParts::XlsxDate(v);
+        if (d.day)
+            w.WriteDate(b.rows, r, k, int(d.day->Year()), int(d.day->Month()), int(d.day->Day()),
+                        b.date);
+        else
+            w.WriteString(b.rows, r, k, d.text, b.base);
+    };
+    // The statements without entries that come before a row of this key
+    // (none before a row without account); all of them after the last row.
+    size_t nextOnly = 0;
+    auto writeBalanceOnly = [&](bool last, bool ibanNull, const std::string &iban, bool numberNull,
+                                int64_t number) {
+        while (nextOnly < balanceOnly.size()) {
+            const BalanceOnly &o = balanceOnly[nextOnly];
+            if (!last) {
+                if (ibanNull)
+                    return;
+                const int c = o.account.compare(iban);
+                if (c > 0 || (c == 0 && (numberNull || o.number >= number)))
+                    return;
+            }
+            ++nextOnly;
+            Checkpoint();
+            XlsxWorkbook &w = beginRow();
+            const std::pair<int, const std::string *> texts[] = {{3, &o.statementId},
+                                                                 {4, &o.sequence},
+                                                                 {6, &o.account},
+                                                                 {7, &o.currency},
+                                                                 {44, &o.fileName}};
+            for (const auto &[k, v] : texts)
+                if (!v->empty())
+                    w.WriteString(b.rows, r, k, *v, b.base);
+            w.WriteNumber(b.rows, r, kBalanceCol, double(o.cents) / 100.0, b.amount);
+            if (!o.date.empty())
+                writeDate(w, 14, o.date);
+            endRow();
+        }
+    };
+    while (st.Step()) {
+        Checkpoint();
+        writeBalanceOnly(false, colIBAN < 0 || st.ColumnIsNull(colIBAN), text(colIBAN),
+                         st.ColumnIsNull(colNumber), st.ColumnInt(colNumber));
+        XlsxWorkbook &w = beginRow();
         const std::string iban = text(colIBAN), seq = text(colSeq);
         if (plan) {
             const bool ibanNull = colIBAN < 0 || st.ColumnIsNull(colIBAN),
                        seqNull = colSeq < 0 || st.ColumnIsNull(colSeq);
             if (!planned || planned->accountNull != ibanNull || planned->sequenceNull != seqNull ||
                 planned->account != iban || planned->sequence != seq) {
-                planned = plan->Next();
+                // Statements without entries have rows of their own here.
+                do
+                    planned = plan->Next();
+                while (planned && planned->count == 0);
                 if (!planned || planned->account != iban || planned->sequence != seq)
                     throw std::logic_error("the statements of the workbook and of its look-ahead "
                                            "differ");
@@ -343,8 +550,9 @@ void run(const SaldoLookup *saldo)
         // The sign rule of every statement export: only "CRDT" is a credit.
         const bool debit = !Money::IsCredit(text(colCdtDbt));
         const bool details = Money::IsDetail(text(colDetails));
-        const std::optional<double> amt = amountOf(st, colAmt);
-        const std::optional<double> detail = details ? amountOf(st, colDtls) : amt;
+        const RowKey key{colIBAN, colSeq};
+        const std::optional<double> amt = amountOf(st, colAmt, key);
+        const std::optional<double> detail = details ? amountOf(st, colDtls, key) : amt;
         auto signedAmount = [&](const std::optional<double> &v, int col) {
             // A debit always shows its sign, so an empty debit amount is 0.
             if (v || debit) {
@@ -364,28 +572,23 @@ void run(const SaldoLookup *saldo)
                 continue;
             const int col = field[size_t(k)];
             if (c.kind == Kind::Number) {
-                if (const std::optional<double> v = amountOf(st, col))
+                const bool rate = platform::EqualsCI(c.field, "XchgRate");
+                if (const std::optional<double> v =
+                        amountOf(st, col, key, rate ? kAnyFinite : kAmountLimit))
                     w.WriteNumber(b.rows, r, k, *v, b.amount);
                 continue;
             }
             const std::string v = text(col);
             if (v.empty())
                 continue;
-            if (c.kind == Kind::Date) {
-                const platform::Date d = XLSXParts::Day(v).value_or(platform::Date(1900, 1, 1));
-                w.WriteDate(b.rows, r, k, int(d.Year()), int(d.Month()), int(d.Day()), b.date);
-            } else {
+            if (c.kind == Kind::Date)
+                writeDate(w, k, v);
+            else
                 w.WriteString(b.rows, r, k, v, b.base);
-            }
         }
-        ++iBANKcurrent;
-        if (r == L) {
-            save(b);
-            ++part;
-            b = openBook(fileOf(part), part <= fullParts, info);
-            r = 0;
-        }
+        endRow();
     }
+    writeBalanceOnly(true, false, {}, false, 0);
     save(b);
     read.Commit();
 }

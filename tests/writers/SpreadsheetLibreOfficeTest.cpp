@@ -42,17 +42,17 @@ TEST(SpreadsheetLibreOfficeTest, ReadsBothFormatsOfTheMixedTable)
     // Heads, texts, amounts, codes and empty cells agree. Where the formats
     // differ, they differ by design: a count cell of the package holds its
     // rounded value and its date cells carry the number style of the sheet;
-    // both lose the controls XML cannot hold. LibreOffice reads the
-    // workbook's day 1 (1900-01-01 in Excel's count) as 1899-12-31.
+    // both lose the controls XML cannot hold. A number or date cell whose
+    // text is none keeps its text in both.
     EXPECT_EQ(csv[0], "Nul,Tekst & <kop>,Bedrag,Datum,Code,Aantal,Zes\n"
-                      ",\"a & <b> \"\"c\"\" 'd'\",12,2021-03-05,C1,7,\n"
+                      ",\"a & <b> \"\"c\"\" 'd'\",\"12,50\",2021-03-05,C1,7,\n"
                       ",,,,,,\n"
-                      ",\"r1\nr2\tt\",0,1899-12-31,,0.00001234,\n"
+                      ",\"r1\nr2\tt\",letters,geen datum,,0.00001234,\n"
                       ",bad ( utf,-1234.5,2024-02-29,,-3,\n");
     EXPECT_EQ(csv[1], "Nul,Tekst & <kop>,Bedrag,Datum,Code,Aantal,Zes\n"
-                      ",\"a & <b> \"\"c\"\" 'd'\",12,03/05/2021 00:00:00,C1,7,\n"
+                      ",\"a & <b> \"\"c\"\" 'd'\",\"12,50\",03/05/2021 00:00:00,C1,7,\n"
                       ",,,,,,\n"
-                      ",\"r1\r\nr2\tt\",0,,,0,\n"
+                      ",\"r1\r\nr2\tt\",letters,geen datum,,0,\n"
                       ",bad ( utf,-1234.5,02/29/2024 00:00:00,,-3,\n");
 }
 

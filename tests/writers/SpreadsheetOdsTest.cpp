@@ -323,7 +323,7 @@ TEST_F(SpreadsheetOdsTest, CellsReadBackWithOdfpy)
         {"1|0|", ""}, // type 0
         {"1|6|", ""}, // type 6
         {"1|1|", "string||a & <b> \"c\" 'd'"},
-        {"1|2|", "float|12.00|12" + dec + "00"},
+        {"1|2|", "string||12,50"}, // not a number as a whole: its text, not 12
         {"1|3|", "date|2021-03-05|05-03-2021"},
         {"1|4|", "string||C1"},
         {"1|5|", "float|7|7"},
@@ -332,8 +332,8 @@ TEST_F(SpreadsheetOdsTest, CellsReadBackWithOdfpy)
         {"2|3|", ""},
         {"2|5|", ""},
         {"3|1|", "string||r1\r\\nr2\tt"},
-        {"3|2|", "float|0.00|0" + dec + "00"},
-        {"3|3|", ""}, // no date: an empty cell
+        {"3|2|", "string||letters"},    // not 0
+        {"3|3|", "string||geen datum"}, // no date: its text
         {"3|5|", "float|0|0"},
         {"4|1|", "string||bad ( utf"},
         {"4|2|", "float|-1234.50|-1234" + dec + "50"},

@@ -80,17 +80,17 @@ TEST_F(SpreadsheetResultTest, CellsAreTypedByTheirColumn)
         {"A2", ""}, // type 0: nothing below the head
         {"G2", ""}, // type 6 likewise
         {"B2", "a & <b> \"c\" 'd'|s|General|False"},
-        {"C2", "12.0|n|#,##0.00|False"}, // reading stops at the comma
+        {"C2", "12,50|s|General|False"}, // not a number as a whole: its text, not 12
         {"D2", "2021-03-05|d|yyyy-mm-dd|False"},
         {"E2", "C1|s|General|False"},
         {"F2", "7.0|n|#,##0|False"},
         {"B3", ""},
         {"C3", ""},
         {"D3", ""},
-        {"F3", ""},                              // empty cells stay empty
-        {"C4", "0.0|n|#,##0.00|False"},          // letters read as 0
-        {"D4", "1900-01-01|d|yyyy-mm-dd|False"}, // no date
-        {"F4", "1.234e-05|n|#,##0|False"},       // the exponent counts
+        {"F3", ""},                           // empty cells stay empty
+        {"C4", "letters|s|General|False"},    // not 0
+        {"D4", "geen datum|s|General|False"}, // no date: its text, not 1900-01-01
+        {"F4", "1.234e-05|n|#,##0|False"},    // the exponent counts
         {"C5", "-1234.5|n|#,##0.00|False"},
         {"D5", "2024-02-29|d|yyyy-mm-dd|False"}, // a date-time writes its day
         {"F5", "-3.0|n|#,##0|False"},

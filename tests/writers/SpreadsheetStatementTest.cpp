@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "platform/db.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
 #include "support/DataFolder.h"
 #include "support/StatementDbBuilder.h"
 #include "writers/SpreadsheetFixtures.h"
+#include "writers/SpreadsheetMessages.h"
 #include "writers/SpreadsheetTools.h"
 #include "writers/StatementBalance.h"
 #include "writers/Writers.h"
@@ -132,6 +136,7 @@ class SpreadsheetStatementTest : public ::testing::Test
     {
         DECLenFUNCT::ISplitSET = saved_;
         DECLenFUNCT::sMainFilter.clear();
+        DECLenFUNCT::sTeksten.clear();
         writers::iExcelQueryPauseMs = 1000;
     }
 
@@ -224,10 +229,10 @@ TEST_F(SpreadsheetStatementTest, CellsAmountsBalancesAndTheInfoSheet)
         {"AQ6", "1.234e-05|n|#,##0.00|False"},   // XchgRate keeps its full value
         {"AM6", "7.5|n|#,##0.00|False"},         // InstdAmt
         {"B6", "2024-01-06|d|yyyy-mm-dd|False"}, // a date-time writes its day
-        {"P6", "1900-01-01|d|yyyy-mm-dd|False"}, // ValDt that is no date
+        {"P6", "morgen|s|General|False"},        // ValDt that is no date: its text, not 1900-01-01
         {"H6", "EUR|s|General|False"},
         {"O2", "2024-01-02|d|yyyy-mm-dd|False"},
-        {"O9", "1900-01-01|d|yyyy-mm-dd|False"}, // b1's booking date
+        {"O9", "geen datum|s|General|False"}, // b1's booking date
         {"Q2", "ref a1|s|General|False"},
         {"B2", ""}, // no CreDtTm: no cell
         {"K9", "3.0|n|#,##0.00|False"},
@@ -242,15 +247,16 @@ TEST_F(SpreadsheetStatementTest, CellsAmountsBalancesAndTheInfoSheet)
     {
         const char *cell, *expected;
     } info[] = {
-        {"A1", "Bank info|s|General|True"},
-        {"A4", "Veld|s|General|True"},
+        {"A1", "Bankgegevens|s|General|True"}, // Dutch where no language table is loaded
+        {"A4", "Gegeven|s|General|True"},
         {"B4", "Info|s|General|True"},
         {"A5", "IBAN(s)|s|General|False"},
         {"B5", "(both accounts)"},
         {"B6", "8|s|General|False"},
         {"B13", "2|s|General|False"},
-        {"A15", "File nr.|s|General|True"},
-        {"C15", "Transactions|s|General|False"},
+        {"A6", "Aantal transacties|s|General|False"},
+        {"A15", "Bestand nr.|s|General|True"},
+        {"C15", "Transacties|s|General|False"},
         {"A16", "1|s|General|False"},
         {"B16", "a|b.xml|s|General|False"},
         {"C16", "5|s|General|False"},
@@ -439,6 +445,264 @@ TEST_F(SpreadsheetStatementTest, FailuresEndTheJobWithAMessage)
     EXPECT_FALSE(fs::exists(dir_ / "geen.xlsx"));
     for (const std::string &f : workbooks())
         EXPECT_EQ(f.find(".tmp-"), std::string::npos) << f;
+}
+
+// Dates the workbook's day count cannot hold and stored dates that are no
+// dates are text cells, for openpyxl and LibreOffice alike.
+TEST_F(SpreadsheetStatementTest, ADateThatIsNoneOrBefore1900IsText)
+{
+    struct Case
+    {
+        const char *msgId, *column, *stored, *cell, *expected;
+    } cases[] = {
+        {"a1", "CreDtTm", "0001-01-01T00:00:00", "B2", "0001-01-01|s|General"},
+        {"a1", "ValDt", "2024-02-30", "P2", "2024-02-30|s|General"},
+        {"a2", "ValDt", "2024-3-5", "P3", "2024-3-5|s|General"},
+        {"a2", "StmtCreDtTm", "1900-02-28", "F3", "1900-02-28|s|General"},
+        {"a3", "ValDt", "1900-03-01", "P4", "1900-03-01|d|yyyy-mm-dd"},
+        {"a3", "CreDtTm", "9999-12-31T23:59:59", "B4", "9999-12-31|d|yyyy-mm-dd"},
+    };
+    {
+        platform::Database db(dir_ / "data.sqlite");
+        ASSERT_TRUE(db.Connect());
+        for (const Case &c : cases)
+            ASSERT_TRUE(db.Execute(std::string("UPDATE Transactions SET ") + c.column +
+                                       " = ? WHERE MsgId = ?",
+                                   {std::string(c.stored), std::string(c.msgId)}));
+    }
+    const fs::path target = dir_ / "data.xlsx";
+    exportTo(target);
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    const auto cells = sheettest::XlsxCells(target);
+    for (const Case &c : cases) {
+        const std::string at = std::string("Mutaties|") + c.cell + "|";
+        EXPECT_EQ(Find(cells, at), at + c.expected + "|False") << c.stored;
+    }
+    if (sheettest::HaveProgram("soffice")) {
+        const std::string csv = sheettest::LibreOfficeCsv({target}, dir_ / "csv")[0];
+        EXPECT_NE(csv.find("a1,0001-01-01,"), std::string::npos) << csv;
+        EXPECT_EQ(csv.find("1899-12-"), std::string::npos) << csv;
+    }
+}
+
+// A stored amount that is no finite number, or past what cents of 15 digits
+// hold, refuses the workbook naming account, statement and value; no part is
+// written, also where the row comes after a split, and the old target stays.
+TEST_F(SpreadsheetStatementTest, AnAmountTheSheetCannotHoldRefusesTheWorkbook)
+{
+    const int64_t split = saved_;
+    struct Case
+    {
+        const char *set;   // SQL assignments for booking a6 (statement 8 of A, row 6)
+        const char *value; // as the message names it ("" when the export goes through)
+    } cases[] = {
+        {"Amt = 9e999", "Inf"},
+        {"Amt = -9e999", "-Inf"},
+        {"Amt = 1e300", "1.0e+300"},
+        {"Amt = 'NaN'", "NaN"},
+        {"Amt = '12,50'", "12,50"},
+        {"Amt = 1e13", "10000000000000.0"},
+        {"Details = 'true', AmtDtlsAmt = 9e999", "Inf"},
+        {"InstdAmt = 1e15", "1.0e+15"},
+        {"XchgRate = 9e999", "Inf"},
+        // Not refused: the largest amount the column holds, a rate that is
+        // large but finite, and a detail amount the sheet does not show.
+        {"Amt = 9999999999999.99", ""},
+        {"XchgRate = 1e300", ""},
+        {"AmtDtlsAmt = 9e999", ""},
+    };
+    for (const Case &c : cases) {
+        SetUp(); // a fresh data set
+        saved_ = split;
+        {
+            platform::Database db(dir_ / "data.sqlite");
+            ASSERT_TRUE(db.Connect());
+            ASSERT_TRUE(db.Execute(std::string("UPDATE Transactions SET ") + c.set +
+                                   " WHERE MsgId = 'a6'"));
+        }
+        // In parts of three rows (a6 is in the second part), and in one workbook.
+        for (const int64_t rows : {int64_t(3), int64_t(500000)}) {
+            DECLenFUNCT::ISplitSET = rows;
+            for (const std::string &f : workbooks())
+                fs::remove(dir_ / f);
+            const std::string old = rows == 3 ? "uit_001.XLSX" : "uit.xlsx";
+            std::ofstream(dir_ / old) << "oud";
+            CAMTMT940::sERROR.Clear();
+            exportTo(dir_ / "uit.xlsx");
+            const std::string error = CAMTMT940::sERROR.Get();
+            if (!*c.value) {
+                EXPECT_EQ(error, "") << c.set;
+                EXPECT_EQ(workbooks().size(), rows == 3 ? 3u : 1u) << c.set;
+                continue;
+            }
+            for (const std::string &part :
+                 {kA, std::string("afschrift 8"), std::string("\"") + c.value + "\""})
+                EXPECT_NE(error.find(part), std::string::npos) << c.set << ": " << error;
+            EXPECT_EQ(workbooks(), std::vector<std::string>{old}) << c.set;
+            std::ifstream in(dir_ / old);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "oud") << c.set;
+        }
+    }
+}
+
+// Statements stored with balances and no entries (a quiet day, an account
+// without movements) are rows of the sheet with their balance, in the order
+// of the statements; the main filter's accounts and dates choose them too.
+TEST_F(SpreadsheetStatementTest, AStatementWithBalancesAndNoEntriesIsARow)
+{
+    const std::string kC = "BE03CCCC0000000003"; // sorts before A
+    {
+        testsupport::StatementDbBuilder db(dir_ / "data.sqlite");
+        db.Transactions({"MsgId", "StmtIBAN", "StmtElctrncSeqNb", "BookgDt", "Amt", "CdtDbtInd"},
+                        {{"a1", kA, "7", "2024-01-02", "10.00", "CRDT"},
+                         {"a2", kA, "7", "2024-01-03", "4.00", "DBIT"},
+                         {"a3", kA, "10", "2024-03-02", "1.00", "CRDT"}});
+        db.Balances(
+            {"StmtIBAN", "StmtElctrncSeqNb", "StmtId", "Tp", "Amt", "CdtDbtInd", "Dt", "FileName"},
+            {{kA, "7", "A7", "PRCD", "100.00", "CRDT", "2024-01-01", "a.sta"},
+             {kA, "7", "A7", "CLBD", "106.00", "CRDT", "2024-01-03", "a.sta"},
+             // A quiet statement between 7 and 10 of A: its closing is its row.
+             {kA, "9", "A9", "PRCD", "106.00", "CRDT", "2024-02-01", "a.sta"},
+             {kA, "9", "A9", "CLBD", "106.00", "CRDT", "2024-02-01", "a.sta"},
+             {kA, "10", "A10", "PRCD", "106.00", "CRDT", "2024-03-01", "a.sta"},
+             {kA, "10", "A10", "CLBD", "107.00", "CRDT", "2024-03-02", "a.sta"},
+             // Accounts without any entry, one only with an opening.
+             {kB, "3", "B3", "PRCD", "25.50", "DBIT", "2024-01-31", "b.sta"},
+             {kB, "3", "B3", "CLBD", "25.50", "DBIT", "2024-01-31", "b.sta"},
+             {kC, "1", "C1", "OPBD", "7.00", "CRDT", "0001-01-01", "c.xml"}});
+        db.Summarize();
+    }
+    // What a row shows: MsgId of an entry, or "=" and the statement of a
+    // balance-only row, with the balance.
+    struct Row
+    {
+        std::string what;
+        double balance;
+    };
+    const Row c1{"=C1", 7.00}, a1{"a1", 110.00}, a2{"a2", 106.00}, a9{"=A9", 106.00},
+        a3{"a3", 107.00}, b3{"=B3", -25.50};
+    struct Case
+    {
+        std::vector<std::string> accounts;
+        std::string from, to;
+        std::vector<Row> rows;
+    } cases[] = {
+        {{}, "", "", {c1, a1, a2, a9, a3, b3}},
+        {{kA, kB}, "", "", {a1, a2, a9, a3, b3}},
+        {{kB}, "", "", {b3}},
+        {{}, "2024-01-15", "2024-02-28", {a9, b3}}, // no balance of C in the dates
+        {{}, "2024-02-02", "2024-02-28", {}},
+    };
+    for (const Case &c : cases) {
+        for (const std::string &f : workbooks())
+            fs::remove(dir_ / f);
+        filterOn(c.accounts, c.from, c.to);
+        if (c.accounts.empty() && !c.from.empty()) {
+            MainFilter f;
+            f.hasDates = true;
+            f.startDate = c.from;
+            f.endDate = c.to;
+            DECLenFUNCT::sMainFilter = f.ToText();
+        }
+        const fs::path target = dir_ / "stil.xlsx";
+        CAMTMT940::sERROR.Clear();
+        CAMTMT940::fBankFiles = {platform::FolderItem(target)};
+        writers::WriteExcel(); // the statement exports' own opening balances
+        const std::string label = c.from + " " + std::to_string(c.accounts.size());
+        EXPECT_EQ(CAMTMT940::sERROR.Get(), "") << label;
+        EXPECT_EQ(CAMTMT940::iBANKtotal.load(), int64_t(c.rows.size())) << label;
+        const auto cells = sheettest::XlsxCells(target);
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const std::string row = std::to_string(i + 2);
+            const Row &want = c.rows[i];
+            const bool only = want.what[0] == '=';
+            const std::string msgId = Find(cells, "Mutaties|A" + row + "|");
+            const std::string stmtId = Find(cells, "Mutaties|D" + row + "|");
+            if (only) {
+                EXPECT_EQ(msgId, "") << label << " " << row;
+                EXPECT_EQ(stmtId,
+                          "Mutaties|D" + row + "|" + want.what.substr(1) + "|s|General|False")
+                    << label;
+                EXPECT_EQ(Find(cells, "Mutaties|K" + row + "|"), "") << "no amount";
+                EXPECT_EQ(Find(cells, "Mutaties|M" + row + "|"), "") << "no indicator";
+                EXPECT_NE(Find(cells, "Mutaties|AS" + row + "|"), "") << "its file";
+            } else {
+                EXPECT_EQ(msgId, "Mutaties|A" + row + "|" + want.what + "|s|General|False")
+                    << label;
+            }
+            EXPECT_DOUBLE_EQ(numberIn(Find(cells, "Mutaties|N" + row + "|")), want.balance)
+                << label << " " << want.what;
+        }
+        EXPECT_EQ(Find(cells, "Mutaties|A" + std::to_string(c.rows.size() + 2) + "|"), "");
+        EXPECT_EQ(Find(cells, "Mutaties|N" + std::to_string(c.rows.size() + 2) + "|"), "");
+        if (c.rows.size() == 6) {
+            // C's opening dated 0001-01-01 is a text; B's row its date and account.
+            EXPECT_EQ(Find(cells, "Mutaties|O2|"), "Mutaties|O2|0001-01-01|s|General|False");
+            EXPECT_EQ(Find(cells, "Mutaties|O7|"), "Mutaties|O7|2024-01-31|d|yyyy-mm-dd|False");
+            EXPECT_EQ(Find(cells, "Mutaties|G7|"), "Mutaties|G7|" + kB + "|s|General|False");
+            EXPECT_EQ(Find(cells, "Mutaties|E5|"), "Mutaties|E5|9|s|General|False");
+        }
+    }
+
+    // Split into parts of two rows: the balance-only rows count as rows.
+    DECLenFUNCT::sMainFilter.clear();
+    DECLenFUNCT::ISplitSET = 2;
+    for (const std::string &f : workbooks())
+        fs::remove(dir_ / f);
+    CAMTMT940::fBankFiles = {platform::FolderItem(dir_ / "deel.xlsx")};
+    writers::WriteExcel();
+    EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+    EXPECT_EQ(workbooks(), (std::vector<std::string>{"deel_001.XLSX", "deel_002.XLSX",
+                                                     "deel_003.XLSX", "deel_004.XLSX"}));
+    // C1, a1 | a2, A9 | a3, B3 | none
+    EXPECT_EQ(Find(sheettest::XlsxCells(dir_ / "deel_002.XLSX"), "Mutaties|D3|"),
+              "Mutaties|D3|A9|s|General|False");
+    EXPECT_EQ(Find(sheettest::XlsxCells(dir_ / "deel_003.XLSX"), "Mutaties|G3|"),
+              "Mutaties|G3|" + kB + "|s|General|False");
+}
+
+// The info sheet's labels come from the language table in the interface
+// language, as the info window's do; the Dutch of the table is the writer's own.
+TEST_F(SpreadsheetStatementTest, TheInfoSheetSpeaksTheInterfaceLanguage)
+{
+    LanguageTexts::LanguageDatabase texts;
+    ASSERT_TRUE(texts.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()));
+    namespace M = SpreadsheetMessages;
+    // Cell, text; the rows 5 to 13 in the order of the sheet.
+    const std::pair<const char *, M::Numbered> labels[] = {
+        {"A1", M::kBankInfo},    {"A4", M::kField},        {"B4", M::kInfo},
+        {"A5", M::kIbans},       {"A6", M::kTransactions}, {"A7", M::kCredits},
+        {"A8", M::kDebits},      {"A9", M::kCreditTotal},  {"A10", M::kDebitTotal},
+        {"A11", M::kStartDate},  {"A12", M::kEndDate},     {"A13", M::kFileCount},
+        {"A15", M::kFileNumber}, {"B15", M::kFileName},    {"C15", M::kFileRows},
+    };
+    std::set<std::string> english;
+    for (std::string_view code : LanguageTexts::kCodes) {
+        std::vector<std::string> table(301);
+        ASSERT_TRUE(texts.ReadTexts(code, table));
+        DECLenFUNCT::sTeksten = table;
+        const fs::path target = dir_ / ("info-" + std::string(code) + ".xlsx");
+        exportTo(target);
+        const auto cells = sheettest::XlsxCells(target);
+        for (const auto &[cell, text] : labels) {
+            const std::string &t = table[size_t(text.number)];
+            EXPECT_FALSE(t.empty()) << code << " " << text.number;
+            if (code == "NL") {
+                EXPECT_EQ(t, text.dutch);
+            }
+            if (code == "EN")
+                english.insert(t);
+            const std::string line = Find(cells, std::string("Bankmutatie info|") + cell + "|");
+            EXPECT_EQ(line.substr(0, line.find("|s|")),
+                      std::string("Bankmutatie info|") + cell + "|" + t)
+                << code;
+        }
+        // The facts stay as stored.
+        EXPECT_EQ(Find(cells, "Bankmutatie info|B6|"), "Bankmutatie info|B6|8|s|General|False");
+    }
+    // The old one-language labels are gone.
+    for (const char *old : {"TOTAL transactions", "CREDIT Amnt total", "DEBIT Amnt total"})
+        EXPECT_EQ(english.count(old), 0u) << old;
 }
 
 TEST_F(SpreadsheetStatementTest, TheOpeningBalancesOfTheStatementExport)
