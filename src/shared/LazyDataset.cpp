@@ -9,6 +9,8 @@ namespace {
 std::atomic<int> openCursors{0};
 
 const std::string kEmpty;
+// How a query's order begins.
+constexpr std::string_view kOrderBy = " ORDER BY ";
 
 void bindAll(platform::Statement &st, const std::vector<platform::SqlValue> &values)
 {
@@ -43,13 +45,11 @@ void openPass(platform::Database &db, const std::filesystem::path &file)
 
 } // namespace
 
-LazyDataset::LazyDataset(std::shared_ptr<const Query> query)
-    : query_(std::move(query)), whole_(true), owner_(std::this_thread::get_id())
+LazyDataset::LazyDataset(std::shared_ptr<const Query> query) : query_(std::move(query)), whole_(true)
 {}
 
 LazyDataset::LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids)
-    : query_(parent.query_), whole_(false), owner_(std::this_thread::get_id()),
-      rowids_(std::move(rowids))
+    : query_(parent.query_), whole_(false), rowids_(std::move(rowids))
 {
     sHead = parent.sHead;
     stype = parent.stype;
@@ -90,6 +90,10 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
             *error = e.what();
         return nullptr;
     }
+    // The thread that reads the cells connects anew: a connection never
+    // passes from one thread to another.
+    ds->lookup_ = {};
+    ds->db_.reset();
     ds->rowids_.assign(size_t(ds->rowcount), 0);
     openCursors.fetch_add(1);
     ds->reader_ = std::thread([raw = ds.get()] { raw->readOrder(); });
@@ -184,8 +188,13 @@ void LazyDataset::fetchBlock(int64_t firstRow) const
 
 const std::string &LazyDataset::Cell(int64_t row, int64_t col) const
 {
-    if (row < 0 || col < 0 || col >= colcount || row >= rowcount ||
-        std::this_thread::get_id() != owner_)
+    if (row < 0 || col < 0 || col >= colcount || row >= rowcount)
+        return kEmpty;
+    const std::thread::id me = std::this_thread::get_id();
+    std::thread::id owner = owner_.load(std::memory_order_relaxed);
+    if (owner == std::thread::id() && owner_.compare_exchange_strong(owner, me))
+        owner = me;
+    if (owner != me)
         return kEmpty;
     if (row >= Reached() && (!Reach(row + 1) || row >= Reached()))
         return kEmpty;
@@ -289,4 +298,67 @@ DatasetRef LazyDataset::ReadAll(const std::function<bool()> &stop) const
         return nullptr;
     out->rowcount = cols ? int64_t(out->sData.size() / cols) : 0;
     return out;
+}
+
+bool LazyDataset::sortOrder(const std::string &key, const std::function<bool()> &stop,
+                            std::vector<int64_t> &order) const
+{
+    const Query &q = *query_;
+    platform::Database db;
+    openPass(db, q.file);
+    // The sort may use a few cores: the user waits for all of it.
+    db.Execute("PRAGMA threads=4");
+    if (stop)
+        db.SetProgressHandler(1000, stop);
+    order.reserve(size_t(std::max<int64_t>(rowcount, 0)));
+    platform::Statement st;
+    if (whole_) {
+        st = db.Prepare("SELECT rowid" + q.from + q.where + std::string(kOrderBy) + key + ", " +
+                        q.order.substr(kOrderBy.size()));
+        bindAll(st, q.values);
+    } else {
+        // A table of fixed rows orders its ties by its place in them.
+        if (!db.Execute("CREATE TEMP TABLE ListRows (listPlace INTEGER PRIMARY KEY, listRowid "
+                        "INTEGER)"))
+            throw platform::DatabaseException(db.ErrorMessage());
+        platform::Transaction fill(db);
+        platform::Statement add = db.Prepare("INSERT INTO ListRows VALUES (?, ?)");
+        for (size_t r = 0; r < rowids_.size(); ++r) {
+            if (stop && r % 4096 == 0 && stop())
+                return false;
+            add.Bind(1, int64_t(r));
+            add.Bind(2, rowids_[r]);
+            add.Step();
+            add.Reset();
+        }
+        add = {};
+        fill.Commit();
+        st = db.Prepare("SELECT listRowid FROM ListRows CROSS JOIN " + q.table + " ON " + q.table +
+                        ".rowid = listRowid ORDER BY " + key + ", listPlace");
+    }
+    while (st.Step())
+        order.push_back(st.ColumnInt(0));
+    st = {};
+    return !(stop && stop());
+}
+
+std::shared_ptr<LazyDataset> LazyDataset::Sorted(int64_t column, bool descending,
+                                                 const std::function<bool()> &stop) const
+{
+    const Query &q = *query_;
+    if (column < 0 || column >= colcount || size_t(column) >= q.sortKeys.size() ||
+        q.sortKeys[size_t(column)].empty() || q.order.rfind(kOrderBy, 0) != 0 || q.table.empty())
+        return nullptr;
+    const std::string key = q.sortKeys[size_t(column)] + (descending ? " DESC" : " ASC");
+    std::vector<int64_t> order;
+    try {
+        if (!sortOrder(key, stop, order))
+            return nullptr;
+    } catch (const platform::DatabaseException &) {
+        // A statement interrupted by the stop.
+        if (stop && stop())
+            return nullptr;
+        throw;
+    }
+    return std::shared_ptr<LazyDataset>(new LazyDataset(*this, std::move(order)));
 }

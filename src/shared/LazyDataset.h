@@ -33,6 +33,10 @@ class LazyDataset : public Dataset
         std::vector<platform::SqlValue> values;
         std::string order;          // " ORDER BY ..., rowid"
         std::vector<int64_t> types; // type code per column
+        // The table of from, and per column the expression on its columns
+        // that orders the column as the list shows it ("" where none does).
+        std::string table;
+        std::vector<std::string> sortKeys;
     };
 
     // Counts the rows, takes the heads from the statement and starts reading
@@ -47,12 +51,22 @@ class LazyDataset : public Dataset
     static constexpr int64_t kBlockRows = 128;
 
     bool Lazy() const override { return true; }
-    // On the thread that opened the table; the text is valid until the next read.
+    // On the first thread that reads a cell (the table may be opened or made
+    // on another); the text is valid until the next read.
     const std::string &Cell(int64_t row, int64_t col) const override;
     const std::string &GetCell(int64_t row, int64_t col) const override;
     void VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const override;
     DatasetRef Filtered(const RowTest &keep) const override;
     DatasetRef ReadAll(const std::function<bool()> &stop = {}) const override;
+
+    // The same rows ordered on column (from 0) by its sort key, descending or
+    // not, and where keys tie in this table's order; read on the calling
+    // thread's own connection, a large sort going to a file. nullptr when the
+    // column has no sort key or stop answered true; a failing statement throws
+    // DatabaseException. The cells of the result are read on the first thread
+    // that asks for one.
+    std::shared_ptr<LazyDataset> Sorted(int64_t column, bool descending,
+                                        const std::function<bool()> &stop = {}) const;
 
     // Waits until the order of the first n rows is read, so that they can be
     // shown; false when reading it failed.
@@ -69,13 +83,17 @@ class LazyDataset : public Dataset
     void scan(int64_t first, int64_t count, const RowidVisitor &fn,
               const std::function<bool()> &stop = {}) const;
     bool connect() const;
+    // The rowids in the order of key, then this table's; false when stopped.
+    bool sortOrder(const std::string &key, const std::function<bool()> &stop,
+                   std::vector<int64_t> &order) const;
     void fetchBlock(int64_t firstRow) const;
     // The reading thread's body: the rowids in the query's order.
     void readOrder();
 
     std::shared_ptr<const Query> query_;
     bool whole_; // the rows are the query's, read by the thread; else rowids_ is fixed
-    std::thread::id owner_;
+    // The thread that reads cells: the first that asks for one.
+    mutable std::atomic<std::thread::id> owner_{};
     // rowcount entries; the first read_ of them are written and stay as they are.
     std::vector<int64_t> rowids_;
     std::atomic<int64_t> read_{0};

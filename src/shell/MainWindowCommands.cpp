@@ -37,9 +37,7 @@ void chooseBankDialect(Hoofdscherm *w, int n)
 void showAnalysis(const std::function<DatasetRef(std::string *)> &analysis, int64_t textNumber)
 {
     DECLenFUNCT::Dshare = std::make_shared<Dataset>();
-    std::string error;
-    DatasetRef ds = analysis(&error);
-    Fendrix::ShowResult(ds, DECLenFUNCT::Tekst(textNumber), error);
+    Fendrix::ShowAnalysis(analysis, DECLenFUNCT::Tekst(textNumber));
 }
 
 // A report chart in a new chart window, shown modally.
@@ -56,6 +54,7 @@ void showChart(QWidget *owner, const char *mode, int64_t textNumber)
 void Hoofdscherm::PBopen_Action(QPushButton *)
 {
     DECLenFUNCT::OpenBank();
+    Fendrix::PrepareTransactionList();
     // Also after a cancelled dialog: the account choices are reset to all selected.
     updateFileOpen();
 }

@@ -190,4 +190,69 @@ TEST_F(TransactionListTest, AListWhoseDataSetWentAwayReadsNoRowsAndSaysSo)
     EXPECT_THROW(HeldCells(lazy), platform::DatabaseException);
 }
 
+TEST_F(TransactionListTest, ASortByItsQueryGivesTheOrderOfTheSortOfTheListReadWhole)
+{
+    addRowsOfOneDay(dataFile(), 700);
+    {
+        // Names that differ in case only, texts beyond ASCII and empty ones.
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("UPDATE Transactions SET PartyNm = CASE rowid % 5 WHEN 0 THEN "
+                               "'de Vries' WHEN 1 THEN 'De Vries' WHEN 2 THEN 'Éclair' WHEN 3 "
+                               "THEN NULL ELSE '' END, AddtlNtryInf = 'x' || (rowid % 3) "
+                               "WHERE rowid > 9"));
+    }
+    const DatasetRef held = Fendrix::DSanalyse(1);
+    const DatasetRef lazy = Fendrix::TransactionList();
+    // A table of fixed rows, the result of a filter, sorts by its own order too.
+    const DatasetRef heldPart = ResultCommands::Search(*held, "3");
+    const DatasetRef lazyPart = ResultCommands::Search(*lazy, "3");
+    ASSERT_GT(lazyPart->rowcount, 100);
+    for (int64_t column = 0; column < held->colcount; ++column)
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE(held->sHead[size_t(column)] + (descending ? " descending" : ""));
+            const DatasetRef a = ResultCommands::Sorted(*held, column, descending);
+            const DatasetRef b = ResultCommands::Sorted(*lazy, column, descending);
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(b->Lazy());
+            EXPECT_EQ(b->rowcount, held->rowcount);
+            const Table expected = rowsOf(*a);
+            EXPECT_EQ(rowsOf(*b), expected);
+            EXPECT_EQ(b->Cell(0, column), expected[0][size_t(column)]);
+            EXPECT_EQ(rowsOf(*ResultCommands::Sorted(*lazyPart, column, descending)),
+                      rowsOf(*ResultCommands::Sorted(*heldPart, column, descending)));
+            // Every pass follows the sorted order.
+            EXPECT_EQ(rowsOf(*ResultCommands::QuickFilter(*b, "p3", 6)),
+                      rowsOf(*ResultCommands::QuickFilter(*a, "p3", 6)));
+        }
+    // The amounts as numbers: never a larger one before a smaller one.
+    const Table byAmount = rowsOf(*ResultCommands::Sorted(*lazy, 3, false));
+    for (size_t i = 1; i < byAmount.size(); ++i)
+        ASSERT_LE(std::stod(byAmount[i - 1][3]), std::stod(byAmount[i][3])) << i;
+    // The cells of a sort made on another thread are read on the thread that shows them.
+    DatasetRef made;
+    std::thread([&] { made = ResultCommands::Sorted(*lazy, 5, true); }).join();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Cell(0, 5), rowsOf(*made)[0][5]);
+    EXPECT_EQ(made->Cell(0, 5), "Éclair");
+    // A stopped sort gives nothing, at once.
+    EXPECT_EQ(ResultCommands::Sorted(*lazy, 4, false, [](int64_t) { return true; }), nullptr);
+    EXPECT_EQ(ResultCommands::Sorted(*lazyPart, 4, false, [](int64_t) { return true; }),
+              nullptr);
+}
+
+TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
+{
+    addRowsOfOneDay(dataFile(), 5000);
+    ASSERT_FALSE(hasIndex());
+    Fendrix::PrepareTransactionList();
+    // A drill-down makes no index itself; it waits for the one under way.
+    (void)Fendrix::TransactionList(Fendrix::IBANCondition(kParty));
+    EXPECT_TRUE(hasIndex());
+    // Without a data set it does nothing, and the list after it still works.
+    std::filesystem::remove(dataFile());
+    Fendrix::PrepareTransactionList();
+    EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
+}
+
 } // namespace
