@@ -179,25 +179,31 @@ DatasetRef Sorted(const Dataset &ds, int64_t column, bool descending, const Prog
     const size_t cols = size_t(ds.colcount);
     // A last partial row is listed too: its missing cells are empty.
     const size_t rows = (ds.sData.size() + cols - 1) / cols;
-    auto cell = [&](size_t r) -> const std::string & { return ds.Cell(int64_t(r), column); };
+    // The cells of the column once, asking progress along the way.
+    std::vector<const std::string *> cells(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        if (progress && (r & 4095) == 4095 && progress(int64_t(r)))
+            return nullptr;
+        cells[r] = &ds.Cell(int64_t(r), column);
+    }
     std::vector<size_t> order(rows);
     std::iota(order.begin(), order.end(), size_t(0));
     const int64_t type = ds.stype[size_t(column)];
     if (type == 2 || type == 5) {
         std::vector<double> keys(rows);
         for (size_t r = 0; r < rows; ++r)
-            keys[r] = platform::Val(cell(r));
+            keys[r] = platform::Val(*cells[r]);
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             return descending ? keys[b] < keys[a] : keys[a] < keys[b];
         });
     } else if (type == 3) {
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return descending ? cell(b) < cell(a) : cell(a) < cell(b);
+            return descending ? *cells[b] < *cells[a] : *cells[a] < *cells[b];
         });
     } else {
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return descending ? compareNoCase(cell(b), cell(a)) < 0
-                              : compareNoCase(cell(a), cell(b)) < 0;
+            return descending ? compareNoCase(*cells[b], *cells[a]) < 0
+                              : compareNoCase(*cells[a], *cells[b]) < 0;
         });
     }
     if (progress && progress(int64_t(rows)))

@@ -255,4 +255,21 @@ TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
     EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
 }
 
+TEST_F(TransactionListTest, AStopEndsTheAnalysesOfItsThreadAsInterrupted)
+{
+    addRowsOfOneDay(dataFile(), 3000);
+    std::string error;
+    Fendrix::StopWhen([] { return true; });
+    EXPECT_EQ(Fendrix::DSanalyse(2, {}, &error)->rowcount, 0);
+    EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+    // Another thread's analyses run on.
+    DatasetRef other;
+    std::thread([&] { other = Fendrix::DSanalyse(2); }).join();
+    EXPECT_GT(other->rowcount, 0);
+    Fendrix::StopWhen({});
+    error.clear();
+    EXPECT_EQ(Fendrix::DSanalyse(2, {}, &error)->rowcount, other->rowcount);
+    EXPECT_EQ(error, "");
+}
+
 } // namespace
