@@ -253,6 +253,7 @@ TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
     std::filesystem::remove(dataFile());
     Fendrix::PrepareTransactionList();
     EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
+    EXPECT_FALSE(std::filesystem::exists(dataFile()));
 }
 
 TEST_F(TransactionListTest, AStopEndsTheAnalysesOfItsThreadAsInterrupted)
