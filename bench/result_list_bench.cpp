@@ -312,7 +312,7 @@ int main(int argc, char **argv)
         fs::remove_all(fresh);
         makeDatabase(fresh, rows, false);
         DECLenFUNCT::fappDATA = platform::FolderItem(fresh);
-        Fendrix::PrepareTransactionList();
+        Fendrix::PrepareTransactionList({});
         std::this_thread::sleep_for(std::chrono::seconds(3));
         const double afterImport = firstScreen(fresh);
         const double later = bench::Median({firstScreen(fresh), firstScreen(fresh), firstScreen(fresh)});

@@ -113,7 +113,7 @@ int main(int argc, char **argv)
                            std::string(Fendrix::kTransactionOrderIndex));
         }
         shot("work-open-list", [&] { main->MItoonTransactiesDetails()->trigger(); });
-        Fendrix::PrepareTransactionList();
+        Fendrix::PrepareTransactionList({});
         (void)Fendrix::TransactionList(Fendrix::IBANCondition("-"));
         shot("work-per-party", [&] { main->MItransPerPartyIBAN()->trigger(); });
         shot("work-day-of-week", [&] { main->MIdayofweek()->trigger(); });

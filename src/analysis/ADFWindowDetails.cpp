@@ -28,6 +28,7 @@
 #include "platform_ui/RectangleControl.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LazyDataset.h"
 
 namespace {
 
@@ -86,6 +87,9 @@ ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
             LBdetails_ContextualMenuAction(chosen->text());
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+    follow_ = new QTimer(this);
+    follow_->setInterval(30);
+    connect(follow_, &QTimer::timeout, this, [this] { followRows(); });
 
     // Made after the list, so the tab order runs from the list to the buttons.
     frame_ = std::make_unique<ResultWindowFrame>(*this, "PBopslaanODS", "Opslaan als Excel");
@@ -161,15 +165,63 @@ void ADFWindowDetails::Showdata()
         widths_ += (widths_.empty() ? "" : ",") + std::to_string(width);
     }
     // A table that reads its rows when shown holds none: the list takes them
-    // all at once, and scrolling reads the cells of the rows it comes to.
-    addrows(DataSetAdd->Lazy() ? DataSetAdd->rowcount : iRowBasicADD);
+    // all, and scrolling reads the cells of the rows it comes to. One whose
+    // rows are not counted yet shows its first screen, the others as read.
+    if (LazyDataset *f = following()) {
+        f->Reach(LazyDataset::kBlockRows);
+        // A short list is read by now: it opens counted.
+        if (f->OrderRead())
+            f->Complete();
+    }
+    addrows(DataSetAdd->Lazy() ? knownRows() : iRowBasicADD);
+    if (following())
+        follow_->start();
     iLastScrollpos = ScrollPosition();
+}
+
+LazyDataset *ADFWindowDetails::following() const
+{
+    if (!DataSetAdd || !DataSetAdd->Lazy())
+        return nullptr;
+    auto *lazy = static_cast<LazyDataset *>(DataSetAdd.get());
+    return lazy->Following() ? lazy : nullptr;
+}
+
+int64_t ADFWindowDetails::knownRows() const
+{
+    if (!DataSetAdd)
+        return 0;
+    if (DataSetAdd->Lazy())
+        return static_cast<const LazyDataset &>(*DataSetAdd).KnownRows();
+    return DataSetAdd->rowcount;
+}
+
+void ADFWindowDetails::followRows()
+{
+    LazyDataset *f = following();
+    if (f && f->OrderRead())
+        f->Complete();
+    addrows(knownRows());
+    if (!following())
+        follow_->stop();
+}
+
+void ADFWindowDetails::ListAllRows()
+{
+    LazyDataset *f = following();
+    if (!f)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    f->Complete();
+    QApplication::restoreOverrideCursor();
+    follow_->stop();
+    addrows(knownRows());
 }
 
 void ADFWindowDetails::addrows(int64_t n)
 {
     // A table without a cell (one that reads its rows: without a row) shows none.
-    if (!DataSetAdd || (DataSetAdd->Lazy() ? DataSetAdd->rowcount == 0 : DataSetAdd->sData.empty()))
+    if (!DataSetAdd || (DataSetAdd->Lazy() ? knownRows() == 0 : DataSetAdd->sData.empty()))
         return;
     model_->AddRows(n);
     iRowShowCount = model_->LoadedRows();
@@ -181,8 +233,8 @@ void ADFWindowDetails::addrows(int64_t n)
 
 void ADFWindowDetails::showTotalRow()
 {
-    frame_->nrShows->setText(qs(platform::IntText(iRowShowCount) + " / " +
-                                platform::IntText(DataSetAdd ? DataSetAdd->rowcount : 0)));
+    frame_->nrShows->setText(
+        qs(platform::IntText(iRowShowCount) + " / " + platform::IntText(knownRows())));
 }
 
 int64_t ADFWindowDetails::ScrollPosition() const
@@ -225,6 +277,7 @@ void ADFWindowDetails::PBopslaanODS_Action()
 {
     if (!DataSetAdd)
         return;
+    ListAllRows();
     const std::vector<platform::FileType> types = {{"XLSX/Excel", {"xlsx"}}};
     const auto target =
         ResultWindowFrame::AskSaveTarget("Opslaan als XLSX/Excel", "ExportDetails.xlsx", types);
@@ -244,6 +297,8 @@ void ADFWindowDetails::Event_Resized()
 
 void ADFWindowDetails::Event_Close()
 {
+    // The hand-over keeps the table: it leaves with its rows counted.
+    ListAllRows();
     frame_->Closed();
     DataSetAdd = nullptr;
 }
@@ -281,6 +336,7 @@ void ADFWindowDetails::LBdetails_ConstructContextualMenu(QMenu *menu)
 
 void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
 {
+    ListAllRows();
     if (itemText == "Alle regels naar klembord") {
         copyAllRows();
     } else if (itemText == "Regel naar klembord") {
@@ -445,6 +501,7 @@ void ADFWindowDetails::derive(
     const std::function<DatasetRef(const ResultCommands::Progress &)> &make,
     const std::string &name)
 {
+    ListAllRows();
     DatasetRef ds;
     const int64_t rows = DataSetAdd->rowcount;
     if (!runShowingWork([&](WindowSTATUSgeneral &w) {
@@ -460,6 +517,7 @@ void ADFWindowDetails::derive(
 
 void ADFWindowDetails::SortOnColumn(int column)
 {
+    ListAllRows();
     if (!listed_ || column < 0 || column >= listed_->colcount) {
         showSortIndicator();
         return;

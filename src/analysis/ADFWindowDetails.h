@@ -23,6 +23,7 @@ class QTableView;
 class QTimer;
 class ResultListModel;
 class ResultWindowFrame;
+class LazyDataset;
 class WindowSTATUSgeneral;
 
 class ADFWindowDetails : public QDialog
@@ -69,6 +70,9 @@ class ADFWindowDetails : public QDialog
     void sumCols();
     void SearchINdataSet(const std::string &term);
     void QuickFilterdataSet(const std::string &value, int64_t column);
+    // A transaction list shows its first rows while the others are read:
+    // waits for them and lists them all (each command does so first).
+    void ListAllRows();
     // A click on a column heading: the rows sorted on that column, ascending,
     // and on a second click descending; rows of equal cells keep the order
     // the window opened with. The heading shows the sort.
@@ -94,6 +98,13 @@ class ADFWindowDetails : public QDialog
 
   private:
     void scrolled();
+    // A transaction list whose rows are still being read, or nullptr.
+    LazyDataset *following() const;
+    // Rows of the data set known so far.
+    int64_t knownRows() const;
+    // The rows read since the last tick join the list.
+    void followRows();
+
     void copyAllRows();
     void copyRow();
     void copyCell();
@@ -113,6 +124,7 @@ class ADFWindowDetails : public QDialog
     std::string widths_;
     // The rows in the order the window opened with, which a sort starts from.
     DatasetRef listed_;
+    QTimer *follow_ = nullptr;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
 };

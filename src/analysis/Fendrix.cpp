@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "analysis/AnalysisMessages.h"
 #include "analysis/Chisquare.h"
 #include "platform/db.h"
@@ -210,8 +212,26 @@ void StopWhen(std::function<bool()> stop)
     stopWhen = std::move(stop);
 }
 
-void PrepareTransactionList()
+void WaitForPreparedList()
 {
+    waitForIndexBuild();
+}
+
+std::string DataSetStamp()
+{
+    struct stat st
+    {};
+    if (::stat(CAMTMT940::StatementDatabaseFile().Path().c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
+}
+
+void PrepareTransactionList(const std::string &before)
+{
+    if (DataSetStamp() == before)
+        return;
     std::lock_guard<std::mutex> g(indexMutex);
     if (indexBuild.joinable())
         indexBuild.join();
@@ -228,7 +248,7 @@ void PrepareTransactionList()
     });
 }
 
-DatasetRef TransactionList(const SqlFragment &extra, std::string *error)
+DatasetRef TransactionList(const SqlFragment &extra, std::string *error, bool follow)
 {
     waitForIndexBuild();
     platform::Database db;
@@ -271,7 +291,7 @@ DatasetRef TransactionList(const SqlFragment &extra, std::string *error)
     }
     db.Close();
     std::string message;
-    std::shared_ptr<LazyDataset> ds = LazyDataset::Open(std::move(q), &message);
+    std::shared_ptr<LazyDataset> ds = LazyDataset::Open(std::move(q), &message, follow);
     if (!ds) {
         fail(error, message);
         return std::make_shared<Dataset>();

@@ -60,7 +60,7 @@ void ShowInfo()
 
 void ShowIBAN(const std::string &account)
 {
-    ShowAnalysis([&](std::string *error) { return TransactionList(IBANCondition(account), error); },
+    ShowAnalysis([&](std::string *error) { return TransactionList(IBANCondition(account), error, true); },
                  "Transacties IBAN #" + account);
 }
 
@@ -69,7 +69,7 @@ void Showweekdaytransactions(const std::string &digit, const std::string &field)
     const auto condition = WeekdayCondition(digit, field);
     if (!condition)
         return;
-    ShowAnalysis([&](std::string *error) { return TransactionList(*condition, error); },
+    ShowAnalysis([&](std::string *error) { return TransactionList(*condition, error, true); },
                  "Banktransacties op " + WeekdayName(digit) + " van " + field);
 }
 
@@ -77,7 +77,7 @@ void ShowAMNT(const std::string &amount)
 {
     const std::string a = AmountFromDisplay(amount);
     const SqlFragment condition = AmountCondition(platform::Val(a));
-    ShowAnalysis([&](std::string *error) { return TransactionList(condition, error); },
+    ShowAnalysis([&](std::string *error) { return TransactionList(condition, error, true); },
                  "Boekingen met bedrag: " + a);
 }
 

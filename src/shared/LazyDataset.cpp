@@ -71,16 +71,36 @@ int LazyDataset::OpenCursors()
     return openCursors.load();
 }
 
-std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
+std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error, bool follow)
 {
     std::shared_ptr<LazyDataset> ds(new LazyDataset(std::make_shared<const Query>(std::move(q))));
     const Query &query = *ds->query_;
     try {
         if (!ds->connect())
             throw platform::DatabaseException(ds->failure_);
-        platform::Statement count = ds->db_->Prepare("SELECT COUNT(*)" + query.from + query.where);
-        bindAll(count, query.values);
-        ds->rowcount = count.Step() ? count.ColumnInt(0) : 0;
+        bool counted = false;
+        if (follow && !query.table.empty()) {
+            // The rowid's bounds come from the table's tree at once (one
+            // min or max a statement), where a count reads all of it.
+            platform::Statement least =
+                ds->db_->Prepare("SELECT min(rowid) FROM " + query.table);
+            platform::Statement most = ds->db_->Prepare("SELECT max(rowid) FROM " + query.table);
+            if (least.Step() && least.ColumnIsNull(0)) {
+                ds->rowcount = 0;
+                counted = true;
+            } else if (least.ColumnInt(0) >= 1 && most.Step() &&
+                       most.ColumnInt(0) <= kMaxFollowRows) {
+                ds->capacity_ = most.ColumnInt(0);
+                ds->following_.store(true);
+                counted = true;
+            }
+        }
+        if (!counted) {
+            platform::Statement count =
+                ds->db_->Prepare("SELECT COUNT(*)" + query.from + query.where);
+            bindAll(count, query.values);
+            ds->rowcount = count.Step() ? count.ColumnInt(0) : 0;
+        }
         const int n = ds->lookup_.ColumnCount();
         for (int c = 0; c < n; ++c)
             ds->AddHead(ds->lookup_.ColumnName(c),
@@ -94,7 +114,10 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
     // passes from one thread to another.
     ds->lookup_ = {};
     ds->db_.reset();
-    ds->rowids_.assign(size_t(ds->rowcount), 0);
+    if (!ds->Following())
+        ds->capacity_ = ds->rowcount;
+    // Not cleared: the reading thread touches the pages it fills.
+    ds->order_.reset(new int64_t[size_t(std::max<int64_t>(ds->capacity_, 1))]);
     openCursors.fetch_add(1);
     ds->reader_ = std::thread([raw = ds.get()] { raw->readOrder(); });
     return ds;
@@ -110,8 +133,8 @@ void LazyDataset::readOrder()
             db.Prepare("SELECT rowid" + query_->from + query_->where + query_->order);
         bindAll(st, query_->values);
         int64_t n = 0;
-        while (n < rowcount && !stop_.load(std::memory_order_relaxed) && st.Step()) {
-            rowids_[size_t(n++)] = st.ColumnInt(0);
+        while (n < capacity_ && !stop_.load(std::memory_order_relaxed) && st.Step()) {
+            order_[size_t(n++)] = st.ColumnInt(0);
             if (n % 1024 == 0) {
                 {
                     std::lock_guard<std::mutex> g(readMutex_);
@@ -152,9 +175,27 @@ bool LazyDataset::connect() const
     return true;
 }
 
+int64_t LazyDataset::total() const
+{
+    if (!Following())
+        return rowcount;
+    Reach(capacity_);
+    return Reached();
+}
+
+int64_t LazyDataset::Complete()
+{
+    if (Following()) {
+        Reach(capacity_);
+        rowcount = Reached();
+        following_.store(false, std::memory_order_release);
+    }
+    return rowcount;
+}
+
 bool LazyDataset::Reach(int64_t n) const
 {
-    n = std::min(n, rowcount);
+    n = std::min(n, bound());
     if (read_.load(std::memory_order_acquire) < n) {
         std::unique_lock<std::mutex> lock(readMutex_);
         readMore_.wait(lock, [&] {
@@ -175,7 +216,7 @@ void LazyDataset::fetchBlock(int64_t firstRow) const
         // One read transaction for the block, not one per row.
         platform::Transaction read(*db_);
         for (int64_t r = firstRow; r < end; ++r)
-            readRow(lookup_, rowids_[size_t(r)], &cache_[size_t(r - firstRow) * cols], cols);
+            readRow(lookup_, rowidAt(r), &cache_[size_t(r - firstRow) * cols], cols);
         lookup_.Reset();
         read.Commit();
     } catch (const platform::RuntimeException &) {
@@ -188,7 +229,7 @@ void LazyDataset::fetchBlock(int64_t firstRow) const
 
 const std::string &LazyDataset::Cell(int64_t row, int64_t col) const
 {
-    if (row < 0 || col < 0 || col >= colcount || row >= rowcount)
+    if (row < 0 || col < 0 || col >= colcount || row >= bound())
         return kEmpty;
     const std::thread::id me = std::this_thread::get_id();
     std::thread::id owner = owner_.load(std::memory_order_relaxed);
@@ -208,7 +249,7 @@ const std::string &LazyDataset::Cell(int64_t row, int64_t col) const
 
 const std::string &LazyDataset::GetCell(int64_t row, int64_t col) const
 {
-    if (row < 1 || row > rowcount || col < 1 || col > colcount)
+    if (row < 1 || row > bound() || col < 1 || col > colcount)
         throw platform::OutOfBoundsException("Dataset cell out of range");
     return Cell(row - 1, col - 1);
 }
@@ -217,7 +258,7 @@ void LazyDataset::scan(int64_t first, int64_t count, const RowidVisitor &fn,
                        const std::function<bool()> &stop) const
 {
     first = std::max<int64_t>(first, 0);
-    count = std::min(count, rowcount - first);
+    count = std::min(count, total() - first);
     if (count <= 0 || colcount <= 0)
         return;
     const size_t cols = size_t(colcount);
@@ -246,7 +287,7 @@ void LazyDataset::scan(int64_t first, int64_t count, const RowidVisitor &fn,
     for (int64_t r = first; r < first + count; ++r) {
         if (stop && r % 256 == 0 && stop())
             return;
-        const int64_t rowid = rowids_[size_t(r)];
+        const int64_t rowid = rowidAt(r);
         readRow(st, rowid, cells.data(), cols);
         if (!fn(rowid, cells.data()))
             return;
@@ -262,7 +303,7 @@ void LazyDataset::VisitRows(int64_t first, int64_t count, const RowVisitor &fn) 
 DatasetRef LazyDataset::Filtered(const RowTest &keep) const
 {
     std::vector<int64_t> kept;
-    scan(0, rowcount, [&](int64_t rowid, const std::string *cells) {
+    scan(0, total(), [&](int64_t rowid, const std::string *cells) {
         if (keep(cells))
             kept.push_back(rowid);
         return true;
@@ -274,12 +315,13 @@ DatasetRef LazyDataset::ReadAll(const std::function<bool()> &stop) const
 {
     DatasetRef out = sameHeads();
     const size_t cols = size_t(std::max<int64_t>(colcount, 0));
-    out->sData.reserve(size_t(rowcount) * cols);
+    const int64_t rows = total();
+    out->sData.reserve(size_t(rows) * cols);
     int64_t n = 0;
     bool stopped = false;
     try {
         scan(
-            0, rowcount,
+            0, rows,
             [&](int64_t, const std::string *cells) {
                 out->sData.insert(out->sData.end(), cells, cells + cols);
                 if (stop && ++n % 256 == 0 && stop()) {

@@ -42,7 +42,14 @@ class LazyDataset : public Dataset
     // Counts the rows, takes the heads from the statement and starts reading
     // the order; reads no cell. nullptr with *error (the database's message)
     // when a statement fails or the file does not open.
-    static std::shared_ptr<LazyDataset> Open(Query query, std::string *error = nullptr);
+    // With follow, the rows are not counted first (the table's rowids must be
+    // positive and within kMaxFollowRows, else they are): rowcount stays 0
+    // while the order is read, KnownRows() and Reached() tell how many rows
+    // are read so far, and Complete() ends the following. A pass over all
+    // rows waits for the order.
+    static std::shared_ptr<LazyDataset> Open(Query query, std::string *error = nullptr,
+                                             bool follow = false);
+    static constexpr int64_t kMaxFollowRows = int64_t(1) << 26;
     ~LazyDataset() override;
 
     // How many tables are reading their order (and so hold a read lock) now.
@@ -73,6 +80,16 @@ class LazyDataset : public Dataset
     bool Reach(int64_t n) const;
     // The rows whose order is read so far.
     int64_t Reached() const { return read_.load(std::memory_order_acquire); }
+    // True while rowcount waits for the order to be read (see Open).
+    bool Following() const { return following_.load(std::memory_order_acquire); }
+    // The order is read to its end (or failed).
+    bool OrderRead() const { return done_.load(std::memory_order_acquire); }
+    // rowcount, or while following the rows read so far.
+    int64_t KnownRows() const { return Following() ? Reached() : rowcount; }
+    // Waits for the order, sets rowcount and ends the following; returns
+    // rowcount. On the thread that holds the table, before it hands the
+    // table to another.
+    int64_t Complete();
 
   private:
     explicit LazyDataset(std::shared_ptr<const Query> query);
@@ -83,6 +100,11 @@ class LazyDataset : public Dataset
     void scan(int64_t first, int64_t count, const RowidVisitor &fn,
               const std::function<bool()> &stop = {}) const;
     bool connect() const;
+    // The rows there can be: rowcount, or while following the room made.
+    int64_t bound() const { return Following() ? capacity_ : rowcount; }
+    // All rows, waiting for the order while following.
+    int64_t total() const;
+    int64_t rowidAt(int64_t row) const { return whole_ ? order_[size_t(row)] : rowids_[size_t(row)]; }
     // The rowids in the order of key, then this table's; false when stopped.
     bool sortOrder(const std::string &key, const std::function<bool()> &stop,
                    std::vector<int64_t> &order) const;
@@ -94,8 +116,13 @@ class LazyDataset : public Dataset
     bool whole_; // the rows are the query's, read by the thread; else rowids_ is fixed
     // The thread that reads cells: the first that asks for one.
     mutable std::atomic<std::thread::id> owner_{};
-    // rowcount entries; the first read_ of them are written and stay as they are.
+    // The rowids of a table of fixed rows.
     std::vector<int64_t> rowids_;
+    // The query's rowids, capacity_ of them; the first read_ of them are
+    // written and stay as they are.
+    std::unique_ptr<int64_t[]> order_;
+    int64_t capacity_ = 0;
+    std::atomic<bool> following_{false};
     std::atomic<int64_t> read_{0};
     std::atomic<bool> done_{false}, failed_{false}, stop_{false};
     mutable std::mutex readMutex_;

@@ -53,8 +53,9 @@ void showChart(QWidget *owner, const char *mode, int64_t textNumber)
 
 void Hoofdscherm::PBopen_Action(QPushButton *)
 {
+    const std::string loaded = Fendrix::DataSetStamp();
     DECLenFUNCT::OpenBank();
-    Fendrix::PrepareTransactionList();
+    Fendrix::PrepareTransactionList(loaded);
     // Also after a cancelled dialog: the account choices are reset to all selected.
     updateFileOpen();
 }
@@ -110,7 +111,7 @@ bool Hoofdscherm::_MIinfoshow_Action()
 }
 bool Hoofdscherm::_MItoonTransactiesDetails_Action()
 {
-    showAnalysis([](std::string *e) { return Fendrix::TransactionList({}, e); }, 52);
+    showAnalysis([](std::string *e) { return Fendrix::TransactionList({}, e, true); }, 52);
     return true;
 }
 bool Hoofdscherm::_MItransPerPartyIBAN_Action()

@@ -25,6 +25,8 @@
 #include "analysis/FendrixShow.h"
 #include "analysis/ModalDriver.h"
 #include "analysis/ResultCommands.h"
+#include "platform/db.h"
+#include "shared/LazyDataset.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform_ui/ui.h"
 #include "support/MainWindowStub.h"
@@ -45,6 +47,7 @@ struct Seen
 
 Seen seenIn(ADFWindowDetails *w)
 {
+    w->ListAllRows();
     Seen s{w->windowTitle().toStdString(), {}, {}};
     if (w->DataSetAdd) {
         s.rows = rowsOf(*w->DataSetAdd);
@@ -778,6 +781,41 @@ TEST_F(ResultWindowTest, AnAnalysisShowsItsWorkAndOpensItsResultUnlessCancelled)
     });
     Fendrix::ShowAnalysis([](std::string *) { return Fendrix::DSdayoftheweek(); }, "Dagen");
     EXPECT_EQ(seen.rows.size(), 7u);
+}
+
+TEST_F(ResultWindowTest, AListShowsItsFirstRowsAndTheCountFollows)
+{
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 20000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
+    }
+    const DatasetRef counted = Fendrix::TransactionList();
+    ADFWindowDetails *w = open(Fendrix::TransactionList({}, nullptr, true));
+    // The rows read so far are listed and counted, all of them once read.
+    EXPECT_GE(w->LBdetails()->model()->rowCount(), int(LazyDataset::kBlockRows));
+    EXPECT_EQ(w->CellText(0, 4), QString::fromStdString(counted->Cell(0, 4)));
+    ASSERT_TRUE(testsupport::WaitUntil([w] { return w->iRowShowCount == 20009; }));
+    EXPECT_EQ(counter(w), "20009 / 20009");
+    EXPECT_EQ(w->DataSetAdd->rowcount, 20009);
+    // A command at once reads every row.
+    for (bool sort : {false, true}) {
+        SCOPED_TRACE(sort ? "sort" : "copy");
+        ADFWindowDetails *at = open(Fendrix::TransactionList({}, nullptr, true));
+        if (sort) {
+            at->SortOnColumn(3);
+            EXPECT_EQ(at->CellText(0, 3), "-1.234,50");
+            EXPECT_EQ(at->iRowShowCount, 20009);
+        } else {
+            at->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+            const std::string copied = platform::ClipboardText();
+            EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 20010);
+        }
+        EXPECT_EQ(counter(at), "20009 / 20009");
+    }
 }
 
 } // namespace

@@ -245,13 +245,17 @@ TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
 {
     addRowsOfOneDay(dataFile(), 5000);
     ASSERT_FALSE(hasIndex());
-    Fendrix::PrepareTransactionList();
+    // A failed import leaves the file stamped before it: the file stays as it is.
+    Fendrix::PrepareTransactionList(Fendrix::DataSetStamp());
+    (void)Fendrix::TransactionList(Fendrix::IBANCondition(kParty));
+    EXPECT_FALSE(hasIndex());
+    Fendrix::PrepareTransactionList({});
     // A drill-down makes no index itself; it waits for the one under way.
     (void)Fendrix::TransactionList(Fendrix::IBANCondition(kParty));
     EXPECT_TRUE(hasIndex());
     // Without a data set it does nothing, and the list after it still works.
     std::filesystem::remove(dataFile());
-    Fendrix::PrepareTransactionList();
+    Fendrix::PrepareTransactionList({});
     EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
     EXPECT_FALSE(std::filesystem::exists(dataFile()));
 }
@@ -271,6 +275,68 @@ TEST_F(TransactionListTest, AStopEndsTheAnalysesOfItsThreadAsInterrupted)
     error.clear();
     EXPECT_EQ(Fendrix::DSanalyse(2, {}, &error)->rowcount, other->rowcount);
     EXPECT_EQ(error, "");
+}
+
+TEST_F(TransactionListTest, AListThatFollowsItsCountGivesTheRowsOfTheCountedOne)
+{
+    addRowsOfOneDay(dataFile(), 5000);
+    struct Case
+    {
+        const char *name;
+        std::string filter;
+        SqlFragment condition;
+    };
+    const Case cases[] = {
+        {"no filter", "", {}},
+        {"accounts and dates", kFilterAB, {}},
+        {"a counter-party", "", Fendrix::IBANCondition("P3")},
+        {"nothing", kFilterA, Fendrix::IBANCondition("nobody")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DECLenFUNCT::sMainFilter = c.filter;
+        const DatasetRef counted = Fendrix::TransactionList(c.condition);
+        const Table expected = rowsOf(*counted);
+        // A pass waits for the order; the cells as the list shows them.
+        auto following = std::static_pointer_cast<LazyDataset>(
+            Fendrix::TransactionList(c.condition, nullptr, true));
+        ASSERT_TRUE(following->Following());
+        EXPECT_EQ(following->rowcount, 0);
+        EXPECT_EQ(rowsOf(*ResultCommands::Search(*following, "")), Table{});
+        EXPECT_EQ(ResultCommands::QuickFilter(*following, "p3", 6)->rowcount,
+                  ResultCommands::QuickFilter(*counted, "p3", 6)->rowcount);
+        EXPECT_EQ(following->ReadAll()->sData, counted->ReadAll()->sData);
+        if (!expected.empty()) {
+            EXPECT_EQ(following->Cell(0, 4), expected[0][4]);
+        }
+        EXPECT_LE(following->KnownRows(), counted->rowcount);
+        EXPECT_EQ(following->Complete(), counted->rowcount);
+        EXPECT_FALSE(following->Following());
+        EXPECT_EQ(following->KnownRows(), counted->rowcount);
+        EXPECT_EQ(rowsOf(*following), expected);
+        EXPECT_EQ(following->Cell(counted->rowcount, 0), "");
+    }
+    DECLenFUNCT::sMainFilter.clear();
+    // Rowids below 1 give no bound: the rows are counted first.
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("INSERT INTO Transactions (rowid, StmtIBAN, BookgDt) VALUES "
+                               "(-3, 'NL77', '2030-01-01')"));
+    }
+    auto counted = std::static_pointer_cast<LazyDataset>(Fendrix::TransactionList({}, nullptr, true));
+    EXPECT_FALSE(counted->Following());
+    EXPECT_EQ(counted->rowcount, 5010);
+    EXPECT_EQ(rowsOf(*counted).back()[0], "NL77");
+    // An empty table: nothing to follow.
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("DELETE FROM Transactions"));
+    }
+    auto empty = std::static_pointer_cast<LazyDataset>(Fendrix::TransactionList({}, nullptr, true));
+    EXPECT_FALSE(empty->Following());
+    EXPECT_EQ(empty->rowcount, 0);
 }
 
 } // namespace
