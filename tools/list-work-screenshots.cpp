@@ -46,7 +46,7 @@ bool whileWorking(const QString &file, const std::function<void()> &start)
         WindowSTATUSgeneral *s = WindowSTATUSgeneral::Existing();
         if (!s || !s->isVisible() || saved)
             return;
-        if (++seen < 25) // the bar and the counter have moved
+        if (++seen < 10) // the bar and the counter have moved
             return;
         saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file);
         std::printf("%s\n", file.toUtf8().constData());
