@@ -10,6 +10,13 @@
 //   copy          "Alle regels naar klembord" after scrolling to the end, on a
 //                 database of M rows (default 100,000) with 2 KB texts:
 //                 peak_MB= the peak it added, ratio= that over the copied text
+//   sort          a click on a heading (the amount, then the name) to the
+//                 first sorted screen painted, paired with the unsorted first
+//                 screen; peak_MB= the peak each added
+//   bare view     the first screen against a bare QTableView over the first
+//                 block of the same query
+//   after import  a new set, its index made by the import's hook, the first
+//                 open once the hook has had 3 s, against the later opens
 //
 //   result_list_bench [--rows N] [--wide-rows M] [--pairs K] [--keep DIR]
 //
@@ -33,12 +40,14 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "PairedRuns.h"
 #include "StatementDbGen.h"
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/Fendrix.h"
+#include "platform/db.h"
 #include "shared/DECLenFUNCT.h"
 #include "shell/App.h"
 #include "shell/Hoofdscherm.h"
@@ -118,6 +127,52 @@ class BareModel : public QAbstractTableModel
   private:
     DatasetRef ds_;
 };
+
+// The bare list over the first block of the transaction list's own query.
+class BlockModel : public QAbstractTableModel
+{
+  public:
+    explicit BlockModel(const fs::path &file)
+    {
+        platform::Database db(file);
+        if (!db.Connect())
+            throw std::runtime_error(db.ErrorMessage());
+        platform::Statement st =
+            db.Prepare("SELECT " + Fendrix::TransactionColumns() + " FROM Transactions" +
+                       std::string(Fendrix::kTransactionOrder) + " LIMIT 128");
+        cols_ = st.ColumnCount();
+        while (st.Step())
+            for (int c = 0; c < cols_; ++c)
+                cells_.push_back(QString::fromStdString(st.ColumnText(c)));
+    }
+    int rowCount(const QModelIndex &p = {}) const override
+    {
+        return p.isValid() ? 0 : int(cells_.size()) / cols_;
+    }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : cols_; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return cells_[size_t(i.row() * cols_ + i.column())];
+    }
+
+  private:
+    int cols_ = 0;
+    std::vector<QString> cells_;
+};
+
+double bareFirstScreen(const fs::path &folder)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    BlockModel model(folder / "data.sqlite");
+    QTableView view;
+    view.setModel(&model);
+    view.resize(754, 225);
+    view.show();
+    view.viewport()->repaint();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 void makeDatabase(const fs::path &folder, int64_t rows, bool wide)
 {
@@ -211,6 +266,62 @@ int main(int argc, char **argv)
                 static_cast<long long>(rows), firstOpen, screen.a, screen.b, screen.ratio,
                 screen.a / 0.1);
     std::fflush(stdout);
+
+    // Sorting: the click to the first sorted screen, and the memory it adds.
+    for (int column : {3, 5}) {
+        double sortedPeak = 0, plainPeak = 0;
+        auto sortedScreen = [&] {
+            double s = 0;
+            openList(big, [&](ADFWindowDetails *w) {
+                QApplication::processEvents();
+                const double base = bench::ResidentMB();
+                bench::ResetPeak();
+                const auto t0 = std::chrono::steady_clock::now();
+                w->SortOnColumn(column);
+                w->LBdetails()->viewport()->repaint();
+                s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                sortedPeak = std::max(sortedPeak, bench::PeakMB() - base);
+            });
+            return s;
+        };
+        auto plainScreen = [&] {
+            const double base = bench::ResidentMB();
+            bench::ResetPeak();
+            const double s = firstScreen(big);
+            plainPeak = std::max(plainPeak, bench::PeakMB() - base);
+            return s;
+        };
+        const bench::Pairs sort = bench::PairedMedians(std::min(pairs, 3), sortedScreen, plainScreen);
+        std::printf("sort: rows=%lld column=%d seconds=%.3f unsorted_s=%.4f ratio=%.1f "
+                    "peak_MB=%.1f unsorted_peak_MB=%.1f\n",
+                    static_cast<long long>(rows), column, sort.a, sort.b, sort.ratio, sortedPeak,
+                    plainPeak);
+        std::fflush(stdout);
+    }
+
+    const bench::Pairs bareScreen = bench::PairedMedians(
+        pairs, [&] { return firstScreen(big); }, [&] { return bareFirstScreen(big); });
+    std::printf("first screen against a bare view: rows=%lld seconds=%.4f bare_s=%.4f "
+                "ratio=%.2f\n",
+                static_cast<long long>(rows), bareScreen.a, bareScreen.b, bareScreen.ratio);
+    std::fflush(stdout);
+
+    // A new set as an import leaves it: no index, then the import's hook.
+    {
+        const fs::path fresh = work / "fresh";
+        fs::remove_all(fresh);
+        makeDatabase(fresh, rows, false);
+        DECLenFUNCT::fappDATA = platform::FolderItem(fresh);
+        Fendrix::PrepareTransactionList({});
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const double afterImport = firstScreen(fresh);
+        const double later = bench::Median({firstScreen(fresh), firstScreen(fresh), firstScreen(fresh)});
+        std::printf("first open after an import: rows=%lld seconds=%.4f later_s=%.4f "
+                    "ratio=%.2f\n",
+                    static_cast<long long>(rows), afterImport, later, afterImport / later);
+        std::fflush(stdout);
+        fs::remove_all(fresh);
+    }
 
     DatasetRef cells;
     {

@@ -28,6 +28,7 @@
 #include "platform_ui/RectangleControl.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LazyDataset.h"
 
 namespace {
 
@@ -65,7 +66,12 @@ ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setSectionsClickable(true);
+    list_->horizontalHeader()->setSortIndicatorShown(true);
+    list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->horizontalHeader()->hide();
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { SortOnColumn(section); });
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QTableView::pressed, this,
             [this](const QModelIndex &i) { LBdetails_CellClick(i.row(), i.column()); });
@@ -81,6 +87,9 @@ ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
             LBdetails_ContextualMenuAction(chosen->text());
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+    follow_ = new QTimer(this);
+    follow_->setInterval(30);
+    connect(follow_, &QTimer::timeout, this, [this] { followRows(); });
 
     // Made after the list, so the tab order runs from the list to the buttons.
     frame_ = std::make_unique<ResultWindowFrame>(*this, "PBopslaanODS", "Opslaan als Excel");
@@ -135,6 +144,7 @@ void ADFWindowDetails::Event_Open()
     const std::string &name = DECLenFUNCT::sWindowName;
     setWindowTitle(qs(ResultWindowFrame::Title("Details - ", name)));
     DataSetAdd = DECLenFUNCT::Dshare;
+    listed_ = DataSetAdd;
     frame_->save->setEnabled(DataSetAdd != nullptr);
     Showdata();
 }
@@ -155,15 +165,63 @@ void ADFWindowDetails::Showdata()
         widths_ += (widths_.empty() ? "" : ",") + std::to_string(width);
     }
     // A table that reads its rows when shown holds none: the list takes them
-    // all at once, and scrolling reads the cells of the rows it comes to.
-    addrows(DataSetAdd->Lazy() ? DataSetAdd->rowcount : iRowBasicADD);
+    // all, and scrolling reads the cells of the rows it comes to. One whose
+    // rows are not counted yet shows its first screen, the others as read.
+    if (LazyDataset *f = following()) {
+        f->Reach(LazyDataset::kBlockRows);
+        // A short list is read by now: it opens counted.
+        if (f->OrderRead())
+            f->Complete();
+    }
+    addrows(DataSetAdd->Lazy() ? knownRows() : iRowBasicADD);
+    if (following())
+        follow_->start();
     iLastScrollpos = ScrollPosition();
+}
+
+LazyDataset *ADFWindowDetails::following() const
+{
+    if (!DataSetAdd || !DataSetAdd->Lazy())
+        return nullptr;
+    auto *lazy = static_cast<LazyDataset *>(DataSetAdd.get());
+    return lazy->Following() ? lazy : nullptr;
+}
+
+int64_t ADFWindowDetails::knownRows() const
+{
+    if (!DataSetAdd)
+        return 0;
+    if (DataSetAdd->Lazy())
+        return static_cast<const LazyDataset &>(*DataSetAdd).KnownRows();
+    return DataSetAdd->rowcount;
+}
+
+void ADFWindowDetails::followRows()
+{
+    LazyDataset *f = following();
+    if (f && f->OrderRead())
+        f->Complete();
+    addrows(knownRows());
+    if (!following())
+        follow_->stop();
+}
+
+void ADFWindowDetails::ListAllRows()
+{
+    LazyDataset *f = following();
+    if (!f)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    f->Complete();
+    QApplication::restoreOverrideCursor();
+    follow_->stop();
+    addrows(knownRows());
 }
 
 void ADFWindowDetails::addrows(int64_t n)
 {
     // A table without a cell (one that reads its rows: without a row) shows none.
-    if (!DataSetAdd || (DataSetAdd->Lazy() ? DataSetAdd->rowcount == 0 : DataSetAdd->sData.empty()))
+    if (!DataSetAdd || (DataSetAdd->Lazy() ? knownRows() == 0 : DataSetAdd->sData.empty()))
         return;
     model_->AddRows(n);
     iRowShowCount = model_->LoadedRows();
@@ -175,8 +233,8 @@ void ADFWindowDetails::addrows(int64_t n)
 
 void ADFWindowDetails::showTotalRow()
 {
-    frame_->nrShows->setText(qs(platform::IntText(iRowShowCount) + " / " +
-                                platform::IntText(DataSetAdd ? DataSetAdd->rowcount : 0)));
+    frame_->nrShows->setText(
+        qs(platform::IntText(iRowShowCount) + " / " + platform::IntText(knownRows())));
 }
 
 int64_t ADFWindowDetails::ScrollPosition() const
@@ -219,6 +277,7 @@ void ADFWindowDetails::PBopslaanODS_Action()
 {
     if (!DataSetAdd)
         return;
+    ListAllRows();
     const std::vector<platform::FileType> types = {{"XLSX/Excel", {"xlsx"}}};
     const auto target =
         ResultWindowFrame::AskSaveTarget("Opslaan als XLSX/Excel", "ExportDetails.xlsx", types);
@@ -238,6 +297,8 @@ void ADFWindowDetails::Event_Resized()
 
 void ADFWindowDetails::Event_Close()
 {
+    // The hand-over keeps the table: it leaves with its rows counted.
+    ListAllRows();
     frame_->Closed();
     DataSetAdd = nullptr;
 }
@@ -275,6 +336,7 @@ void ADFWindowDetails::LBdetails_ConstructContextualMenu(QMenu *menu)
 
 void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
 {
+    ListAllRows();
     if (itemText == "Alle regels naar klembord") {
         copyAllRows();
     } else if (itemText == "Regel naar klembord") {
@@ -306,40 +368,72 @@ void ADFWindowDetails::copyAllRows()
 {
     if (iRowShowCount == 0 || !DataSetAdd)
         return;
-    const int64_t cols = DataSetAdd->colcount;
+    const DatasetRef ds = DataSetAdd;
+    const int64_t cols = ds->colcount, rows = iRowShowCount;
+    const std::string point = model_->DecimalPoint(), group = model_->GroupSeparator();
     // The text is made once, as the UTF-8 bytes the clipboard keeps: the
     // rows stream from the data set, never all of them as display texts.
     QByteArray text;
-    for (int64_t c = 0; c < cols; ++c) {
-        if (c)
-            text += '\t';
-        text += DataSetAdd->sHead[size_t(c)];
-    }
-    text += "\r\n";
-    const std::string &point = model_->DecimalPoint(), &group = model_->GroupSeparator();
-    try {
-        DataSetAdd->VisitRows(0, iRowShowCount, [&](int64_t row, const std::string *cells) {
+    const bool made = runShowingWork([&](WindowSTATUSgeneral &w) {
+        w.BeginCount(rows);
+        for (int64_t c = 0; c < cols; ++c) {
+            if (c)
+                text += '\t';
+            text += ResultCommands::ClipboardField(ds->sHead[size_t(c)]);
+        }
+        text += "\r\n";
+        ds->VisitRows(0, rows, [&](int64_t row, const std::string *cells) {
             // Room for all of it once the first rows tell its size, so that
             // growing never holds the text twice.
             if (row == 255)
-                text.reserve(qsizetype(double(text.size()) / 256 * double(iRowShowCount) * 1.1));
+                text.reserve(qsizetype(double(text.size()) / 256 * double(rows) * 1.1));
+            if ((row & 255) == 255) {
+                w.iUITVcount.store(row + 1, std::memory_order_release);
+                if (w.StopRequested())
+                    return false;
+            }
             for (int64_t c = 0; c < cols; ++c) {
                 if (c)
                     text += '\t';
-                text += DECLenFUNCT::NonASCIIReplace(ResultCommands::DisplayText(
-                    cells[c], DataSetAdd->stype[size_t(c)], point, group));
+                text += ResultCommands::ClipboardField(DECLenFUNCT::NonASCIIReplace(
+                    ResultCommands::DisplayText(cells[c], ds->stype[size_t(c)], point, group)));
             }
             text += "\r\n";
             return true;
         });
-    } catch (const platform::DatabaseException &e) {
-        failed(e.what());
+    });
+    if (!made)
         return;
-    }
     auto *mime = new QMimeData;
     mime->setData("text/plain;charset=utf-8", text);
     mime->setData("text/plain", text); // the same bytes, shared
     QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+bool ADFWindowDetails::runShowingWork(const Work &work)
+{
+    bool ended = false;
+    std::string failure;
+    WindowSTATUSgeneral::Run(
+        3,
+        [&](WindowSTATUSgeneral &w) {
+            try {
+                work(w);
+                ended = !w.StopRequested();
+            } catch (const ResultCommands::Stopped &) {
+            } catch (const platform::DatabaseException &e) {
+                // An interrupted statement after Cancel is no failure.
+                if (!w.StopRequested())
+                    failure = e.what();
+            }
+            w.Finish();
+        },
+        Fendrix::kShowWorkAfterMs);
+    if (!failure.empty()) {
+        failed(failure);
+        return false;
+    }
+    return ended;
 }
 
 void ADFWindowDetails::failed(const std::string &message)
@@ -354,7 +448,9 @@ void ADFWindowDetails::copyRow()
         return;
     std::string text;
     for (int64_t c = 0; c < model_->columnCount(); ++c)
-        text += DECLenFUNCT::NonASCIIReplace(CellText(iRowClick, c).toStdString()) + "\t";
+        text += ResultCommands::ClipboardField(
+                    DECLenFUNCT::NonASCIIReplace(CellText(iRowClick, c).toStdString())) +
+                "\t";
     platform::SetClipboardText(text);
 }
 
@@ -369,10 +465,10 @@ void ADFWindowDetails::QuickFilterdataSet(const std::string &value, int64_t colu
 {
     if (!DataSetAdd)
         return;
+    const std::string point = model_->DecimalPoint(), group = model_->GroupSeparator();
     derive(
-        [&] {
-            return ResultCommands::QuickFilter(*DataSetAdd, value, column, model_->DecimalPoint(),
-                                               model_->GroupSeparator());
+        [&](const ResultCommands::Progress &progress) {
+            return ResultCommands::QuickFilter(*DataSetAdd, value, column, point, group, progress);
         },
         "Quickfilter op kolom " + Heading(column).toStdString() + " met waarde " + value);
 }
@@ -381,31 +477,79 @@ void ADFWindowDetails::SearchINdataSet(const std::string &term)
 {
     if (!DataSetAdd)
         return;
-    derive([&] { return ResultCommands::Search(*DataSetAdd, term); }, "Zoek op " + term);
+    derive(
+        [&](const ResultCommands::Progress &progress) {
+            return ResultCommands::Search(*DataSetAdd, term, progress);
+        },
+        "Zoek op " + term);
 }
 
 void ADFWindowDetails::sumCols()
 {
     if (!DataSetAdd)
         return;
-    derive([&] { return ResultCommands::SumColumns(*DataSetAdd, iHead); }, "Som velden");
+    derive(
+        [&](const ResultCommands::Progress &progress) {
+            return ResultCommands::SumColumns(*DataSetAdd, iHead, progress);
+        },
+        "Som velden");
 }
 
 // A data set that reads its rows from the statement database can fail to
 // read them; that is said instead of showing a result that lacks rows.
-void ADFWindowDetails::derive(const std::function<DatasetRef()> &make, const std::string &name)
+void ADFWindowDetails::derive(
+    const std::function<DatasetRef(const ResultCommands::Progress &)> &make,
+    const std::string &name)
 {
+    ListAllRows();
     DatasetRef ds;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        ds = make();
-    } catch (const platform::DatabaseException &e) {
-        QApplication::restoreOverrideCursor();
-        failed(e.what());
+    const int64_t rows = DataSetAdd->rowcount;
+    if (!runShowingWork([&](WindowSTATUSgeneral &w) {
+            w.BeginCount(rows);
+            ds = make([&w](int64_t passed) {
+                w.iUITVcount.store(passed, std::memory_order_release);
+                return w.StopRequested();
+            });
+        }))
+        return;
+    Fendrix::OpenResult(ds, name);
+}
+
+void ADFWindowDetails::SortOnColumn(int column)
+{
+    ListAllRows();
+    if (!listed_ || column < 0 || column >= listed_->colcount) {
+        showSortIndicator();
         return;
     }
-    QApplication::restoreOverrideCursor();
-    Fendrix::OpenResult(ds, name);
+    const bool descending = column == sortColumn_ && !sortDescending_;
+    DatasetRef sorted;
+    const bool ended = runShowingWork([&](WindowSTATUSgeneral &w) {
+        w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+        sorted = ResultCommands::Sorted(*listed_, column, descending,
+                                        [&w](int64_t) { return w.StopRequested(); });
+    });
+    // Cancelled, failed or a column without an order: the list stays as it was.
+    if (!ended || !sorted) {
+        showSortIndicator();
+        return;
+    }
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    // As many rows stay loaded, and the list starts at its top again.
+    const int64_t shown = iRowShowCount;
+    DataSetAdd = sorted;
+    model_->SetDataset(DataSetAdd);
+    addrows(DataSetAdd->Lazy() ? DataSetAdd->rowcount : std::max<int64_t>(shown, iRowBasicADD));
+    list_->scrollToTop();
+    iLastScrollpos = ScrollPosition();
+    showSortIndicator();
+}
+
+void ADFWindowDetails::showSortIndicator()
+{
+    list_->horizontalHeader()->setSortIndicator(sortColumn_, sortDescending_ ? Qt::DescendingOrder
+                                                                             : Qt::AscendingOrder);
 }
 
 void ADFWindowDetails::LBdetails_DoubleClick(int row, int column)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ResultCommands.h"
 #include "shared/Dataset.h"
 
 class QLabel;
@@ -22,6 +23,8 @@ class QTableView;
 class QTimer;
 class ResultListModel;
 class ResultWindowFrame;
+class LazyDataset;
+class WindowSTATUSgeneral;
 
 class ADFWindowDetails : public QDialog
 {
@@ -67,6 +70,16 @@ class ADFWindowDetails : public QDialog
     void sumCols();
     void SearchINdataSet(const std::string &term);
     void QuickFilterdataSet(const std::string &value, int64_t column);
+    // A transaction list shows its first rows while the others are read:
+    // waits for them and lists them all (each command does so first).
+    void ListAllRows();
+    // A click on a column heading: the rows sorted on that column, ascending,
+    // and on a second click descending; rows of equal cells keep the order
+    // the window opened with. The heading shows the sort.
+    void SortOnColumn(int column);
+    // The column sorted on (-1 none) and whether descending.
+    int SortColumn() const { return sortColumn_; }
+    bool SortDescending() const { return sortDescending_; }
 
     // The list's column widths as set up, such as "250,90,100".
     const std::string &ColumnWidths() const { return widths_; }
@@ -85,14 +98,33 @@ class ADFWindowDetails : public QDialog
 
   private:
     void scrolled();
+    // A transaction list whose rows are still being read, or nullptr.
+    LazyDataset *following() const;
+    // Rows of the data set known so far.
+    int64_t knownRows() const;
+    // The rows read since the last tick join the list.
+    void followRows();
+
     void copyAllRows();
     void copyRow();
     void copyCell();
-    void derive(const std::function<DatasetRef()> &make, const std::string &name);
+    using Work = std::function<void(WindowSTATUSgeneral &)>;
+    // Runs work on the general status window's worker, which shows with its
+    // Cancel once the work has taken 0.3 s; false after Cancel. A database
+    // failure is said and answers false too.
+    bool runShowingWork(const Work &work);
+    void derive(const std::function<DatasetRef(const ResultCommands::Progress &)> &make,
+                const std::string &name);
     void failed(const std::string &message);
+    void showSortIndicator();
 
     QTableView *list_ = nullptr;
     ResultListModel *model_ = nullptr;
     std::unique_ptr<ResultWindowFrame> frame_;
     std::string widths_;
+    // The rows in the order the window opened with, which a sort starts from.
+    DatasetRef listed_;
+    QTimer *follow_ = nullptr;
+    int sortColumn_ = -1;
+    bool sortDescending_ = false;
 };

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "analysis/AnalysisMessages.h"
 #include "analysis/Chisquare.h"
@@ -22,6 +27,8 @@ namespace {
 
 using platform::SqlValue;
 
+thread_local std::function<bool()> stopWhen;
+
 // A connection to the existing statement database; false when there is none.
 bool connect(platform::Database &db)
 {
@@ -30,8 +37,40 @@ bool connect(platform::Database &db)
         return false;
     // Sorting and grouping a large data set must not fill memory.
     db.Execute("PRAGMA temp_store=FILE");
+    if (stopWhen)
+        db.SetProgressHandler(1000, stopWhen);
     return true;
 }
+
+const std::string &indexStatement()
+{
+    static const std::string sql = "CREATE INDEX IF NOT EXISTS " +
+                                   std::string(kTransactionOrderIndex) +
+                                   " ON Transactions (BookgDt, StmtIBAN)";
+    return sql;
+}
+
+// The build of the index after an import; one at a time.
+std::mutex indexMutex;
+std::thread indexBuild;
+std::atomic<bool> indexStop{false};
+
+void waitForIndexBuild()
+{
+    std::lock_guard<std::mutex> g(indexMutex);
+    if (indexBuild.joinable())
+        indexBuild.join();
+}
+
+// A build under way when the program ends is given up, not waited for.
+struct IndexBuildJoin
+{
+    ~IndexBuildJoin()
+    {
+        indexStop.store(true);
+        waitForIndexBuild();
+    }
+} indexBuildJoin;
 
 void fail(std::string *error, const std::string &message)
 {
@@ -168,8 +207,50 @@ std::string TransactionColumns()
            " AS Amount, Ustrd, PartyNm, PartyIBAN, AddtlNtryInf";
 }
 
-DatasetRef TransactionList(const SqlFragment &extra, std::string *error)
+void StopWhen(std::function<bool()> stop)
 {
+    stopWhen = std::move(stop);
+}
+
+void WaitForPreparedList()
+{
+    waitForIndexBuild();
+}
+
+std::string DataSetStamp()
+{
+    struct stat st
+    {};
+    if (::stat(CAMTMT940::StatementDatabaseFile().Path().c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
+}
+
+void PrepareTransactionList(const std::string &before)
+{
+    if (DataSetStamp() == before)
+        return;
+    std::lock_guard<std::mutex> g(indexMutex);
+    if (indexBuild.joinable())
+        indexBuild.join();
+    const std::filesystem::path file = CAMTMT940::StatementDatabaseFile().Path();
+    indexBuild = std::thread([file] {
+        platform::Database db(file);
+        // A list opened meanwhile waits for the build; one that failed (the
+        // file gone, a lock held) leaves it to the list.
+        if (db.Connect() && LazyDataset::OpenCursors() == 0) {
+            db.Execute("PRAGMA temp_store=FILE");
+            db.SetProgressHandler(1000, [] { return indexStop.load(); });
+            db.Execute(indexStatement());
+        }
+    });
+}
+
+DatasetRef TransactionList(const SqlFragment &extra, std::string *error, bool follow)
+{
+    waitForIndexBuild();
     platform::Database db;
     if (!connect(db))
         return std::make_shared<Dataset>();
@@ -181,14 +262,25 @@ DatasetRef TransactionList(const SqlFragment &extra, std::string *error)
     q.values = filter.values;
     q.order = std::string(kTransactionOrder);
     q.types = {1, 3, 3, 2, 1, 1, 1, 1};
+    q.table = "Transactions";
+    auto text = [](const char *column) {
+        return "IFNULL(" + std::string(column) + ", '') COLLATE NOCASE";
+    };
+    q.sortKeys = {text("StmtIBAN"),
+                  "IFNULL(BookgDt, '')",
+                  "IFNULL(ValDt, '')",
+                  "IFNULL(" + std::string(kSignedAmount) + ", 0)",
+                  text("Ustrd"),
+                  text("PartyNm"),
+                  text("PartyIBAN"),
+                  text("AddtlNtryInf")};
     if (extra.sql.empty()) {
         // The index serves the main filter's accounts and dates as well. It
         // is made only while no list holds a read lock it would wait for.
         if (LazyDataset::OpenCursors() == 0 &&
             !db.ScalarText("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
                            {SqlValue(std::string(kTransactionOrderIndex))}))
-            db.Execute("CREATE INDEX IF NOT EXISTS " + std::string(kTransactionOrderIndex) +
-                       " ON Transactions (BookgDt, StmtIBAN)");
+            db.Execute(indexStatement());
         q.from = " FROM Transactions";
     } else {
         // A drill-down keeps few rows or many of every day: one scan and a
@@ -199,7 +291,7 @@ DatasetRef TransactionList(const SqlFragment &extra, std::string *error)
     }
     db.Close();
     std::string message;
-    std::shared_ptr<LazyDataset> ds = LazyDataset::Open(std::move(q), &message);
+    std::shared_ptr<LazyDataset> ds = LazyDataset::Open(std::move(q), &message, follow);
     if (!ds) {
         fail(error, message);
         return std::make_shared<Dataset>();

@@ -6,6 +6,7 @@
 // statement that fails on an open database also fills *error with the
 // database's message, so the caller can show it instead of an empty list.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,7 +42,25 @@ DatasetRef DSanalyse(int64_t mode, const SqlFragment &extra = {}, std::string *e
 // the rows and reads none. Without an extra condition it first makes the
 // index of the list's order when the database has none. A missing database
 // gives an empty Dataset, a failing statement an empty one and *error.
-DatasetRef TransactionList(const SqlFragment &extra = {}, std::string *error = nullptr);
+// With follow, the rows are not counted first: the list shows the first
+// ones while the others are read (LazyDataset::Open's follow).
+DatasetRef TransactionList(const SqlFragment &extra = {}, std::string *error = nullptr,
+                           bool follow = false);
+// Makes the index of the transaction list's order on a thread of its own,
+// so that the first list of a data set just imported does not wait for it;
+// TransactionList waits for a build under way. Called when an import ends,
+// Only when the statement database is another file than the one stamped
+// before (see DataSetStamp): a failed import leaves the loaded one as it is.
+void PrepareTransactionList(const std::string &before);
+// Waits for the build PrepareTransactionList started, if one is under way.
+void WaitForPreparedList();
+// The statement database file's identity (device, inode, size and time of
+// change), empty without one.
+std::string DataSetStamp();
+// The analyses run on the calling thread stop, their statements ending as
+// interrupted, once stop answers true; an empty stop removes it.
+void StopWhen(std::function<bool()> stop);
+
 // Transactions per weekday of the booking and of the value date: seven rows.
 DatasetRef DSdayoftheweek(std::string *error = nullptr);
 // Opening and closing balance of every imported statement, one row each.

@@ -4,6 +4,7 @@
 
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/Fendrix.h"
+#include "analysis/WindowSTATUSgeneral.h"
 #include "platform/text.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
@@ -31,6 +32,27 @@ void ShowResult(DatasetRef ds, const std::string &windowName, const std::string 
     OpenResult(std::move(ds), windowName);
 }
 
+void ShowAnalysis(const std::function<DatasetRef(std::string *error)> &analysis,
+                  const std::string &windowName)
+{
+    DatasetRef ds;
+    std::string error;
+    bool ended = false;
+    WindowSTATUSgeneral::Run(
+        3,
+        [&](WindowSTATUSgeneral &w) {
+            w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+            StopWhen([&w] { return w.StopRequested(); });
+            ds = analysis(&error);
+            StopWhen({});
+            ended = !w.StopRequested();
+            w.Finish();
+        },
+        kShowWorkAfterMs);
+    if (ended)
+        ShowResult(ds, windowName, error);
+}
+
 void ShowInfo()
 {
     OpenResult(InfoDataset(), "Info bankbestand(en)");
@@ -38,9 +60,8 @@ void ShowInfo()
 
 void ShowIBAN(const std::string &account)
 {
-    std::string error;
-    DatasetRef ds = TransactionList(IBANCondition(account), &error);
-    ShowResult(ds, "Transacties IBAN #" + account, error);
+    ShowAnalysis([&](std::string *error) { return TransactionList(IBANCondition(account), error, true); },
+                 "Transacties IBAN #" + account);
 }
 
 void Showweekdaytransactions(const std::string &digit, const std::string &field)
@@ -48,25 +69,23 @@ void Showweekdaytransactions(const std::string &digit, const std::string &field)
     const auto condition = WeekdayCondition(digit, field);
     if (!condition)
         return;
-    std::string error;
-    DatasetRef ds = TransactionList(*condition, &error);
-    ShowResult(ds, "Banktransacties op " + WeekdayName(digit) + " van " + field, error);
+    ShowAnalysis([&](std::string *error) { return TransactionList(*condition, error, true); },
+                 "Banktransacties op " + WeekdayName(digit) + " van " + field);
 }
 
 void ShowAMNT(const std::string &amount)
 {
     const std::string a = AmountFromDisplay(amount);
-    std::string error;
-    DatasetRef ds = TransactionList(AmountCondition(platform::Val(a)), &error);
-    ShowResult(ds, "Boekingen met bedrag: " + a, error);
+    const SqlFragment condition = AmountCondition(platform::Val(a));
+    ShowAnalysis([&](std::string *error) { return TransactionList(condition, error, true); },
+                 "Boekingen met bedrag: " + a);
 }
 
 void ShowGetalfreqentie(int64_t digit, bool /*fromInput*/)
 {
     CAMTMT940::getal = digit;
-    std::string error;
-    DatasetRef ds = DSanalyse(8, {}, &error);
-    ShowResult(ds, "Getalfrequentie begingetal " + platform::IntText(CAMTMT940::getal), error);
+    ShowAnalysis([](std::string *error) { return DSanalyse(8, {}, error); },
+                 "Getalfrequentie begingetal " + platform::IntText(CAMTMT940::getal));
 }
 
 } // namespace Fendrix

@@ -3,6 +3,7 @@
 // data-set information and the drill-downs of a result window's double-click.
 // A query that fails on an open database is shown as a message instead.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "shared/Dataset.h"
@@ -14,6 +15,14 @@ namespace Fendrix {
 void OpenResult(DatasetRef ds, const std::string &windowName);
 // OpenResult, or the database's message when error is not empty.
 void ShowResult(DatasetRef ds, const std::string &windowName, const std::string &error);
+
+// Runs analysis on the general status window's worker, which shows with
+// its Cancel once the analysis has taken 0.3 s, and then ShowResult; after
+// Cancel nothing opens.
+void ShowAnalysis(const std::function<DatasetRef(std::string *error)> &analysis,
+                  const std::string &windowName);
+// How long long work runs before the status window shows.
+inline constexpr int kShowWorkAfterMs = 300;
 
 void ShowInfo();
 void ShowIBAN(const std::string &account);

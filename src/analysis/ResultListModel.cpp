@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "analysis/ResultCommands.h"
+#include "shared/LazyDataset.h"
 
 ResultListModel::ResultListModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -31,7 +32,7 @@ int64_t ResultListModel::AvailableRows() const
     if (!ds_ || ds_->colcount <= 0)
         return 0;
     if (ds_->Lazy())
-        return ds_->rowcount;
+        return static_cast<const LazyDataset &>(*ds_).KnownRows();
     return int64_t((ds_->sData.size() + size_t(ds_->colcount) - 1) / size_t(ds_->colcount));
 }
 

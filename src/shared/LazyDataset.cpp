@@ -9,6 +9,8 @@ namespace {
 std::atomic<int> openCursors{0};
 
 const std::string kEmpty;
+// How a query's order begins.
+constexpr std::string_view kOrderBy = " ORDER BY ";
 
 void bindAll(platform::Statement &st, const std::vector<platform::SqlValue> &values)
 {
@@ -43,13 +45,11 @@ void openPass(platform::Database &db, const std::filesystem::path &file)
 
 } // namespace
 
-LazyDataset::LazyDataset(std::shared_ptr<const Query> query)
-    : query_(std::move(query)), whole_(true), owner_(std::this_thread::get_id())
+LazyDataset::LazyDataset(std::shared_ptr<const Query> query) : query_(std::move(query)), whole_(true)
 {}
 
 LazyDataset::LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids)
-    : query_(parent.query_), whole_(false), owner_(std::this_thread::get_id()),
-      rowids_(std::move(rowids))
+    : query_(parent.query_), whole_(false), rowids_(std::move(rowids))
 {
     sHead = parent.sHead;
     stype = parent.stype;
@@ -71,16 +71,36 @@ int LazyDataset::OpenCursors()
     return openCursors.load();
 }
 
-std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
+std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error, bool follow)
 {
     std::shared_ptr<LazyDataset> ds(new LazyDataset(std::make_shared<const Query>(std::move(q))));
     const Query &query = *ds->query_;
     try {
         if (!ds->connect())
             throw platform::DatabaseException(ds->failure_);
-        platform::Statement count = ds->db_->Prepare("SELECT COUNT(*)" + query.from + query.where);
-        bindAll(count, query.values);
-        ds->rowcount = count.Step() ? count.ColumnInt(0) : 0;
+        bool counted = false;
+        if (follow && !query.table.empty()) {
+            // The rowid's bounds come from the table's tree at once (one
+            // min or max a statement), where a count reads all of it.
+            platform::Statement least =
+                ds->db_->Prepare("SELECT min(rowid) FROM " + query.table);
+            platform::Statement most = ds->db_->Prepare("SELECT max(rowid) FROM " + query.table);
+            if (least.Step() && least.ColumnIsNull(0)) {
+                ds->rowcount = 0;
+                counted = true;
+            } else if (least.ColumnInt(0) >= 1 && most.Step() &&
+                       most.ColumnInt(0) <= kMaxFollowRows) {
+                ds->capacity_ = most.ColumnInt(0);
+                ds->following_.store(true);
+                counted = true;
+            }
+        }
+        if (!counted) {
+            platform::Statement count =
+                ds->db_->Prepare("SELECT COUNT(*)" + query.from + query.where);
+            bindAll(count, query.values);
+            ds->rowcount = count.Step() ? count.ColumnInt(0) : 0;
+        }
         const int n = ds->lookup_.ColumnCount();
         for (int c = 0; c < n; ++c)
             ds->AddHead(ds->lookup_.ColumnName(c),
@@ -90,7 +110,14 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error)
             *error = e.what();
         return nullptr;
     }
-    ds->rowids_.assign(size_t(ds->rowcount), 0);
+    // The thread that reads the cells connects anew: a connection never
+    // passes from one thread to another.
+    ds->lookup_ = {};
+    ds->db_.reset();
+    if (!ds->Following())
+        ds->capacity_ = ds->rowcount;
+    // Not cleared: the reading thread touches the pages it fills.
+    ds->order_.reset(new int64_t[size_t(std::max<int64_t>(ds->capacity_, 1))]);
     openCursors.fetch_add(1);
     ds->reader_ = std::thread([raw = ds.get()] { raw->readOrder(); });
     return ds;
@@ -106,8 +133,8 @@ void LazyDataset::readOrder()
             db.Prepare("SELECT rowid" + query_->from + query_->where + query_->order);
         bindAll(st, query_->values);
         int64_t n = 0;
-        while (n < rowcount && !stop_.load(std::memory_order_relaxed) && st.Step()) {
-            rowids_[size_t(n++)] = st.ColumnInt(0);
+        while (n < capacity_ && !stop_.load(std::memory_order_relaxed) && st.Step()) {
+            order_[size_t(n++)] = st.ColumnInt(0);
             if (n % 1024 == 0) {
                 {
                     std::lock_guard<std::mutex> g(readMutex_);
@@ -148,9 +175,27 @@ bool LazyDataset::connect() const
     return true;
 }
 
+int64_t LazyDataset::total() const
+{
+    if (!Following())
+        return rowcount;
+    Reach(capacity_);
+    return Reached();
+}
+
+int64_t LazyDataset::Complete()
+{
+    if (Following()) {
+        Reach(capacity_);
+        rowcount = Reached();
+        following_.store(false, std::memory_order_release);
+    }
+    return rowcount;
+}
+
 bool LazyDataset::Reach(int64_t n) const
 {
-    n = std::min(n, rowcount);
+    n = std::min(n, bound());
     if (read_.load(std::memory_order_acquire) < n) {
         std::unique_lock<std::mutex> lock(readMutex_);
         readMore_.wait(lock, [&] {
@@ -171,7 +216,7 @@ void LazyDataset::fetchBlock(int64_t firstRow) const
         // One read transaction for the block, not one per row.
         platform::Transaction read(*db_);
         for (int64_t r = firstRow; r < end; ++r)
-            readRow(lookup_, rowids_[size_t(r)], &cache_[size_t(r - firstRow) * cols], cols);
+            readRow(lookup_, rowidAt(r), &cache_[size_t(r - firstRow) * cols], cols);
         lookup_.Reset();
         read.Commit();
     } catch (const platform::RuntimeException &) {
@@ -184,8 +229,13 @@ void LazyDataset::fetchBlock(int64_t firstRow) const
 
 const std::string &LazyDataset::Cell(int64_t row, int64_t col) const
 {
-    if (row < 0 || col < 0 || col >= colcount || row >= rowcount ||
-        std::this_thread::get_id() != owner_)
+    if (row < 0 || col < 0 || col >= colcount || row >= bound())
+        return kEmpty;
+    const std::thread::id me = std::this_thread::get_id();
+    std::thread::id owner = owner_.load(std::memory_order_relaxed);
+    if (owner == std::thread::id() && owner_.compare_exchange_strong(owner, me))
+        owner = me;
+    if (owner != me)
         return kEmpty;
     if (row >= Reached() && (!Reach(row + 1) || row >= Reached()))
         return kEmpty;
@@ -199,7 +249,7 @@ const std::string &LazyDataset::Cell(int64_t row, int64_t col) const
 
 const std::string &LazyDataset::GetCell(int64_t row, int64_t col) const
 {
-    if (row < 1 || row > rowcount || col < 1 || col > colcount)
+    if (row < 1 || row > bound() || col < 1 || col > colcount)
         throw platform::OutOfBoundsException("Dataset cell out of range");
     return Cell(row - 1, col - 1);
 }
@@ -208,7 +258,7 @@ void LazyDataset::scan(int64_t first, int64_t count, const RowidVisitor &fn,
                        const std::function<bool()> &stop) const
 {
     first = std::max<int64_t>(first, 0);
-    count = std::min(count, rowcount - first);
+    count = std::min(count, total() - first);
     if (count <= 0 || colcount <= 0)
         return;
     const size_t cols = size_t(colcount);
@@ -237,7 +287,7 @@ void LazyDataset::scan(int64_t first, int64_t count, const RowidVisitor &fn,
     for (int64_t r = first; r < first + count; ++r) {
         if (stop && r % 256 == 0 && stop())
             return;
-        const int64_t rowid = rowids_[size_t(r)];
+        const int64_t rowid = rowidAt(r);
         readRow(st, rowid, cells.data(), cols);
         if (!fn(rowid, cells.data()))
             return;
@@ -275,7 +325,7 @@ bool LazyDataset::VisitAllRows(const RowVisitor &fn, const std::function<bool()>
 DatasetRef LazyDataset::Filtered(const RowTest &keep) const
 {
     std::vector<int64_t> kept;
-    scan(0, rowcount, [&](int64_t rowid, const std::string *cells) {
+    scan(0, total(), [&](int64_t rowid, const std::string *cells) {
         if (keep(cells))
             kept.push_back(rowid);
         return true;
@@ -287,12 +337,13 @@ DatasetRef LazyDataset::ReadAll(const std::function<bool()> &stop) const
 {
     DatasetRef out = sameHeads();
     const size_t cols = size_t(std::max<int64_t>(colcount, 0));
-    out->sData.reserve(size_t(rowcount) * cols);
+    const int64_t rows = total();
+    out->sData.reserve(size_t(rows) * cols);
     int64_t n = 0;
     bool stopped = false;
     try {
         scan(
-            0, rowcount,
+            0, rows,
             [&](int64_t, const std::string *cells) {
                 out->sData.insert(out->sData.end(), cells, cells + cols);
                 if (stop && ++n % 256 == 0 && stop()) {
@@ -311,4 +362,67 @@ DatasetRef LazyDataset::ReadAll(const std::function<bool()> &stop) const
         return nullptr;
     out->rowcount = cols ? int64_t(out->sData.size() / cols) : 0;
     return out;
+}
+
+bool LazyDataset::sortOrder(const std::string &key, const std::function<bool()> &stop,
+                            std::vector<int64_t> &order) const
+{
+    const Query &q = *query_;
+    platform::Database db;
+    openPass(db, q.file);
+    // The sort may use a few cores: the user waits for all of it.
+    db.Execute("PRAGMA threads=4");
+    if (stop)
+        db.SetProgressHandler(1000, stop);
+    order.reserve(size_t(std::max<int64_t>(rowcount, 0)));
+    platform::Statement st;
+    if (whole_) {
+        st = db.Prepare("SELECT rowid" + q.from + q.where + std::string(kOrderBy) + key + ", " +
+                        q.order.substr(kOrderBy.size()));
+        bindAll(st, q.values);
+    } else {
+        // A table of fixed rows orders its ties by its place in them.
+        if (!db.Execute("CREATE TEMP TABLE ListRows (listPlace INTEGER PRIMARY KEY, listRowid "
+                        "INTEGER)"))
+            throw platform::DatabaseException(db.ErrorMessage());
+        platform::Transaction fill(db);
+        platform::Statement add = db.Prepare("INSERT INTO ListRows VALUES (?, ?)");
+        for (size_t r = 0; r < rowids_.size(); ++r) {
+            if (stop && r % 4096 == 0 && stop())
+                return false;
+            add.Bind(1, int64_t(r));
+            add.Bind(2, rowids_[r]);
+            add.Step();
+            add.Reset();
+        }
+        add = {};
+        fill.Commit();
+        st = db.Prepare("SELECT listRowid FROM ListRows CROSS JOIN " + q.table + " ON " + q.table +
+                        ".rowid = listRowid ORDER BY " + key + ", listPlace");
+    }
+    while (st.Step())
+        order.push_back(st.ColumnInt(0));
+    st = {};
+    return !(stop && stop());
+}
+
+std::shared_ptr<LazyDataset> LazyDataset::Sorted(int64_t column, bool descending,
+                                                 const std::function<bool()> &stop) const
+{
+    const Query &q = *query_;
+    if (column < 0 || column >= colcount || size_t(column) >= q.sortKeys.size() ||
+        q.sortKeys[size_t(column)].empty() || q.order.rfind(kOrderBy, 0) != 0 || q.table.empty())
+        return nullptr;
+    const std::string key = q.sortKeys[size_t(column)] + (descending ? " DESC" : " ASC");
+    std::vector<int64_t> order;
+    try {
+        if (!sortOrder(key, stop, order))
+            return nullptr;
+    } catch (const platform::DatabaseException &) {
+        // A statement interrupted by the stop.
+        if (stop && stop())
+            return nullptr;
+        throw;
+    }
+    return std::shared_ptr<LazyDataset>(new LazyDataset(*this, std::move(order)));
 }

@@ -33,12 +33,23 @@ class LazyDataset : public Dataset
         std::vector<platform::SqlValue> values;
         std::string order;          // " ORDER BY ..., rowid"
         std::vector<int64_t> types; // type code per column
+        // The table of from, and per column the expression on its columns
+        // that orders the column as the list shows it ("" where none does).
+        std::string table;
+        std::vector<std::string> sortKeys;
     };
 
     // Counts the rows, takes the heads from the statement and starts reading
     // the order; reads no cell. nullptr with *error (the database's message)
     // when a statement fails or the file does not open.
-    static std::shared_ptr<LazyDataset> Open(Query query, std::string *error = nullptr);
+    // With follow, the rows are not counted first (the table's rowids must be
+    // positive and within kMaxFollowRows, else they are): rowcount stays 0
+    // while the order is read, KnownRows() and Reached() tell how many rows
+    // are read so far, and Complete() ends the following. A pass over all
+    // rows waits for the order.
+    static std::shared_ptr<LazyDataset> Open(Query query, std::string *error = nullptr,
+                                             bool follow = false);
+    static constexpr int64_t kMaxFollowRows = int64_t(1) << 26;
     ~LazyDataset() override;
 
     // How many tables are reading their order (and so hold a read lock) now.
@@ -47,7 +58,8 @@ class LazyDataset : public Dataset
     static constexpr int64_t kBlockRows = 128;
 
     bool Lazy() const override { return true; }
-    // On the thread that opened the table; the text is valid until the next read.
+    // On the first thread that reads a cell (the table may be opened or made
+    // on another); the text is valid until the next read.
     const std::string &Cell(int64_t row, int64_t col) const override;
     const std::string &GetCell(int64_t row, int64_t col) const override;
     void VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const override;
@@ -55,11 +67,30 @@ class LazyDataset : public Dataset
     DatasetRef Filtered(const RowTest &keep) const override;
     DatasetRef ReadAll(const std::function<bool()> &stop = {}) const override;
 
+    // The same rows ordered on column (from 0) by its sort key, descending or
+    // not, and where keys tie in this table's order; read on the calling
+    // thread's own connection, a large sort going to a file. nullptr when the
+    // column has no sort key or stop answered true; a failing statement throws
+    // DatabaseException. The cells of the result are read on the first thread
+    // that asks for one.
+    std::shared_ptr<LazyDataset> Sorted(int64_t column, bool descending,
+                                        const std::function<bool()> &stop = {}) const;
+
     // Waits until the order of the first n rows is read, so that they can be
     // shown; false when reading it failed.
     bool Reach(int64_t n) const;
     // The rows whose order is read so far.
     int64_t Reached() const { return read_.load(std::memory_order_acquire); }
+    // True while rowcount waits for the order to be read (see Open).
+    bool Following() const { return following_.load(std::memory_order_acquire); }
+    // The order is read to its end (or failed).
+    bool OrderRead() const { return done_.load(std::memory_order_acquire); }
+    // rowcount, or while following the rows read so far.
+    int64_t KnownRows() const { return Following() ? Reached() : rowcount; }
+    // Waits for the order, sets rowcount and ends the following; returns
+    // rowcount. On the thread that holds the table, before it hands the
+    // table to another.
+    int64_t Complete();
 
   private:
     explicit LazyDataset(std::shared_ptr<const Query> query);
@@ -70,15 +101,29 @@ class LazyDataset : public Dataset
     void scan(int64_t first, int64_t count, const RowidVisitor &fn,
               const std::function<bool()> &stop = {}) const;
     bool connect() const;
+    // The rows there can be: rowcount, or while following the room made.
+    int64_t bound() const { return Following() ? capacity_ : rowcount; }
+    // All rows, waiting for the order while following.
+    int64_t total() const;
+    int64_t rowidAt(int64_t row) const { return whole_ ? order_[size_t(row)] : rowids_[size_t(row)]; }
+    // The rowids in the order of key, then this table's; false when stopped.
+    bool sortOrder(const std::string &key, const std::function<bool()> &stop,
+                   std::vector<int64_t> &order) const;
     void fetchBlock(int64_t firstRow) const;
     // The reading thread's body: the rowids in the query's order.
     void readOrder();
 
     std::shared_ptr<const Query> query_;
     bool whole_; // the rows are the query's, read by the thread; else rowids_ is fixed
-    std::thread::id owner_;
-    // rowcount entries; the first read_ of them are written and stay as they are.
+    // The thread that reads cells: the first that asks for one.
+    mutable std::atomic<std::thread::id> owner_{};
+    // The rowids of a table of fixed rows.
     std::vector<int64_t> rowids_;
+    // The query's rowids, capacity_ of them; the first read_ of them are
+    // written and stay as they are.
+    std::unique_ptr<int64_t[]> order_;
+    int64_t capacity_ = 0;
+    std::atomic<bool> following_{false};
     std::atomic<int64_t> read_{0};
     std::atomic<bool> done_{false}, failed_{false}, stop_{false};
     mutable std::mutex readMutex_;

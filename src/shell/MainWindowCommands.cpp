@@ -37,9 +37,7 @@ void chooseBankDialect(Hoofdscherm *w, int n)
 void showAnalysis(const std::function<DatasetRef(std::string *)> &analysis, int64_t textNumber)
 {
     DECLenFUNCT::Dshare = std::make_shared<Dataset>();
-    std::string error;
-    DatasetRef ds = analysis(&error);
-    Fendrix::ShowResult(ds, DECLenFUNCT::Tekst(textNumber), error);
+    Fendrix::ShowAnalysis(analysis, DECLenFUNCT::Tekst(textNumber));
 }
 
 // A report chart in a new chart window, shown modally.
@@ -55,7 +53,9 @@ void showChart(QWidget *owner, const char *mode, int64_t textNumber)
 
 void Hoofdscherm::PBopen_Action(QPushButton *)
 {
+    const std::string loaded = Fendrix::DataSetStamp();
     DECLenFUNCT::OpenBank();
+    Fendrix::PrepareTransactionList(loaded);
     // Also after a cancelled dialog: the account choices are reset to all selected.
     updateFileOpen();
 }
@@ -111,7 +111,7 @@ bool Hoofdscherm::_MIinfoshow_Action()
 }
 bool Hoofdscherm::_MItoonTransactiesDetails_Action()
 {
-    showAnalysis([](std::string *e) { return Fendrix::TransactionList({}, e); }, 52);
+    showAnalysis([](std::string *e) { return Fendrix::TransactionList({}, e, true); }, 52);
     return true;
 }
 bool Hoofdscherm::_MItransPerPartyIBAN_Action()

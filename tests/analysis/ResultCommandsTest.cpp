@@ -109,4 +109,96 @@ TEST(ResultCommandsTest, NonASCIIReplaceKeepsTheByteLength)
         EXPECT_EQ(DECLenFUNCT::NonASCIIReplace(in), out) << in;
 }
 
+TEST(ResultCommandsTest, SortedOrdersByTheColumnsTypeAndKeepsTheListOrderOfTies)
+{
+    // The second column tells the rows apart: it is their place in the list.
+    DatasetRef ds = table({{"Bedrag", 2}, {"Nr", 1}, {"Datum", 3}, {"Naam", 1}, {"Aantal", 5}},
+                          {"100",   "1", "2024-02-01", "beta",  "9",   //
+                           "20",    "2", "2023-12-31", "Alpha", "10",  //
+                           "-5.5",  "3", "",           "alpha", "9",   //
+                           "20.0",  "4", "2024-02-01", "Beta",  "100", //
+                           "",      "5", "2024-01-15", "_x",    "-1",  //
+                           "0.005", "6", "2023-12-31", "Zulu",  "9"});
+    auto places = [](const Dataset &d) {
+        std::string out;
+        for (int64_t r = 0; r < d.rowcount; ++r)
+            out += d.Cell(r, 1);
+        return out;
+    };
+    struct Case
+    {
+        int64_t column;
+        bool descending;
+        const char *places;
+    };
+    const Case cases[] = {
+        // As numbers, not texts; an empty cell is shown as 0; ties as listed.
+        {0, false, "356241"},
+        {0, true, "124653"},
+        {2, false, "326514"}, // ISO dates, an empty one first
+        {2, true, "145263"},
+        // Ignoring the case of A to Z, letters as lower case: "_" before them.
+        {3, false, "523146"},
+        {3, true, "614235"},
+        {4, false, "513624"},
+        {4, true, "421365"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + (c.descending ? " descending" : " ascending"));
+        DatasetRef out = ResultCommands::Sorted(*ds, c.column, c.descending);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(places(*out), c.places);
+        EXPECT_EQ(out->sHead, ds->sHead);
+        EXPECT_EQ(out->stype, ds->stype);
+        EXPECT_EQ(out->rowcount, ds->rowcount);
+        // Whole rows move together.
+        for (const auto &row : rowsOf(*out)) {
+            const int64_t at = std::stoll(row[1]) - 1;
+            EXPECT_EQ(row[0], ds->Cell(at, 0));
+            EXPECT_EQ(row[4], ds->Cell(at, 4));
+        }
+    }
+    EXPECT_EQ(ResultCommands::Sorted(*ds, 5, false), nullptr);
+    EXPECT_EQ(ResultCommands::Sorted(*ds, -1, false), nullptr);
+    // A stopped sort gives nothing.
+    EXPECT_EQ(ResultCommands::Sorted(*ds, 0, false, [](int64_t) { return true; }), nullptr);
+}
+
+TEST(ResultCommandsTest, APassStopsWhenItsProgressSaysSo)
+{
+    std::vector<std::string> cells;
+    for (int i = 0; i < 2000; ++i) {
+        cells.push_back(std::to_string(i));
+        cells.push_back("x");
+    }
+    DatasetRef ds = table({{"N", 5}, {"T", 1}}, cells);
+    int64_t told = 0;
+    const ResultCommands::Progress stopAt1000 = [&](int64_t rows) {
+        told = rows;
+        return rows >= 1000;
+    };
+    using ResultCommands::Stopped;
+    EXPECT_THROW(ResultCommands::QuickFilter(*ds, "x", 1, ".", ",", stopAt1000), Stopped);
+    EXPECT_EQ(told, 1024);
+    EXPECT_THROW(ResultCommands::Search(*ds, "x", stopAt1000), Stopped);
+    EXPECT_THROW(ResultCommands::SumColumns(*ds, ds->stype, stopAt1000), Stopped);
+    // Told along the way, and not stopped, the results are whole.
+    const ResultCommands::Progress go = [&](int64_t rows) {
+        told = rows;
+        return false;
+    };
+    EXPECT_EQ(ResultCommands::Search(*ds, "x", go)->rowcount, 2000);
+    EXPECT_EQ(told, 1792);
+}
+
+TEST(ResultCommandsTest, AClipboardFieldHoldsNoTabOrLineBreak)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},           {"abc", "abc"},           {"a\tb", "a b"},
+        {"a\nb", "a b"},     {"regel 1\r\nregel 2", "regel 1  regel 2"},
+        {"\t\r\n", "   "}, {"Café", "Café"}};
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(ResultCommands::ClipboardField(in), out) << in;
+}
+
 } // namespace

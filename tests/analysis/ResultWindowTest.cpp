@@ -14,13 +14,19 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "analysis/ADFtextInputWindow.h"
 #include "analysis/AnalysisFixture.h"
 #include "analysis/Fendrix.h"
 #include "analysis/FendrixShow.h"
 #include "analysis/ModalDriver.h"
+#include "analysis/ResultCommands.h"
+#include "platform/db.h"
+#include "shared/LazyDataset.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform_ui/ui.h"
 #include "support/MainWindowStub.h"
@@ -41,6 +47,7 @@ struct Seen
 
 Seen seenIn(ADFWindowDetails *w)
 {
+    w->ListAllRows();
     Seen s{w->windowTitle().toStdString(), {}, {}};
     if (w->DataSetAdd) {
         s.rows = rowsOf(*w->DataSetAdd);
@@ -538,6 +545,277 @@ TEST_F(ResultWindowTest, AShownAmountConvertsBack)
     Fendrix::ShowAMNT("1.234,50");
     EXPECT_EQ(seen.title, "Details - Boekingen met bedrag: 1234.50");
     EXPECT_EQ(seen.rows.size(), 1u);
+}
+
+// The rows of a held table, each pass over them slow and watched: on which
+// thread it ran and how far it went.
+class SlowDataset : public Dataset
+{
+  public:
+    explicit SlowDataset(int64_t rows)
+    {
+        AddHead("Nr", 5);
+        AddHead("Tekst", 1);
+        for (int64_t r = 1; r <= rows; ++r) {
+            sData.push_back(std::to_string(r % 97));
+            sData.push_back("t" + std::to_string(r));
+        }
+        rowcount = rows;
+    }
+    void VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const override
+    {
+        offMain = std::this_thread::get_id() != main;
+        for (int64_t r = first; r < first + count && r < rowcount; ++r) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            passed = r + 1;
+            if (!fn(r, &sData[size_t(r) * 2]))
+                return;
+        }
+    }
+    const std::string &Cell(int64_t row, int64_t col) const override
+    {
+        if (std::this_thread::get_id() != main)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        return Dataset::Cell(row, col);
+    }
+    const std::thread::id main = std::this_thread::get_id();
+    mutable std::atomic<bool> offMain{false};
+    mutable std::atomic<int64_t> passed{0};
+};
+
+TEST_F(ResultWindowTest, AHeadingClickSortsAscendingThenDescendingAndEveryCommandFollows)
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->AddHead("Bedrag", 2);
+    ds->AddHead("Naam", 1);
+    ds->sData = {"100", "beta", "20", "Alpha", "-5", "alpha", "20", "Beta", "3", "gamma"};
+    ds->rowcount = 5;
+    ADFWindowDetails *w = open(ds);
+    QHeaderView *header = w->LBdetails()->horizontalHeader();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    auto shown = [w](int64_t column) {
+        std::vector<std::string> v;
+        for (int r = 0; r < w->LBdetails()->model()->rowCount(); ++r)
+            v.push_back(w->CellText(r, column).toStdString());
+        return v;
+    };
+    using V = std::vector<std::string>;
+    struct Step
+    {
+        int section;
+        Qt::SortOrder order;
+        V amounts, names;
+    };
+    const Step steps[] = {
+        {0, Qt::AscendingOrder, V{"-5,00", "3,00", "20,00", "20,00", "100,00"},
+         V{"alpha", "gamma", "Alpha", "Beta", "beta"}},
+        {0, Qt::DescendingOrder, V{"100,00", "20,00", "20,00", "3,00", "-5,00"},
+         V{"beta", "Alpha", "Beta", "gamma", "alpha"}},
+        {1, Qt::AscendingOrder, V{"20,00", "-5,00", "100,00", "20,00", "3,00"},
+         V{"Alpha", "alpha", "beta", "Beta", "gamma"}},
+        {1, Qt::DescendingOrder, V{"3,00", "100,00", "20,00", "20,00", "-5,00"},
+         V{"gamma", "beta", "Beta", "Alpha", "alpha"}},
+        {1, Qt::AscendingOrder, V{"20,00", "-5,00", "100,00", "20,00", "3,00"},
+         V{"Alpha", "alpha", "beta", "Beta", "gamma"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::to_string(step.section) + (step.order ? " descending" : ""));
+        emit header->sectionClicked(step.section);
+        EXPECT_EQ(header->sortIndicatorSection(), step.section);
+        EXPECT_EQ(header->sortIndicatorOrder(), step.order);
+        EXPECT_EQ(shown(0), step.amounts);
+        EXPECT_EQ(shown(1), step.names);
+        EXPECT_EQ(counter(w), "5 / 5");
+    }
+    // Copy, filter, search and sums read the rows in the order shown.
+    w->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+    EXPECT_EQ(platform::ClipboardText(),
+              "Bedrag\tNaam\r\n20,00\tAlpha\r\n-5,00\talpha\r\n100,00\tbeta\r\n20,00\tBeta\r\n3,"
+              "00\tgamma\r\n");
+    w->LBdetails_CellClick(0, 1);
+    EXPECT_EQ(command(w, "QuickFilter", "ALPHA").rows, (Table{{"20", "Alpha"}, {"-5", "alpha"}}));
+    EXPECT_EQ(command(w, "Zoek", "ta").rows, (Table{{"100", "beta"}, {"20", "Beta"}}));
+    w->LBdetails_CellClick(2, 0);
+    w->LBdetails_ContextualMenuAction("Regel naar klembord");
+    EXPECT_EQ(platform::ClipboardText(), "100,00\tbeta\t");
+
+    // The transaction list sorts through its own query, as it reads its rows.
+    ADFWindowDetails *lazy = open(Fendrix::TransactionList());
+    emit lazy->LBdetails()->horizontalHeader()->sectionClicked(3);
+    emit lazy->LBdetails()->horizontalHeader()->sectionClicked(3);
+    ASSERT_TRUE(lazy->DataSetAdd->Lazy());
+    EXPECT_EQ(lazy->SortColumn(), 3);
+    EXPECT_TRUE(lazy->SortDescending());
+    EXPECT_EQ(lazy->CellText(0, 3), "1.000.000,00");
+    EXPECT_EQ(lazy->CellText(8, 3), "-1.234,50");
+    EXPECT_EQ(counter(lazy), "9 / 9");
+}
+
+TEST_F(ResultWindowTest, LongWorkRunsOffTheWindowWithCancelAndCancelLeavesTheWindowAsItWas)
+{
+    auto slow = std::make_shared<SlowDataset>(3000);
+    ADFWindowDetails *w = open(slow);
+    platform::SetClipboardText("before");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"copy", [w] { w->LBdetails_ContextualMenuAction("Alle regels naar klembord"); }},
+        {"quick filter", [w] { w->QuickFilterdataSet("t5", 1); }},
+        {"search", [w] { w->SearchINdataSet("t5"); }},
+        {"sums", [w] { w->LBdetails_ContextualMenuAction("Som kolommen"); }},
+        {"sort", [w] { emit w->LBdetails()->horizontalHeader()->sectionClicked(0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        slow->offMain = false;
+        slow->passed = 0;
+        // The window keeps its event loop: a timer of it fires while the work runs.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(20);
+        bool statusShown = false;
+        WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *s) {
+            statusShown = true;
+            s->PushButton1()->click();
+        });
+        bool opened = false;
+        QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>(
+            [&opened](ADFWindowDetails *top) {
+                opened = true;
+                top->close();
+            },
+            w, 300);
+        const auto t0 = std::chrono::steady_clock::now();
+        c.run();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        testsupport::PumpEvents(350);
+        delete watcher.data();
+        EXPECT_TRUE(statusShown);
+        EXPECT_GT(ticks, 5);
+        EXPECT_FALSE(opened);
+        EXPECT_LT(s, 2.0); // the work itself would take several seconds
+        if (std::string(c.name) != "sort") {
+            EXPECT_TRUE(slow->offMain);
+            EXPECT_LT(slow->passed, 3000);
+        }
+        EXPECT_EQ(platform::ClipboardText(), "before");
+        EXPECT_EQ(w->DataSetAdd, slow);
+        EXPECT_EQ(w->SortColumn(), -1);
+        EXPECT_EQ(w->LBdetails()->horizontalHeader()->sortIndicatorSection(), -1);
+        EXPECT_EQ(w->CellText(0, 1), "t1");
+        EXPECT_EQ(counter(w), "3000 / 3000");
+    }
+    // Left to run, the same work ends and is shown.
+    WhenModal<WindowSTATUSgeneral>([](WindowSTATUSgeneral *) {});
+    w->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+    const std::string copied = platform::ClipboardText();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 3001);
+}
+
+TEST_F(ResultWindowTest, CellsWithTabsOrLineBreaksCopyAsOneFieldEach)
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->AddHead("A", 1);
+    ds->AddHead("B\tC", 1);
+    ds->AddHead("D", 1);
+    ds->sData = {"a\tb", "regel 1\nregel 2", "x\r\ny", "1", "2", "3"};
+    ds->rowcount = 2;
+    ADFWindowDetails *w = open(ds);
+    w->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+    const std::string all = platform::ClipboardText();
+    EXPECT_EQ(all, "A\tB C\tD\r\na b\tregel 1 regel 2\tx  y\r\n1\t2\t3\r\n");
+    w->LBdetails_CellClick(0, 0);
+    w->LBdetails_ContextualMenuAction("Regel naar klembord");
+    EXPECT_EQ(platform::ClipboardText(), "a b\tregel 1 regel 2\tx  y\t");
+    // A cell copied alone keeps what it holds.
+    w->LBdetails_ContextualMenuAction("Cel naar klembord");
+    EXPECT_EQ(platform::ClipboardText(), "a\tb");
+}
+
+TEST_F(ResultWindowTest, AnAnalysisShowsItsWorkAndOpensItsResultUnlessCancelled)
+{
+    auto result = std::make_shared<Dataset>();
+    result->AddHead("X", 1);
+    result->sData = {"klaar"};
+    result->rowcount = 1;
+    auto slowAnalysis = [result](std::string *) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return DatasetRef(result);
+    };
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "left to run");
+        bool statusShown = false;
+        WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *s) {
+            statusShown = true;
+            if (cancel)
+                s->PushButton1()->click();
+        });
+        Seen seen{"<none>", {}, {}};
+        QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>(
+            [&seen](ADFWindowDetails *top) {
+                seen = seenIn(top);
+                top->PBok()->click();
+            },
+            nullptr, 1500);
+        Fendrix::ShowAnalysis(slowAnalysis, "Analyse");
+        testsupport::PumpEvents(50);
+        delete watcher.data();
+        EXPECT_TRUE(statusShown);
+        EXPECT_EQ(seen.title, cancel ? "<none>" : "Details - Analyse");
+        if (!cancel) {
+            EXPECT_EQ(seen.rows, (Table{{"klaar"}}));
+        }
+    }
+    // A quick one opens without the status window.
+    WindowSTATUSgeneral::ShowAfterMs(-1);
+    Seen seen;
+    WhenModal<ADFWindowDetails>([&seen](ADFWindowDetails *top) {
+        seen = seenIn(top);
+        top->PBok()->click();
+    });
+    Fendrix::ShowAnalysis([](std::string *) { return Fendrix::DSdayoftheweek(); }, "Dagen");
+    EXPECT_EQ(seen.rows.size(), 7u);
+}
+
+TEST_F(ResultWindowTest, AListShowsItsFirstRowsAndTheCountFollows)
+{
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 20000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
+    }
+    const DatasetRef counted = Fendrix::TransactionList();
+    ADFWindowDetails *w = open(Fendrix::TransactionList({}, nullptr, true));
+    // The rows read so far are listed and counted, all of them once read.
+    EXPECT_GE(w->LBdetails()->model()->rowCount(), int(LazyDataset::kBlockRows));
+    EXPECT_EQ(w->CellText(0, 4), QString::fromStdString(counted->Cell(0, 4)));
+    ASSERT_TRUE(testsupport::WaitUntil([w] { return w->iRowShowCount == 20009; }));
+    EXPECT_EQ(counter(w), "20009 / 20009");
+    EXPECT_EQ(w->DataSetAdd->rowcount, 20009);
+    // A command at once reads every row.
+    for (bool sort : {false, true}) {
+        SCOPED_TRACE(sort ? "sort" : "copy");
+        ADFWindowDetails *at = open(Fendrix::TransactionList({}, nullptr, true));
+        if (sort) {
+            at->SortOnColumn(3);
+            EXPECT_EQ(at->CellText(0, 3), "-1.234,50");
+            EXPECT_EQ(at->iRowShowCount, 20009);
+        } else {
+            at->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+            const std::string copied = platform::ClipboardText();
+            EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 20010);
+        }
+        EXPECT_EQ(counter(at), "20009 / 20009");
+    }
 }
 
 } // namespace

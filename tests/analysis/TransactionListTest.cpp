@@ -190,4 +190,153 @@ TEST_F(TransactionListTest, AListWhoseDataSetWentAwayReadsNoRowsAndSaysSo)
     EXPECT_THROW(HeldCells(lazy), platform::DatabaseException);
 }
 
+TEST_F(TransactionListTest, ASortByItsQueryGivesTheOrderOfTheSortOfTheListReadWhole)
+{
+    addRowsOfOneDay(dataFile(), 700);
+    {
+        // Names that differ in case only, texts beyond ASCII and empty ones.
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("UPDATE Transactions SET PartyNm = CASE rowid % 5 WHEN 0 THEN "
+                               "'de Vries' WHEN 1 THEN 'De Vries' WHEN 2 THEN 'Éclair' WHEN 3 "
+                               "THEN NULL ELSE '' END, AddtlNtryInf = 'x' || (rowid % 3) "
+                               "WHERE rowid > 9"));
+    }
+    const DatasetRef held = Fendrix::DSanalyse(1);
+    const DatasetRef lazy = Fendrix::TransactionList();
+    // A table of fixed rows, the result of a filter, sorts by its own order too.
+    const DatasetRef heldPart = ResultCommands::Search(*held, "3");
+    const DatasetRef lazyPart = ResultCommands::Search(*lazy, "3");
+    ASSERT_GT(lazyPart->rowcount, 100);
+    for (int64_t column = 0; column < held->colcount; ++column)
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE(held->sHead[size_t(column)] + (descending ? " descending" : ""));
+            const DatasetRef a = ResultCommands::Sorted(*held, column, descending);
+            const DatasetRef b = ResultCommands::Sorted(*lazy, column, descending);
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(b->Lazy());
+            EXPECT_EQ(b->rowcount, held->rowcount);
+            const Table expected = rowsOf(*a);
+            EXPECT_EQ(rowsOf(*b), expected);
+            EXPECT_EQ(b->Cell(0, column), expected[0][size_t(column)]);
+            EXPECT_EQ(rowsOf(*ResultCommands::Sorted(*lazyPart, column, descending)),
+                      rowsOf(*ResultCommands::Sorted(*heldPart, column, descending)));
+            // Every pass follows the sorted order.
+            EXPECT_EQ(rowsOf(*ResultCommands::QuickFilter(*b, "p3", 6)),
+                      rowsOf(*ResultCommands::QuickFilter(*a, "p3", 6)));
+        }
+    // The amounts as numbers: never a larger one before a smaller one.
+    const Table byAmount = rowsOf(*ResultCommands::Sorted(*lazy, 3, false));
+    for (size_t i = 1; i < byAmount.size(); ++i)
+        ASSERT_LE(std::stod(byAmount[i - 1][3]), std::stod(byAmount[i][3])) << i;
+    // The cells of a sort made on another thread are read on the thread that shows them.
+    DatasetRef made;
+    std::thread([&] { made = ResultCommands::Sorted(*lazy, 5, true); }).join();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Cell(0, 5), rowsOf(*made)[0][5]);
+    EXPECT_EQ(made->Cell(0, 5), "Éclair");
+    // A stopped sort gives nothing, at once.
+    EXPECT_EQ(ResultCommands::Sorted(*lazy, 4, false, [](int64_t) { return true; }), nullptr);
+    EXPECT_EQ(ResultCommands::Sorted(*lazyPart, 4, false, [](int64_t) { return true; }),
+              nullptr);
+}
+
+TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
+{
+    addRowsOfOneDay(dataFile(), 5000);
+    ASSERT_FALSE(hasIndex());
+    // A failed import leaves the file stamped before it: the file stays as it is.
+    Fendrix::PrepareTransactionList(Fendrix::DataSetStamp());
+    (void)Fendrix::TransactionList(Fendrix::IBANCondition(kParty));
+    EXPECT_FALSE(hasIndex());
+    Fendrix::PrepareTransactionList({});
+    // A drill-down makes no index itself; it waits for the one under way.
+    (void)Fendrix::TransactionList(Fendrix::IBANCondition(kParty));
+    EXPECT_TRUE(hasIndex());
+    // Without a data set it does nothing, and the list after it still works.
+    std::filesystem::remove(dataFile());
+    Fendrix::PrepareTransactionList({});
+    EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
+    EXPECT_FALSE(std::filesystem::exists(dataFile()));
+}
+
+TEST_F(TransactionListTest, AStopEndsTheAnalysesOfItsThreadAsInterrupted)
+{
+    addRowsOfOneDay(dataFile(), 3000);
+    std::string error;
+    Fendrix::StopWhen([] { return true; });
+    EXPECT_EQ(Fendrix::DSanalyse(2, {}, &error)->rowcount, 0);
+    EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+    // Another thread's analyses run on.
+    DatasetRef other;
+    std::thread([&] { other = Fendrix::DSanalyse(2); }).join();
+    EXPECT_GT(other->rowcount, 0);
+    Fendrix::StopWhen({});
+    error.clear();
+    EXPECT_EQ(Fendrix::DSanalyse(2, {}, &error)->rowcount, other->rowcount);
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(TransactionListTest, AListThatFollowsItsCountGivesTheRowsOfTheCountedOne)
+{
+    addRowsOfOneDay(dataFile(), 5000);
+    struct Case
+    {
+        const char *name;
+        std::string filter;
+        SqlFragment condition;
+    };
+    const Case cases[] = {
+        {"no filter", "", {}},
+        {"accounts and dates", kFilterAB, {}},
+        {"a counter-party", "", Fendrix::IBANCondition("P3")},
+        {"nothing", kFilterA, Fendrix::IBANCondition("nobody")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DECLenFUNCT::sMainFilter = c.filter;
+        const DatasetRef counted = Fendrix::TransactionList(c.condition);
+        const Table expected = rowsOf(*counted);
+        // A pass waits for the order; the cells as the list shows them.
+        auto following = std::static_pointer_cast<LazyDataset>(
+            Fendrix::TransactionList(c.condition, nullptr, true));
+        ASSERT_TRUE(following->Following());
+        EXPECT_EQ(following->rowcount, 0);
+        EXPECT_EQ(rowsOf(*ResultCommands::Search(*following, "")), Table{});
+        EXPECT_EQ(ResultCommands::QuickFilter(*following, "p3", 6)->rowcount,
+                  ResultCommands::QuickFilter(*counted, "p3", 6)->rowcount);
+        EXPECT_EQ(following->ReadAll()->sData, counted->ReadAll()->sData);
+        if (!expected.empty()) {
+            EXPECT_EQ(following->Cell(0, 4), expected[0][4]);
+        }
+        EXPECT_LE(following->KnownRows(), counted->rowcount);
+        EXPECT_EQ(following->Complete(), counted->rowcount);
+        EXPECT_FALSE(following->Following());
+        EXPECT_EQ(following->KnownRows(), counted->rowcount);
+        EXPECT_EQ(rowsOf(*following), expected);
+        EXPECT_EQ(following->Cell(counted->rowcount, 0), "");
+    }
+    DECLenFUNCT::sMainFilter.clear();
+    // Rowids below 1 give no bound: the rows are counted first.
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("INSERT INTO Transactions (rowid, StmtIBAN, BookgDt) VALUES "
+                               "(-3, 'NL77', '2030-01-01')"));
+    }
+    auto counted = std::static_pointer_cast<LazyDataset>(Fendrix::TransactionList({}, nullptr, true));
+    EXPECT_FALSE(counted->Following());
+    EXPECT_EQ(counted->rowcount, 5010);
+    EXPECT_EQ(rowsOf(*counted).back()[0], "NL77");
+    // An empty table: nothing to follow.
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("DELETE FROM Transactions"));
+    }
+    auto empty = std::static_pointer_cast<LazyDataset>(Fendrix::TransactionList({}, nullptr, true));
+    EXPECT_FALSE(empty->Following());
+    EXPECT_EQ(empty->rowcount, 0);
+}
+
 } // namespace

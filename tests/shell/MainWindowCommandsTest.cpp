@@ -2,6 +2,7 @@
 // export and import, the bank dialect items and the about window.
 #include "MainWindowFixture.h"
 
+#include "analysis/Fendrix.h"
 #include "bankjob/StatusBANK.h"
 #include "bankjob/WindowError.h"
 #include "extras/SWAPwindow.h"
@@ -430,6 +431,8 @@ TEST_F(MainWindowCommands, AnImportThatGivesNoRowsKeepsTheLoadedDataSet)
     w->PBopen()->click();
     const std::string loaded = line(w);
     ASSERT_EQ(loaded, "Geopend bankbestand IBAN: NL11TEST0000000011 | NL22TEST0000000022 (3)");
+    // The transaction list's index is made after an import, on a thread of its own.
+    Fendrix::WaitForPreparedList();
     const std::string before = platform::ReadFileBytes(dataFile());
 
     // Patched copies of the good file: cut off in the middle, and without entries.
