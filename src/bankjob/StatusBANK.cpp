@@ -155,24 +155,32 @@ double StatusBANK::ProgressPercent(int64_t current, int64_t total)
 }
 
 std::string StatusBANK::NotRecognisedText(const std::vector<platform::FolderItem> &files,
-                                          size_t index)
+                                          size_t index, bool replaced)
 {
-    std::string text = "Bestand werd niet herkend als een bankbestand!";
+    using JobMessages::Text;
+    std::string text = Text(JobMessages::kNotRecognised);
+    const std::string dataSet =
+        "\n\n" + Text(replaced ? JobMessages::kReplaced : JobMessages::kUnchanged);
     if (index >= files.size())
-        return text;
+        return text + dataSet;
     text += "\n\n" + platform::ShownText(files[index].Name(), 120);
     const size_t after = files.size() - index - 1;
     if (after == 0)
-        return text;
-    text += after == 1 ? "\n\nDaarom is dit bestand niet ingelezen:"
-                       : "\n\nDaarom zijn deze bestanden niet ingelezen:";
+        return text + dataSet;
+    text +=
+        "\n\n" + Text(after == 1 ? JobMessages::kThisFileNotRead : JobMessages::kTheseFilesNotRead);
     // A long selection is named in part; the message box must fit the screen.
     const size_t named = after > 12 ? 10 : after;
     for (size_t k = index + 1; k <= index + named; ++k)
         text += "\n" + platform::ShownText(files[k].Name(), 120);
-    if (named < after)
-        text += "\nen nog " + platform::IntText(int64_t(after - named)) + " bestanden";
-    return text;
+    if (named < after) {
+        std::string more = Text(JobMessages::kAndMoreFiles);
+        const size_t at = more.find("%1");
+        if (at != std::string::npos)
+            more.replace(at, 2, platform::IntText(int64_t(after - named)));
+        text += "\n" + more;
+    }
+    return text + dataSet;
 }
 
 std::string StatusBANK::CounterText(int64_t a, int64_t b)
@@ -272,9 +280,10 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
     QTimer::singleShot(waitMs, this, [this, notRecognised] {
         closeByProgram();
         if (notRecognised)
-            platform::dialogs().Message(
-                platform::MessageKind::Warning, "Status Bankbestand",
-                NotRecognisedText(CAMTMT940::fBankFiles, size_t(CAMTMT940::iBANKfileCurrent - 1)));
+            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
+                                        NotRecognisedText(CAMTMT940::fBankFiles,
+                                                          size_t(CAMTMT940::iBANKfileCurrent - 1),
+                                                          report_.Replaced()));
         // What the import kept goes after its errors, or stands alone.
         const std::string summary = report_.Text();
         // Errors of the files before an unrecognised one are not lost.
