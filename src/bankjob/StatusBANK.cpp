@@ -229,14 +229,16 @@ void StatusBANK::ADFtimer_Action()
         pb_->setValue(int(progress));
     };
     const int64_t cur = iBANKcurrent, tot = iBANKtotal;
-    // Without a declared entry count the entries say nothing about how far
-    // the file is; its bytes do.
+    // An import's bar follows the bytes of all its files; without them, the
+    // bytes of the file, or its entries of those it announced.
     const int64_t bytes = iBANKbytesTotal;
-    const double progress =
-        tot <= 0 && bytes > 0 ? ProgressPercent(iBANKbytesRead, bytes) : ProgressPercent(cur, tot);
+    const double job = reading ? importProgress() : -1;
+    const double progress = job >= 0                ? job
+                            : tot <= 0 && bytes > 0 ? ProgressPercent(iBANKbytesRead, bytes)
+                                                    : ProgressPercent(cur, tot);
     if (reading) {
         if (platform::EqualsCI(status, "START"))
-            show("Start inlezen bankbestand", "0 / 0", 0);
+            show("Start inlezen bankbestand", "0 / 0", job >= 0 ? job : 0);
         else if (platform::EqualsCI(status, "TRAN"))
             show(type == kTypeCAMT || type == kTypeOFX ? "Lezen van bankmutaties"
                                                        : "Analyseren en omzetten regels",
@@ -251,10 +253,23 @@ void StatusBANK::ADFtimer_Action()
     }
 }
 
+double StatusBANK::importProgress()
+{
+    // Never back: a tick may read the job state between a file's end and the next.
+    const double job = BankJob::ImportPercent();
+    if (job < 0)
+        return job;
+    importShown_ = std::max(importShown_, job);
+    return importShown_;
+}
+
 void StatusBANK::doneDisplay()
 {
     lbStatinfo_->setText(QStringLiteral("Klaar"));
-    pb_->setValue(100);
+    // Between two files of an import the bar stays where the import is.
+    const bool between = platform::EqualsCI(CAMTMT940::sBANKactie.Get(), "READ") &&
+                         !thread_.Finished() && BankJob::ImportPercent() >= 0;
+    pb_->setValue(between ? int(importProgress()) : 100);
     pb_->repaint();
     const int64_t tot = CAMTMT940::iBANKtotal;
     lbVantot_->setText(QString::fromStdString(CounterText(tot, tot)));

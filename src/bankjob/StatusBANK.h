@@ -72,6 +72,8 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     void CreateControls0();
 
     void switchTimerOn();
+    // BankJob::ImportPercent, never below what the bar showed before.
+    double importProgress();
     void doneDisplay();
     void endSequence();
     void notRecognisedSequence();
@@ -100,6 +102,7 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     platform::WorkerThread thread_;
     ImportReport report_; // written by the worker before it finishes
 
+    double importShown_ = 0;
     bool ending_ = false;
     bool closingByProgram_ = false;
     bool targetExisted_ = false;

@@ -395,7 +395,7 @@ void Camt053reader::startEntry()
     entry_.detailCurrencies = false;
     entry_.number = ++CAMTMT940::iNTRYcount;
     ++CAMTMT940::iBANKcurrent;
-    CAMTMT940::iBANKbytesRead = CurrentByteIndex();
+    frame_.SetBytesRead(CurrentByteIndex());
     heldCount_ = 0;
     ResetDBtransaction();
     frame_.Checkpoint();

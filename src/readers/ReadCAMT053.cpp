@@ -114,7 +114,8 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
         {
             Camt053reader reader(frame, encoding);
             const size_t block = std::min<size_t>(kBlock, size_t(in.Size()) + 1);
-            CAMTMT940::iBANKbytesTotal = int64_t(in.Size());
+            frame.SetBytesTotal(int64_t(in.Size()));
+            int64_t fed = 0;
             bool ok = true;
             while (ok) {
                 // Read straight into the parser's buffer: no copy of the file.
@@ -132,6 +133,8 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
                 if (got == 0)
                     break;
                 ok = reader.ParseBuffer(got, false);
+                fed += int64_t(got);
+                frame.SetBytesRead(fed);
                 frame.Checkpoint();
             }
             // The document must be complete: a file cut off inside an entry

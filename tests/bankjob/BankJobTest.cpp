@@ -88,6 +88,41 @@ TEST_F(BankJobTest, TotalsUseAPointUnderADecimalCommaLocale)
         GTEST_SKIP() << "no decimal-comma locale installed; checked under C only";
 }
 
+// The bar of an import follows the bytes of all its files: each file counts
+// for its share of them, as far as its reader has come (by the bytes it read,
+// or else by its entries of those it announced), so it neither stops short
+// nor jumps at the end of a file.
+TEST_F(BankJobTest, TheImportProgressFollowsTheBytesOfAllItsFiles)
+{
+    for (const bool bytesOnly : {false, true}) {
+        SCOPED_TRACE(bytesOnly ? "bytes" : "entries");
+        const fs::path small = input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                                   "R;NL01;2.00;CRDT;2024-01-02"}));
+        const fs::path large =
+            input("b.sta",
+                  statementFile("20", {"R;NL02;1.00;CRDT;2024-01-03", "R;NL02;2.00;CRDT;2024-01-04",
+                                       "R;NL02;3.00;CRDT;2024-01-05",
+                                       "R;NL02;4.00;CRDT;2024-01-06" + std::string(400, ' ')}));
+        const double a = double(fs::file_size(small)), b = double(fs::file_size(large));
+        chooseFiles({large, small});
+        script().reset();
+        script().bytesOnly = bytesOnly;
+        std::vector<double> seen;
+        script().onRow = [&seen] { seen.push_back(BankJob::ImportPercent()); };
+        BankJob().Run();
+        const std::vector<double> expected = {50 * a / (a + b),
+                                              100 * a / (a + b),
+                                              100 * (a + b / 4) / (a + b),
+                                              100 * (a + b / 2) / (a + b),
+                                              100 * (a + 3 * b / 4) / (a + b),
+                                              100};
+        ASSERT_EQ(seen.size(), expected.size());
+        for (size_t k = 0; k < seen.size(); ++k)
+            EXPECT_NEAR(seen[k], expected[k], 1e-9) << k;
+        EXPECT_LT(BankJob::ImportPercent(), 0); // no import runs
+    }
+}
+
 TEST_F(BankJobTest, SecondFileUnrecognisedEndsTheImportThere)
 {
     chooseFiles({input("1.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"})),

@@ -193,6 +193,29 @@ TEST_F(StatusBANKTest, WithoutADeclaredCountTheBarFollowsTheBytesRead)
     EXPECT_EQ(seen.bar.back(), 100);
 }
 
+// Over the files of one import the bar only grows: it neither fills at the
+// end of a file nor empties at the start of the next.
+TEST_F(StatusBANKTest, TheBarOfAnImportOfSeveralFilesOnlyGrows)
+{
+    chooseFiles(
+        {input("a.sta",
+               statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01", "R;NL01;2.00;CRDT;2024-01-02"})),
+         input("b.sta",
+               statementFile("20", {"R;NL02;1.00;DBIT;2024-01-03", "R;NL02;2.00;DBIT;2024-01-04"})),
+         input("c.sta", statementFile("20", {"R;NL03;1.00;DBIT;2024-01-05",
+                                             "R;NL03;2.00;DBIT;2024-01-06"}))});
+    script().startPauseMs = 40;
+    script().pauseMs = 40;
+    Seen seen;
+    runWindow(seen);
+    ASSERT_FALSE(seen.bar.empty());
+    EXPECT_TRUE(std::is_sorted(seen.bar.begin(), seen.bar.end()))
+        << ::testing::PrintToString(seen.bar);
+    EXPECT_TRUE(
+        std::any_of(seen.bar.begin(), seen.bar.end(), [](int v) { return v > 0 && v < 100; }));
+    EXPECT_EQ(seen.bar.back(), 100);
+}
+
 TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
 {
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});

@@ -493,9 +493,9 @@ TEST(CamtReader, WithoutADeclaredCountTheBytesReadGiveTheProgress)
     EXPECT_EQ(CAMTMT940::iBANKtotal, 0);
     EXPECT_EQ(CAMTMT940::iBANKcurrent, 3);
     EXPECT_EQ(CAMTMT940::iBANKbytesTotal, int64_t(xml.size()));
-    // The start of the last entry: well into the file, not past its end.
-    const int64_t lastEntry = int64_t(xml.rfind("<Ntry>"));
-    EXPECT_EQ(CAMTMT940::iBANKbytesRead, lastEntry);
+    // At its end the reader has read the whole file, and not past its end
+    // (each entry's own place: ReaderProgressTest).
+    EXPECT_EQ(CAMTMT940::iBANKbytesRead, int64_t(xml.size()));
 }
 
 TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)
