@@ -185,6 +185,8 @@ class Walker
             break;
         case State::Closing:
             if (closesStatement(l)) {
+                // Not stored, but a closing balance in no currency is not read on a guess.
+                readers::CheckedCurrency(Mid(l, 13, 3), lineNumber(), l);
                 insertBalance("CLBD");
                 state_ = State::Header;
             }
@@ -213,8 +215,6 @@ class Walker
             throw readers::BadAmount(amount, lineNumber(), l);
         b[Col::Amt] = sConvAmntMT940(number);
         readers::CheckFitsAmountColumn(b[Col::Amt], number, lineNumber(), l);
-        if (std::string_view(type) == "CLBD")
-            readers::CheckedCurrency(Mid(l, 13, 3), lineNumber(), l);
         const std::string mark = Mid(l, 6, 1);
         if (!EqualsCI(mark, "C") && !EqualsCI(mark, "D"))
             throw readers::BadMark(mark, std::string("C ") + ReaderMessages::kOr + " D",
