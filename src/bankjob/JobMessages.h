@@ -54,6 +54,10 @@ inline constexpr Numbered kThisFileNotRead{118, "Daarom is dit bestand niet inge
 inline constexpr Numbered kTheseFilesNotRead{119, "Daarom zijn deze bestanden niet ingelezen:"};
 inline constexpr Numbered kAndMoreFiles{115, "en nog %1 bestanden"};
 
+// The error window's title and its button that copies the errors.
+inline constexpr Numbered kErrorTitle{98, "Foutmelding"};
+inline constexpr Numbered kToClipboard{99, "Naar klembord"};
+
 // The text in the interface language, the Dutch one where the table has none.
 inline std::string Text(const Numbered &t)
 {

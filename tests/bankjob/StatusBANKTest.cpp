@@ -26,6 +26,7 @@
 #include "bankjob/StatusBANK.h"
 #include "bankjob/WindowError.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform_ui/ui.h"
 #include "readers/ReaderMessages.h"
 #include "shared/DECLenFUNCT.h"
@@ -597,10 +598,27 @@ TEST_F(StatusBANKTest, TheEndOfAnImportSpeaksTheInterfaceLanguage)
     const std::string cutLine = std::to_string(1 + std::count(cut.begin(), cut.end(), '\n'));
     const std::vector<std::string> before = DECLenFUNCT::sTeksten;
     std::vector<std::string> firstLines;
+    // The Dutch words of what the error window shows, without the values put in.
+    std::vector<std::string> nl(301), dutch;
+    ASSERT_TRUE(texts.ReadTexts("NL", nl));
+    for (int n : {98, 99, 105, 106, 114, 116, 240, 241, 243}) {
+        const std::string &text = nl[size_t(n)];
+        for (size_t from = 0, to; from < text.size(); from = to + 2) {
+            to = std::min(text.find('%', from), text.size());
+            const std::string piece(platform::TrimView(text.substr(from, to - from)));
+            if (piece.size() > 3)
+                dutch.push_back(piece);
+        }
+    }
+    ASSERT_GE(dutch.size(), 9u);
     for (std::string_view code : LanguageTexts::kCodes) {
         SCOPED_TRACE(std::string(code));
         std::vector<std::string> t(301);
         ASSERT_TRUE(texts.ReadTexts(code, t));
+        for (const JobMessages::Numbered &n : {JobMessages::kErrorTitle, JobMessages::kToClipboard})
+            if (code == "NL") {
+                EXPECT_EQ(t[size_t(n.number)], n.dutch);
+            }
         // The program's own Dutch texts are the table's.
         for (const ReaderMessages::Numbered &n :
              {ReaderMessages::kNotRead, ReaderMessages::kCutOff, ReaderMessages::kNotWellFormed,
@@ -626,12 +644,23 @@ TEST_F(StatusBANKTest, TheEndOfAnImportSpeaksTheInterfaceLanguage)
         dialogs->openAnswers.push_back(
             {input("a.xml", camt), input("b.xml", cut), input("c.sta", statement)});
         std::string shown;
+        std::vector<std::string> words; // the window's title and its buttons
         {
-            Driver driver(readAndCloseErrorWindow(shown));
+            Driver driver([&words, read = readAndCloseErrorWindow(shown)] {
+                if (WindowError *e = visibleErrorWindow())
+                    words = {e->windowTitle().toStdString(), e->PBklembord()->text().toStdString(),
+                             e->PBok()->text().toStdString()};
+                return read();
+            });
             DECLenFUNCT::OpenBank();
             QApplication::processEvents();
             EXPECT_FALSE(driver.timedOut);
         }
+        EXPECT_EQ(words, (std::vector<std::string>{t[98], t[99], "OK"}));
+        words.push_back(shown);
+        for (const std::string &piece : code == "NL" ? std::vector<std::string>{} : dutch)
+            for (const std::string &said : words)
+                EXPECT_EQ(said.find(piece), std::string::npos) << piece << " in " << said;
         EXPECT_EQ(shown, first + "\n" + t[114] + "\n" + t[116] + " no element found\n\n" +
                              std::string(87, '-') + "\n\n" + t[240] + " a.xml, c.sta\n" + t[241] +
                              " b.xml\n" + t[243]);
