@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
+#include "readers/ReaderMessages.h"
 #include "readers/ValueForms.h"
 #include "statements/CAMTMT940.h"
 #include "statements/Money.h"
@@ -261,6 +262,7 @@ void Camt053reader::StartElement(std::string_view name)
             guarded(&Camt053reader::startEntry);
         else if (tag == tBal) {
             inBalance_ = true;
+            balanceLine_ = CurrentLine();
             frame_.Balance().Clear();
         }
         return;
@@ -394,6 +396,7 @@ void Camt053reader::startEntry()
     entry_.detailCurrency.clear();
     entry_.detailCurrencies = false;
     entry_.number = ++CAMTMT940::iNTRYcount;
+    entry_.line = CurrentLine();
     ++CAMTMT940::iBANKcurrent;
     frame_.SetBytesRead(CurrentByteIndex());
     heldCount_ = 0;
@@ -581,6 +584,10 @@ void Camt053reader::entryAmountOnce()
 
 void Camt053reader::endEntry()
 {
+    // Every row of the entry takes its mark (a detail's own one only says
+    // which party is the other side); without it each would count as a debit.
+    if (!entry_.values.IsSet(Col::CdtDbtInd))
+        throw readers::MissingMark(ReaderMessages::kAtEntry, entry_.line, pathFrom(kEntry));
     if (entry_.details) {
         if (detailsAddUp()) {
             shareEntryAmount();
@@ -668,6 +675,8 @@ void Camt053reader::endBalance()
 {
     // Tp, Amt, CdtDbtInd and Dt came as the balance's elements ended.
     StatementRow &row = frame_.Balance();
+    if (!row.IsSet(Col::CdtDbtInd))
+        throw readers::MissingMark(ReaderMessages::kAtBalance, balanceLine_, pathFrom(kEntry));
     copySet(row, head_, Col::StmtIBAN);
     copySet(row, head_, Col::StmtId);
     putSeqNb(row);

@@ -27,6 +27,11 @@ inline constexpr const char *kCurrencyUnknown = "is geen valutacode van drie let
 inline constexpr const char *kMark = "de aanduiding credit of debet";
 inline constexpr const char *kMarkUnknown = "is niet";
 inline constexpr const char *kOr = "of";
+// An entry or a balance without a credit or debit mark at all: the mark's
+// name, these words and the element's line.
+inline constexpr const char *kMarkMissing = "ontbreekt";
+inline constexpr const char *kAtEntry = "bij de boeking";
+inline constexpr const char *kAtBalance = "bij het saldo";
 
 // An MT940 entry outside the statement it belongs to: the walk cannot tell
 // which account or balance it counts for. The line number and the line follow.

@@ -126,6 +126,16 @@ ValueError BadMark(std::string_view value, std::string_view allowed, int64_t lin
                context, false);
 }
 
+ValueError MissingMark(std::string_view where, int64_t line, std::string_view context)
+{
+    std::string text = std::string(ReaderMessages::kMark) + " " + ReaderMessages::kMarkMissing +
+                       " " + std::string(where) + " " + ReaderMessages::kOnLine + " " +
+                       std::to_string(line);
+    if (!context.empty())
+        text += " (" + platform::ShownText(context, 200) + ")";
+    return ValueError(text + ".");
+}
+
 std::string_view TrimWhiteSpace(std::string_view text)
 {
     const size_t from = text.find_first_not_of(" \t\r\n");

@@ -45,6 +45,9 @@ ValueError BadCurrency(std::string_view value, int64_t line, std::string_view co
 // names them ("CRDT of DBIT").
 ValueError BadMark(std::string_view value, std::string_view allowed, int64_t line,
                    std::string_view context = {});
+// An element that gives no credit or debit mark at all; where names it
+// ("bij de boeking") and line is the line it starts on.
+ValueError MissingMark(std::string_view where, int64_t line, std::string_view context = {});
 
 // The text without the white space around it: blanks, tabs and line ends (a
 // value of an XML element may stand on a line of its own).

@@ -26,6 +26,8 @@ std::string replaced(std::string text, const std::string &from, const std::strin
     return text;
 }
 
+using Values = std::vector<std::pair<const char *, std::string>>; // placeholder, value
+
 // A value put in place of a placeholder of a file, and what the reader must say.
 struct Case
 {
@@ -34,10 +36,14 @@ struct Case
     int line;                   // the line the message names
     const char *kind;           // "het bedrag", "de datum", "de valuta" or the mark's
     const char *says = nullptr; // what the message says of the value, when not that it is none
+    Values with = {};           // other placeholders' values, when not the good ones
 };
 
 // A credit or debit mark is named as it stands, blanks and all.
 const char *const kMark = "de aanduiding credit of debet";
+// An entry or a balance with no mark at all is named by its line.
+const char *const kNoEntryMark = "de aanduiding credit of debet ontbreekt bij de boeking";
+const char *const kNoBalanceMark = "de aanduiding credit of debet ontbreekt bij het saldo";
 const char *const kCurrency = "de valuta";
 const char *const kNotExact = "heeft meer dan 15 cijfers en kan niet exact worden bewaard";
 
@@ -46,16 +52,27 @@ struct Format
     const char *name;
     readertest::Reader read;
     const char *extension;
-    std::string file;                                       // with every placeholder's good value
-    std::vector<std::pair<const char *, std::string>> good; // placeholder, good value
+    std::string file; // with every placeholder's good value
+    Values good;      // placeholder, good value
     std::vector<Case> cases;
 };
 
-std::string withValues(const Format &f, const char *placeholder, const std::string &value)
+// A placeholder may also be a stretch of the file ("<CdtDbtInd>{MARK}</CdtDbtInd>"):
+// the placeholders inside it go with it.
+std::string withValues(const Format &f, const char *placeholder, const std::string &value,
+                       const Values &with = {})
 {
-    std::string text = f.file;
-    for (const auto &[p, v] : f.good)
-        text = replaced(text, p, p == std::string(placeholder) ? value : v);
+    const std::string own = placeholder;
+    const bool stretch = std::none_of(f.good.begin(), f.good.end(),
+                                      [&own](const auto &g) { return g.first == own; });
+    std::string text = stretch && !own.empty() ? replaced(f.file, own, value) : f.file;
+    for (const auto &[p, v] : f.good) {
+        if (stretch && own.find(p) != std::string::npos)
+            continue;
+        const auto other = std::find_if(
+            with.begin(), with.end(), [p = p](const auto &w) { return w.first == std::string(p); });
+        text = replaced(text, p, p == own ? value : other != with.end() ? other->second : v);
+    }
     return text;
 }
 
@@ -79,7 +96,7 @@ std::vector<Format> formats()
         "<ValDt><DtTm>{VALDT}</DtTm></ValDt>\n"
         "<NtryDtls><TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">{DTL}</Amt>"
         "<CcyXchg><SrcCcy>{XCCY}</SrcCcy><XchgRate>1</XchgRate></CcyXchg></TxAmt></AmtDtls>\n"
-        "<AmtDtls><InstdAmt><Amt Ccy=\"EUR\">{INSTD}</Amt></InstdAmt></AmtDtls></TxDtls>\n"
+        "<AmtDtls><InstdAmt><Amt Ccy=\"EUR\">{INSTD}</Amt></InstdAmt></AmtDtls>{DMARK}</TxDtls>\n"
         "</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n",
         {{"{BAL}", "100.00"},
          {"{BALDT}", "2024-02-29"},
@@ -93,7 +110,8 @@ std::vector<Format> formats()
          {"{ACCY}", "EUR"},
          {"{XCCY}", "USD"},
          {"{MARK}", "CRDT"},
-         {"{BMARK}", "CRDT"}},
+         {"{BMARK}", "CRDT"},
+         {"{DMARK}", ""}},
         {{"{AMT}", "12,5x", 7, "het bedrag"},
          {"{AMT}", "99999999999999.99", 7, "het bedrag", kNotExact},
          {"{AMT}", "999999999999999.99", 7, "het bedrag", kNotExact},
@@ -117,6 +135,19 @@ std::vector<Format> formats()
          {"{MARK}", "XYZ", 7, kMark},
          {"{MARK}", "", 7, kMark},
          {"{BMARK}", "Credit", 6, kMark},
+         // Each row of an entry counts by the entry's own mark: a detail's
+         // or a charge's mark does not stand in for it.
+         {"<CdtDbtInd>{MARK}</CdtDbtInd>", "", 7, kNoEntryMark, "(Ntry)"},
+         {"<CdtDbtInd>{MARK}</CdtDbtInd>",
+          "",
+          7,
+          kNoEntryMark,
+          "(Ntry)",
+          {{"{DMARK}", "<CdtDbtInd>CRDT</CdtDbtInd>"}}},
+         {"<CdtDbtInd>{MARK}</CdtDbtInd>",
+          "<Chrgs><Rcrd><Amt Ccy=\"EUR\">1.00</Amt><CdtDbtInd>DBIT</CdtDbtInd></Rcrd></Chrgs>", 7,
+          kNoEntryMark, "(Ntry)"},
+         {"<CdtDbtInd>{BMARK}</CdtDbtInd>", "", 5, kNoBalanceMark, "(Bal)"},
          {"{AMT}", "", 7, "het bedrag"},
          {"{AMT}", "1e3", 7, "het bedrag"},
          {"{AMT}", "--5", 7, "het bedrag"},
@@ -280,12 +311,14 @@ TEST(ReaderValues, AValueThatIsNoAmountOrDateRefusesTheFile)
             const std::string name = "bad" + std::to_string(++n) + f.extension;
             SCOPED_TRACE(std::string(c.placeholder) + " \"" + c.value + "\"");
             CAMTMT940::sERROR.Clear();
-            h.Run(f.read, h.Write(name, withValues(f, c.placeholder, c.value)));
+            h.Run(f.read, h.Write(name, withValues(f, c.placeholder, c.value, c.with)));
             const std::string error = CAMTMT940::sERROR.Get();
             const std::string shown =
                 c.kind == kMark ? c.value : std::string(platform::TrimView(c.value));
-            const std::string told = std::string(c.kind) + " \"" + shown + "\" op regel " +
-                                     std::to_string(c.line) + " " + (c.says ? c.says : "");
+            const bool missing = c.kind == kNoEntryMark || c.kind == kNoBalanceMark;
+            const std::string told =
+                std::string(c.kind) + (missing ? std::string() : " \"" + shown + "\"") +
+                " op regel " + std::to_string(c.line) + " " + (c.says ? c.says : "");
             EXPECT_EQ(
                 error.rfind("Het bestand \"" + name + "\" kon niet worden ingelezen: " + told, 0),
                 0u)
