@@ -9,7 +9,8 @@
 // The data folder is a fresh temporary folder, removed afterwards; with
 // --keep DIR the job runs in DIR and leaves its data.sqlite there. While the
 // job runs the main thread polls the job state as the window's timer does and
-// reports the longest time the progress values stood still. --cancel-after
+// reports the longest time the progress values stood still (--progress
+// prints them each second, with the bar's per cent). --cancel-after
 // asks the worker to stop after that many seconds, as Cancel does, and
 // reports how long the worker took to stop and whether data.sqlite is gone.
 // The exit code is 1 when the job ended with an error text (printed on stderr).
@@ -145,11 +146,11 @@ int main(int argc, char **argv)
         }
         const double elapsed = Since(t0);
         if (progress && elapsed >= nextReport) {
-            std::fprintf(stderr, "  %.0f s: file %lld/%lld %s %lld / %lld, rows %lld\n", elapsed,
-                         (long long)file, (long long)CAMTMT940::iBANKfileCount.load(),
-                         status.c_str(), (long long)current,
-                         (long long)CAMTMT940::iBANKtotal.load(),
-                         (long long)CAMTMT940::iDETAILcount.load());
+            std::fprintf(
+                stderr, "  %.0f s: file %lld/%lld %s %lld / %lld, rows %lld, bar %.0f %%\n",
+                elapsed, (long long)file, (long long)CAMTMT940::iBANKfileCount.load(),
+                status.c_str(), (long long)current, (long long)CAMTMT940::iBANKtotal.load(),
+                (long long)CAMTMT940::iDETAILcount.load(), BankJob::ImportPercent());
             nextReport += 1.0;
         }
         if (cancelAfter >= 0 && elapsed >= cancelAfter) {

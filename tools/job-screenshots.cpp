@@ -1,7 +1,8 @@
 // Takes pictures of what an import says at its end, in each interface
 // language: the error window after a cut file among three (its error, then
-// which files were stored and which not) and the message box of an import
-// that brought a statement a second time. Each import is started from the
+// which files were stored and which not), the message box of an import
+// that brought a statement a second time and the box of a file that is no
+// statement file. Each import is started from the
 // main window's Open button, against a fresh home.
 //
 // Usage: saldivo-job-screenshots <output folder>
@@ -105,6 +106,9 @@ int main(int argc, char **argv)
     };
     const std::vector<fs::path> twice = {write(in, "maart.sta", kMt940),
                                          write(in, "maart-kopie.sta", kMt940)};
+    const std::vector<fs::path> notRecognised = {write(in, "maart.sta", kMt940),
+                                                 write(in, "notities.txt", "boodschappen\n"),
+                                                 write(in, "zomer.sta", kMt940)};
 
     bool ok = true;
     run.ForEachLanguage([&](const QString &code) {
@@ -132,6 +136,9 @@ int main(int argc, char **argv)
         run.Main()->PBopen()->click();
         name = "job-summary";
         files->answers.push_back(twice);
+        run.Main()->PBopen()->click();
+        name = "job-not-recognised";
+        files->answers.push_back(notRecognised);
         run.Main()->PBopen()->click();
         grab.stop();
     });

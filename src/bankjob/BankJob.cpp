@@ -1,5 +1,6 @@
 #include "bankjob/BankJob.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -176,6 +177,22 @@ void BankJob::import(CAMTMT940class &statement)
     iDETAILcount = 0;
     iBANKfileCount = int64_t(fBankFiles.size());
     int64_t accounted = 0;
+    // The bar follows the bytes of all the files, not the entries of one.
+    int64_t jobBytes = 0;
+    for (const platform::FolderItem &f : fBankFiles)
+        jobBytes += std::max<int64_t>(0, f.Length());
+    iJOBbytesBefore = 0;
+    iJOBbytesFile = 0;
+    iJOBbytesTotal = jobBytes;
+    struct EndOfImport
+    {
+        ~EndOfImport()
+        {
+            CAMTMT940::iJOBbytesTotal = 0;
+            CAMTMT940::iJOBbytesFile = 0;
+            CAMTMT940::iJOBbytesBefore = 0;
+        }
+    } endOfImport;
 
     size_t i = 0;
     for (; i < fBankFiles.size(); ++i) {
@@ -215,8 +232,14 @@ void BankJob::import(CAMTMT940class &statement)
         }
 
         bBANKklaar = false;
+        // The file's share goes first, so that no tick counts it twice.
+        iJOBbytesFile = 0;
         iBANKbytesRead = 0;
         iBANKbytesTotal = 0;
+        iBANKcurrent = 0;
+        iBANKtotal = 0;
+        const int64_t fileBytes = std::max<int64_t>(0, fBankFiles[i].Length());
+        iJOBbytesFile = fileBytes;
         sBANKstatus.Set("START");
         timerOn();
         statement.fFile = fBankFiles[i];
@@ -237,12 +260,33 @@ void BankJob::import(CAMTMT940class &statement)
         fileKeys_.emplace_back(FileKey(int64_t(i)), fBankFiles[i].Name() + "|" + typeName(type) +
                                                         "|" + platform::IntText(rows - accounted));
         accounted = rows;
+        iJOBbytesFile = 0;
+        iJOBbytesBefore += fileBytes;
         Checkpoint();
     }
     writeSummary(int64_t(i));
     if (iDETAILcount > 0)
         report_.FindRepeatedStatements(fDATAdb.Path());
     bJOBsucceeded = install();
+}
+
+double BankJob::ImportPercent()
+{
+    using namespace CAMTMT940;
+    // Read from the job window while the worker writes: each value is read
+    // once, and the result is kept within the bar.
+    const int64_t total = iJOBbytesTotal, before = iJOBbytesBefore, file = iJOBbytesFile;
+    if (total <= 0)
+        return -1;
+    const int64_t read = iBANKbytesRead, size = iBANKbytesTotal;
+    const int64_t current = iBANKcurrent, announced = iBANKtotal;
+    double part = 0;
+    if (size > 0)
+        part = double(read) / double(size);
+    else if (announced > 0)
+        part = double(current) / double(announced);
+    part = std::clamp(part, 0.0, 1.0);
+    return std::clamp((double(before) + part * double(file)) / double(total) * 100.0, 0.0, 100.0);
 }
 
 platform::FolderItem BankJob::BuildFile()

@@ -48,6 +48,11 @@ class BankJob
     static std::string FileKey(int64_t index);
     // Where an import builds the new statement database (beside data.sqlite).
     static platform::FolderItem BuildFile();
+    // How far an import is, in per cent of the bytes of all its files, from
+    // the job state: the files read before the current one, and of the
+    // current one the part its reader has published (bytes read, or else
+    // entries of the entries it announced). Below 0 outside an import.
+    static double ImportPercent();
 
   protected:
     // The job's document-tree writer.

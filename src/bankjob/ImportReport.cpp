@@ -13,11 +13,9 @@
 
 namespace {
 
-// A text of the language table, the Dutch one where the table has none.
 std::string text(const JobMessages::Numbered &t)
 {
-    const std::string &own = DECLenFUNCT::Tekst(t.number);
-    return own.empty() ? std::string(t.dutch) : own;
+    return JobMessages::Text(t);
 }
 
 std::string withNumber(std::string s, size_t n)

@@ -43,6 +43,7 @@ class ImportReport
     // being built; a database that cannot be read finds none.
     void FindRepeatedStatements(const std::filesystem::path &database);
     void SetReplaced(bool replaced) { replaced_ = replaced; }
+    bool Replaced() const { return replaced_; }
 
     const std::vector<File> &Files() const { return files_; }
     const std::vector<Repeat> &Repeats() const { return repeats_; }

@@ -1,7 +1,12 @@
 #pragma once
 // Texts of the job windows that mend a fault: those without a number in the
 // UI text table are Dutch, like the windows' own fixed texts; the import's
-// summary takes its texts from the table, in the interface language.
+// summary and the box of a file not recognised take their texts from the
+// table, in the interface language.
+#include <string>
+
+#include "shared/DECLenFUNCT.h"
+
 namespace JobMessages {
 
 // A cancelled job whose worker has not stopped yet.
@@ -41,5 +46,23 @@ inline constexpr Numbered kAlsoIn{248, "ook in"};
 inline constexpr Numbered kAndMore{249, "en nog %1"};
 // After a file whose reader stopped part way, keeping the rows before.
 inline constexpr Numbered kUpToTheError{250, "tot de fout"};
+
+// A file that is no statement file ends the import: the box names it, then
+// the files after it that were not read, then what became of the data set.
+inline constexpr Numbered kNotRecognised{117, "Bestand werd niet herkend als een bankbestand!"};
+inline constexpr Numbered kThisFileNotRead{118, "Daarom is dit bestand niet ingelezen:"};
+inline constexpr Numbered kTheseFilesNotRead{119, "Daarom zijn deze bestanden niet ingelezen:"};
+inline constexpr Numbered kAndMoreFiles{115, "en nog %1 bestanden"};
+
+// The error window's title and its button that copies the errors.
+inline constexpr Numbered kErrorTitle{98, "Foutmelding"};
+inline constexpr Numbered kToClipboard{99, "Naar klembord"};
+
+// The text in the interface language, the Dutch one where the table has none.
+inline std::string Text(const Numbered &t)
+{
+    const std::string &own = DECLenFUNCT::Tekst(t.number);
+    return own.empty() ? std::string(t.dutch) : own;
+}
 
 } // namespace JobMessages

@@ -155,24 +155,32 @@ double StatusBANK::ProgressPercent(int64_t current, int64_t total)
 }
 
 std::string StatusBANK::NotRecognisedText(const std::vector<platform::FolderItem> &files,
-                                          size_t index)
+                                          size_t index, bool replaced)
 {
-    std::string text = "Bestand werd niet herkend als een bankbestand!";
+    using JobMessages::Text;
+    std::string text = Text(JobMessages::kNotRecognised);
+    const std::string dataSet =
+        "\n\n" + Text(replaced ? JobMessages::kReplaced : JobMessages::kUnchanged);
     if (index >= files.size())
-        return text;
+        return text + dataSet;
     text += "\n\n" + platform::ShownText(files[index].Name(), 120);
     const size_t after = files.size() - index - 1;
     if (after == 0)
-        return text;
-    text += after == 1 ? "\n\nDaarom is dit bestand niet ingelezen:"
-                       : "\n\nDaarom zijn deze bestanden niet ingelezen:";
+        return text + dataSet;
+    text +=
+        "\n\n" + Text(after == 1 ? JobMessages::kThisFileNotRead : JobMessages::kTheseFilesNotRead);
     // A long selection is named in part; the message box must fit the screen.
     const size_t named = after > 12 ? 10 : after;
     for (size_t k = index + 1; k <= index + named; ++k)
         text += "\n" + platform::ShownText(files[k].Name(), 120);
-    if (named < after)
-        text += "\nen nog " + platform::IntText(int64_t(after - named)) + " bestanden";
-    return text;
+    if (named < after) {
+        std::string more = Text(JobMessages::kAndMoreFiles);
+        const size_t at = more.find("%1");
+        if (at != std::string::npos)
+            more.replace(at, 2, platform::IntText(int64_t(after - named)));
+        text += "\n" + more;
+    }
+    return text + dataSet;
 }
 
 std::string StatusBANK::CounterText(int64_t a, int64_t b)
@@ -221,14 +229,16 @@ void StatusBANK::ADFtimer_Action()
         pb_->setValue(int(progress));
     };
     const int64_t cur = iBANKcurrent, tot = iBANKtotal;
-    // Without a declared entry count the entries say nothing about how far
-    // the file is; its bytes do.
+    // An import's bar follows the bytes of all its files; without them, the
+    // bytes of the file, or its entries of those it announced.
     const int64_t bytes = iBANKbytesTotal;
-    const double progress =
-        tot <= 0 && bytes > 0 ? ProgressPercent(iBANKbytesRead, bytes) : ProgressPercent(cur, tot);
+    const double job = reading ? importProgress() : -1;
+    const double progress = job >= 0                ? job
+                            : tot <= 0 && bytes > 0 ? ProgressPercent(iBANKbytesRead, bytes)
+                                                    : ProgressPercent(cur, tot);
     if (reading) {
         if (platform::EqualsCI(status, "START"))
-            show("Start inlezen bankbestand", "0 / 0", 0);
+            show("Start inlezen bankbestand", "0 / 0", job >= 0 ? job : 0);
         else if (platform::EqualsCI(status, "TRAN"))
             show(type == kTypeCAMT || type == kTypeOFX ? "Lezen van bankmutaties"
                                                        : "Analyseren en omzetten regels",
@@ -243,10 +253,23 @@ void StatusBANK::ADFtimer_Action()
     }
 }
 
+double StatusBANK::importProgress()
+{
+    // Never back: a tick may read the job state between a file's end and the next.
+    const double job = BankJob::ImportPercent();
+    if (job < 0)
+        return job;
+    importShown_ = std::max(importShown_, job);
+    return importShown_;
+}
+
 void StatusBANK::doneDisplay()
 {
     lbStatinfo_->setText(QStringLiteral("Klaar"));
-    pb_->setValue(100);
+    // Between two files of an import the bar stays where the import is.
+    const bool between = platform::EqualsCI(CAMTMT940::sBANKactie.Get(), "READ") &&
+                         !thread_.Finished() && BankJob::ImportPercent() >= 0;
+    pb_->setValue(between ? int(importProgress()) : 100);
     pb_->repaint();
     const int64_t tot = CAMTMT940::iBANKtotal;
     lbVantot_->setText(QString::fromStdString(CounterText(tot, tot)));
@@ -272,9 +295,10 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
     QTimer::singleShot(waitMs, this, [this, notRecognised] {
         closeByProgram();
         if (notRecognised)
-            platform::dialogs().Message(
-                platform::MessageKind::Warning, "Status Bankbestand",
-                NotRecognisedText(CAMTMT940::fBankFiles, size_t(CAMTMT940::iBANKfileCurrent - 1)));
+            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
+                                        NotRecognisedText(CAMTMT940::fBankFiles,
+                                                          size_t(CAMTMT940::iBANKfileCurrent - 1),
+                                                          report_.Replaced()));
         // What the import kept goes after its errors, or stands alone.
         const std::string summary = report_.Text();
         // Errors of the files before an unrecognised one are not lost.

@@ -37,10 +37,11 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     // Progress in per cent for the bar, kept within 0..100.
     static double ProgressPercent(int64_t current, int64_t total);
     static std::string CounterText(int64_t a, int64_t b);
-    // The message for files[index] not being recognised: it names that file
-    // and the files after it, which were not read.
+    // The message for files[index] not being recognised, in the interface
+    // language: it names that file and the files after it, which were not
+    // read, and says whether the loaded data set was replaced.
     static std::string NotRecognisedText(const std::vector<platform::FolderItem> &files,
-                                         size_t index);
+                                         size_t index, bool replaced);
 
     QPushButton *PBannuleren() const { return pbAnnuleren_; }
     QProgressBar *PB() const { return pb_; }
@@ -71,6 +72,8 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     void CreateControls0();
 
     void switchTimerOn();
+    // BankJob::ImportPercent, never below what the bar showed before.
+    double importProgress();
     void doneDisplay();
     void endSequence();
     void notRecognisedSequence();
@@ -99,6 +102,7 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     platform::WorkerThread thread_;
     ImportReport report_; // written by the worker before it finishes
 
+    double importShown_ = 0;
     bool ending_ = false;
     bool closingByProgram_ = false;
     bool targetExisted_ = false;

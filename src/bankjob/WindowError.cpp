@@ -4,12 +4,13 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "bankjob/JobMessages.h"
 #include "platform_ui/ui.h"
 #include "statements/CAMTMT940.h"
 
 WindowError::WindowError() : OpenOnce(platform::MainWindow())
 {
-    setWindowTitle(QStringLiteral("Foutmelding"));
+    setWindowTitle(QString::fromStdString(JobMessages::Text(JobMessages::kErrorTitle)));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(472, 298);
@@ -26,7 +27,8 @@ WindowError::WindowError() : OpenOnce(platform::MainWindow())
 
     pbOk_ = new QPushButton(QStringLiteral("OK"), this);
     pbOk_->setGeometry(297, 236, 130, 34);
-    pbKlembord_ = new QPushButton(QStringLiteral("Naar klembord"), this);
+    pbKlembord_ =
+        new QPushButton(QString::fromStdString(JobMessages::Text(JobMessages::kToClipboard)), this);
     pbKlembord_->setGeometry(45, 236, 130, 34);
     // Return presses neither button.
     for (QPushButton *b : {pbOk_, pbKlembord_}) {

@@ -241,7 +241,10 @@ void XmlEventReader::onText(void *self, const char *text, int len)
 void XmlEventReader::onEntityDecl(void *self, const char *, int, const char *, int, const char *,
                                   const char *, const char *, const char *)
 {
-    static_cast<XmlEventReader *>(self)->Abort("entity declarations are not accepted");
+    auto *reader = static_cast<XmlEventReader *>(self);
+    if (!reader->aborted_)
+        reader->entityRefused_ = true;
+    reader->Abort("entity declarations are not accepted");
 }
 
 } // namespace platform

@@ -41,6 +41,8 @@ class XmlEventReader
     const std::string &ErrorMessage() const { return errorMessage_; }
     int64_t ErrorLine() const { return errorLine_; }
     int64_t ErrorColumn() const { return errorColumn_; }
+    // The parse was stopped because the document declares entities.
+    bool EntityDeclarationRefused() const { return entityRefused_; }
     // Byte offset of the current event in the data fed so far.
     int64_t CurrentByteIndex() const;
     // 1-based line of the current event.
@@ -80,6 +82,7 @@ class XmlEventReader
     int64_t errorLine_ = 0;
     int64_t errorColumn_ = 0;
     bool aborted_ = false;
+    bool entityRefused_ = false;
     bool endNames_ = true;
     const char **attrs_ = nullptr; // of the element being started
 };

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
+#include "readers/ReaderMessages.h"
 #include "readers/ValueForms.h"
 #include "statements/CAMTMT940.h"
 #include "statements/Money.h"
@@ -152,11 +153,21 @@ void Camt053reader::put(const PathRule &rule, size_t base, std::string &text)
     case Form::List:
         values[c].swap(text); // a leaf's text is held once
         break;
-    case Form::Amount:
     case Form::Rate:
+        values.Set(c, readers::CheckedRate(text, CurrentLine(), pathFrom(base)));
+        break;
+    case Form::Currency:
+        values.Set(c, readers::CheckedCurrency(text, CurrentLine(), pathFrom(base)));
+        break;
+    case Form::Mark:
+        values.Set(c, readers::CheckedCreditMark(text, CurrentLine(), pathFrom(base)));
+        break;
+    case Form::Amount:
         values.Set(c, readers::CheckedAmount(text, CurrentLine(), pathFrom(base)));
-        if (rule.form == Form::Rate)
-            break;
+        if (rule.scope == Scope::Entry || rule.scope == Scope::Balance || c == Col::Amt ||
+            c == Col::AmtDtlsAmt)
+            amountCurrency_ =
+                readers::CheckedCurrency(amountCurrency_, CurrentLine(), pathFrom(base) + "@Ccy");
         if (rule.scope == Scope::Entry) {
             entry_.currency = amountCurrency_;
             currencyOfStatement(amountCurrency_);
@@ -251,6 +262,7 @@ void Camt053reader::StartElement(std::string_view name)
             guarded(&Camt053reader::startEntry);
         else if (tag == tBal) {
             inBalance_ = true;
+            balanceLine_ = CurrentLine();
             frame_.Balance().Clear();
         }
         return;
@@ -384,8 +396,9 @@ void Camt053reader::startEntry()
     entry_.detailCurrency.clear();
     entry_.detailCurrencies = false;
     entry_.number = ++CAMTMT940::iNTRYcount;
+    entry_.line = CurrentLine();
     ++CAMTMT940::iBANKcurrent;
-    CAMTMT940::iBANKbytesRead = CurrentByteIndex();
+    frame_.SetBytesRead(CurrentByteIndex());
     heldCount_ = 0;
     ResetDBtransaction();
     frame_.Checkpoint();
@@ -571,6 +584,10 @@ void Camt053reader::entryAmountOnce()
 
 void Camt053reader::endEntry()
 {
+    // Every row of the entry takes its mark (a detail's own one only says
+    // which party is the other side); without it each would count as a debit.
+    if (!entry_.values.IsSet(Col::CdtDbtInd))
+        throw readers::MissingMark(ReaderMessages::kAtEntry, entry_.line, pathFrom(kEntry));
     if (entry_.details) {
         if (detailsAddUp()) {
             shareEntryAmount();
@@ -658,6 +675,8 @@ void Camt053reader::endBalance()
 {
     // Tp, Amt, CdtDbtInd and Dt came as the balance's elements ended.
     StatementRow &row = frame_.Balance();
+    if (!row.IsSet(Col::CdtDbtInd))
+        throw readers::MissingMark(ReaderMessages::kAtBalance, balanceLine_, pathFrom(kEntry));
     copySet(row, head_, Col::StmtIBAN);
     copySet(row, head_, Col::StmtId);
     putSeqNb(row);

@@ -64,6 +64,7 @@ class Camt053reader : public platform::XmlEventReader
     {
         StatementRow values;
         int64_t number = 0;
+        int64_t line = 0; // where it starts
         bool details = false;
         std::vector<int64_t> rowids; // detail rows already written, past the held ones
         // The details' own amounts, and the first detail that gives none: it
@@ -150,6 +151,7 @@ class Camt053reader : public platform::XmlEventReader
     bool inEntry_ = false;
     bool inDetail_ = false;
     bool inBalance_ = false;
+    int64_t balanceLine_ = 0; // where the balance being read starts
     bool cancelled_ = false;
     bool writeFailed_ = false;
     std::string valueFailure_;

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "readers/Camt053reader.h"
 #include "readers/ReaderFrame.h"
 #include "readers/ReaderMessages.h"
@@ -18,14 +19,14 @@ namespace {
 constexpr size_t kBlock = 5'000'000;
 constexpr size_t kCheckBlock = 1 << 20;
 
-const char *const kCharacterError =
-    "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
-    "bestand. Probeer de optie om speciale tekens te verwijderen bij import! De import is "
-    "afgebroken.";
-const char *const kOtherError = "Er is een onbekende fout opgetreden. De import is afgebroken.";
-
-// expat's code for a character that is not allowed where it stands.
-constexpr int kInvalidToken = 4;
+// expat's codes: of a document that ends before it is complete, of a
+// character that is not allowed where it stands, of an end tag that is not
+// its start tag's, of an entity that is not declared, and of memory and
+// encodings, which say nothing of the document's form.
+constexpr int kCodeNoParser = -1, kCodeNoMemory = 1, kCodeNoElements = 3, kCodeInvalidToken = 4,
+              kCodeUnclosedToken = 5, kCodePartialChar = 6, kCodeTagMismatch = 7,
+              kCodeUndefinedEntity = 11, kCodeUnknownEncoding = 18, kCodeIncorrectEncoding = 19,
+              kCodeUnclosedCdata = 20;
 
 // The encoding to read a document in: its declaration when it has one,
 // otherwise UTF-8 when the bytes are valid UTF-8, else windows-1252.
@@ -44,18 +45,49 @@ std::string DocumentEncoding(const std::filesystem::path &file)
     return check.Complete() ? "UTF-8" : "windows-1252";
 }
 
-// Where the parse stopped, in Dutch, and after it the parser's own phrase.
-std::string Where(const std::string &fileName, const Camt053reader &reader)
+// Why the parse stopped, in the interface language: what the parser met and
+// where, that nothing of the file was kept, and on a last line the phrase of
+// the parser (or of the database) as it gave it.
+std::string FailureText(const std::string &fileName, const Camt053reader &reader)
 {
     using namespace ReaderMessages;
-    std::string where = std::string(kCamtWhere) + " \"" + fileName + "\"";
-    if (reader.ErrorLine() > 0)
-        where += ", " + std::string(kCamtLine) + " " + std::to_string(reader.ErrorLine()) + ", " +
-                 kCamtColumn + " " + std::to_string(reader.ErrorColumn());
-    where += ". " + std::string(kNothingStored);
+    const std::string line = std::to_string(std::max<int64_t>(1, reader.ErrorLine()));
+    const std::string column = std::to_string(std::max<int64_t>(1, reader.ErrorColumn()));
+    std::string why;
+    switch (reader.ErrorCode()) {
+    case kCodeNoElements:
+    case kCodeUnclosedToken:
+    case kCodePartialChar:
+    case kCodeUnclosedCdata:
+        why = Text(kCutOff, line);
+        break;
+    case kCodeInvalidToken:
+        why = Text(kCharacterNotAllowed, line, column);
+        break;
+    case kCodeTagMismatch:
+        why = Text(kTagMismatch, line, column);
+        break;
+    case kCodeUndefinedEntity:
+        why = Text(kUnknownEntity, line, column);
+        break;
+    case 0:
+        why = reader.EntityDeclarationRefused() ? Text(kEntityDeclared, line) : Text(kNotWritten);
+        break;
+    case kCodeNoParser:
+    case kCodeNoMemory:
+    case kCodeUnknownEncoding:
+    case kCodeIncorrectEncoding:
+        why = Text(kUnreadable, line, column);
+        break;
+    default:
+        why = Text(kNotWellFormed, line, column);
+        break;
+    }
+    std::string text =
+        Text(kNotRead, platform::ShownText(fileName, 120), why) + "\n" + Text(kNothingKept);
     if (!reader.ErrorMessage().empty())
-        where += "\n" + std::string(kParserSays) + " " + reader.ErrorMessage();
-    return where;
+        text += "\n" + Text(kTechnical) + " " + reader.ErrorMessage();
+    return text;
 }
 
 } // namespace
@@ -82,7 +114,8 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
         {
             Camt053reader reader(frame, encoding);
             const size_t block = std::min<size_t>(kBlock, size_t(in.Size()) + 1);
-            CAMTMT940::iBANKbytesTotal = int64_t(in.Size());
+            frame.SetBytesTotal(int64_t(in.Size()));
+            int64_t fed = 0;
             bool ok = true;
             while (ok) {
                 // Read straight into the parser's buffer: no copy of the file.
@@ -100,6 +133,8 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
                 if (got == 0)
                     break;
                 ok = reader.ParseBuffer(got, false);
+                fed += int64_t(got);
+                frame.SetBytesRead(fed);
                 frame.Checkpoint();
             }
             // The document must be complete: a file cut off inside an entry
@@ -110,9 +145,7 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
             if (!ok && !cancelled && !reader.ValueFailure().empty())
                 failure = FileFailureText(frame.FileName(), reader.ValueFailure());
             else if (!ok && !cancelled)
-                failure = std::string(reader.ErrorCode() == kInvalidToken ? kCharacterError
-                                                                          : kOtherError) +
-                          "\n" + Where(frame.FileName(), reader);
+                failure = FailureText(frame.FileName(), reader);
             else if (reader.CutTexts() > 0)
                 readers::AppendReaderError(readers::LongTextsText(
                     frame.FileName(), reader.CutTexts(), uint64_t(reader.FirstCutLine())));

@@ -95,6 +95,8 @@ bool ReaderFrame::Open()
 {
     CAMTMT940::sBANKstatus.Set("START");
     CAMTMT940::iBANKcurrent.store(0);
+    SetBytesRead(0);
+    SetBytesTotal(0);
     if (!platform::FolderItem(filePath_).Exists()) {
         Fail("het bestand bestaat niet.");
         return false;
@@ -170,9 +172,35 @@ void ReaderFrame::AddToTotal(int64_t count)
     CAMTMT940::iBANKtotal += count;
 }
 
+namespace {
+std::function<void()> &checkpointWatch()
+{
+    static std::function<void()> watch;
+    return watch;
+}
+} // namespace
+
 void ReaderFrame::Checkpoint()
 {
+    if (const std::function<void()> &watch = checkpointWatch())
+        watch();
     CAMTMT940::Checkpoint();
+}
+
+void ReaderFrame::WatchCheckpoints(std::function<void()> watch)
+{
+    checkpointWatch() = std::move(watch);
+}
+
+void ReaderFrame::SetBytesRead(int64_t read)
+{
+    // Once a line: a value for the bar, which orders nothing else.
+    CAMTMT940::iBANKbytesRead.store(read, std::memory_order_relaxed);
+}
+
+void ReaderFrame::SetBytesTotal(int64_t total)
+{
+    CAMTMT940::iBANKbytesTotal.store(total);
 }
 
 void ReaderFrame::Commit()
@@ -244,9 +272,18 @@ void RunLineReader(const platform::FolderItem &file, const platform::FolderItem 
         read.checkpoint = [&frame] { frame.Checkpoint(); };
         Lines lines = Lines::OfFile(frame.FilePath(), std::move(read));
         frame.SetTotal(int64_t(lines.size()) - 1);
+        // The lines read stand for their part of the file's bytes.
+        std::error_code noSize;
+        const uintmax_t size = std::filesystem::file_size(frame.FilePath(), noSize);
+        const double bytesPerLine =
+            noSize || lines.empty() ? 0.0 : double(size) / double(lines.size());
+        frame.SetBytesRead(0);
+        frame.SetBytesTotal(noSize ? 0 : int64_t(size));
         frame.SetStatus("TRAN");
         for (size_t i = 0; i < lines.size(); ++i) {
             handle(frame, lines, i);
+            frame.SetBytesRead(i + 1 == lines.size() ? int64_t(size)
+                                                     : int64_t(bytesPerLine * double(i + 1)));
             frame.Checkpoint();
             lines.Release(i + 1);
         }

@@ -95,6 +95,13 @@ class ReaderFrame
     void AddToTotal(int64_t count);
     // A stop check of the job; throws CAMTMT940::JobCancelled.
     void Checkpoint();
+    // How far the reader is in its file, for the job window's bar: bytes
+    // read (or their part that the lines read stand for) of the file's size.
+    void SetBytesRead(int64_t read);
+    void SetBytesTotal(int64_t total);
+    // Tests look at the job state at every stop check of a reader; an empty
+    // function ends that. Not for use while a job runs on another thread.
+    static void WatchCheckpoints(std::function<void()> watch);
 
     // Commits the file's rows and closes the connection; throws
     // platform::DatabaseException when the commit fails.

@@ -51,6 +51,11 @@ extern std::atomic<int64_t> iBANKtotal;
 // when the reader does not report them.
 extern std::atomic<int64_t> iBANKbytesRead;
 extern std::atomic<int64_t> iBANKbytesTotal;
+// The bytes of an import's files: of those read before the current one, of
+// the current one, and of all of them; 0 outside an import.
+extern std::atomic<int64_t> iJOBbytesBefore;
+extern std::atomic<int64_t> iJOBbytesFile;
+extern std::atomic<int64_t> iJOBbytesTotal;
 extern std::atomic<int64_t> iBANKfileCurrent;
 extern std::atomic<int64_t> iBANKfileCount;
 extern platform::SharedText sERROR; // appended to; cleared when a job starts

@@ -88,6 +88,41 @@ TEST_F(BankJobTest, TotalsUseAPointUnderADecimalCommaLocale)
         GTEST_SKIP() << "no decimal-comma locale installed; checked under C only";
 }
 
+// The bar of an import follows the bytes of all its files: each file counts
+// for its share of them, as far as its reader has come (by the bytes it read,
+// or else by its entries of those it announced), so it neither stops short
+// nor jumps at the end of a file.
+TEST_F(BankJobTest, TheImportProgressFollowsTheBytesOfAllItsFiles)
+{
+    for (const bool bytesOnly : {false, true}) {
+        SCOPED_TRACE(bytesOnly ? "bytes" : "entries");
+        const fs::path small = input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01",
+                                                                   "R;NL01;2.00;CRDT;2024-01-02"}));
+        const fs::path large =
+            input("b.sta",
+                  statementFile("20", {"R;NL02;1.00;CRDT;2024-01-03", "R;NL02;2.00;CRDT;2024-01-04",
+                                       "R;NL02;3.00;CRDT;2024-01-05",
+                                       "R;NL02;4.00;CRDT;2024-01-06" + std::string(400, ' ')}));
+        const double a = double(fs::file_size(small)), b = double(fs::file_size(large));
+        chooseFiles({large, small});
+        script().reset();
+        script().bytesOnly = bytesOnly;
+        std::vector<double> seen;
+        script().onRow = [&seen] { seen.push_back(BankJob::ImportPercent()); };
+        BankJob().Run();
+        const std::vector<double> expected = {50 * a / (a + b),
+                                              100 * a / (a + b),
+                                              100 * (a + b / 4) / (a + b),
+                                              100 * (a + b / 2) / (a + b),
+                                              100 * (a + 3 * b / 4) / (a + b),
+                                              100};
+        ASSERT_EQ(seen.size(), expected.size());
+        for (size_t k = 0; k < seen.size(); ++k)
+            EXPECT_NEAR(seen[k], expected[k], 1e-9) << k;
+        EXPECT_LT(BankJob::ImportPercent(), 0); // no import runs
+    }
+}
+
 TEST_F(BankJobTest, SecondFileUnrecognisedEndsTheImportThere)
 {
     chooseFiles({input("1.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"})),
@@ -379,6 +414,32 @@ TEST_F(BankJobTest, RealCamtReaderFollowsTheJobProtocol)
     EXPECT_EQ(key("StartDate"), "2024-01-31");
     EXPECT_EQ(key("EndDate"), "2024-02-01");
     EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
+}
+
+// A file a real reader refuses for one value keeps nothing of that file, and
+// an import of only that file leaves the loaded data set as it was.
+TEST_F(BankJobTest, AFileARealReaderRefusesLeavesTheLoadedDataSet)
+{
+    CAMTMT940class::SetFactory({});
+    const std::string mt940 = ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:60F:C240130EUR100,00\n"
+                              ":61:2401310131C12,50NTRFREF\n:86:tekst\n:62F:C240131EUR112,50\n";
+    chooseFiles({input("good.sta", mt940)});
+    BankJob().Run();
+    ASSERT_EQ(CAMTMT940::sERROR.Get(), "");
+    ASSERT_EQ(key("FILE000"), "good.sta|MT940|1");
+    const std::string before = fileBytes(dataFile());
+
+    std::string refused = mt940;
+    refused.replace(refused.find("0131C12"), 7, "0131X12");
+    chooseFiles({input("refused.sta", refused)});
+    BankJob().Run();
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("\"refused.sta\" kon niet worden ingelezen: de "
+                                           "aanduiding credit of debet \"X\" op regel 5"),
+              std::string::npos)
+        << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(fileBytes(dataFile()), before);
+    EXPECT_EQ(key("FILE000"), "good.sta|MT940|1");
+    EXPECT_FALSE(fs::exists(BankJob::BuildFile().Path()));
 }
 
 } // namespace

@@ -77,11 +77,11 @@ TEST_F(ImportReportTest, AFailedFileAmongOthersIsNamedWithWhatWasKept)
     EXPECT_EQ(storedRows(), 6);
     const std::string error = CAMTMT940::sERROR.Get();
     EXPECT_EQ(error.find("omgetreden"), std::string::npos) << error;
-    EXPECT_NE(error.find("Er is een onbekende fout opgetreden. De import is afgebroken.\n"
-                         "Bestand \"b.xml\", regel "),
-              std::string::npos)
+    // The error says what happened to the file, as the summary does.
+    EXPECT_EQ(error.rfind("Bestand b.xml is niet ingelezen: de XML is afgebroken op regel ", 0), 0u)
         << error;
-    EXPECT_NE(error.find(". Er is niets uit dit bestand opgeslagen.\nTechnische melding: "),
+    EXPECT_EQ(error.find("onbekende fout"), std::string::npos) << error;
+    EXPECT_NE(error.find(".\nEr is niets uit dit bestand opgeslagen.\nTechnische melding: "),
               std::string::npos)
         << error;
 }
@@ -147,10 +147,14 @@ TEST_F(ImportReportTest, TheSummaryTakesItsTextsFromTheLanguageTable)
     LanguageTexts::LanguageDatabase texts;
     ASSERT_TRUE(texts.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()));
     const JobMessages::Numbered all[] = {
-        JobMessages::kStored,      JobMessages::kNotStored,   JobMessages::kWithoutEntries,
-        JobMessages::kReplaced,    JobMessages::kUnchanged,   JobMessages::kRepeated,
-        JobMessages::kOneRepeated, JobMessages::kStatement,   JobMessages::kAlsoIn,
-        JobMessages::kAndMore,     JobMessages::kUpToTheError};
+        JobMessages::kStored,          JobMessages::kNotStored,
+        JobMessages::kWithoutEntries,  JobMessages::kReplaced,
+        JobMessages::kUnchanged,       JobMessages::kRepeated,
+        JobMessages::kOneRepeated,     JobMessages::kStatement,
+        JobMessages::kAlsoIn,          JobMessages::kAndMore,
+        JobMessages::kUpToTheError,    JobMessages::kNotRecognised,
+        JobMessages::kThisFileNotRead, JobMessages::kTheseFilesNotRead,
+        JobMessages::kAndMoreFiles};
     for (std::string_view code : LanguageTexts::kCodes) {
         std::vector<std::string> table(301);
         ASSERT_TRUE(texts.ReadTexts(code, table));

@@ -41,10 +41,10 @@ TEST(ReadersImport, EveryKindInOneImportWithABrokenFile)
 
     EXPECT_TRUE(CAMTMT940::bBANKklaar);
     const std::string error = CAMTMT940::sERROR.Get();
-    EXPECT_NE(error.find("Er is een onbekende fout opgetreden. De import is afgebroken."),
-              std::string::npos)
+    EXPECT_EQ(
+        error.rfind("Bestand b-cut.053.xml is niet ingelezen: de XML is afgebroken op regel ", 0),
+        0u)
         << error;
-    EXPECT_NE(error.find("\"b-cut.053.xml\""), std::string::npos) << error;
 
     platform::Database db(data / "data.sqlite");
     ASSERT_TRUE(db.Connect());

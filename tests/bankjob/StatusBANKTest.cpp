@@ -26,8 +26,11 @@
 #include "bankjob/StatusBANK.h"
 #include "bankjob/WindowError.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform_ui/ui.h"
+#include "readers/ReaderMessages.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
 #include "statements/CAMTMT940.h"
 #include "support/ScriptedDialogs.h"
 
@@ -191,6 +194,29 @@ TEST_F(StatusBANKTest, WithoutADeclaredCountTheBarFollowsTheBytesRead)
     EXPECT_EQ(seen.bar.back(), 100);
 }
 
+// Over the files of one import the bar only grows: it neither fills at the
+// end of a file nor empties at the start of the next.
+TEST_F(StatusBANKTest, TheBarOfAnImportOfSeveralFilesOnlyGrows)
+{
+    chooseFiles(
+        {input("a.sta",
+               statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01", "R;NL01;2.00;CRDT;2024-01-02"})),
+         input("b.sta",
+               statementFile("20", {"R;NL02;1.00;DBIT;2024-01-03", "R;NL02;2.00;DBIT;2024-01-04"})),
+         input("c.sta", statementFile("20", {"R;NL03;1.00;DBIT;2024-01-05",
+                                             "R;NL03;2.00;DBIT;2024-01-06"}))});
+    script().startPauseMs = 40;
+    script().pauseMs = 40;
+    Seen seen;
+    runWindow(seen);
+    ASSERT_FALSE(seen.bar.empty());
+    EXPECT_TRUE(std::is_sorted(seen.bar.begin(), seen.bar.end()))
+        << ::testing::PrintToString(seen.bar);
+    EXPECT_TRUE(
+        std::any_of(seen.bar.begin(), seen.bar.end(), [](int v) { return v > 0 && v < 100; }));
+    EXPECT_EQ(seen.bar.back(), 100);
+}
+
 TEST_F(StatusBANKTest, ErrorsOpenTheErrorWindowAndCopyExactly)
 {
     chooseFiles({input("a.sta", statementFile("20", {"R;NL01;1.00;CRDT;2024-01-01"}))});
@@ -329,8 +355,11 @@ TEST_F(StatusBANKTest, FifoAmongTheFilesIsNotRecognisedAtOnce)
     runWindow(seen);
     EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_EQ(dialogs->messages.size(), 1u);
-    EXPECT_EQ(dialogs->messages[0].text, StatusBANK::NotRecognisedText(CAMTMT940::fBankFiles, 1));
+    EXPECT_EQ(dialogs->messages[0].text,
+              StatusBANK::NotRecognisedText(CAMTMT940::fBankFiles, 1, true));
     EXPECT_NE(dialogs->messages[0].text.find("b.sta"), std::string::npos);
+    // The file before it was stored and took the place of the loaded data set.
+    EXPECT_TRUE(dialogs->messages[0].text.ends_with("\n\nDe geladen gegevensset is vervangen."));
     EXPECT_EQ(seen.files.back(), "2 / 3");
     EXPECT_EQ(script().opened, (std::vector<std::string>{"a.sta"}));
     EXPECT_EQ(CAMTMT940::sGetBANKalgemeen("FileCount"), "1");
@@ -396,7 +425,8 @@ TEST_F(StatusBANKTest, UnrecognisedFirstFileReportsAndKeepsTheData)
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               "Bestand werd niet herkend als een bankbestand!\n\nx.txt\n\n"
-              "Daarom zijn deze bestanden niet ingelezen:\ny.sta\nz.sta");
+              "Daarom zijn deze bestanden niet ingelezen:\ny.sta\nz.sta\n\n"
+              "De geladen gegevensset is ongewijzigd.");
     EXPECT_EQ(seen.files.back(), "1 / 3");
     EXPECT_FALSE(seen.has(seen.statinfo, "Klaar"));
     EXPECT_TRUE(script().opened.empty());
@@ -497,6 +527,8 @@ TEST_F(StatusBANKTest, TheEndOfAnImportSaysWhatItKept)
                                   ":61:240105C1,00NTRFREF\n:62F:C240105EUR2,00\n";
     const std::string camt =
         platform::ReadFileBytes(fs::path(SALDIVO_FIXTURES) / "camt" / "batch.053.xml");
+    const std::string cut = camt.substr(0, camt.find("<Ntry>") + 40);
+    const std::string cutLine = std::to_string(1 + std::count(cut.begin(), cut.end(), '\n'));
     struct Case
     {
         const char *name;
@@ -516,10 +548,10 @@ TEST_F(StatusBANKTest, TheEndOfAnImportSaysWhatItKept)
          "",
          "Zonder boekingen: empty.sta\nDe geladen gegevensset is ongewijzigd."},
         {"one cut of three",
-         {{"a.xml", camt},
-          {"b.xml", camt.substr(0, camt.find("<Ntry>") + 40)},
-          {"c.sta", statement}},
-         "Er is een onbekende fout opgetreden. De import is afgebroken.\nBestand \"b.xml\"",
+         {{"a.xml", camt}, {"b.xml", cut}, {"c.sta", statement}},
+         // What happened to the file, as the summary below says it.
+         "Bestand b.xml is niet ingelezen: de XML is afgebroken op regel " + cutLine +
+             ".\nEr is niets uit dit bestand opgeslagen.\nTechnische melding: no element found",
          "Opgeslagen: a.xml, c.sta\nNiet opgeslagen: b.xml\nDe geladen gegevensset is vervangen."},
     };
     for (const Case &c : cases) {
@@ -546,6 +578,110 @@ TEST_F(StatusBANKTest, TheEndOfAnImportSaysWhatItKept)
             EXPECT_TRUE(shown.ends_with(tail)) << shown;
         }
     }
+}
+
+// The end of an import in every interface language, started as the Open
+// button starts it: the error window's first sentence says what happened to
+// the cut file in that language, the parser's English phrase comes last, and
+// the summary agrees with it; the box of a file not recognised says whether
+// the loaded data set changed.
+TEST_F(StatusBANKTest, TheEndOfAnImportSpeaksTheInterfaceLanguage)
+{
+    CAMTMT940class::SetFactory({});
+    LanguageTexts::LanguageDatabase texts;
+    ASSERT_TRUE(texts.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()));
+    const std::string statement = ":20:X\n:25:NL12BANK0123456789\n:28C:7\n:60F:C240105EUR1,00\n"
+                                  ":61:240105C1,00NTRFREF\n:62F:C240105EUR2,00\n";
+    const std::string camt =
+        platform::ReadFileBytes(fs::path(SALDIVO_FIXTURES) / "camt" / "batch.053.xml");
+    const std::string cut = camt.substr(0, camt.find("<Ntry>") + 40);
+    const std::string cutLine = std::to_string(1 + std::count(cut.begin(), cut.end(), '\n'));
+    const std::vector<std::string> before = DECLenFUNCT::sTeksten;
+    std::vector<std::string> firstLines;
+    // The Dutch words of what the error window shows, without the values put in.
+    std::vector<std::string> nl(301), dutch;
+    ASSERT_TRUE(texts.ReadTexts("NL", nl));
+    for (int n : {98, 99, 105, 106, 114, 116, 240, 241, 243}) {
+        const std::string &text = nl[size_t(n)];
+        for (size_t from = 0, to; from < text.size(); from = to + 2) {
+            to = std::min(text.find('%', from), text.size());
+            const std::string piece(platform::TrimView(text.substr(from, to - from)));
+            if (piece.size() > 3)
+                dutch.push_back(piece);
+        }
+    }
+    ASSERT_GE(dutch.size(), 9u);
+    for (std::string_view code : LanguageTexts::kCodes) {
+        SCOPED_TRACE(std::string(code));
+        std::vector<std::string> t(301);
+        ASSERT_TRUE(texts.ReadTexts(code, t));
+        for (const JobMessages::Numbered &n : {JobMessages::kErrorTitle, JobMessages::kToClipboard})
+            if (code == "NL") {
+                EXPECT_EQ(t[size_t(n.number)], n.dutch);
+            }
+        // The program's own Dutch texts are the table's.
+        for (const ReaderMessages::Numbered &n :
+             {ReaderMessages::kNotRead, ReaderMessages::kCutOff, ReaderMessages::kNotWellFormed,
+              ReaderMessages::kCharacterNotAllowed, ReaderMessages::kTagMismatch,
+              ReaderMessages::kUnknownEntity, ReaderMessages::kEntityDeclared,
+              ReaderMessages::kUnreadable, ReaderMessages::kNotWritten,
+              ReaderMessages::kNothingKept, ReaderMessages::kTechnical}) {
+            EXPECT_FALSE(t[size_t(n.number)].empty()) << n.number;
+            if (code == "NL") {
+                EXPECT_EQ(t[size_t(n.number)], n.dutch);
+            }
+        }
+        DECLenFUNCT::sTeksten = t;
+        auto put = [](std::string text, const std::string &value) {
+            return text.replace(text.find("%1"), 2, value);
+        };
+        std::string first = t[105];
+        first.replace(first.find("%2"), 2, put(t[106], cutLine));
+        first = put(first, "b.xml");
+        firstLines.push_back(first);
+
+        testsupport::ScriptedDialogsGuard dialogs;
+        dialogs->openAnswers.push_back(
+            {input("a.xml", camt), input("b.xml", cut), input("c.sta", statement)});
+        std::string shown;
+        std::vector<std::string> words; // the window's title and its buttons
+        {
+            Driver driver([&words, read = readAndCloseErrorWindow(shown)] {
+                if (WindowError *e = visibleErrorWindow())
+                    words = {e->windowTitle().toStdString(), e->PBklembord()->text().toStdString(),
+                             e->PBok()->text().toStdString()};
+                return read();
+            });
+            DECLenFUNCT::OpenBank();
+            QApplication::processEvents();
+            EXPECT_FALSE(driver.timedOut);
+        }
+        EXPECT_EQ(words, (std::vector<std::string>{t[98], t[99], "OK"}));
+        words.push_back(shown);
+        for (const std::string &piece : code == "NL" ? std::vector<std::string>{} : dutch)
+            for (const std::string &said : words)
+                EXPECT_EQ(said.find(piece), std::string::npos) << piece << " in " << said;
+        EXPECT_EQ(shown, first + "\n" + t[114] + "\n" + t[116] + " no element found\n\n" +
+                             std::string(87, '-') + "\n\n" + t[240] + " a.xml, c.sta\n" + t[241] +
+                             " b.xml\n" + t[243]);
+
+        dialogs->messages.clear();
+        dialogs->openAnswers.push_back(
+            {input("a.sta", statement), input("b.txt", "hello"), input("c.sta", statement)});
+        {
+            Driver driver(std::function<bool()>{});
+            DECLenFUNCT::OpenBank();
+            QApplication::processEvents();
+            EXPECT_FALSE(driver.timedOut);
+        }
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].text,
+                  t[117] + "\n\nb.txt\n\n" + t[118] + "\nc.sta\n\n" + t[243]);
+    }
+    DECLenFUNCT::sTeksten = before;
+    // Each language has its own words for it.
+    std::sort(firstLines.begin(), firstLines.end());
+    EXPECT_EQ(std::unique(firstLines.begin(), firstLines.end()), firstLines.end());
 }
 
 TEST(WindowErrorTest, CentresOnTheMainWindowWithTheErrorText)
@@ -593,14 +729,18 @@ TEST(StatusBANKText, NotRecognisedNamesTheFileAndTheFilesNotRead)
     for (int k = 0; k < 16; ++k)
         files.emplace_back("/in/f" + std::to_string(k) + ".sta");
     const std::string lead = "Bestand werd niet herkend als een bankbestand!\n\n";
-    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 15), lead + "f15.sta");
-    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 14),
-              lead + "f14.sta\n\nDaarom is dit bestand niet ingelezen:\nf15.sta");
-    const std::string many = StatusBANK::NotRecognisedText(files, 1);
-    EXPECT_EQ(many, lead + "f1.sta\n\nDaarom zijn deze bestanden niet ingelezen:\nf2.sta\nf3.sta\n"
-                           "f4.sta\nf5.sta\nf6.sta\nf7.sta\nf8.sta\nf9.sta\nf10.sta\nf11.sta\n"
-                           "en nog 4 bestanden");
+    const std::string unchanged = "\n\nDe geladen gegevensset is ongewijzigd.";
+    const std::string replaced = "\n\nDe geladen gegevensset is vervangen.";
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 15, true), lead + "f15.sta" + replaced);
+    EXPECT_EQ(StatusBANK::NotRecognisedText(files, 14, false),
+              lead + "f14.sta\n\nDaarom is dit bestand niet ingelezen:\nf15.sta" + unchanged);
+    const std::string many = StatusBANK::NotRecognisedText(files, 1, true);
+    EXPECT_EQ(many, lead +
+                        "f1.sta\n\nDaarom zijn deze bestanden niet ingelezen:\nf2.sta\nf3.sta\n"
+                        "f4.sta\nf5.sta\nf6.sta\nf7.sta\nf8.sta\nf9.sta\nf10.sta\nf11.sta\n"
+                        "en nog 4 bestanden" +
+                        replaced);
     // A name of any length shows only its start.
     files[0] = platform::FolderItem("/in/" + std::string(5000, 'a') + ".sta");
-    EXPECT_LT(StatusBANK::NotRecognisedText(files, 0).size(), 2000u);
+    EXPECT_LT(StatusBANK::NotRecognisedText(files, 0, false).size(), 2000u);
 }

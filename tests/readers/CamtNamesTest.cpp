@@ -83,7 +83,7 @@ TEST(CamtNames, NearNamesAreOtherElements)
 {
     const std::string body =
         "<Document><BkToCstmrStmt><Stmt><Ntry><NtryRefs>R</NtryRefs>"
-        "<NtryRe>R</NtryRe><Amt>1</Amt><CdtDbtIndX>CRDT</CdtDbtIndX>"
+        "<NtryRe>R</NtryRe><Amt>1</Amt><CdtDbtInd>DBIT</CdtDbtInd><CdtDbtIndX>CRDT</CdtDbtIndX>"
         "<AddtlNtryInfAndMoreThanTwentyFour>x</AddtlNtryInfAndMoreThanTwentyFour>"
         "<A>y</A></Ntry></Stmt></BkToCstmrStmt></Document>";
     Harness h("camt-near-names");
@@ -91,5 +91,5 @@ TEST(CamtNames, NearNamesAreOtherElements)
     ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
     const auto rows = h.Rows("Transactions", {"NtryRef", "Amt", "CdtDbtInd", "AddtlNtryInf"});
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (std::vector<Cell>{std::nullopt, "1.0", std::nullopt, ""}));
+    EXPECT_EQ(rows[0], (std::vector<Cell>{std::nullopt, "1.0", "DBIT", ""}));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <regex>
@@ -18,11 +19,22 @@ namespace {
 const auto kRead = &readers::ReadCAMT053;
 const Cell kNull = std::nullopt;
 
-const char *const kCharacterError =
-    "Er is een fout opgetreden doordat een niet toegestaan teken is gebruikt in het CAMT "
-    "bestand. Probeer de optie om speciale tekens te verwijderen bij import! De import is "
-    "afgebroken.";
-const char *const kOtherError = "Er is een onbekende fout opgetreden. De import is afgebroken.";
+// The first sentence of a document that was not read names the file and
+// why; the second says that nothing of it was kept.
+std::string notRead(const std::string &file, const std::string &why)
+{
+    return "Bestand " + file + " is niet ingelezen: " + why +
+           "\nEr is niets uit dit bestand opgeslagen.";
+}
+
+// The 1-based line of the first place of marker in text.
+int lineOf(const std::string &text, const std::string &marker)
+{
+    const size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    return 1 + int(std::count(text.begin(),
+                              text.begin() + std::ptrdiff_t(std::min(at, text.size())), '\n'));
+}
 
 std::string fixture(const std::string &name)
 {
@@ -372,25 +384,53 @@ TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
 {
     const std::string good = fixture("batch.053.xml");
     const std::string cut = good.substr(0, good.find("<Amt Ccy=\"EUR\">30.25</Amt>") + 26);
+    const std::string mismatch = replaceAll(good,
+                                            "</Ustrd></RmtInf>\n          </TxDtls>\n          "
+                                            "<TxDtls>\n            <Refs><EndToEndId>E2E-2",
+                                            "</Ustrdd></RmtInf>\n          </TxDtls>\n          "
+                                            "<TxDtls>\n            <Refs><EndToEndId>E2E-2");
+    const std::string control = replaceAll(good, "Factuur 1", "Factuur\x01 1");
+    const std::string latin1 = replaceAll(good, "Caf\xC3\xA9", "Caf\xE9");
+    const std::string entity = replaceAll(good, "Factuur 1", "Factuur &een; 1");
+    const std::string junk = good + "<Document/>";
+    const std::string cutInTag = good.substr(0, good.find("<CdtDbtInd>") + 5);
     struct Case
     {
         const char *name;
         std::string bytes;
-        const char *text;
+        std::string why;       // the reason the first sentence gives
+        const char *technical; // the parser's phrase, on the last line
     } cases[] = {
-        {"control.xml", replaceAll(good, "Factuur 1", "Factuur\x01 1"), kCharacterError},
-        {"mismatch.xml",
-         replaceAll(good,
-                    "</Ustrd></RmtInf>\n          </TxDtls>\n          "
-                    "<TxDtls>\n            <Refs><EndToEndId>E2E-2",
-                    "</Ustrdd></RmtInf>\n          </TxDtls>\n          "
-                    "<TxDtls>\n            <Refs><EndToEndId>E2E-2"),
-         kOtherError},
-        {"cut.xml", cut, kOtherError},
-        {"latin1-bytes.xml", replaceAll(good, "Caf\xC3\xA9", "Caf\xE9"), kCharacterError},
+        {"control.xml", control,
+         "er staat een teken dat daar niet is toegestaan op regel " +
+             std::to_string(lineOf(control, "\x01")) + ", kolom ",
+         "not well-formed (invalid token)"},
+        {"mismatch.xml", mismatch,
+         "een eindtag past niet bij zijn begintag op regel " +
+             std::to_string(lineOf(mismatch, "</Ustrdd>")) + ", kolom ",
+         "mismatched tag"},
+        {"cut.xml", cut,
+         "de XML is afgebroken op regel " + std::to_string(lineOf(cut + "$", "$")) + ".",
+         "no element found"},
+        {"cut-in-a-tag.xml", cutInTag,
+         "de XML is afgebroken op regel " + std::to_string(lineOf(cutInTag + "$", "$")) + ".",
+         "unclosed token"},
+        {"latin1-bytes.xml", latin1,
+         "er staat een teken dat daar niet is toegestaan op regel " +
+             std::to_string(lineOf(latin1, "Caf\xE9")) + ", kolom ",
+         "not well-formed (invalid token)"},
+        {"unknown-entity.xml", entity,
+         "er staat een onbekende entiteit op regel " + std::to_string(lineOf(entity, "&een;")) +
+             ", kolom ",
+         "undefined entity"},
+        {"junk.xml", junk,
+         "de XML is niet goed gevormd op regel " + std::to_string(lineOf(junk + "$", "$")) +
+             ", kolom ",
+         "junk after document element"},
         {"entities.xml",
          "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaa\">]><Document>&a;</Document>",
-         kOtherError},
+         "de XML declareert entiteiten, wat niet wordt aanvaard (regel 1).",
+         "entity declarations are not accepted"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,16 +447,18 @@ TEST(CamtReader, BrokenFilesKeepNoRowsAndAppendTheirMessage)
         EXPECT_EQ(CAMTMT940::iNTRYcount, 3);
         const std::string error = CAMTMT940::sERROR.Get();
         EXPECT_EQ(error.rfind("Eerdere melding", 0), 0u) << error;
-        EXPECT_NE(error.find(c.text), std::string::npos) << error;
-        EXPECT_NE(error.find(std::string("\"") + c.name + "\""), std::string::npos) << error;
-        // Where it broke off in Dutch, then on a line of its own the parser's phrase.
-        if (c.text == kOtherError) {
-            EXPECT_TRUE(std::regex_search(
-                error, std::regex(std::string("\\n") + kOtherError + "\nBestand \"" + c.name +
-                                  "\", regel [0-9]+, kolom [0-9]+\\. Er is niets uit dit bestand "
-                                  "opgeslagen\\.\nTechnische melding: [a-z][a-z ]+$")))
-                << error;
-        }
+        // What happened to the file first, never an "unknown" fault; the
+        // parser's own phrase only on the last line.
+        const std::string head =
+            "\n\nBestand " + std::string(c.name) + " is niet ingelezen: " + c.why;
+        const size_t at = error.find(head);
+        ASSERT_NE(at, std::string::npos) << error;
+        const std::string rest = error.substr(at + head.size());
+        EXPECT_TRUE(std::regex_match(rest, std::regex("[0-9]*\\.?\nEr is niets uit dit bestand "
+                                                      "opgeslagen\\.\nTechnische melding: .*")))
+            << rest;
+        EXPECT_TRUE(error.ends_with("\nTechnische melding: " + std::string(c.technical))) << error;
+        EXPECT_EQ(error.find("onbekende fout"), std::string::npos) << error;
     }
 }
 
@@ -451,9 +493,9 @@ TEST(CamtReader, WithoutADeclaredCountTheBytesReadGiveTheProgress)
     EXPECT_EQ(CAMTMT940::iBANKtotal, 0);
     EXPECT_EQ(CAMTMT940::iBANKcurrent, 3);
     EXPECT_EQ(CAMTMT940::iBANKbytesTotal, int64_t(xml.size()));
-    // The start of the last entry: well into the file, not past its end.
-    const int64_t lastEntry = int64_t(xml.rfind("<Ntry>"));
-    EXPECT_EQ(CAMTMT940::iBANKbytesRead, lastEntry);
+    // At its end the reader has read the whole file, and not past its end
+    // (each entry's own place: ReaderProgressTest).
+    EXPECT_EQ(CAMTMT940::iBANKbytesRead, int64_t(xml.size()));
 }
 
 TEST(CamtReader, CancelKeepsNoRowsAndPassesOn)
@@ -486,8 +528,9 @@ TEST(CamtReader, FailedInsertOrMissingInputIsReportedAndEnds)
     EXPECT_EQ(h.Count("Balansen"), 0); // the balances written before are rolled back too
     EXPECT_EQ(CAMTMT940::iDETAILcount, 0);
     std::string error = CAMTMT940::sERROR.Get();
-    EXPECT_NE(error.find(kOtherError), std::string::npos) << error;
-    EXPECT_NE(error.find("\"batch.053.xml\""), std::string::npos) << error;
+    EXPECT_EQ(
+        error.rfind(notRead("batch.053.xml", "de boekingen konden niet worden opgeslagen."), 0), 0u)
+        << error;
 
     CAMTMT940::sERROR.Clear();
     h.Run(kRead, h.Folder() / "absent.xml");
