@@ -42,4 +42,16 @@ inline constexpr Numbered kAndMore{249, "en nog %1"};
 // After a file whose reader stopped part way, keeping the rows before.
 inline constexpr Numbered kUpToTheError{250, "tot de fout"};
 
+// An export whose statements do not add up: the heading, then one line per
+// statement "rekening NL01, afschrift 17: verschil 1.00", then the advice.
+inline constexpr Numbered kUnbalanced{
+    120, "De export is geschreven, maar deze afschriften sluiten niet aan (beginsaldo plus "
+         "boekingen is niet het eindsaldo):"};
+inline constexpr Numbered kAccount{121, "rekening"};
+inline constexpr Numbered kExportStatement{122, "afschrift"};
+inline constexpr Numbered kDifference{123, "verschil"};
+inline constexpr Numbered kMoreStatements{124, "en nog %1"};
+inline constexpr Numbered kStrictReaders{
+    125, "Een programma dat het bestand streng controleert, kan het weigeren."};
+
 } // namespace JobMessages

@@ -1,0 +1,206 @@
+#include "writers/StatementRoster.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "statements/Money.h"
+#include "writers/ExportChecks.h"
+#include "writers/StatementBalance.h"
+#include "writers/WriterMessages.h"
+#include "writers/WriterText.h"
+
+namespace writers {
+
+namespace {
+
+// The day after a date "yyyy-mm-dd".
+std::string dayAfter(const std::string &date)
+{
+    int y, m, d;
+    if (!ReadDate(date, y, m, d))
+        return date;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int last = m == 2 && leap ? 29 : kDays[m - 1];
+    if (++d > last) {
+        d = 1;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return text;
+}
+
+struct BalanceRow
+{
+    std::string tp, date, currency, amountText;
+    bool dated = false, amountOk = true;
+    int64_t rowid = 0, cents = 0;
+};
+
+} // namespace
+
+StatementRoster::StatementRoster(std::filesystem::path database, MainFilter filter)
+{
+    reading_ = std::async(std::launch::async,
+                          [database = std::move(database), filter = std::move(filter)] {
+                              return read(database, filter);
+                          });
+}
+
+StatementRoster::~StatementRoster()
+{
+    if (reading_.valid())
+        reading_.wait();
+}
+
+void StatementRoster::Wait()
+{
+    if (waited_)
+        return;
+    waited_ = true;
+    Read r = reading_.get();
+    quiet_ = std::move(r.quiet);
+    statements_ = r.statements;
+}
+
+bool StatementRoster::Before(const QuietStatement &q, const ExportRow &first)
+{
+    // The main query sorts NULL before every account and every number.
+    if (first.accountNull)
+        return false;
+    if (const int c = std::string_view(q.statement.account).compare(first.account))
+        return c < 0;
+    if (first.sequenceNull)
+        return false;
+    return q.number <= first.sequenceNumber;
+}
+
+StatementRoster::Read StatementRoster::read(const std::filesystem::path &database,
+                                            const MainFilter &filter)
+{
+    Read out;
+    std::error_code ec;
+    if (!std::filesystem::exists(database, ec))
+        return out;
+    platform::Database db(database);
+    if (!db.Connect())
+        return out;
+    db.Execute("PRAGMA temp_store=FILE");
+
+    // The statements with entries: all of them, and those the filter keeps.
+    const SqlFragment where = filter.Where();
+    std::string kept = where.sql;
+    const std::string_view whereWord = " WHERE ";
+    kept = kept.empty() ? std::string("1") : kept.substr(whereWord.size());
+    platform::Statement keys =
+        db.Prepare("SELECT StmtIBAN IS NULL OR StmtElctrncSeqNb IS NULL, StmtIBAN, "
+                   "StmtElctrncSeqNb, MAX(CASE WHEN " +
+                   kept +
+                   " THEN 1 ELSE 0 END) FROM Transactions GROUP BY StmtIBAN, "
+                   "StmtElctrncSeqNb");
+    for (size_t i = 0; i < where.values.size(); ++i)
+        keys.Bind(int(i + 1), where.values[i]);
+    std::set<std::pair<std::string, std::string>> withEntries;
+    while (keys.Step()) {
+        out.statements += keys.ColumnInt(3);
+        if (!keys.ColumnInt(0))
+            withEntries.emplace(keys.ColumnText(1), keys.ColumnText(2));
+    }
+
+    const std::string amountOk = "(typeof(Amt) IN ('integer','real') AND Amt BETWEEN " +
+                                 std::string(kLargestAmountSql) + ")";
+    platform::Statement balances = db.Prepare(
+        "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), Tp, Dt, Ccy, "
+        "rowid, CASE WHEN " +
+        amountOk + " THEN (CASE WHEN " + std::string(Money::kIsCreditSql) +
+        " THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER) ELSE 0 END, " + amountOk +
+        ", CAST(Amt AS TEXT) FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS NOT "
+        "NULL AND StmtElctrncSeqNb IS NOT NULL" +
+        AccountCondition(filter.accounts) +
+        " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), StmtElctrncSeqNb, rowid");
+    BindAccounts(balances, filter.accounts);
+
+    bool have = balances.Step();
+    while (have) {
+        QuietStatement q;
+        ExportStatement &s = q.statement;
+        s.account = balances.ColumnText(0);
+        s.sequence = balances.ColumnText(1);
+        q.number = balances.ColumnInt(2);
+        std::vector<BalanceRow> rows;
+        do {
+            BalanceRow b;
+            b.tp = balances.ColumnText(3);
+            b.date = balances.ColumnText(4);
+            int y, m, d;
+            b.dated = ReadDate(b.date, y, m, d);
+            if (b.dated)
+                b.date = NormalDate(b.date);
+            b.currency = balances.ColumnText(5);
+            b.rowid = balances.ColumnInt(6);
+            b.cents = balances.ColumnInt(7);
+            b.amountOk = balances.ColumnInt(8) != 0;
+            b.amountText = balances.ColumnText(9);
+            rows.push_back(std::move(b));
+            have = balances.Step();
+        } while (have && balances.ColumnView(0) == s.account &&
+                 balances.ColumnView(1) == s.sequence);
+        if (withEntries.count({s.account, s.sequence}))
+            continue;
+
+        bool inFilter = !filter.hasDates;
+        const BalanceRow *opening = nullptr, *closing = nullptr;
+        std::string firstDate, lastDate;
+        for (const BalanceRow &b : rows) {
+            if (b.dated) {
+                if (filter.hasDates && b.date >= filter.startDate && b.date <= filter.endDate)
+                    inFilter = true;
+                if (firstDate.empty() || b.date < firstDate)
+                    firstDate = b.date;
+                if (b.date > lastDate)
+                    lastDate = b.date;
+            }
+            if (s.currency.empty())
+                s.currency = b.currency;
+            const auto order = [](const BalanceRow &r) {
+                return std::make_tuple(r.tp == "OPBD", r.dated, std::string_view(r.date), r.rowid);
+            };
+            if (b.tp == "CLBD") {
+                if (!closing || std::tie(b.dated, b.date, b.rowid) >=
+                                    std::tie(closing->dated, closing->date, closing->rowid))
+                    closing = &b;
+            } else if (!opening || order(b) < order(*opening)) {
+                opening = &b;
+            }
+        }
+        if (!inFilter)
+            continue;
+        if (firstDate.empty())
+            throw platform::RuntimeException(messages::BalanceWithoutDate(s.account, s.sequence));
+        for (const BalanceRow *b : {opening, closing})
+            if (b && !b->amountOk)
+                throw platform::RuntimeException(
+                    messages::BadBalance(s.account, s.sequence, b->amountText));
+        s.openingCents = opening ? opening->cents : closing->cents;
+        s.closingCents = closing ? closing->cents : opening->cents;
+        s.lastDay = closing && closing->dated ? closing->date : lastDate;
+        // The opening stands at the end of the day before the statement's first day.
+        s.firstDay =
+            opening && opening->dated ? std::min(dayAfter(opening->date), s.lastDay) : s.lastDay;
+        s.lastBookingDate = s.lastDay;
+        out.quiet.push_back(std::move(q));
+        ++out.statements;
+    }
+    return out;
+}
+
+} // namespace writers

@@ -1,0 +1,62 @@
+#pragma once
+// The statements of an export that its main query does not meet: those the
+// bank sent with balances and no entries (a quiet day, an account without
+// movements), and how many statements the export writes in all. Read on a
+// thread of its own while the main query sorts.
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "statements/MainFilter.h"
+#include "writers/ExportFrame.h"
+
+namespace writers {
+
+// A statement with balances and no entries, as a writer writes it.
+struct QuietStatement
+{
+    ExportStatement statement; // count 0, the bank's opening and closing, their days
+    int64_t number = 0;        // its sequence number as an integer, as the export sorts it
+};
+
+class StatementRoster
+{
+  public:
+    // Starts reading database under filter. A database that is missing or
+    // does not open gives no statements (the export says why itself).
+    StatementRoster(std::filesystem::path database, MainFilter filter);
+    ~StatementRoster();
+    StatementRoster(const StatementRoster &) = delete;
+    StatementRoster &operator=(const StatementRoster &) = delete;
+
+    // Waits for the reading; rethrows what ended it.
+    void Wait();
+    // Every stored statement (account and sequence number not NULL) that has
+    // balances, no entries at all, and, under a date filter, a balance dated
+    // within it; in the export's order. A statement whose balances carry no
+    // date refuses the export naming it. After Wait.
+    const std::vector<QuietStatement> &Quiet() const { return quiet_; }
+    // The statements of the main query (runs of equal account and sequence
+    // text) plus the quiet ones. After Wait.
+    int64_t Statements() const { return statements_; }
+
+    // True when quiet sorts before the statement whose first row is first.
+    static bool Before(const QuietStatement &quiet, const ExportRow &first);
+
+  private:
+    struct Read
+    {
+        std::vector<QuietStatement> quiet;
+        int64_t statements = 0;
+    };
+    static Read read(const std::filesystem::path &database, const MainFilter &filter);
+
+    std::future<Read> reading_;
+    bool waited_ = false;
+    std::vector<QuietStatement> quiet_;
+    int64_t statements_ = 0;
+};
+
+} // namespace writers
