@@ -252,6 +252,9 @@ void StatusBANK::doneDisplay()
     pb_->repaint();
     const int64_t tot = CAMTMT940::iBANKtotal;
     lbVantot_->setText(QString::fromStdString(CounterText(tot, tot)));
+    if (platform::EqualsCI(CAMTMT940::sBANKactie.Get(), "WRITE"))
+        lbFileStatus_->setText(QString::fromStdString(
+            CounterText(CAMTMT940::iBANKfileCurrent, CAMTMT940::iBANKfileCount)));
     CAMTMT940::sBANKstatus.Set("FINISH");
 }
 
