@@ -1,8 +1,10 @@
 // Takes pictures of what an import says at its end, in each interface
 // language: the error window after a cut file among three (its error, then
 // which files were stored and which not) and the message box of an import
-// that brought a statement a second time. Each import is started from the
-// main window's Open button, against a fresh home.
+// that brought a statement a second time; then the warning of a camt.053
+// export of that data set, whose doubled statement does not add up. Each
+// import is started from the main window's Open button, the export from its
+// Export button, against a fresh home.
 //
 // Usage: saldivo-job-screenshots <output folder>
 #include "ScreenshotRun.h"
@@ -14,12 +16,14 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,6 +36,7 @@ class ChosenFiles : public platform::Dialogs
   public:
     explicit ChosenFiles(std::unique_ptr<platform::Dialogs> qt) : qt_(std::move(qt)) {}
     std::deque<std::vector<fs::path>> answers;
+    std::optional<fs::path> saveAs; // the export's target, where set
 
     void Message(platform::MessageKind kind, const std::string &title,
                  const std::string &text) override
@@ -56,6 +61,8 @@ class ChosenFiles : public platform::Dialogs
                                      const std::string &name,
                                      const std::vector<platform::FileType> &types) override
     {
+        if (saveAs)
+            return saveAs;
         return qt_->SaveFile(title, folder, name, types);
     }
 
@@ -133,6 +140,11 @@ int main(int argc, char **argv)
         name = "job-summary";
         files->answers.push_back(twice);
         run.Main()->PBopen()->click();
+        name = "export-warning";
+        files->saveAs = in / "maart-export.xml";
+        run.Main()->RBexportCAMT()->setChecked(true);
+        run.Main()->PBexport()->click();
+        files->saveAs.reset();
         grab.stop();
     });
     return ok ? 0 : 1;
