@@ -157,13 +157,10 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
         if (withEntries.count({s.account, s.sequence}))
             continue;
 
-        bool inFilter = !filter.hasDates;
         const BalanceRow *opening = nullptr, *closing = nullptr;
         std::string firstDate, lastDate;
         for (const BalanceRow &b : rows) {
             if (b.dated) {
-                if (filter.hasDates && b.date >= filter.startDate && b.date <= filter.endDate)
-                    inFilter = true;
                 if (firstDate.empty() || b.date < firstDate)
                     firstDate = b.date;
                 if (b.date > lastDate)
@@ -182,21 +179,25 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
                 opening = &b;
             }
         }
-        if (!inFilter)
-            continue;
-        if (firstDate.empty())
+        if (firstDate.empty()) {
+            // Without a day, no date filter holds it.
+            if (filter.hasDates)
+                continue;
             throw platform::RuntimeException(messages::BalanceWithoutDate(s.account, s.sequence));
+        }
+        s.lastDay = closing && closing->dated ? closing->date : lastDate;
+        // The opening stands at the end of the day before the statement's first day.
+        s.firstDay =
+            opening && opening->dated ? std::min(dayAfter(opening->date), s.lastDay) : s.lastDay;
+        s.lastBookingDate = s.lastDay;
+        if (filter.hasDates && (s.lastDay < filter.startDate || s.firstDay > filter.endDate))
+            continue;
         for (const BalanceRow *b : {opening, closing})
             if (b && !b->amountOk)
                 throw platform::RuntimeException(
                     messages::BadBalance(s.account, s.sequence, b->amountText));
         s.openingCents = opening ? opening->cents : closing->cents;
         s.closingCents = closing ? closing->cents : opening->cents;
-        s.lastDay = closing && closing->dated ? closing->date : lastDate;
-        // The opening stands at the end of the day before the statement's first day.
-        s.firstDay =
-            opening && opening->dated ? std::min(dayAfter(opening->date), s.lastDay) : s.lastDay;
-        s.lastBookingDate = s.lastDay;
         out.quiet.push_back(std::move(q));
         ++out.statements;
     }

@@ -34,9 +34,10 @@ class StatementRoster
     // Waits for the reading; rethrows what ended it.
     void Wait();
     // Every stored statement (account and sequence number not NULL) that has
-    // balances, no entries at all, and, under a date filter, a balance dated
-    // within it; in the export's order. A statement whose balances carry no
-    // date refuses the export naming it. After Wait.
+    // balances, no entries at all, and, under a date filter, a day within it:
+    // its days run from the day after its opening's date to its closing's
+    // date. In the export's order. Without a date filter a statement whose
+    // balances carry no date refuses the export naming it. After Wait.
     const std::vector<QuietStatement> &Quiet() const { return quiet_; }
     // The statements of the main query (runs of equal account and sequence
     // text) plus the quiet ones. After Wait.

@@ -256,3 +256,57 @@ TEST_F(QuietStatementFile, BothAccountsAreWrittenWithTheirBalancesOrNamed)
 }
 
 } // namespace
+
+namespace {
+
+// Statements without entries under the main filter: the ticked accounts
+// keep theirs, and a date filter keeps one only where one of its balances
+// is dated within it.
+class QuietStatementsFiltered : public writertest::WriterTest
+{
+};
+
+TEST_F(QuietStatementsFiltered, TheFilterKeepsOnlyTheStatementsItsDatesAndAccountsHold)
+{
+    const std::string A = "NL01BANK0000000001", B = "NL02BANK0000000002", C = "NL03BANK0000000003";
+    const struct
+    {
+        const char *filter;
+        std::vector<std::string> shown, left;
+    } cases[] = {
+        {"", {A, B, C}, {}},
+        {"|(BookgDt BETWEEN '2024-03-01' AND '2024-03-31')", {A, B}, {C}},
+        {"|(BookgDt BETWEEN '2024-04-01' AND '2024-04-02')", {C}, {A, B}},
+        {"|(BookgDt BETWEEN '2024-05-01' AND '2024-05-31')", {}, {A, B, C}},
+        {"StmtIBAN IN ('NL02BANK0000000002')|", {B}, {A, C}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        {
+            testsupport::StatementDbBuilder db(testsupport::UseFreshDataFolder("filtered") /
+                                               "data.sqlite");
+            // A holds entries in March; B and C none, B in March and C on 1 April.
+            db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd",
+                             "Details", "Amt"},
+                            Rows{{A, "1", "EUR", "2024-03-04", "CRDT", "false", "1.00"}});
+            db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                        Rows{{A, "1", "PRCD", "2024-03-03", "1.00", "CRDT", "EUR"},
+                             {B, "5", "PRCD", "2024-03-03", "7.00", "CRDT", "EUR"},
+                             {B, "5", "CLBD", "2024-03-04", "7.00", "CRDT", "EUR"},
+                             {C, "9", "PRCD", "2024-03-31", "8.00", "DBIT", "EUR"},
+                             {C, "9", "CLBD", "2024-04-01", "8.00", "DBIT", "EUR"}});
+        }
+        DECLenFUNCT::sMainFilter = c.filter;
+        for (const char *code : {"96", "20", "11", "10"}) {
+            const std::string bytes = ExportBytes(code, 99);
+            ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << code << ": " << CAMTMT940::sERROR.Get();
+            for (const std::string &account : c.shown)
+                EXPECT_NE(bytes.find(account), std::string::npos) << code << " " << account;
+            for (const std::string &account : c.left)
+                EXPECT_EQ(bytes.find(account), std::string::npos) << code << " " << account;
+        }
+    }
+    DECLenFUNCT::sMainFilter.clear();
+}
+
+} // namespace

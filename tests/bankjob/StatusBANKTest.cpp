@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
 #include "statements/CAMTMT940.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StatementDbBuilder.h"
@@ -490,6 +491,43 @@ TEST_F(StatusBANKTest, TheEndOfAnExportNamesTheStatementsThatDoNotAddUp)
         EXPECT_EQ(dialogs->messages[0].kind, platform::MessageKind::Warning);
         EXPECT_EQ(dialogs->messages[0].text, c.warning);
     }
+}
+
+// The warning's texts are in the language table in the four languages, its
+// Dutch ones as the program's own; the warning follows the interface language.
+TEST_F(StatusBANKTest, TheExportWarningReadsInEveryLanguage)
+{
+    LanguageTexts::LanguageDatabase texts;
+    ASSERT_TRUE(texts.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()));
+    const JobMessages::Numbered all[] = {
+        JobMessages::kUnbalanced, JobMessages::kAccount,        JobMessages::kExportStatement,
+        JobMessages::kDifference, JobMessages::kMoreStatements, JobMessages::kStrictReaders};
+    for (std::string_view code : LanguageTexts::kCodes) {
+        std::vector<std::string> table(301);
+        ASSERT_TRUE(texts.ReadTexts(code, table));
+        for (const JobMessages::Numbered &t : all) {
+            EXPECT_FALSE(table[size_t(t.number)].empty()) << code << " " << t.number;
+            if (code == "NL") {
+                EXPECT_EQ(table[size_t(t.number)], t.dutch);
+            }
+        }
+    }
+    std::vector<std::string> english(301);
+    ASSERT_TRUE(texts.ReadTexts("EN", english));
+    const std::vector<std::string> before = DECLenFUNCT::sTeksten;
+    DECLenFUNCT::sTeksten = english;
+    std::vector<writers::UnbalancedStatement> many;
+    for (int k = 1; k <= 14; ++k)
+        many.push_back({"NL01", std::to_string(k), -k * 100});
+    const std::string text = BankJob::UnbalancedText(many);
+    DECLenFUNCT::sTeksten = before;
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "The export has been written, but these statements do not add up (opening "
+              "balance plus entries is not the closing balance):");
+    EXPECT_NE(text.find("\naccount NL01, statement 12: difference -12.00\nand 2 more\n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(BankJob::UnbalancedText({}), "");
 }
 
 TEST_F(StatusBANKTest, CentresOnTheMainWindowBoundsWhenAllArePositive)
