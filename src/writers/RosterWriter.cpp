@@ -23,16 +23,15 @@ ExportColumns RosterWriter::Columns() const
     return c;
 }
 
-ExportRow RosterWriter::quietRow(const QuietStatement &q) const
+ExportRow RosterWriter::quietRow(const ExportStatement &s, int64_t number) const
 {
     ExportRow r;
-    const ExportStatement &s = q.statement;
     r.account = s.account;
     r.sequence = s.sequence;
     r.currency = s.currency;
     r.bookingDate = s.firstDay;
     r.valueDate = s.firstDay;
-    r.sequenceNumber = q.number;
+    r.sequenceNumber = number;
     r.extra.resize(extras_ + 1);
     return r;
 }
@@ -47,7 +46,8 @@ void RosterWriter::First(const ExportRow *first)
         Start(first);
         return;
     }
-    const ExportRow row = quietRow(quiet.front());
+    const ExportStatement statement = quiet.front().Statement();
+    const ExportRow row = quietRow(statement, quiet.front().number);
     Start(&row);
 }
 
@@ -81,19 +81,44 @@ void RosterWriter::writeQuiet(ExportOutput &out, const ExportRow *before)
         const QuietStatement &q = quiet[nextQuiet_];
         if (before && !StatementRoster::Before(q, *before))
             return;
-        if (const std::string bad = check(q.statement); !bad.empty())
+        if (q.unlessWritten && written(q))
+            continue;
+        if (!q.refusal.empty())
+            throw platform::RuntimeException(q.refusal);
+        const ExportStatement statement = q.Statement();
+        if (const std::string bad = check(statement); !bad.empty())
             throw platform::RuntimeException(bad);
-        const ExportRow row = quietRow(q);
-        Open(out, q.statement, row);
-        Close(out, q.statement);
-        ended(q.statement);
+        const ExportRow row = quietRow(statement, q.number);
+        Open(out, statement, row);
+        Close(out, statement);
+        ended(statement);
         CAMTMT940::Checkpoint();
     }
+}
+
+bool RosterWriter::written(const QuietStatement &q) const
+{
+    if (!runOpen_ || runNull_ || q.account != runAccount_ || q.number != runNumber_)
+        return false;
+    for (const std::string &sequence : runSequences_)
+        if (sequence == q.sequence)
+            return true;
+    return false;
 }
 
 void RosterWriter::Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first)
 {
     writeQuiet(out, &first);
+    const bool null = first.accountNull || first.sequenceNull;
+    if (!runOpen_ || null != runNull_ || first.account != runAccount_ ||
+        first.sequenceNumber != runNumber_) {
+        runOpen_ = true;
+        runNull_ = null;
+        runAccount_.assign(first.account);
+        runNumber_ = first.sequenceNumber;
+        runSequences_.clear();
+    }
+    runSequences_.push_back(s.sequence);
     // A balance out of reach may come of an amount out of reach: that one is
     // named first, by its row.
     badBalance_ = check(s);

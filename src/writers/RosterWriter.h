@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "writers/ExportFrame.h"
@@ -45,17 +46,26 @@ class RosterWriter : public StatementWriter
     virtual void Finish(ExportOutput &) {}
 
   private:
-    ExportRow quietRow(const QuietStatement &q) const;
+    // The first row a statement without entries is written with.
+    ExportRow quietRow(const ExportStatement &s, int64_t number) const;
     // The refusal of a balance no format holds; empty when both fit.
     std::string check(const ExportStatement &s) const;
     void writeQuiet(ExportOutput &out, const ExportRow *before);
     void ended(const ExportStatement &s);
+    // Whether the main query has written this statement with balances.
+    bool written(const QuietStatement &q) const;
 
     std::unique_ptr<StatementRoster> roster_;
     bool needsCurrency_;
     mutable size_t extras_ = 0; // the format's own extra columns; the amount check follows them
     size_t nextQuiet_ = 0;
     std::string badBalance_; // of the statement being written
+    // The run of equal account and sequence number the main query is in, and
+    // the sequence texts of its statements written so far.
+    bool runOpen_ = false, runNull_ = false;
+    std::string runAccount_;
+    int64_t runNumber_ = 0;
+    std::vector<std::string> runSequences_;
 };
 
 } // namespace writers

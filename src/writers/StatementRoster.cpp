@@ -72,16 +72,30 @@ void StatementRoster::Wait()
     statements_ = r.statements;
 }
 
+ExportStatement QuietStatement::Statement() const
+{
+    ExportStatement s;
+    s.account = account;
+    s.sequence = sequence;
+    s.currency = currency;
+    s.firstDay = firstDay;
+    s.lastDay = lastDay;
+    s.lastBookingDate = lastDay;
+    s.openingCents = openingCents;
+    s.closingCents = closingCents;
+    return s;
+}
+
 bool StatementRoster::Before(const QuietStatement &q, const ExportRow &first)
 {
     // The main query sorts NULL before every account and every number.
     if (first.accountNull)
         return false;
-    if (const int c = std::string_view(q.statement.account).compare(first.account))
+    if (const int c = std::string_view(q.account).compare(first.account))
         return c < 0;
     if (first.sequenceNull)
         return false;
-    return q.number <= first.sequenceNumber;
+    return q.number < first.sequenceNumber;
 }
 
 StatementRoster::Read StatementRoster::read(const std::filesystem::path &database,
@@ -96,24 +110,29 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
         return out;
     db.Execute("PRAGMA temp_store=FILE");
 
-    // The statements with entries: all of them, and those the filter keeps.
-    const SqlFragment where = filter.Where();
-    std::string kept = where.sql;
-    const std::string_view whereWord = " WHERE ";
-    kept = kept.empty() ? std::string("1") : kept.substr(whereWord.size());
-    platform::Statement keys =
-        db.Prepare("SELECT StmtIBAN IS NULL OR StmtElctrncSeqNb IS NULL, StmtIBAN, "
-                   "StmtElctrncSeqNb, MAX(CASE WHEN " +
-                   kept +
-                   " THEN 1 ELSE 0 END) FROM Transactions GROUP BY StmtIBAN, "
-                   "StmtElctrncSeqNb");
-    for (size_t i = 0; i < where.values.size(); ++i)
-        keys.Bind(int(i + 1), where.values[i]);
+    // Under a date filter a statement may have entries that the filter
+    // leaves out: one pass over the entries tells which statements have any,
+    // and counts those the filter keeps. Without one, the statements with
+    // balances are counted, and the writer tells those with entries apart as
+    // the main query passes them.
     std::set<std::pair<std::string, std::string>> withEntries;
-    while (keys.Step()) {
-        out.statements += keys.ColumnInt(3);
-        if (!keys.ColumnInt(0))
-            withEntries.emplace(keys.ColumnText(1), keys.ColumnText(2));
+    if (filter.hasDates) {
+        const SqlFragment where = filter.Where();
+        const std::string_view whereWord = " WHERE ";
+        const std::string kept = where.sql.substr(whereWord.size());
+        platform::Statement keys =
+            db.Prepare("SELECT StmtIBAN IS NULL OR StmtElctrncSeqNb IS NULL, StmtIBAN, "
+                       "StmtElctrncSeqNb, MAX(CASE WHEN " +
+                       kept +
+                       " THEN 1 ELSE 0 END) FROM Transactions GROUP BY StmtIBAN, "
+                       "StmtElctrncSeqNb");
+        for (size_t i = 0; i < where.values.size(); ++i)
+            keys.Bind(int(i + 1), where.values[i]);
+        while (keys.Step()) {
+            out.statements += keys.ColumnInt(3);
+            if (!keys.ColumnInt(0))
+                withEntries.emplace(keys.ColumnText(1), keys.ColumnText(2));
+        }
     }
 
     const std::string amountOk = "(typeof(Amt) IN ('integer','real') AND Amt BETWEEN " +
@@ -132,7 +151,7 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
     bool have = balances.Step();
     while (have) {
         QuietStatement q;
-        ExportStatement &s = q.statement;
+        ExportStatement s;
         s.account = balances.ColumnText(0);
         s.sequence = balances.ColumnText(1);
         q.number = balances.ColumnInt(2);
@@ -154,8 +173,12 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
             have = balances.Step();
         } while (have && balances.ColumnView(0) == s.account &&
                  balances.ColumnView(1) == s.sequence);
-        if (withEntries.count({s.account, s.sequence}))
+        if (filter.hasDates && withEntries.count({s.account, s.sequence}))
             continue;
+        if (!filter.hasDates) {
+            ++out.statements;
+            q.unlessWritten = true;
+        }
 
         const BalanceRow *opening = nullptr, *closing = nullptr;
         std::string firstDate, lastDate;
@@ -183,7 +206,11 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
             // Without a day, no date filter holds it.
             if (filter.hasDates)
                 continue;
-            throw platform::RuntimeException(messages::BalanceWithoutDate(s.account, s.sequence));
+            q.refusal = messages::BalanceWithoutDate(s.account, s.sequence);
+            q.account = std::move(s.account);
+            q.sequence = std::move(s.sequence);
+            out.quiet.push_back(std::move(q));
+            continue;
         }
         s.lastDay = closing && closing->dated ? closing->date : lastDate;
         // The opening stands at the end of the day before the statement's first day.
@@ -193,14 +220,22 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
         if (filter.hasDates && (s.lastDay < filter.startDate || s.firstDay > filter.endDate))
             continue;
         for (const BalanceRow *b : {opening, closing})
-            if (b && !b->amountOk)
-                throw platform::RuntimeException(
-                    messages::BadBalance(s.account, s.sequence, b->amountText));
+            if (b && !b->amountOk && q.refusal.empty())
+                q.refusal = messages::BadBalance(s.account, s.sequence, b->amountText);
         s.openingCents = opening ? opening->cents : closing->cents;
         s.closingCents = closing ? closing->cents : opening->cents;
+        if (filter.hasDates)
+            ++out.statements;
+        q.account = std::move(s.account);
+        q.sequence = std::move(s.sequence);
+        q.currency = std::move(s.currency);
+        q.firstDay = std::move(s.firstDay);
+        q.lastDay = std::move(s.lastDay);
+        q.openingCents = s.openingCents;
+        q.closingCents = s.closingCents;
         out.quiet.push_back(std::move(q));
-        ++out.statements;
     }
+    out.quiet.shrink_to_fit();
     return out;
 }
 

@@ -15,10 +15,19 @@
 namespace writers {
 
 // A statement with balances and no entries, as a writer writes it.
+// Held for every statement with balances until it is written: lean.
 struct QuietStatement
 {
-    ExportStatement statement; // count 0, the bank's opening and closing, their days
-    int64_t number = 0;        // its sequence number as an integer, as the export sorts it
+    std::string account, sequence, currency, firstDay, lastDay;
+    int64_t number = 0; // its sequence number as an integer, as the export sorts it
+    int64_t openingCents = 0, closingCents = 0; // the bank's
+    // The statement as a writer writes it: no entries, its balances and days.
+    ExportStatement Statement() const;
+    // Without a date filter every statement with balances is listed: it is
+    // one without entries only where the main query has not written it.
+    bool unlessWritten = false;
+    // Why the export refuses it when it is written; empty when it may be.
+    std::string refusal;
 };
 
 class StatementRoster
@@ -36,14 +45,17 @@ class StatementRoster
     // Every stored statement (account and sequence number not NULL) that has
     // balances, no entries at all, and, under a date filter, a day within it:
     // its days run from the day after its opening's date to its closing's
-    // date. In the export's order. Without a date filter a statement whose
-    // balances carry no date refuses the export naming it. After Wait.
+    // date. Without a date filter also those with entries (unlessWritten).
+    // In the order of their account and sequence number. After Wait.
     const std::vector<QuietStatement> &Quiet() const { return quiet_; }
-    // The statements of the main query (runs of equal account and sequence
-    // text) plus the quiet ones. After Wait.
+    // How many statements the export writes, as far as known ahead: under a
+    // date filter those of the main query and the quiet ones, else those
+    // with balances. After Wait.
     int64_t Statements() const { return statements_; }
 
-    // True when quiet sorts before the statement whose first row is first.
+    // True when quiet sorts before the statement whose first row is first: in
+    // an earlier account, or an earlier sequence number of the same one; so
+    // every statement of the main query with its number has passed.
     static bool Before(const QuietStatement &quiet, const ExportRow &first);
 
   private:

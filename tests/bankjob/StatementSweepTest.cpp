@@ -185,8 +185,8 @@ const std::string kSignedBalanceSql =
     "(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER)";
 
 // The figures of an import in a statement database. Its statements are the
-// runs of the export's order and, each before the first run of a later or
-// equal account and number, those with balances and no entries; each with the opening and closing
+// runs of the export's order and, each before the first run of a later
+// account or number, those with balances and no entries; each with the opening and closing
 // balance the bank stored for it as the exports choose them (the earliest PRCD, else OPBD; the
 // latest CLBD); or, for an export read back, its balances in the order of the file (the export
 // writes them for each statement it holds).
@@ -225,7 +225,7 @@ Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool qu
     const auto takeRunsBefore = [&](const Key *q) {
         for (; next < runs.size(); ++next) {
             const Key &r = runs[next];
-            if (q && (q->account < r.account || (q->account == r.account && q->number <= r.number)))
+            if (q && (q->account < r.account || (q->account == r.account && q->number < r.number)))
                 return;
             statements.emplace_back(r.account, r.sequence);
         }
