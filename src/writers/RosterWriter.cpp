@@ -41,13 +41,13 @@ void RosterWriter::First(const ExportRow *first)
     roster_->Wait();
     CAMTMT940::iBANKfileCount = roster_->Statements();
     CAMTMT940::iBANKfileCurrent = 0;
-    const std::vector<QuietStatement> &quiet = roster_->Quiet();
-    if (first || quiet.empty()) {
+    const QuietStatement *quiet = first ? nullptr : roster_->Peek();
+    if (!quiet) {
         Start(first);
         return;
     }
-    const ExportStatement statement = quiet.front().Statement();
-    const ExportRow row = quietRow(statement, quiet.front().number);
+    const ExportStatement statement = quiet->Statement();
+    const ExportRow row = quietRow(statement, quiet->number);
     Start(&row);
 }
 
@@ -76,9 +76,8 @@ void RosterWriter::ended(const ExportStatement &s)
 
 void RosterWriter::writeQuiet(ExportOutput &out, const ExportRow *before)
 {
-    const std::vector<QuietStatement> &quiet = roster_->Quiet();
-    for (; nextQuiet_ < quiet.size(); ++nextQuiet_) {
-        const QuietStatement &q = quiet[nextQuiet_];
+    for (const QuietStatement *next; (next = roster_->Peek()); roster_->Pop()) {
+        const QuietStatement &q = *next;
         if (before && !StatementRoster::Before(q, *before))
             return;
         if (q.unlessWritten && written(q))

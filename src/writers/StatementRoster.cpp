@@ -1,6 +1,7 @@
 #include "writers/StatementRoster.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -8,6 +9,7 @@
 
 #include "platform/db.h"
 #include "platform/errors.h"
+#include "statements/CAMTMT940.h"
 #include "statements/Money.h"
 #include "writers/ExportChecks.h"
 #include "writers/StatementBalance.h"
@@ -48,28 +50,94 @@ struct BalanceRow
 
 } // namespace
 
+// Statements read ahead of the writer at most.
+constexpr size_t kReady = 256;
+
 StatementRoster::StatementRoster(std::filesystem::path database, MainFilter filter)
+    : database_(std::move(database)), filter_(std::move(filter))
 {
-    reading_ = std::async(std::launch::async,
-                          [database = std::move(database), filter = std::move(filter)] {
-                              return read(database, filter);
-                          });
+    thread_ = std::thread([this] { run(); });
 }
 
 StatementRoster::~StatementRoster()
 {
-    if (reading_.valid())
-        reading_.wait();
+    stopping_ = true;
+    changed_.notify_all();
+    thread_.join();
+}
+
+void StatementRoster::run()
+{
+    try {
+        read();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    changed_.notify_all();
+}
+
+void StatementRoster::counted(int64_t statements)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        statements_ = statements;
+        counted_ = true;
+    }
+    changed_.notify_all();
+}
+
+void StatementRoster::give(QuietStatement statement)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kReady; });
+    if (stopping_)
+        throw CAMTMT940::JobCancelled();
+    ready_.push_back(std::move(statement));
+    changed_.notify_all();
+}
+
+void StatementRoster::await(std::unique_lock<std::mutex> &lock, const std::function<bool()> &ready)
+{
+    for (;;) {
+        if (ready())
+            return;
+        if (failure_)
+            std::rethrow_exception(failure_);
+        if (done_)
+            return;
+        changed_.wait_for(lock, std::chrono::milliseconds(50));
+        lock.unlock();
+        CAMTMT940::Checkpoint();
+        lock.lock();
+    }
 }
 
 void StatementRoster::Wait()
 {
-    if (waited_)
-        return;
-    waited_ = true;
-    Read r = reading_.get();
-    quiet_ = std::move(r.quiet);
-    statements_ = r.statements;
+    std::unique_lock<std::mutex> lock(mutex_);
+    await(lock, [this] { return counted_; });
+}
+
+const QuietStatement *StatementRoster::Peek()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    await(lock, [this] { return !ready_.empty(); });
+    // A reference to the front stays valid while the reader appends.
+    return ready_.empty() ? nullptr : &ready_.front();
+}
+
+void StatementRoster::Pop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ready_.pop_front();
+    }
+    changed_.notify_all();
 }
 
 ExportStatement QuietStatement::Statement() const
@@ -98,17 +166,18 @@ bool StatementRoster::Before(const QuietStatement &q, const ExportRow &first)
     return q.number < first.sequenceNumber;
 }
 
-StatementRoster::Read StatementRoster::read(const std::filesystem::path &database,
-                                            const MainFilter &filter)
+void StatementRoster::read()
 {
-    Read out;
+    const MainFilter &filter = filter_;
     std::error_code ec;
-    if (!std::filesystem::exists(database, ec))
-        return out;
-    platform::Database db(database);
+    if (!std::filesystem::exists(database_, ec))
+        return;
+    platform::Database db(database_);
     if (!db.Connect())
-        return out;
+        return;
     db.Execute("PRAGMA temp_store=FILE");
+    db.SetProgressHandler(10000, [this] { return stopping_.load(); });
+    int64_t statements = 0;
 
     // Under a date filter a statement may have entries that the filter
     // leaves out: one pass over the entries tells which statements have any,
@@ -129,7 +198,7 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
         for (size_t i = 0; i < where.values.size(); ++i)
             keys.Bind(int(i + 1), where.values[i]);
         while (keys.Step()) {
-            out.statements += keys.ColumnInt(3);
+            statements += keys.ColumnInt(3);
             if (!keys.ColumnInt(0))
                 withEntries.emplace(keys.ColumnText(1), keys.ColumnText(2));
         }
@@ -147,6 +216,15 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
         AccountCondition(filter.accounts) +
         " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), StmtElctrncSeqNb, rowid");
     BindAccounts(balances, filter.accounts);
+    if (!filter.hasDates) {
+        platform::Statement count = db.Prepare(
+            "SELECT COUNT(*) FROM (SELECT 1 FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND "
+            "StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
+            AccountCondition(filter.accounts) + " GROUP BY StmtIBAN, StmtElctrncSeqNb)");
+        BindAccounts(count, filter.accounts);
+        statements = count.Step() ? count.ColumnInt(0) : 0;
+    }
+    counted(statements);
 
     bool have = balances.Step();
     while (have) {
@@ -175,10 +253,7 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
                  balances.ColumnView(1) == s.sequence);
         if (filter.hasDates && withEntries.count({s.account, s.sequence}))
             continue;
-        if (!filter.hasDates) {
-            ++out.statements;
-            q.unlessWritten = true;
-        }
+        q.unlessWritten = !filter.hasDates;
 
         const BalanceRow *opening = nullptr, *closing = nullptr;
         std::string firstDate, lastDate;
@@ -209,7 +284,7 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
             q.refusal = messages::BalanceWithoutDate(s.account, s.sequence);
             q.account = std::move(s.account);
             q.sequence = std::move(s.sequence);
-            out.quiet.push_back(std::move(q));
+            give(std::move(q));
             continue;
         }
         s.lastDay = closing && closing->dated ? closing->date : lastDate;
@@ -224,8 +299,6 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
                 q.refusal = messages::BadBalance(s.account, s.sequence, b->amountText);
         s.openingCents = opening ? opening->cents : closing->cents;
         s.closingCents = closing ? closing->cents : opening->cents;
-        if (filter.hasDates)
-            ++out.statements;
         q.account = std::move(s.account);
         q.sequence = std::move(s.sequence);
         q.currency = std::move(s.currency);
@@ -233,10 +306,8 @@ StatementRoster::Read StatementRoster::read(const std::filesystem::path &databas
         q.lastDay = std::move(s.lastDay);
         q.openingCents = s.openingCents;
         q.closingCents = s.closingCents;
-        out.quiet.push_back(std::move(q));
+        give(std::move(q));
     }
-    out.quiet.shrink_to_fit();
-    return out;
 }
 
 } // namespace writers

@@ -2,12 +2,18 @@
 // The statements of an export that its main query does not meet: those the
 // bank sent with balances and no entries (a quiet day, an account without
 // movements), and how many statements the export writes in all. Read on a
-// thread of its own while the main query sorts.
+// thread of its own, which runs at most a few hundred statements ahead of
+// the writer, so what is held does not grow with the data set.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <filesystem>
-#include <future>
+#include <functional>
+#include <mutex>
 #include <string>
-#include <vector>
+#include <thread>
 
 #include "statements/MainFilter.h"
 #include "writers/ExportFrame.h"
@@ -40,14 +46,17 @@ class StatementRoster
     StatementRoster(const StatementRoster &) = delete;
     StatementRoster &operator=(const StatementRoster &) = delete;
 
-    // Waits for the reading; rethrows what ended it.
+    // Waits until the count is known; rethrows what ended the reading.
     void Wait();
     // Every stored statement (account and sequence number not NULL) that has
     // balances, no entries at all, and, under a date filter, a day within it:
     // its days run from the day after its opening's date to its closing's
     // date. Without a date filter also those with entries (unlessWritten).
-    // In the order of their account and sequence number. After Wait.
-    const std::vector<QuietStatement> &Quiet() const { return quiet_; }
+    // In the order of their account and sequence number: the next one, held
+    // until Pop; nullptr after the last. Rethrows what ended the reading;
+    // throws JobCancelled on a cancel.
+    const QuietStatement *Peek();
+    void Pop();
     // How many statements the export writes, as far as known ahead: under a
     // date filter those of the main query and the quiet ones, else those
     // with balances. After Wait.
@@ -59,17 +68,23 @@ class StatementRoster
     static bool Before(const QuietStatement &quiet, const ExportRow &first);
 
   private:
-    struct Read
-    {
-        std::vector<QuietStatement> quiet;
-        int64_t statements = 0;
-    };
-    static Read read(const std::filesystem::path &database, const MainFilter &filter);
+    void run();
+    void read();
+    void counted(int64_t statements);
+    void give(QuietStatement statement);
+    // Waits, giving a cancel its turn, until ready says so; rethrows a failure.
+    void await(std::unique_lock<std::mutex> &lock, const std::function<bool()> &ready);
 
-    std::future<Read> reading_;
-    bool waited_ = false;
-    std::vector<QuietStatement> quiet_;
+    std::filesystem::path database_;
+    MainFilter filter_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<QuietStatement> ready_;
+    bool counted_ = false, done_ = false;
+    std::atomic<bool> stopping_{false};
+    std::exception_ptr failure_;
     int64_t statements_ = 0;
+    std::thread thread_;
 };
 
 } // namespace writers
