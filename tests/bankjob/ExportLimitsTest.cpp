@@ -310,3 +310,62 @@ TEST_F(QuietStatementsFiltered, TheFilterKeepsOnlyTheStatementsItsDatesAndAccoun
 }
 
 } // namespace
+
+namespace {
+
+// A statement without entries whose balance is no number, or whose balances
+// carry no date, refuses every export that would write it, by name; one that
+// the main query writes (it has entries) is not refused for its balances' dates.
+class QuietStatementsRefused : public writertest::WriterTest
+{
+};
+
+TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
+{
+    const std::string A = "NL01BANK0000000001", B = "NL02BANK0000000002";
+    const struct
+    {
+        const char *name, *amount, *date;
+        bool withEntry;
+        std::string refusal; // "" when every export is written
+    } cases[] = {
+        {"balance infinite", "1e999", "2024-03-04", false,
+         "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"Inf\")"},
+        {"balance as text", "veel", "2024-03-04", false,
+         "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"veel\")"},
+        {"no day", "7.00", "", false,
+         "Afschrift 5 van rekening " + B + " heeft saldi zonder boekingen en zonder geldige datum"},
+        {"no day, with an entry", "7.00", "", true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            testsupport::StatementDbBuilder db(testsupport::UseFreshDataFolder("refused") /
+                                               "data.sqlite");
+            Rows rows{{A, "1", "EUR", "2024-03-04", "CRDT", "false", "1.00"}};
+            if (c.withEntry)
+                rows.push_back({B, "5", "EUR", "2024-03-04", "CRDT", "false", "1.00"});
+            db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd",
+                             "Details", "Amt"},
+                            rows);
+            db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                        Rows{{A, "1", "PRCD", "2024-03-03", "1.00", "CRDT", "EUR"},
+                             {B, "5", "CLBD", c.date, c.amount, "CRDT", "EUR"}});
+        }
+        for (const char *code : {"96", "20", "11", "10"}) {
+            const fs::path target = outFolder() / "quiet-target";
+            platform::WriteFileBytes(target, "old");
+            RunExportJob(code, 99, target);
+            if (c.refusal.empty()) {
+                EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << code << ": " << CAMTMT940::sERROR.Get();
+                EXPECT_NE(writertest::FileText(target).find(B), std::string::npos) << code;
+                continue;
+            }
+            EXPECT_NE(CAMTMT940::sERROR.Get().find(c.refusal), std::string::npos)
+                << code << ": " << CAMTMT940::sERROR.Get();
+            EXPECT_EQ(writertest::FileText(target), "old") << code;
+        }
+    }
+}
+
+} // namespace
