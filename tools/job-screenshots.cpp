@@ -2,8 +2,10 @@
 // language: the error window after a cut file among three (its error, then
 // which files were stored and which not), the message box of an import
 // that brought a statement a second time and the box of a file that is no
-// statement file. Each import is started from the
-// main window's Open button, against a fresh home.
+// statement file; then the warning of a camt.053 export of the data set,
+// whose doubled statement does not add up. Each import is started from the
+// main window's Open button, the export from its Export button, against a
+// fresh home.
 //
 // Usage: saldivo-job-screenshots <output folder>
 #include "ScreenshotRun.h"
@@ -15,12 +17,14 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,6 +37,7 @@ class ChosenFiles : public platform::Dialogs
   public:
     explicit ChosenFiles(std::unique_ptr<platform::Dialogs> qt) : qt_(std::move(qt)) {}
     std::deque<std::vector<fs::path>> answers;
+    std::optional<fs::path> saveAs; // the export's target, where set
 
     void Message(platform::MessageKind kind, const std::string &title,
                  const std::string &text) override
@@ -57,6 +62,8 @@ class ChosenFiles : public platform::Dialogs
                                      const std::string &name,
                                      const std::vector<platform::FileType> &types) override
     {
+        if (saveAs)
+            return saveAs;
         return qt_->SaveFile(title, folder, name, types);
     }
 
@@ -140,6 +147,11 @@ int main(int argc, char **argv)
         name = "job-not-recognised";
         files->answers.push_back(notRecognised);
         run.Main()->PBopen()->click();
+        name = "export-warning";
+        files->saveAs = in / "maart-export.xml";
+        run.Main()->RBexportCAMT()->setChecked(true);
+        run.Main()->PBexport()->click();
+        files->saveAs.reset();
         grab.stop();
     });
     return ok ? 0 : 1;

@@ -424,6 +424,37 @@ void BankJob::exportFile(CAMTMT940class &statement)
         return;
     timerOn();
     bBANKklaar = false;
+    writers::ExportNotes::Clear();
     call(statement, bank);
     bJOBsucceeded = sERROR.Empty() && !fBankFiles.empty() && fBankFiles[0].Exists();
+    if (bJOBsucceeded)
+        exportWarning_ = UnbalancedText(writers::ExportNotes::Unbalanced());
+}
+
+std::string BankJob::UnbalancedText(const std::vector<writers::UnbalancedStatement> &statements)
+{
+    if (statements.empty())
+        return {};
+    const auto text = [](const JobMessages::Numbered &t) {
+        const std::string &own = DECLenFUNCT::Tekst(t.number);
+        return own.empty() ? std::string(t.dutch) : own;
+    };
+    // A long list is named in part; the message box must fit the screen.
+    constexpr size_t kNamed = 12;
+    std::string out = text(JobMessages::kUnbalanced);
+    for (size_t k = 0; k < statements.size() && k < kNamed; ++k) {
+        const writers::UnbalancedStatement &s = statements[k];
+        out += "\n" + text(JobMessages::kAccount) + " " + platform::ShownText(s.account, 60) +
+               ", " + text(JobMessages::kExportStatement) + " " +
+               platform::ShownText(s.sequence, 30) + ": " + text(JobMessages::kDifference) + " " +
+               Money::SignedText(s.differenceCents);
+    }
+    if (statements.size() > kNamed) {
+        std::string more = text(JobMessages::kMoreStatements);
+        const size_t at = more.find("%1");
+        if (at != std::string::npos)
+            more.replace(at, 2, std::to_string(statements.size() - kNamed));
+        out += "\n" + more;
+    }
+    return out + "\n\n" + text(JobMessages::kStrictReaders);
 }

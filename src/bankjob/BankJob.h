@@ -24,6 +24,7 @@
 
 #include "bankjob/ImportReport.h"
 #include "platform/files.h"
+#include "writers/ExportNotes.h"
 
 class CAMTMT940class;
 class CAMTWRITER;
@@ -41,6 +42,11 @@ class BankJob
     bool Cancelled() const { return cancelled_; }
     // What the import did with its files, for the summary at its end.
     const ImportReport &Report() const { return report_; }
+    // After an export that succeeded: the warning that names each statement
+    // whose opening plus entries is not its closing; empty when all add up.
+    const std::string &ExportWarning() const { return exportWarning_; }
+    // That warning for these statements, in the interface language.
+    static std::string UnbalancedText(const std::vector<writers::UnbalancedStatement> &statements);
 
     // Exchange sort by name ignoring case; equal names keep their order.
     static void SortByName(std::vector<platform::FolderItem> &files);
@@ -71,6 +77,7 @@ class BankJob
     std::function<void()> switchTimerOn_;
     bool cancelled_ = false;
     ImportReport report_;
+    std::string exportWarning_;
     bool building_ = false; // BuildFile() belongs to this job and is not installed yet
     // FILEnnn of each file read, stored with the summary keys.
     std::vector<std::pair<std::string, std::string>> fileKeys_;

@@ -65,4 +65,16 @@ inline std::string Text(const Numbered &t)
     return own.empty() ? std::string(t.dutch) : own;
 }
 
+// An export whose statements do not add up: the heading, then one line per
+// statement "rekening NL01, afschrift 17: verschil 1.00", then the advice.
+inline constexpr Numbered kUnbalanced{
+    120, "De export is geschreven, maar deze afschriften sluiten niet aan (beginsaldo plus "
+         "boekingen is niet het eindsaldo):"};
+inline constexpr Numbered kAccount{121, "rekening"};
+inline constexpr Numbered kExportStatement{122, "afschrift"};
+inline constexpr Numbered kDifference{123, "verschil"};
+inline constexpr Numbered kMoreStatements{124, "en nog %1"};
+inline constexpr Numbered kStrictReaders{
+    125, "Een programma dat het bestand streng controleert, kan het weigeren."};
+
 } // namespace JobMessages

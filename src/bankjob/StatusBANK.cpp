@@ -129,6 +129,7 @@ void StatusBANK::ThreadADF_Run()
     BankJob job([this] { switchTimerOn(); });
     job.Run();
     report_ = job.Report();
+    exportWarning_ = job.ExportWarning();
     CAMTMT940::SetStopFlag(nullptr);
     // Even a job that called no reader or writer gets its end seen.
     switchTimerOn();
@@ -201,7 +202,8 @@ void StatusBANK::ADFtimer_Action()
     const std::string type = sBANKtype.Get();
     const bool reading = platform::EqualsCI(kind, "READ");
     const bool writing = platform::EqualsCI(kind, "WRITE");
-    if (reading)
+    // An import counts its files, an export the statements it has written.
+    if (reading || writing)
         lbFileStatus_->setText(
             QString::fromStdString(CounterText(iBANKfileCurrent, iBANKfileCount)));
     // An unrecognised file is reported even when the "Klaar" of the file
@@ -273,6 +275,9 @@ void StatusBANK::doneDisplay()
     pb_->repaint();
     const int64_t tot = CAMTMT940::iBANKtotal;
     lbVantot_->setText(QString::fromStdString(CounterText(tot, tot)));
+    if (platform::EqualsCI(CAMTMT940::sBANKactie.Get(), "WRITE"))
+        lbFileStatus_->setText(QString::fromStdString(
+            CounterText(CAMTMT940::iBANKfileCurrent, CAMTMT940::iBANKfileCount)));
     CAMTMT940::sBANKstatus.Set("FINISH");
 }
 
@@ -310,6 +315,9 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
         } else if (!summary.empty()) {
             platform::dialogs().Message(platform::MessageKind::Information, "Status Bankbestand",
                                         summary);
+        } else if (!exportWarning_.empty()) {
+            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
+                                        exportWarning_);
         }
     });
 }

@@ -100,7 +100,8 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     QLabel *lbFileStatus_ = nullptr;
     QTimer timer_;
     platform::WorkerThread thread_;
-    ImportReport report_; // written by the worker before it finishes
+    ImportReport report_;       // written by the worker before it finishes
+    std::string exportWarning_; // the same
 
     double importShown_ = 0;
     bool ending_ = false;

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/text.h"
 #include "statements/Money.h"
+#include "writers/ExportChecks.h"
 #include "writers/ExportFrame.h"
+#include "writers/RosterWriter.h"
 #include "writers/StatementWriters.h"
+#include "writers/WriterMessages.h"
 #include "writers/WriterText.h"
 
 namespace writers {
@@ -35,6 +40,10 @@ enum Extra {
     kPartyType,
     kPartyBIC,
 };
+
+// The schema's text lengths: Max34Text (an account's Othr/Id), Max35Text,
+// Max140Text, Max500Text.
+constexpr size_t kMax34 = 34, kMax35 = 35, kMax140 = 140, kMax500 = 500;
 
 constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t";
 
@@ -94,22 +103,25 @@ std::vector<std::string> Pieces(const std::string &text, size_t limit)
     return out;
 }
 
-class CAMT053Writer : public StatementWriter
+class CAMT053Writer : public RosterWriter
 {
   public:
     // The clock is read once: MsgId, CreDtTm and the statement Ids show one moment.
-    explicit CAMT053Writer(int64_t bank) : CAMT053Writer(bank, platform::LocalTime()) {}
-    CAMT053Writer(int64_t bank, const std::tm &start)
-        : bank_(bank), stamp_(platform::TimeText(start, "%Y%m%d%H%M%S")),
+    CAMT053Writer(const platform::FolderItem &database, int64_t bank)
+        : CAMT053Writer(database, bank, platform::LocalTime())
+    {}
+    CAMT053Writer(const platform::FolderItem &database, int64_t bank, const std::tm &start)
+        : RosterWriter(database, true), bank_(bank),
+          stamp_(platform::TimeText(start, "%Y%m%d%H%M%S")),
           created_(platform::TimeText(start, "%Y-%m-%dT%H:%M:%S") + ".000+01:00"),
           day_(platform::TimeText(start, "%Y-%m-%d"))
     {
         makePieces();
     }
 
-    ExportColumns Columns() const override { return CAMT053Columns(); }
+    ExportColumns Wanted() const override { return CAMT053Columns(); }
 
-    void First(const ExportRow *first) override
+    void Start(const ExportRow *first) override
     {
         hasRows_ = first != nullptr;
         if (first) {
@@ -155,7 +167,7 @@ class CAMT053Writer : public StatementWriter
                 msgId = stamp_ + "000000000";
             break;
         }
-        leaf(3, "MsgId", msgId);
+        leaf(3, "MsgId", CutToCharacters(msgId, kMax35));
         leaf(3, "CreDtTm", created_);
         if (bank_ == 2 || bank_ == 4) {
             line(3, "<MsgPgntn>");
@@ -168,9 +180,12 @@ class CAMT053Writer : public StatementWriter
         line(2, "</GrpHdr>");
     }
 
-    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
+    void Open(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
-        RequireCurrency(s);
+        if (!IsIBAN(first.account) && platform::Len(first.account) > int64_t(kMax34))
+            throw platform::RuntimeException(
+                messages::DoesNotFit(s.account, s.sequence, "Het rekeningnummer", s.account,
+                                     "camt.053 (Othr/Id)", int64_t(kMax34)));
         out_ = &out;
         const std::string_view currency = s.currency;
         line(2, "<Stmt>");
@@ -195,13 +210,13 @@ class CAMT053Writer : public StatementWriter
             if (first.extra[kStmtId].empty())
                 leaf(3, "Id", stamp_ + Padded(number, 9));
             else
-                leaf(3, "Id", first.extra[kStmtId]);
+                leaf(3, "Id", CutToCharacters(first.extra[kStmtId], kMax35));
             break;
         }
         leaf(3, "CreDtTm", created_);
         if (bank_ == 1 || bank_ == 4) {
             line(3, "<FrToDt>");
-            leaf(4, "FrDtTm", sMinusOnedayDATA(s.firstDay) + "T00:00:00");
+            leaf(4, "FrDtTm", DayBeforeOrSame(s.firstDay) + "T00:00:00");
             leaf(4, "ToDtTm", s.lastDay + "T23:59:59");
             line(3, "</FrToDt>");
         }
@@ -236,7 +251,7 @@ class CAMT053Writer : public StatementWriter
         // that keeps an account's latest balance took the opening for it.
         const int64_t opening = s.openingCents, closing = s.ClosingCents();
         if (bank_ != 4)
-            balance("PRCD", opening, currency, sMinusOnedayDATA(s.firstDay));
+            balance("PRCD", opening, currency, DayBeforeOrSame(s.firstDay));
         if (bank_ == 1 || bank_ == 3 || bank_ == 4)
             balance("OPBD", opening, currency, s.firstDay);
         balance("CLBD", closing, currency, s.lastDay);
@@ -249,20 +264,25 @@ class CAMT053Writer : public StatementWriter
         setCurrency(currency);
     }
 
-    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r,
-             int64_t number) override
+    void Entry(ExportOutput &out, const ExportStatement &s, const ExportRow &r,
+               int64_t number) override
     {
         out_ = &out;
+        if (!r.partyName.empty() && !r.partyIBAN.empty() && !IsIBAN(r.partyIBAN) &&
+            platform::Len(r.partyIBAN) > int64_t(kMax34))
+            throw platform::RuntimeException(messages::DoesNotFit(
+                s.account, s.sequence, "Het rekeningnummer van de tegenpartij",
+                std::string(r.partyIBAN), "camt.053 (Othr/Id)", int64_t(kMax34)));
         entry(r, number);
     }
 
-    void End(ExportOutput &out, const ExportStatement &) override
+    void Close(ExportOutput &out, const ExportStatement &) override
     {
         out_ = &out;
         line(2, "</Stmt>");
     }
 
-    void Tail(ExportOutput &out) override
+    void Finish(ExportOutput &out) override
     {
         out_ = &out;
         line(1, "</BkToCstmrStmt>");
@@ -545,14 +565,18 @@ class CAMT053Writer : public StatementWriter
         b.append(digits, len);
     }
 
-    // <tag>value</tag> at depth, the value escaped, or nothing for an empty value.
+    // <tag>value</tag> at depth, the value escaped and cut to limit
+    // characters, or nothing for an empty value.
     static void appendLeafIfAny(std::string &b, int depth, std::string_view tag,
-                                std::string_view value)
+                                std::string_view value, size_t limit = kMax35)
     {
         if (value.empty())
             return;
         b.append(kTabs.data(), size_t(depth)).append("<").append(tag).append(">");
-        AppendXMLEscaped(b, value);
+        if (value.size() <= limit)
+            AppendXMLEscaped(b, value);
+        else
+            AppendXMLEscaped(b, CutToCharacters(value, limit));
         b.append("</").append(tag).append(">\r\n");
     }
 
@@ -643,7 +667,7 @@ class CAMT053Writer : public StatementWriter
         }
         appendBankCodes(b, r, credit);
         details(b, r, credit);
-        appendLeafIfAny(b, 4, "AddtlNtryInf", r.addtlNtryInf);
+        appendLeafIfAny(b, 4, "AddtlNtryInf", r.addtlNtryInf, kMax500);
         b.append(p.ntryEnd);
         out_->Flow();
     }
@@ -679,7 +703,10 @@ class CAMT053Writer : public StatementWriter
             const std::string_view role = x(kPartyType);
             const bool debtor = role == "Dbtr" || (role != "Cdtr" && credit);
             b.append(p.partiesOpen[debtor]);
-            AppendXMLEscaped(b, r.partyName);
+            if (r.partyName.size() <= kMax140)
+                AppendXMLEscaped(b, r.partyName);
+            else
+                AppendXMLEscaped(b, CutToCharacters(r.partyName, kMax140));
             b.append(p.partyNameEnd[debtor]);
             if (!r.partyIBAN.empty()) {
                 const bool iban = IsIBAN(r.partyIBAN);
@@ -741,7 +768,7 @@ ExportColumns CAMT053Columns()
 void WriteCAMT053(const platform::FolderItem &target, const platform::FolderItem &database,
                   int64_t bank)
 {
-    CAMT053Writer writer(bank);
+    CAMT053Writer writer(database, bank);
     RunExport(database, target.Path(), writer);
 }
 

@@ -1,6 +1,7 @@
 // The XHTML report.
 #include "platform/text.h"
 #include "writers/ExportFrame.h"
+#include "writers/RosterWriter.h"
 #include "writers/StatementWriters.h"
 #include "writers/WriterText.h"
 
@@ -63,12 +64,14 @@ bool sameText(std::string_view a, std::string_view b)
     }
 }
 
-class HtmlWriter : public StatementWriter
+class HtmlWriter : public RosterWriter
 {
   public:
-    HtmlWriter() : marks_(NumberMarks::User()) {}
+    explicit HtmlWriter(const platform::FolderItem &database)
+        : RosterWriter(database, false), marks_(NumberMarks::User())
+    {}
 
-    ExportColumns Columns() const override { return {true, true, true}; }
+    ExportColumns Wanted() const override { return {true, true, true}; }
 
     void Head(ExportOutput &out) override
     {
@@ -91,7 +94,7 @@ class HtmlWriter : public StatementWriter
         out.Line({"<body>"});
     }
 
-    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
+    void Open(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
         const std::string sequence = escapeXMLdata(first.sequence);
         const std::string account = escapeXMLdata(first.account);
@@ -125,7 +128,7 @@ class HtmlWriter : public StatementWriter
         out.Line({t2_, "</tr>"});
     }
 
-    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r, int64_t) override
+    void Entry(ExportOutput &out, const ExportStatement &, const ExportRow &r, int64_t) override
     {
         const bool credit = r.Credit();
         std::string &text = out.Text();
@@ -141,13 +144,13 @@ class HtmlWriter : public StatementWriter
         out.EndLine();
     }
 
-    void End(ExportOutput &out, const ExportStatement &) override
+    void Close(ExportOutput &out, const ExportStatement &) override
     {
         out.Line({t1_, "</table>"});
         out.Line({"<hr />"});
     }
 
-    void Tail(ExportOutput &out) override
+    void Finish(ExportOutput &out) override
     {
         out.Line({"</body>"});
         out.Line({"</html>"});
@@ -196,7 +199,7 @@ class HtmlWriter : public StatementWriter
 
 void WriteHTML(const platform::FolderItem &target, const platform::FolderItem &database)
 {
-    HtmlWriter writer;
+    HtmlWriter writer(database);
     RunExport(database, target.Path(), writer);
 }
 

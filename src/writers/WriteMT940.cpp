@@ -1,31 +1,52 @@
 // The MT940 export: statements in the frame of the chosen bank.
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/text.h"
+#include "writers/ExportChecks.h"
 #include "writers/ExportFrame.h"
 #include "writers/MT940Lines.h"
+#include "writers/RosterWriter.h"
 #include "writers/StatementWriters.h"
 #include "writers/SwiftText.h"
+#include "writers/WriterMessages.h"
 #include "writers/WriterText.h"
 
 namespace writers {
 
 namespace {
 
-class MT940Writer : public StatementWriter
+// The years a two-digit MT940 year means the same to its readers: aqbanking
+// reads 80 to 99 as 19.., the program's own reader every year as 20...
+constexpr int kFirstYear = 2000, kLastYear = 2079;
+// The longest amount and the longest account field (":25:") MT940 holds.
+constexpr int64_t kAmountLength = 15, kAccountLength = 35;
+
+class MT940Writer : public RosterWriter
 {
   public:
-    explicit MT940Writer(int64_t bank)
-        : bank_(bank), exportDate_(sGetMT940date(platform::LocalTimeText("%Y-%m-%d"))),
-          entries_(bank)
+    MT940Writer(const platform::FolderItem &database, int64_t bank)
+        : RosterWriter(database, true), bank_(bank),
+          exportDate_(sGetMT940date(platform::LocalTimeText("%Y-%m-%d"))), entries_(bank)
     {}
 
-    ExportColumns Columns() const override { return {true, true, true}; }
+    ExportColumns Wanted() const override { return {true, true, true}; }
 
-    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
+    void Open(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
-        RequireCurrency(s);
         const std::string account = SwiftText(first.account);
         currency_ = SwiftText(s.currency);
+        const size_t field = account.size() + (bank_ == 1 ? 3 : bank_ == 3 ? 4 : 0);
+        if (field > size_t(kAccountLength))
+            throw platform::RuntimeException(
+                messages::DoesNotFit(s.account, s.sequence, "Het rekeningnummer", s.account,
+                                     "het MT940-veld :25:", kAccountLength));
+        requireYear(s, s.firstDay);
+        requireYear(s, s.lastDay);
+        const std::string openingDay = sMinusOnedayDATA(s.firstDay);
+        requireYear(s, openingDay);
+        const int64_t opening = s.openingCents;
+        requireFits(s, opening);
+        requireFits(s, s.ClosingCents());
         switch (bank_) {
         case 1:
             out.Line({"{1:F01INGBNL2ABXXX0000000000}"});
@@ -65,19 +86,22 @@ class MT940Writer : public StatementWriter
             out.Line({":28C:", statementNumber(first.sequence)});
             break;
         }
-        const int64_t opening = s.openingCents;
-        out.Line({":60F:", opening < 0 ? "D" : "C", sGetMT940date(sMinusOnedayDATA(s.firstDay)),
-                  currency_, balance(opening)});
+        out.Line({":60F:", opening < 0 ? "D" : "C", sGetMT940date(openingDay), currency_,
+                  balance(opening)});
     }
 
-    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r,
-             int64_t number) override
+    void Entry(ExportOutput &out, const ExportStatement &s, const ExportRow &r,
+               int64_t number) override
     {
+        requireYear(s, r.bookingDate);
+        if (YearOf(r.valueDate) >= 0)
+            requireYear(s, r.valueDate);
+        requireFits(s, r.cents);
         entries_.Append(out.Text(), r, number);
         out.Flow();
     }
 
-    void End(ExportOutput &out, const ExportStatement &s) override
+    void Close(ExportOutput &out, const ExportStatement &s) override
     {
         const int64_t closing = s.ClosingCents();
         const std::string closingLine = std::string(closing > 0 ? "C" : "D") +
@@ -112,6 +136,21 @@ class MT940Writer : public StatementWriter
     }
 
   private:
+    static void requireYear(const ExportStatement &s, std::string_view date)
+    {
+        const int year = YearOf(date);
+        if (year >= 0 && (year < kFirstYear || year > kLastYear))
+            throw platform::RuntimeException(messages::DateOutOfRange(
+                s.account, s.sequence, NormalDate(date), "MT940", kFirstYear, kLastYear));
+    }
+    static void requireFits(const ExportStatement &s, int64_t cents)
+    {
+        const std::string text = MT940Amount(cents);
+        if (int64_t(text.size()) > kAmountLength)
+            throw platform::RuntimeException(messages::DoesNotFit(
+                s.account, s.sequence, "Het bedrag", text, "MT940", kAmountLength));
+    }
+
     // The statement's own sequence number, "0" when it has none.
     static std::string statementNumber(std::string_view sequence)
     {
@@ -137,7 +176,7 @@ class MT940Writer : public StatementWriter
 void WriteMT940(const platform::FolderItem &target, const platform::FolderItem &database,
                 int64_t bank)
 {
-    MT940Writer writer(bank);
+    MT940Writer writer(database, bank);
     RunExport(database, target.Path(), writer);
 }
 

@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/text.h"
+#include "writers/ExportChecks.h"
 #include "writers/ExportFrame.h"
+#include "writers/RosterWriter.h"
 #include "writers/StatementWriters.h"
+#include "writers/WriterMessages.h"
 #include "writers/WriterText.h"
 
 namespace writers {
@@ -48,10 +52,15 @@ void appendOfxDate(std::string &out, std::string_view date)
         out.append(ofxDate(date));
 }
 
-class OfxWriter : public StatementWriter
+// The longest account (ACCTID), payee name (NAME) and memo (MEMO) OFX 1.0 holds.
+constexpr size_t kAccountLength = 22, kNameLength = 32, kMemoLength = 255;
+
+class OfxWriter : public RosterWriter
 {
   public:
-    ExportColumns Columns() const override { return {false, true, false}; }
+    explicit OfxWriter(const platform::FolderItem &database) : RosterWriter(database, true) {}
+
+    ExportColumns Wanted() const override { return {false, true, false}; }
 
     void Head(ExportOutput &out) override
     {
@@ -74,9 +83,13 @@ class OfxWriter : public StatementWriter
         out.Line({s_[1], "<BANKMSGSRSV1>"});
     }
 
-    void Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
+    void Open(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
-        RequireCurrency(s);
+        const std::string account = OFXText(first.account);
+        if (account.size() > kAccountLength)
+            throw platform::RuntimeException(
+                messages::DoesNotFit(s.account, s.sequence, "Het rekeningnummer", s.account,
+                                     "OFX (ACCTID)", int64_t(kAccountLength)));
         out.Line({s_[2], "<STMTTRNRS>"});
         out.Line({s_[3], "<TRNUID>1"});
         out.Line({s_[3], "<STATUS>"});
@@ -87,16 +100,16 @@ class OfxWriter : public StatementWriter
         out.Line({s_[4], "<CURDEF>", OFXText(s.currency)});
         out.Line({s_[4], "<BANKACCTFROM>"});
         out.Line({s_[5], "<BANKID>BANK"});
-        out.Line({s_[5], "<ACCTID>", OFXText(first.account)});
+        out.Line({s_[5], "<ACCTID>", account});
         out.Line({s_[5], "<ACCTTYPE>CHECKING"});
         out.Line({s_[4], "</BANKACCTFROM>"});
         out.Line({s_[4], "<BANKTRANLIST>"});
-        out.Line({s_[5], "<DTSTART>", ofxDate(first.bookingDate)});
+        out.Line({s_[5], "<DTSTART>", ofxDate(s.count ? first.bookingDate : s.firstDay)});
         out.Line({s_[5], "<DTEND>", ofxDate(s.lastBookingDate)});
     }
 
-    void Row(ExportOutput &out, const ExportStatement &, const ExportRow &r,
-             int64_t number) override
+    void Entry(ExportOutput &out, const ExportStatement &, const ExportRow &r,
+               int64_t number) override
     {
         const bool credit = r.Credit();
         std::string &text = out.Text();
@@ -120,20 +133,31 @@ class OfxWriter : public StatementWriter
         text.append(entryNumber_).append(digits + 4 + length - padded, padded);
         if (!r.partyName.empty()) {
             text.append(name_);
-            AppendOFXText(text, r.partyName);
+            if (r.partyName.size() <= kNameLength)
+                AppendOFXText(text, r.partyName);
+            else
+                AppendOFXText(text, CutToCharacters(r.partyName, kNameLength));
         }
         if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
             memo_.clear();
             AppendOFXText(memo_, r.partyIBAN);
             memo_ += ' ';
             AppendOFXText(memo_, r.ustrd);
-            text.append(memoTag_).append(platform::TrimView(memo_));
+            // Windows-1252 is a byte a character; an entity is never cut.
+            std::string_view memo = platform::TrimView(memo_);
+            if (memo.size() > kMemoLength) {
+                const size_t amp = memo.rfind('&', kMemoLength - 1);
+                const size_t semi = amp == std::string_view::npos ? amp : memo.find(';', amp);
+                memo = memo.substr(
+                    0, semi != std::string_view::npos && semi >= kMemoLength ? amp : kMemoLength);
+            }
+            text.append(memoTag_).append(memo);
         }
         text.append(close_);
         out.Flow();
     }
 
-    void End(ExportOutput &out, const ExportStatement &s) override
+    void Close(ExportOutput &out, const ExportStatement &s) override
     {
         out.Line({s_[4], "</BANKTRANLIST>"});
         out.Line({s_[4], "<LEDGERBAL>"});
@@ -144,7 +168,7 @@ class OfxWriter : public StatementWriter
         out.Line({s_[2], "</STMTTRNRS>"});
     }
 
-    void Tail(ExportOutput &out) override
+    void Finish(ExportOutput &out) override
     {
         out.Line({s_[1], "</BANKMSGSRSV1>"});
         out.Line({"</OFX>"});
@@ -172,7 +196,7 @@ class OfxWriter : public StatementWriter
 
 void WriteOFX(const platform::FolderItem &target, const platform::FolderItem &database)
 {
-    OfxWriter writer;
+    OfxWriter writer(database);
     RunExport(database, target.Path(), writer);
 }
 

@@ -26,4 +26,50 @@ inline std::string NoCurrency(const std::string &account, const std::string &seq
            " heeft geen valuta, ook niet bij zijn boekingen of saldi: er is niets geëxporteerd.";
 }
 
+// "Afschrift 3 van rekening NL01": how every refusal below names its statement.
+inline std::string StatementName(const std::string &account, const std::string &sequence)
+{
+    return "Afschrift " + sequence + " van rekening " + account;
+}
+inline std::string BadCurrency(const std::string &account, const std::string &sequence,
+                               const std::string &value)
+{
+    return StatementName(account, sequence) + " heeft geen geldige valuta (\"" + value +
+           "\" is geen code van drie hoofdletters): er is niets geëxporteerd.";
+}
+inline std::string BadAmount(const std::string &account, const std::string &sequence,
+                             const std::string &value)
+{
+    return StatementName(account, sequence) + " heeft een bedrag dat geen geldig getal is (\"" +
+           value + "\"): er is niets geëxporteerd.";
+}
+inline std::string BadBalance(const std::string &account, const std::string &sequence,
+                              const std::string &value)
+{
+    return StatementName(account, sequence) + " heeft een saldo dat geen geldig getal is (\"" +
+           value + "\"): er is niets geëxporteerd.";
+}
+// what: "Het rekeningnummer", "Het bedrag"; limit: what the field holds.
+inline std::string DoesNotFit(const std::string &account, const std::string &sequence,
+                              const std::string &what, const std::string &value,
+                              const std::string &format, int64_t limit)
+{
+    return what + " \"" + value + "\" van " + StatementName(account, sequence) + " past niet in " +
+           format + " (ten hoogste " + std::to_string(limit) +
+           " tekens): er is niets geëxporteerd.";
+}
+inline std::string DateOutOfRange(const std::string &account, const std::string &sequence,
+                                  const std::string &value, const std::string &format, int first,
+                                  int last)
+{
+    return "De datum " + value + " van " + StatementName(account, sequence) + " kan niet in " +
+           format + " worden geschreven (alleen de jaren " + std::to_string(first) +
+           " tot en met " + std::to_string(last) + "): er is niets geëxporteerd.";
+}
+inline std::string BalanceWithoutDate(const std::string &account, const std::string &sequence)
+{
+    return StatementName(account, sequence) +
+           " heeft saldi zonder boekingen en zonder geldige datum: er is niets geëxporteerd.";
+}
+
 } // namespace writers::messages

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/text.h"
+#include "writers/ComposeMarks.h"
 
 namespace writers {
 
@@ -238,7 +239,8 @@ size_t PrintablePrefix(std::string_view text)
 
 std::string OFXText(std::string_view text)
 {
-    return platform::UTF8ToWindows1252(escapeOFXdata(BlankControls(RepairUTF8(text))));
+    return platform::UTF8ToWindows1252(
+        escapeOFXdata(BlankControls(ComposeMarks(RepairUTF8(text)))));
 }
 
 void AppendOFXText(std::string &out, std::string_view text)
@@ -267,7 +269,9 @@ void AppendOFXText(std::string &out, std::string_view text)
         }
         uint32_t cp;
         const size_t len = utf8Length(text, i, cp);
-        if (!len) {
+        // Bytes that are not UTF-8, or a mark that may compose with the
+        // letter before it, take the full way.
+        if (!len || IsCombiningMark(cp)) {
             out.resize(mark);
             out.append(OFXText(text));
             return;

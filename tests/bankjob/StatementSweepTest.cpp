@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ToolRun.h"
+#include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -23,6 +24,7 @@
 #include "statements/Money.h"
 #include "support/DataFolder.h"
 #include "support/ExternalTool.h"
+#include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
 #include "writers/StatementPlan.h"
 
@@ -34,7 +36,37 @@ struct StatementFile
 {
     const char *name; // the test case's name
     const char *path; // under tests/fixtures
+    // A file imported with it (under tests/fixtures).
+    const char *with = nullptr;
+    // Where set, the data set is built by it instead, as an import stores it.
+    void (*build)(const fs::path &data) = nullptr;
 };
+
+// Two accounts whose statements hold balances and no entries (a quiet day),
+// as an import of a two-account MT940 file stores them, beside a statement
+// of a third account with entries; the second quiet account's balances do
+// not add up.
+void buildQuietAccounts(const fs::path &data)
+{
+    using testsupport::Rows;
+    testsupport::StatementDbBuilder db(data);
+    db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "ValDt", "CdtDbtInd",
+                     "Details", "Amt", "PartyIBAN", "PartyNm", "Ustrd"},
+                    Rows{{"NL55BANK0555555555", "3", "EUR", "2024-03-04", "2024-03-04", "CRDT",
+                          "false", "25.00", "NL01BANK0000000001", "Jansen", "Huur"},
+                         {"NL55BANK0555555555", "3", "EUR", "2024-03-04", "2024-03-04", "DBIT",
+                          "false", "5.00", "", "", "Kosten"}});
+    db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                Rows{{"NL20RABO0300065264", "12", "PRCD", "2024-03-03", "50.00", "DBIT", "EUR"},
+                     {"NL20RABO0300065264", "12", "CLBD", "2024-03-04", "50.00", "DBIT", "EUR"},
+                     {"NL55BANK0555555555", "3", "PRCD", "2024-03-03", "10.00", "CRDT", "EUR"},
+                     {"NL55BANK0555555555", "3", "CLBD", "2024-03-04", "30.00", "CRDT", "EUR"},
+                     {"NL91RABO0315273637", "64", "PRCD", "2024-03-03", "1234.56", "CRDT", "EUR"},
+                     {"NL91RABO0315273637", "64", "CLBD", "2024-03-04", "1234.56", "CRDT", "EUR"},
+                     {"NL91RABO0315273638", "7", "PRCD", "2024-03-03", "100.00", "CRDT", "EUR"},
+                     {"NL91RABO0315273638", "7", "CLBD", "2024-03-04", "90.00", "CRDT", "EUR"}});
+    db.Summarize();
+}
 
 // The statement files of other banks' software (and of the hand-written
 // ones beside them) that hold entries.
@@ -70,12 +102,28 @@ const StatementFile kFiles[] = {
     {"coda_globalised_credits", "sweep/globalised-credits.cod"},
     {"ofx_two_statements", "ofx/two-statements.ofx"},
     {"ofx_empty_curdef", "sweep/empty-curdef.ofx"},
+    {"quiet_accounts", nullptr, nullptr, buildQuietAccounts},
 };
+
+// Imports the file (and the one it comes with) into the current data folder.
+void importFile(const StatementFile &f, const fs::path &data)
+{
+    if (f.build) {
+        f.build(data / "data.sqlite");
+        return;
+    }
+    CAMTMT940::sBANKactie.Set("READ");
+    CAMTMT940::fBankFiles = {platform::FolderItem(fs::path(SALDIVO_FIXTURES) / f.path)};
+    if (f.with)
+        CAMTMT940::fBankFiles.emplace_back(fs::path(SALDIVO_FIXTURES) / f.with);
+    BankJob job;
+    job.Run();
+}
 
 // Names the case by its file, not by its bytes.
 void PrintTo(const StatementFile &f, std::ostream *os)
 {
-    *os << f.path;
+    *os << (f.path ? f.path : f.name);
 }
 
 // What a reader found in a file or an export: its entries with their signed
@@ -137,25 +185,57 @@ const std::string kSignedBalanceSql =
     "(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER)";
 
 // The figures of an import in a statement database. Its statements are the
-// runs of the export's order, each with the opening and closing balance the
-// bank stored for it as the exports choose them (the earliest PRCD, else
-// OPBD; the latest CLBD); or, for an export read back, its balances in the
-// order of the file (the export writes them for each statement it holds).
-Figures imported(const fs::path &file, bool closingsInFileOrder = false)
+// runs of the export's order and, each before the first run of a later
+// account or number, those with balances and no entries; each with the opening and closing
+// balance the bank stored for it as the exports choose them (the earliest PRCD, else OPBD; the
+// latest CLBD); or, for an export read back, its balances in the order of the file (the export
+// writes them for each statement it holds).
+Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool quietToo = true)
 {
     Figures f;
     platform::Database db(file);
     EXPECT_TRUE(db.Connect()) << file;
     platform::Statement rows =
         db.Prepare("SELECT StmtIBAN, StmtElctrncSeqNb, " + std::string(Money::kSignedCentsSql) +
-                   " FROM Transactions" + std::string(writers::kStatementOrder));
-    std::vector<std::pair<std::string, std::string>> statements;
+                   ", CAST(StmtElctrncSeqNb AS INTEGER) FROM Transactions" +
+                   std::string(writers::kStatementOrder));
+    struct Key
+    {
+        std::string account, sequence;
+        int64_t number = 0;
+        bool operator==(const Key &o) const
+        {
+            return account == o.account && sequence == o.sequence;
+        }
+    };
+    std::vector<Key> runs;
     while (rows.Step()) {
         f.Entry(rows.ColumnInt(2));
-        std::pair<std::string, std::string> key{rows.ColumnText(0), rows.ColumnText(1)};
-        if (statements.empty() || statements.back() != key)
-            statements.push_back(std::move(key));
+        Key key{rows.ColumnText(0), rows.ColumnText(1), rows.ColumnInt(3)};
+        if (runs.empty() || !(runs.back() == key))
+            runs.push_back(std::move(key));
     }
+    platform::Statement quiet = db.Prepare(
+        "SELECT DISTINCT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) AS n FROM "
+        "Balansen b WHERE StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM Transactions t WHERE t.StmtIBAN = b.StmtIBAN AND t.StmtElctrncSeqNb = "
+        "b.StmtElctrncSeqNb) ORDER BY StmtIBAN, n, StmtElctrncSeqNb");
+    std::vector<std::pair<std::string, std::string>> statements;
+    size_t next = 0;
+    const auto takeRunsBefore = [&](const Key *q) {
+        for (; next < runs.size(); ++next) {
+            const Key &r = runs[next];
+            if (q && (q->account < r.account || (q->account == r.account && q->number < r.number)))
+                return;
+            statements.emplace_back(r.account, r.sequence);
+        }
+    };
+    while (quietToo && quiet.Step()) {
+        const Key q{quiet.ColumnText(0), quiet.ColumnText(1), quiet.ColumnInt(2)};
+        takeRunsBefore(&q);
+        statements.emplace_back(q.account, q.sequence);
+    }
+    takeRunsBefore(nullptr);
     std::sort(f.amounts.begin(), f.amounts.end());
     platform::Statement currencies = db.Prepare("SELECT DISTINCT StmtCcy FROM Transactions");
     while (currencies.Step())
@@ -373,8 +453,10 @@ class StatementSweep : public writertest::WriterTest,
     {
         writertest::WriterTest::SetUp();
         const StatementFile &f = GetParam();
-        source_ = fs::path(SALDIVO_FIXTURES) / f.path;
-        ASSERT_TRUE(fs::exists(source_)) << source_;
+        if (f.path) {
+            source_ = fs::path(SALDIVO_FIXTURES) / f.path;
+            ASSERT_TRUE(fs::exists(source_)) << source_;
+        }
         ASSERT_TRUE(sourceFigures());
     }
 
@@ -420,11 +502,13 @@ class StatementSweep : public writertest::WriterTest,
     bool sourceFigures()
     {
         const fs::path data = testsupport::UseFreshDataFolder(testName() + "-source");
-        RunImportJob(source_);
+        importFile(GetParam(), data);
         EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
         if (!fs::exists(data / "data.sqlite"))
             return false;
         expected_ = imported(data / "data.sqlite");
+        // The statement workbook lists the statements by their entries.
+        workbook_ = imported(data / "data.sqlite", false, false);
         EXPECT_GT(expected_.entries, 0);
         return expected_.entries > 0;
     }
@@ -577,12 +661,12 @@ class StatementSweep : public writertest::WriterTest,
         const std::optional<Figures> found =
             pythonFigures(kind, file, outFolder() / ("python-" + kind + ".out"));
         if (found)
-            expectFigures(*found, kind == "xlsx" ? "openpyxl" : "Python's XML parser",
-                          kOpenings | kClosings);
+            expectSame(*found, kind == "xlsx" ? workbook_ : expected_,
+                       kind == "xlsx" ? "openpyxl" : "Python's XML parser", kOpenings | kClosings);
     }
 
     fs::path source_;
-    Figures expected_;
+    Figures expected_, workbook_;
 };
 
 constexpr Target kCamt(int64_t layout)
@@ -666,12 +750,12 @@ TEST_F(StatementWorkbooks, LibreOfficeReadsEveryEntryAndBalance)
     std::vector<fs::path> books;
     for (const StatementFile &f : kFiles) {
         const fs::path data = testsupport::UseFreshDataFolder(std::string("lo-") + f.name);
-        RunImportJob(fs::path(SALDIVO_FIXTURES) / f.path);
-        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.path << ": " << CAMTMT940::sERROR.Get();
-        expected.push_back(imported(data / "data.sqlite"));
+        importFile(f, data);
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.name << ": " << CAMTMT940::sERROR.Get();
+        expected.push_back(imported(data / "data.sqlite", false, false));
         books.push_back(outFolder() / (std::string(f.name) + ".xlsx"));
         RunExportJob("95", 1, books.back());
-        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.path << ": " << CAMTMT940::sERROR.Get();
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.name << ": " << CAMTMT940::sERROR.Get();
     }
     const fs::path csv = outFolder() / "csv";
     fs::create_directories(csv / "profile");
@@ -686,7 +770,7 @@ TEST_F(StatementWorkbooks, LibreOfficeReadsEveryEntryAndBalance)
     const fs::path log = outFolder() / "soffice.out";
     ASSERT_EQ(writertest::RunTool(args, log, 300), 0) << writertest::FileText(log);
     for (size_t i = 0; i < books.size(); ++i) {
-        SCOPED_TRACE(kFiles[i].path);
+        SCOPED_TRACE(kFiles[i].name);
         const fs::path sheet = csv / (books[i].stem().string() + ".csv");
         ASSERT_TRUE(fs::exists(sheet)) << writertest::FileText(log);
         const std::optional<Figures> found = pythonFigures("csv", sheet, outFolder() / "csv.out");

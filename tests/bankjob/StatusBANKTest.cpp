@@ -33,6 +33,7 @@
 #include "shared/LanguageTexts.h"
 #include "statements/CAMTMT940.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StatementDbBuilder.h"
 
 namespace fs = std::filesystem;
 using stmttest::script;
@@ -453,6 +454,109 @@ TEST_F(StatusBANKTest, ExportShowsItsPhaseAndCancelKeepsAnOldTarget)
     // Nothing but the old target is left in its folder.
     for (const auto &e : fs::directory_iterator(target.parent_path()))
         EXPECT_TRUE(e.is_directory() || e.path() == target) << e.path();
+}
+
+// Started as the Save button starts it, with the real writers: the file
+// counter follows the statements written, and where a statement's opening
+// plus its entries is not its closing the export is written and its end
+// names each such statement as a warning.
+TEST_F(StatusBANKTest, TheEndOfAnExportNamesTheStatementsThatDoNotAddUp)
+{
+    CAMTMT940class::SetFactory({});
+    struct Case
+    {
+        const char *name;
+        const char *closing2; // the second statement's closing balance
+        std::string warning;  // "" when every statement adds up
+    } cases[] = {
+        {"adding up", "12.00", ""},
+        {"one off", "13.50",
+         "De export is geschreven, maar deze afschriften sluiten niet aan (beginsaldo plus "
+         "boekingen is niet het eindsaldo):\nrekening NL02BANK0000000002, afschrift 8: verschil "
+         "1.50\n\nEen programma dat het bestand streng controleert, kan het weigeren."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        using testsupport::Rows;
+        {
+            testsupport::StatementDbBuilder db(dataFolder() / "data.sqlite");
+            db.Transactions(
+                {"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd", "Details",
+                 "Amt"},
+                Rows{{"NL01BANK0000000001", "3", "EUR", "2024-01-02", "CRDT", "false", "1.00"},
+                     {"NL02BANK0000000002", "8", "EUR", "2024-01-02", "CRDT", "false", "2.00"}});
+            db.Balances(
+                {"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                Rows{{"NL01BANK0000000001", "3", "PRCD", "2024-01-01", "1.00", "CRDT", "EUR"},
+                     {"NL01BANK0000000001", "3", "CLBD", "2024-01-02", "2.00", "CRDT", "EUR"},
+                     {"NL02BANK0000000002", "8", "PRCD", "2024-01-01", "10.00", "CRDT", "EUR"},
+                     {"NL02BANK0000000002", "8", "CLBD", "2024-01-02", c.closing2, "CRDT", "EUR"},
+                     // A statement without entries is counted too.
+                     {"NL03BANK0000000003", "1", "PRCD", "2024-01-01", "5.00", "CRDT", "EUR"},
+                     {"NL03BANK0000000003", "1", "CLBD", "2024-01-02", "5.00", "CRDT", "EUR"}});
+        }
+        const fs::path target = dataFolder().parent_path() / "out.xml";
+        fs::remove(target);
+        testsupport::ScriptedDialogsGuard dialogs;
+        dialogs->saveAnswers.push_back(target);
+        StatusBANK *w = StatusBANK::Instance();
+        Seen seen;
+        QObject::connect(&w->ADFtimer(), &QTimer::timeout, w,
+                         [w, &seen] { seen.add(seen.files, w->LBfileStatus()->text()); });
+        std::string shown;
+        Driver driver(readAndCloseErrorWindow(shown));
+        DECLenFUNCT::SaveBank("10");
+        QApplication::processEvents();
+        EXPECT_FALSE(driver.timedOut);
+        EXPECT_EQ(shown, "");
+        ASSERT_TRUE(fs::exists(target));
+        ASSERT_FALSE(seen.files.empty());
+        EXPECT_EQ(seen.files.back(), "3 / 3");
+        if (c.warning.empty()) {
+            EXPECT_TRUE(dialogs->messages.empty());
+            continue;
+        }
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].kind, platform::MessageKind::Warning);
+        EXPECT_EQ(dialogs->messages[0].text, c.warning);
+    }
+}
+
+// The warning's texts are in the language table in the four languages, its
+// Dutch ones as the program's own; the warning follows the interface language.
+TEST_F(StatusBANKTest, TheExportWarningReadsInEveryLanguage)
+{
+    LanguageTexts::LanguageDatabase texts;
+    ASSERT_TRUE(texts.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()));
+    const JobMessages::Numbered all[] = {
+        JobMessages::kUnbalanced, JobMessages::kAccount,        JobMessages::kExportStatement,
+        JobMessages::kDifference, JobMessages::kMoreStatements, JobMessages::kStrictReaders};
+    for (std::string_view code : LanguageTexts::kCodes) {
+        std::vector<std::string> table(301);
+        ASSERT_TRUE(texts.ReadTexts(code, table));
+        for (const JobMessages::Numbered &t : all) {
+            EXPECT_FALSE(table[size_t(t.number)].empty()) << code << " " << t.number;
+            if (code == "NL") {
+                EXPECT_EQ(table[size_t(t.number)], t.dutch);
+            }
+        }
+    }
+    std::vector<std::string> english(301);
+    ASSERT_TRUE(texts.ReadTexts("EN", english));
+    const std::vector<std::string> before = DECLenFUNCT::sTeksten;
+    DECLenFUNCT::sTeksten = english;
+    std::vector<writers::UnbalancedStatement> many;
+    for (int k = 1; k <= 14; ++k)
+        many.push_back({"NL01", std::to_string(k), -k * 100});
+    const std::string text = BankJob::UnbalancedText(many);
+    DECLenFUNCT::sTeksten = before;
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "The export has been written, but these statements do not add up (opening "
+              "balance plus entries is not the closing balance):");
+    EXPECT_NE(text.find("\naccount NL01, statement 12: difference -12.00\nand 2 more\n\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(BankJob::UnbalancedText({}), "");
 }
 
 TEST_F(StatusBANKTest, CentresOnTheMainWindowBoundsWhenAllArePositive)

@@ -166,6 +166,27 @@ void detailNotAddingUp(const fs::path &file)
          {"2024-03-02", "CRDT", "20.00", "", "Zus", "Verjaardag", ""}});
 }
 
+// Accents written as a letter and a combining mark: a writer that maps text
+// to a narrower set composes them first, so "Zoe" with U+0308 is never "Zoe?".
+void decomposedAccents(const fs::path &file)
+{
+    statement(file, kCurrency, kOpening, {"2024-03-02", "95.00", "CRDT"},
+              {{"2024-03-02", "DBIT", "5.00", "NL20INGB0001234567", "Zoe\xCC\x88 Cafe\xCC\x81",
+                "Koffie bij Zoe\xCC\x88", ""}});
+}
+
+// Texts longer than their element holds: each is cut at a whole character.
+void textsPastTheirElement(const fs::path &file)
+{
+    std::string accented;
+    for (int i = 0; i < 400; ++i)
+        accented += "\xC3\xA9";
+    statement(file, kCurrency, kOpening, {"2024-03-02", "97.00", "CRDT"},
+              {{"2024-03-02", "DBIT", "3.00", "NL20INGB0001234567",
+                std::string(150, 'n') + "\xC3\xA9" + std::string(49, 'm'), accented,
+                std::string(2015, 'i')}});
+}
+
 } // namespace
 
 const std::vector<Case> &Cases()
@@ -200,6 +221,8 @@ const std::vector<Case> &Cases()
          "camt052-no-account-currency.xml",
          {-5950, 2500},
          {37550}},
+        {"DecomposedAccents", &decomposedAccents, nullptr, {-500}, {9500}, "", "Zoe?"},
+        {"TextsPastTheirElement", &textsPastTheirElement, nullptr, {-300}, {9700}},
         {"CamtDetailsThatDoNotAddUp",
          nullptr,
          "camt053-details-not-adding-up.xml",

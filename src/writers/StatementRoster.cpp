@@ -1,0 +1,313 @@
+#include "writers/StatementRoster.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "statements/CAMTMT940.h"
+#include "statements/Money.h"
+#include "writers/ExportChecks.h"
+#include "writers/StatementBalance.h"
+#include "writers/WriterMessages.h"
+#include "writers/WriterText.h"
+
+namespace writers {
+
+namespace {
+
+// The day after a date "yyyy-mm-dd".
+std::string dayAfter(const std::string &date)
+{
+    int y, m, d;
+    if (!ReadDate(date, y, m, d))
+        return date;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int last = m == 2 && leap ? 29 : kDays[m - 1];
+    if (++d > last) {
+        d = 1;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return text;
+}
+
+struct BalanceRow
+{
+    std::string tp, date, currency, amountText;
+    bool dated = false, amountOk = true;
+    int64_t rowid = 0, cents = 0;
+};
+
+} // namespace
+
+// Statements read ahead of the writer at most.
+constexpr size_t kReady = 256;
+
+StatementRoster::StatementRoster(std::filesystem::path database, MainFilter filter)
+    : database_(std::move(database)), filter_(std::move(filter))
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+StatementRoster::~StatementRoster()
+{
+    stopping_ = true;
+    changed_.notify_all();
+    thread_.join();
+}
+
+void StatementRoster::run()
+{
+    try {
+        read();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    changed_.notify_all();
+}
+
+void StatementRoster::counted(int64_t statements)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        statements_ = statements;
+        counted_ = true;
+    }
+    changed_.notify_all();
+}
+
+void StatementRoster::give(QuietStatement statement)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kReady; });
+    if (stopping_)
+        throw CAMTMT940::JobCancelled();
+    ready_.push_back(std::move(statement));
+    changed_.notify_all();
+}
+
+void StatementRoster::await(std::unique_lock<std::mutex> &lock, const std::function<bool()> &ready)
+{
+    for (;;) {
+        if (ready())
+            return;
+        if (failure_)
+            std::rethrow_exception(failure_);
+        if (done_)
+            return;
+        changed_.wait_for(lock, std::chrono::milliseconds(50));
+        lock.unlock();
+        CAMTMT940::Checkpoint();
+        lock.lock();
+    }
+}
+
+void StatementRoster::Wait()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    await(lock, [this] { return counted_; });
+}
+
+const QuietStatement *StatementRoster::Peek()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    await(lock, [this] { return !ready_.empty(); });
+    // A reference to the front stays valid while the reader appends.
+    return ready_.empty() ? nullptr : &ready_.front();
+}
+
+void StatementRoster::Pop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ready_.pop_front();
+    }
+    changed_.notify_all();
+}
+
+ExportStatement QuietStatement::Statement() const
+{
+    ExportStatement s;
+    s.account = account;
+    s.sequence = sequence;
+    s.currency = currency;
+    s.firstDay = firstDay;
+    s.lastDay = lastDay;
+    s.lastBookingDate = lastDay;
+    s.openingCents = openingCents;
+    s.closingCents = closingCents;
+    return s;
+}
+
+bool StatementRoster::Before(const QuietStatement &q, const ExportRow &first)
+{
+    // The main query sorts NULL before every account and every number.
+    if (first.accountNull)
+        return false;
+    if (const int c = std::string_view(q.account).compare(first.account))
+        return c < 0;
+    if (first.sequenceNull)
+        return false;
+    return q.number < first.sequenceNumber;
+}
+
+void StatementRoster::read()
+{
+    const MainFilter &filter = filter_;
+    std::error_code ec;
+    if (!std::filesystem::exists(database_, ec))
+        return;
+    platform::Database db(database_);
+    if (!db.Connect())
+        return;
+    db.Execute("PRAGMA temp_store=FILE");
+    db.SetProgressHandler(10000, [this] { return stopping_.load(); });
+    int64_t statements = 0;
+
+    // Under a date filter a statement may have entries that the filter
+    // leaves out: one pass over the entries tells which statements have any,
+    // and counts those the filter keeps. Without one, the statements with
+    // balances are counted, and the writer tells those with entries apart as
+    // the main query passes them.
+    std::set<std::pair<std::string, std::string>> withEntries;
+    if (filter.hasDates) {
+        const SqlFragment where = filter.Where();
+        const std::string_view whereWord = " WHERE ";
+        const std::string kept = where.sql.substr(whereWord.size());
+        platform::Statement keys =
+            db.Prepare("SELECT StmtIBAN IS NULL OR StmtElctrncSeqNb IS NULL, StmtIBAN, "
+                       "StmtElctrncSeqNb, MAX(CASE WHEN " +
+                       kept +
+                       " THEN 1 ELSE 0 END) FROM Transactions GROUP BY StmtIBAN, "
+                       "StmtElctrncSeqNb");
+        for (size_t i = 0; i < where.values.size(); ++i)
+            keys.Bind(int(i + 1), where.values[i]);
+        while (keys.Step()) {
+            statements += keys.ColumnInt(3);
+            if (!keys.ColumnInt(0))
+                withEntries.emplace(keys.ColumnText(1), keys.ColumnText(2));
+        }
+    }
+
+    const std::string amountOk = "(typeof(Amt) IN ('integer','real') AND Amt BETWEEN " +
+                                 std::string(kLargestAmountSql) + ")";
+    platform::Statement balances = db.Prepare(
+        "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), Tp, Dt, Ccy, "
+        "rowid, CASE WHEN " +
+        amountOk + " THEN (CASE WHEN " + std::string(Money::kIsCreditSql) +
+        " THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER) ELSE 0 END, " + amountOk +
+        ", CAST(Amt AS TEXT) FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS NOT "
+        "NULL AND StmtElctrncSeqNb IS NOT NULL" +
+        AccountCondition(filter.accounts) +
+        " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), StmtElctrncSeqNb, rowid");
+    BindAccounts(balances, filter.accounts);
+    if (!filter.hasDates) {
+        platform::Statement count = db.Prepare(
+            "SELECT COUNT(*) FROM (SELECT 1 FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND "
+            "StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
+            AccountCondition(filter.accounts) + " GROUP BY StmtIBAN, StmtElctrncSeqNb)");
+        BindAccounts(count, filter.accounts);
+        statements = count.Step() ? count.ColumnInt(0) : 0;
+    }
+    counted(statements);
+
+    bool have = balances.Step();
+    while (have) {
+        QuietStatement q;
+        ExportStatement s;
+        s.account = balances.ColumnText(0);
+        s.sequence = balances.ColumnText(1);
+        q.number = balances.ColumnInt(2);
+        std::vector<BalanceRow> rows;
+        do {
+            BalanceRow b;
+            b.tp = balances.ColumnText(3);
+            b.date = balances.ColumnText(4);
+            int y, m, d;
+            b.dated = ReadDate(b.date, y, m, d);
+            if (b.dated)
+                b.date = NormalDate(b.date);
+            b.currency = balances.ColumnText(5);
+            b.rowid = balances.ColumnInt(6);
+            b.cents = balances.ColumnInt(7);
+            b.amountOk = balances.ColumnInt(8) != 0;
+            b.amountText = balances.ColumnText(9);
+            rows.push_back(std::move(b));
+            have = balances.Step();
+        } while (have && balances.ColumnView(0) == s.account &&
+                 balances.ColumnView(1) == s.sequence);
+        if (filter.hasDates && withEntries.count({s.account, s.sequence}))
+            continue;
+        q.unlessWritten = !filter.hasDates;
+
+        const BalanceRow *opening = nullptr, *closing = nullptr;
+        std::string firstDate, lastDate;
+        for (const BalanceRow &b : rows) {
+            if (b.dated) {
+                if (firstDate.empty() || b.date < firstDate)
+                    firstDate = b.date;
+                if (b.date > lastDate)
+                    lastDate = b.date;
+            }
+            if (s.currency.empty())
+                s.currency = b.currency;
+            const auto order = [](const BalanceRow &r) {
+                return std::make_tuple(r.tp == "OPBD", r.dated, std::string_view(r.date), r.rowid);
+            };
+            if (b.tp == "CLBD") {
+                if (!closing || std::tie(b.dated, b.date, b.rowid) >=
+                                    std::tie(closing->dated, closing->date, closing->rowid))
+                    closing = &b;
+            } else if (!opening || order(b) < order(*opening)) {
+                opening = &b;
+            }
+        }
+        if (firstDate.empty()) {
+            // Without a day, no date filter holds it.
+            if (filter.hasDates)
+                continue;
+            q.refusal = messages::BalanceWithoutDate(s.account, s.sequence);
+            q.account = std::move(s.account);
+            q.sequence = std::move(s.sequence);
+            give(std::move(q));
+            continue;
+        }
+        s.lastDay = closing && closing->dated ? closing->date : lastDate;
+        // The opening stands at the end of the day before the statement's first day.
+        s.firstDay =
+            opening && opening->dated ? std::min(dayAfter(opening->date), s.lastDay) : s.lastDay;
+        s.lastBookingDate = s.lastDay;
+        if (filter.hasDates && (s.lastDay < filter.startDate || s.firstDay > filter.endDate))
+            continue;
+        for (const BalanceRow *b : {opening, closing})
+            if (b && !b->amountOk && q.refusal.empty())
+                q.refusal = messages::BadBalance(s.account, s.sequence, b->amountText);
+        s.openingCents = opening ? opening->cents : closing->cents;
+        s.closingCents = closing ? closing->cents : opening->cents;
+        q.account = std::move(s.account);
+        q.sequence = std::move(s.sequence);
+        q.currency = std::move(s.currency);
+        q.firstDay = std::move(s.firstDay);
+        q.lastDay = std::move(s.lastDay);
+        q.openingCents = s.openingCents;
+        q.closingCents = s.closingCents;
+        give(std::move(q));
+    }
+}
+
+} // namespace writers

@@ -1,0 +1,90 @@
+#pragma once
+// The statements of an export that its main query does not meet: those the
+// bank sent with balances and no entries (a quiet day, an account without
+// movements), and how many statements the export writes in all. Read on a
+// thread of its own, which runs at most a few hundred statements ahead of
+// the writer, so what is held does not grow with the data set.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "statements/MainFilter.h"
+#include "writers/ExportFrame.h"
+
+namespace writers {
+
+// A statement with balances and no entries, as a writer writes it.
+// Held for every statement with balances until it is written: lean.
+struct QuietStatement
+{
+    std::string account, sequence, currency, firstDay, lastDay;
+    int64_t number = 0; // its sequence number as an integer, as the export sorts it
+    int64_t openingCents = 0, closingCents = 0; // the bank's
+    // The statement as a writer writes it: no entries, its balances and days.
+    ExportStatement Statement() const;
+    // Without a date filter every statement with balances is listed: it is
+    // one without entries only where the main query has not written it.
+    bool unlessWritten = false;
+    // Why the export refuses it when it is written; empty when it may be.
+    std::string refusal;
+};
+
+class StatementRoster
+{
+  public:
+    // Starts reading database under filter. A database that is missing or
+    // does not open gives no statements (the export says why itself).
+    StatementRoster(std::filesystem::path database, MainFilter filter);
+    ~StatementRoster();
+    StatementRoster(const StatementRoster &) = delete;
+    StatementRoster &operator=(const StatementRoster &) = delete;
+
+    // Waits until the count is known; rethrows what ended the reading.
+    void Wait();
+    // Every stored statement (account and sequence number not NULL) that has
+    // balances, no entries at all, and, under a date filter, a day within it:
+    // its days run from the day after its opening's date to its closing's
+    // date. Without a date filter also those with entries (unlessWritten).
+    // In the order of their account and sequence number: the next one, held
+    // until Pop; nullptr after the last. Rethrows what ended the reading;
+    // throws JobCancelled on a cancel.
+    const QuietStatement *Peek();
+    void Pop();
+    // How many statements the export writes, as far as known ahead: under a
+    // date filter those of the main query and the quiet ones, else those
+    // with balances. After Wait.
+    int64_t Statements() const { return statements_; }
+
+    // True when quiet sorts before the statement whose first row is first: in
+    // an earlier account, or an earlier sequence number of the same one; so
+    // every statement of the main query with its number has passed.
+    static bool Before(const QuietStatement &quiet, const ExportRow &first);
+
+  private:
+    void run();
+    void read();
+    void counted(int64_t statements);
+    void give(QuietStatement statement);
+    // Waits, giving a cancel its turn, until ready says so; rethrows a failure.
+    void await(std::unique_lock<std::mutex> &lock, const std::function<bool()> &ready);
+
+    std::filesystem::path database_;
+    MainFilter filter_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<QuietStatement> ready_;
+    bool counted_ = false, done_ = false;
+    std::atomic<bool> stopping_{false};
+    std::exception_ptr failure_;
+    int64_t statements_ = 0;
+    std::thread thread_;
+};
+
+} // namespace writers

@@ -1,0 +1,371 @@
+// Values a target format cannot hold, in one statement of two: every export
+// either refuses, naming the statement and the value, and leaves the old
+// target; or writes a file its outside reader takes (xmllint with the camt
+// schemas, the program's own MT940 import, ofxdump).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ToolRun.h"
+#include "bankjob/BankJob.h"
+#include "platform/db.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "shared/DECLenFUNCT.h"
+#include "statements/CAMTMT940.h"
+#include "support/DataFolder.h"
+#include "support/ExternalTool.h"
+#include "support/StatementDbBuilder.h"
+#include "support/WriterTestSupport.h"
+#include "writers/WriterText.h"
+
+namespace fs = std::filesystem;
+using testsupport::Rows;
+
+namespace {
+
+enum Format { kCamt = 1, kMt940 = 2, kOfx = 4, kXhtml = 8, kAll = 15, kNone = 0 };
+
+struct Target
+{
+    Format format;
+    const char *code;
+    int64_t bank;
+};
+
+const Target kTargets[] = {
+    {kCamt, "10", 1},  {kCamt, "10", 2},   {kCamt, "10", 3},  {kCamt, "10", 4},
+    {kCamt, "10", 99}, {kMt940, "20", 1},  {kMt940, "20", 2}, {kMt940, "20", 3},
+    {kMt940, "20", 4}, {kMt940, "20", 99}, {kOfx, "11", 1},   {kXhtml, "96", 1},
+};
+
+const std::string kGood = "NL01BANK0000000001", kBad = "NL02BANK0000000002";
+const std::string kLongAccount = "ACCOUNT" + std::string(93, '7'); // 100 characters
+const std::string kOfxTooLong = "ACC-" + std::string(26, '4');     // 30 characters
+
+// The second statement's row and balances, with what the case changes.
+struct Case
+{
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> changes; // column, value
+    int refusedBy;                                            // the formats that refuse it
+    std::vector<std::string> named; // what the refusal names besides the statement
+};
+
+const Case kCases[] = {
+    {"currency of four letters", {{"StmtCcy", "EURO"}}, kCamt | kMt940 | kOfx, {"EURO"}},
+    {"currency in small letters", {{"StmtCcy", "eur"}}, kCamt | kMt940 | kOfx, {"eur"}},
+    {"currency sign", {{"StmtCcy", "\xE2\x82\xAC"}}, kCamt | kMt940 | kOfx, {"\xE2\x82\xAC"}},
+    {"amount inf as text", {{"Amt", "inf"}}, kAll, {"inf"}},
+    {"amount NaN as text", {{"Amt", "NaN"}}, kAll, {"NaN"}},
+    {"amount infinite", {{"Amt", "1e999"}}, kAll, {"Inf"}},
+    {"amount 1e300", {{"Amt", "1e300"}}, kAll, {"1.0e+300"}},
+    {"amount past fifteen digits of cents", {{"Amt", "10000000000000.00"}}, kAll, {}},
+    // The closing balance, the opening 5.00 and the entry, is the first to be too long.
+    {"amount too long for MT940", {{"Amt", "1000000000000.00"}}, kMt940, {"1000000000005,00"}},
+    {"amount that MT940 still holds", {{"Amt", "999999999994.99"}}, kNone, {}},
+    {"account of 100 characters",
+     {{"StmtIBAN", kLongAccount}},
+     kCamt | kMt940 | kOfx,
+     {kLongAccount}},
+    {"account of 30 characters", {{"StmtIBAN", kOfxTooLong}}, kOfx, {kOfxTooLong}},
+    {"booking on 0001-01-01",
+     {{"BookgDt", "0001-01-01"}, {"ValDt", "0001-01-01"}},
+     kMt940,
+     {"0001-01-01"}},
+    {"booking in 1999",
+     {{"BookgDt", "1999-12-30"}, {"ValDt", "1999-12-30"}},
+     kMt940,
+     {"1999-12-30"}},
+    {"booking in 2080",
+     {{"BookgDt", "2080-01-02"}, {"ValDt", "2080-01-02"}},
+     kMt940,
+     {"2080-01-02"}},
+    {"value date in 2080", {{"ValDt", "2080-01-02"}}, kMt940, {"2080-01-02"}},
+    {"bookings in 2079", {{"BookgDt", "2079-12-31"}, {"ValDt", "2079-12-31"}}, kNone, {}},
+    {"counter-party account of 37 characters",
+     {{"PartyIBAN", "BE12 3456 7890 1234 5678 9012 3456 EUR"}},
+     kCamt,
+     {"BE12 3456 7890 1234 5678 9012 3456 EUR"}},
+    {"information of 2015 characters", {{"AddtlNtryInf", std::string(2015, 'i')}}, kNone, {}},
+    {"counter-party name of 200 characters",
+     {{"PartyNm",
+       std::string(150, 'n') + std::string(25, ' ') + "\xC3\xA9" + std::string(24, 'e')}},
+     kNone,
+     {}},
+    {"remittance of 400 accented characters",
+     {{"Ustrd", writers::Repeat("\xC3\xA9", 400)}},
+     kNone,
+     {}},
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ExportLimits : public writertest::WriterTest, public ::testing::WithParamInterface<Case>
+{
+  protected:
+    void build(const fs::path &file)
+    {
+        std::vector<std::string> columns = {
+            "StmtIBAN",  "StmtElctrncSeqNb", "StmtCcy", "BookgDt",
+            "ValDt",     "CdtDbtInd",        "Details", "Amt",
+            "PartyIBAN", "PartyNm",          "Ustrd",   "AddtlNtryInf"};
+        std::vector<testsupport::Cell> good = {kGood,        "1",          "EUR",
+                                               "2024-03-04", "2024-03-04", "CRDT",
+                                               "false",      "10.00",      "NL03BANK0000000003",
+                                               "Jansen",     "Huur",       "Huur maart"};
+        std::vector<testsupport::Cell> bad = good;
+        bad[0] = kBad;
+        bad[1] = "2";
+        for (const auto &[column, value] : GetParam().changes)
+            for (size_t k = 0; k < columns.size(); ++k)
+                if (columns[k] == column)
+                    bad[k] = value;
+        account_ = *bad[0];
+        testsupport::StatementDbBuilder db(file);
+        db.Transactions(columns, Rows{good, bad});
+        db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd"},
+                    Rows{{kGood, "1", "PRCD", "2024-03-03", "5.00", "CRDT"},
+                         {account_, "2", "PRCD", *bad[3], "5.00", "CRDT"}});
+        db.Summarize();
+    }
+
+    // The verdict of the format's outside reader on a written file; "" when it takes it.
+    std::string judge(const Target &t, const fs::path &file)
+    {
+        if (t.format == kCamt)
+            return writertest::CamtSchemaErrors(file, t.bank);
+        if (t.format == kOfx) {
+            const fs::path ofxdump = writertest::FindTool("ofxdump");
+            if (ofxdump.empty())
+                return {};
+            const fs::path out = outFolder() / "ofxdump.out";
+            const int rc = writertest::RunTool({ofxdump.string(), file.string()}, out);
+            const std::string text = writertest::FileText(out);
+            if (rc != 0 || text.find("LibOFX ERROR") != std::string::npos)
+                return text;
+            // NAME holds 32 characters, MEMO 255.
+            for (const std::string &line : platform::Split(writertest::FileText(file), "\r\n")) {
+                const std::string_view l = platform::TrimView(line);
+                if ((l.starts_with("<NAME>") && l.size() > 6 + 32) ||
+                    (l.starts_with("<MEMO>") && l.size() > 6 + 255))
+                    return "too long: " + std::string(l);
+            }
+            return {};
+        }
+        if (t.format == kMt940) {
+            const fs::path data = testsupport::UseFreshDataFolder("limits-back");
+            RunImportJob(file);
+            std::string verdict = CAMTMT940::sERROR.Get();
+            platform::Database db(data / "data.sqlite");
+            if (verdict.empty() && (!db.Connect() || [&] {
+                    platform::Statement st = db.Prepare("SELECT COUNT(*) FROM Transactions");
+                    return !st.Step() || st.ColumnInt(0) != 2;
+                }()))
+                verdict = "the program's own import did not read both entries back";
+            return verdict;
+        }
+        return {};
+    }
+
+    std::string account_;
+};
+
+TEST_P(ExportLimits, EveryExportRefusesByNameOrWritesWhatItsReaderTakes)
+{
+    const Case &c = GetParam();
+    for (const Target &t : kTargets) {
+        SCOPED_TRACE(std::string(c.name) + ", export " + t.code + " form " +
+                     std::to_string(t.bank));
+        build(testsupport::UseFreshDataFolder("limits-data") / "data.sqlite");
+        const fs::path target = outFolder() / "target";
+        fs::create_directories(outFolder());
+        platform::WriteFileBytes(target, "old");
+        RunExportJob(t.code, t.bank, target);
+        const std::string error = CAMTMT940::sERROR.Get();
+        if (c.refusedBy & t.format) {
+            EXPECT_EQ(writertest::FileText(target), "old");
+            EXPECT_NE(error.find("Afschrift 2 van rekening " + account_), std::string::npos)
+                << error;
+            for (const std::string &n : c.named)
+                EXPECT_NE(error.find(n), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        ASSERT_NE(writertest::FileText(target), "old");
+        if (t.format == kCamt) {
+            // No format holds a year 0.
+            EXPECT_EQ(writertest::FileText(target).find("0000-12-31"), std::string::npos);
+        }
+        EXPECT_EQ(judge(t, target), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportLimits, ::testing::ValuesIn(kCases), [](const auto &info) {
+    std::string name;
+    for (char ch : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
+
+} // namespace
+
+namespace {
+
+// A two-account MT940 file whose statements hold balances and no entries,
+// imported with a file that holds entries: both accounts are exported with
+// their balances. Its reader stores no currency with the balances, so the
+// formats whose amounts need one refuse the export, naming the statement.
+class QuietStatementFile : public writertest::WriterTest
+{
+};
+
+TEST_F(QuietStatementFile, BothAccountsAreWrittenWithTheirBalancesOrNamed)
+{
+    const fs::path data = testsupport::UseFreshDataFolder("quiet-file");
+    CAMTMT940::sBANKactie.Set("READ");
+    CAMTMT940::fBankFiles = {
+        platform::FolderItem(fs::path(SALDIVO_FIXTURES) / "sweep/quiet-two-accounts.sta"),
+        platform::FolderItem(fs::path(SALDIVO_FIXTURES) / "mt940/dialect0_plain.sta")};
+    BankJob().Run();
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+
+    const fs::path report = outFolder() / "report.htm";
+    RunExportJob("96", 1, report);
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    const std::string html = writertest::FileText(report);
+    for (const char *expected :
+         {"Bank account number NL91RABO0315273637", "Bank account number NL20RABO0300065264",
+          "1234.56 C", "50.00 D", "Bank statement 00064", "Bank statement 00012"})
+        EXPECT_NE(html.find(expected), std::string::npos) << expected;
+
+    for (const char *code : {"10", "20", "11"}) {
+        const fs::path target = outFolder() / (std::string("quiet.") + code);
+        RunExportJob(code, 1, target);
+        EXPECT_FALSE(fs::exists(target)) << code;
+        EXPECT_NE(CAMTMT940::sERROR.Get().find("heeft geen valuta"), std::string::npos)
+            << CAMTMT940::sERROR.Get();
+        EXPECT_NE(CAMTMT940::sERROR.Get().find("van rekening NL"), std::string::npos);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Statements without entries under the main filter: the ticked accounts
+// keep theirs, and a date filter keeps one only where one of its balances
+// is dated within it.
+class QuietStatementsFiltered : public writertest::WriterTest
+{
+};
+
+TEST_F(QuietStatementsFiltered, TheFilterKeepsOnlyTheStatementsItsDatesAndAccountsHold)
+{
+    const std::string A = "NL01BANK0000000001", B = "NL02BANK0000000002", C = "NL03BANK0000000003";
+    const struct
+    {
+        const char *filter;
+        std::vector<std::string> shown, left;
+    } cases[] = {
+        {"", {A, B, C}, {}},
+        {"|(BookgDt BETWEEN '2024-03-01' AND '2024-03-31')", {A, B}, {C}},
+        {"|(BookgDt BETWEEN '2024-04-01' AND '2024-04-02')", {C}, {A, B}},
+        {"|(BookgDt BETWEEN '2024-05-01' AND '2024-05-31')", {}, {A, B, C}},
+        {"StmtIBAN IN ('NL02BANK0000000002')|", {B}, {A, C}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        {
+            testsupport::StatementDbBuilder db(testsupport::UseFreshDataFolder("filtered") /
+                                               "data.sqlite");
+            // A holds entries in March; B and C none, B in March and C on 1 April.
+            db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd",
+                             "Details", "Amt"},
+                            Rows{{A, "1", "EUR", "2024-03-04", "CRDT", "false", "1.00"}});
+            db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                        Rows{{A, "1", "PRCD", "2024-03-03", "1.00", "CRDT", "EUR"},
+                             {B, "5", "PRCD", "2024-03-03", "7.00", "CRDT", "EUR"},
+                             {B, "5", "CLBD", "2024-03-04", "7.00", "CRDT", "EUR"},
+                             {C, "9", "PRCD", "2024-03-31", "8.00", "DBIT", "EUR"},
+                             {C, "9", "CLBD", "2024-04-01", "8.00", "DBIT", "EUR"}});
+        }
+        DECLenFUNCT::sMainFilter = c.filter;
+        for (const char *code : {"96", "20", "11", "10"}) {
+            const std::string bytes = ExportBytes(code, 99);
+            ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << code << ": " << CAMTMT940::sERROR.Get();
+            for (const std::string &account : c.shown)
+                EXPECT_NE(bytes.find(account), std::string::npos) << code << " " << account;
+            for (const std::string &account : c.left)
+                EXPECT_EQ(bytes.find(account), std::string::npos) << code << " " << account;
+        }
+    }
+    DECLenFUNCT::sMainFilter.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A statement without entries whose balance is no number, or whose balances
+// carry no date, refuses every export that would write it, by name; one that
+// the main query writes (it has entries) is not refused for its balances' dates.
+class QuietStatementsRefused : public writertest::WriterTest
+{
+};
+
+TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
+{
+    const std::string A = "NL01BANK0000000001", B = "NL02BANK0000000002";
+    const struct
+    {
+        const char *name, *amount, *date;
+        bool withEntry;
+        std::string refusal; // "" when every export is written
+    } cases[] = {
+        {"balance infinite", "1e999", "2024-03-04", false,
+         "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"Inf\")"},
+        {"balance as text", "veel", "2024-03-04", false,
+         "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"veel\")"},
+        {"no day", "7.00", "", false,
+         "Afschrift 5 van rekening " + B + " heeft saldi zonder boekingen en zonder geldige datum"},
+        {"no day, with an entry", "7.00", "", true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            testsupport::StatementDbBuilder db(testsupport::UseFreshDataFolder("refused") /
+                                               "data.sqlite");
+            Rows rows{{A, "1", "EUR", "2024-03-04", "CRDT", "false", "1.00"}};
+            if (c.withEntry)
+                rows.push_back({B, "5", "EUR", "2024-03-04", "CRDT", "false", "1.00"});
+            db.Transactions({"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd",
+                             "Details", "Amt"},
+                            rows);
+            db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                        Rows{{A, "1", "PRCD", "2024-03-03", "1.00", "CRDT", "EUR"},
+                             {B, "5", "CLBD", c.date, c.amount, "CRDT", "EUR"}});
+        }
+        for (const char *code : {"96", "20", "11", "10"}) {
+            const fs::path target = outFolder() / "quiet-target";
+            platform::WriteFileBytes(target, "old");
+            RunExportJob(code, 99, target);
+            if (c.refusal.empty()) {
+                EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << code << ": " << CAMTMT940::sERROR.Get();
+                EXPECT_NE(writertest::FileText(target).find(B), std::string::npos) << code;
+                continue;
+            }
+            EXPECT_NE(CAMTMT940::sERROR.Get().find(c.refusal), std::string::npos)
+                << code << ": " << CAMTMT940::sERROR.Get();
+            EXPECT_EQ(writertest::FileText(target), "old") << code;
+        }
+    }
+}
+
+} // namespace
