@@ -54,6 +54,9 @@ inline constexpr Numbered kThisFileNotRead{118, "Daarom is dit bestand niet inge
 inline constexpr Numbered kTheseFilesNotRead{119, "Daarom zijn deze bestanden niet ingelezen:"};
 inline constexpr Numbered kAndMoreFiles{115, "en nog %1 bestanden"};
 
+// The job window's title, also of the boxes it shows at the end.
+inline constexpr Numbered kStatusTitle{286, "Status Bankbestand"};
+
 // The error window's title and its button that copies the errors.
 inline constexpr Numbered kErrorTitle{98, "Foutmelding"};
 inline constexpr Numbered kToClipboard{99, "Naar klembord"};

@@ -79,7 +79,7 @@ int StatusBANK::ShowModal()
 
 void StatusBANK::Layout()
 {
-    setWindowTitle(QStringLiteral("Status Bankbestand"));
+    setWindowTitle(QString::fromStdString(JobMessages::Text(JobMessages::kStatusTitle)));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(472, 220);
     setModal(true);
@@ -300,10 +300,10 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
     QTimer::singleShot(waitMs, this, [this, notRecognised] {
         closeByProgram();
         if (notRecognised)
-            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
-                                        NotRecognisedText(CAMTMT940::fBankFiles,
-                                                          size_t(CAMTMT940::iBANKfileCurrent - 1),
-                                                          report_.Replaced()));
+            platform::dialogs().Message(
+                platform::MessageKind::Warning, JobMessages::Text(JobMessages::kStatusTitle),
+                NotRecognisedText(CAMTMT940::fBankFiles, size_t(CAMTMT940::iBANKfileCurrent - 1),
+                                  report_.Replaced()));
         // What the import kept goes after its errors, or stands alone.
         const std::string summary = report_.Text();
         // Errors of the files before an unrecognised one are not lost.
@@ -313,10 +313,11 @@ void StatusBANK::closeAfter(int waitMs, bool notRecognised)
             WindowError::Instance()->ShowModal();
             CAMTMT940::sERROR.Clear();
         } else if (!summary.empty()) {
-            platform::dialogs().Message(platform::MessageKind::Information, "Status Bankbestand",
-                                        summary);
+            platform::dialogs().Message(platform::MessageKind::Information,
+                                        JobMessages::Text(JobMessages::kStatusTitle), summary);
         } else if (!exportWarning_.empty()) {
-            platform::dialogs().Message(platform::MessageKind::Warning, "Status Bankbestand",
+            platform::dialogs().Message(platform::MessageKind::Warning,
+                                        JobMessages::Text(JobMessages::kStatusTitle),
                                         exportWarning_);
         }
     });

@@ -105,7 +105,10 @@ class LazyDataset : public Dataset
     int64_t bound() const { return Following() ? capacity_ : rowcount; }
     // All rows, waiting for the order while following.
     int64_t total() const;
-    int64_t rowidAt(int64_t row) const { return whole_ ? order_[size_t(row)] : rowids_[size_t(row)]; }
+    int64_t rowidAt(int64_t row) const
+    {
+        return whole_ ? order_[size_t(row)] : rowids_[size_t(row)];
+    }
     // The rowids in the order of key, then this table's; false when stopped.
     bool sortOrder(const std::string &key, const std::function<bool()> &stop,
                    std::vector<int64_t> &order) const;

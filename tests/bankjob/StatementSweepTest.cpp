@@ -190,7 +190,8 @@ const std::string kSignedBalanceSql =
 // balance the bank stored for it as the exports choose them (the earliest PRCD, else OPBD; the
 // latest CLBD); or, for an export read back, its balances in the order of the file (the export
 // writes them for each statement it holds).
-Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool quietToo = true)
+Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool quietToo = true,
+                 bool quietOpeningsUnknown = false)
 {
     Figures f;
     platform::Database db(file);
@@ -221,6 +222,7 @@ Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool qu
         "(SELECT 1 FROM Transactions t WHERE t.StmtIBAN = b.StmtIBAN AND t.StmtElctrncSeqNb = "
         "b.StmtElctrncSeqNb) ORDER BY StmtIBAN, n, StmtElctrncSeqNb");
     std::vector<std::pair<std::string, std::string>> statements;
+    std::vector<bool> quietOnes;
     size_t next = 0;
     const auto takeRunsBefore = [&](const Key *q) {
         for (; next < runs.size(); ++next) {
@@ -228,12 +230,14 @@ Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool qu
             if (q && (q->account < r.account || (q->account == r.account && q->number < r.number)))
                 return;
             statements.emplace_back(r.account, r.sequence);
+            quietOnes.push_back(false);
         }
     };
     while (quietToo && quiet.Step()) {
         const Key q{quiet.ColumnText(0), quiet.ColumnText(1), quiet.ColumnInt(2)};
         takeRunsBefore(&q);
         statements.emplace_back(q.account, q.sequence);
+        quietOnes.push_back(true);
     }
     takeRunsBefore(nullptr);
     std::sort(f.amounts.begin(), f.amounts.end());
@@ -254,7 +258,8 @@ Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool qu
             inOrder("OPBD", f.openings);
         return f;
     }
-    for (const auto &[account, sequence] : statements) {
+    for (size_t k = 0; k < statements.size(); ++k) {
+        const auto &[account, sequence] = statements[k];
         platform::Statement opening =
             db.Prepare("SELECT " + kSignedBalanceSql +
                        " FROM Balansen WHERE Tp IN ('PRCD', 'OPBD') AND StmtIBAN = ? AND "
@@ -262,8 +267,10 @@ Figures imported(const fs::path &file, bool closingsInFileOrder = false, bool qu
                        "LIMIT 1");
         opening.Bind(1, std::string_view(account));
         opening.Bind(2, std::string_view(sequence));
-        f.openings.push_back(opening.Step() ? std::optional<int64_t>(opening.ColumnInt(0))
-                                            : std::nullopt);
+        // The workbook shows one balance of a statement without entries.
+        const bool shown = !(quietOnes[k] && quietOpeningsUnknown);
+        f.openings.push_back(shown && opening.Step() ? std::optional<int64_t>(opening.ColumnInt(0))
+                                                     : std::nullopt);
         platform::Statement closing =
             db.Prepare("SELECT " + kSignedBalanceSql +
                        " FROM Balansen WHERE Tp = 'CLBD' AND StmtIBAN = ? AND StmtElctrncSeqNb = ? "
@@ -361,9 +368,19 @@ else:
     head = list(next(rows))
     account, sequence = head.index("StmtIBAN"), head.index("StmtElctrncSeqNb")
     amount, balance = head.index("DtlsAmt"), head.index("Balance")
+    mark = head.index("CdtDbt")
     last, closing = None, None
     for row in rows:
         key = (row[account], row[sequence])
+        if not row[mark]:
+            # A statement without entries: one row with its balance.
+            if last is not None:
+                print("closing", closing)
+            value = round(float(row[balance]) * 100)
+            print("opening", value)
+            print("closing", value)
+            last, closing = None, None
+            continue
         entry = round(float(row[amount] or 0) * 100)
         if key != last:
             if last is not None:
@@ -507,8 +524,8 @@ class StatementSweep : public writertest::WriterTest,
         if (!fs::exists(data / "data.sqlite"))
             return false;
         expected_ = imported(data / "data.sqlite");
-        // The statement workbook lists the statements by their entries.
-        workbook_ = imported(data / "data.sqlite", false, false);
+        // The statement workbook shows a statement without entries by its closing balance.
+        workbook_ = imported(data / "data.sqlite", false, true, true);
         EXPECT_GT(expected_.entries, 0);
         return expected_.entries > 0;
     }
@@ -752,7 +769,7 @@ TEST_F(StatementWorkbooks, LibreOfficeReadsEveryEntryAndBalance)
         const fs::path data = testsupport::UseFreshDataFolder(std::string("lo-") + f.name);
         importFile(f, data);
         ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.name << ": " << CAMTMT940::sERROR.Get();
-        expected.push_back(imported(data / "data.sqlite", false, false));
+        expected.push_back(imported(data / "data.sqlite", false, true, true));
         books.push_back(outFolder() / (std::string(f.name) + ".xlsx"));
         RunExportJob("95", 1, books.back());
         ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.name << ": " << CAMTMT940::sERROR.Get();
