@@ -449,6 +449,9 @@ void run(const SaldoLookup *saldo)
     // book saved at the end holds the rest with "Mutaties" first.
     const int64_t fullParts = total / L;
     int64_t part = 1;
+    // The job's file counter follows the workbooks written.
+    CAMTMT940::iBANKfileCount = fullParts + 1;
+    CAMTMT940::iBANKfileCurrent = 1;
     auto fileOf = [&](int64_t p) {
         return fullParts == 0 ? target : XLSXParts::PartPath(target, p);
     };
@@ -473,6 +476,7 @@ void run(const SaldoLookup *saldo)
         if (r == L) {
             save(b);
             ++part;
+            CAMTMT940::iBANKfileCurrent = part;
             b = openBook(fileOf(part), part <= fullParts, info);
             r = 0;
         }

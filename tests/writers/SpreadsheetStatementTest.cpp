@@ -306,6 +306,8 @@ TEST_F(SpreadsheetStatementTest, TheMainFilterAndTheParts)
         EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
         EXPECT_EQ(CAMTMT940::iBANKtotal.load(), int64_t(c.rows));
         ASSERT_EQ(workbooks(), c.files) << c.rows;
+        EXPECT_EQ(CAMTMT940::iBANKfileCount.load(), int64_t(c.files.size())) << "the file counter";
+        EXPECT_EQ(CAMTMT940::iBANKfileCurrent.load(), int64_t(c.files.size()));
         size_t first = 0;
         for (size_t p = 0; p < c.files.size(); ++p) {
             const fs::path file = dir_ / c.files[p];
