@@ -361,6 +361,9 @@ class OfxReader
         StatementRow &b = f.Balance();
         b.Set(Col::CdtDbtInd, !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
         b.Set(Col::Amt, Money::AbsoluteText(closing));
+        // A statement without transactions has no other currency.
+        if (!ccy_.empty())
+            b.Set(Col::Ccy, ccy_);
         b.Set(Col::Dt, last_);
         b.Set(Col::StmtId, stmtId_);
         b.Set(Col::StmtElctrncSeqNb, seqNb_);

@@ -66,10 +66,10 @@ TEST(OfxReader, TwoStatementsWithComputedOpeningBalances)
                                    "StmtElctrncSeqNb"});
     EXPECT_EQ(
         bal, (std::vector<std::vector<Cell>>{
-                 {"NL01INGB0001111111", "CLBD", "500.0", kNull, "CRDT", "2024-02-01", "1001", "1"},
-                 {"NL01INGB0001111111", "PRCD", "430.25", kNull, "CRDT", "2024-01-31", "1001", "1"},
-                 {"NL02INGB0002222222", "CLBD", "20.0", kNull, "DBIT", "2024-02-05", "1002", "2"},
-                 {"NL02INGB0002222222", "PRCD", "1214.5", kNull, "CRDT", "2024-02-05", "1002", "2"},
+                 {"NL01INGB0001111111", "CLBD", "500.0", "EUR", "CRDT", "2024-02-01", "1001", "1"},
+                 {"NL01INGB0001111111", "PRCD", "430.25", "EUR", "CRDT", "2024-01-31", "1001", "1"},
+                 {"NL02INGB0002222222", "CLBD", "20.0", "EUR", "DBIT", "2024-02-05", "1002", "2"},
+                 {"NL02INGB0002222222", "PRCD", "1214.5", "EUR", "CRDT", "2024-02-05", "1002", "2"},
              }));
 }
 
