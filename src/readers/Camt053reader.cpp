@@ -172,6 +172,9 @@ void Camt053reader::put(const PathRule &rule, size_t base, std::string &text)
             entry_.currency = amountCurrency_;
             currencyOfStatement(amountCurrency_);
         } else if (rule.scope == Scope::Balance) {
+            // A statement without entries has no other currency.
+            if (!amountCurrency_.empty())
+                values.Set(Col::Ccy, amountCurrency_);
             currencyOfStatement(amountCurrency_);
         } else if (c == Col::Amt) {
             detailAmtCcy_ = amountCurrency_;

@@ -162,7 +162,7 @@ class Walker
                 // so that "NL.. EUR" gives the bare account.
                 account_ = Trim(MT940RemoveFirst(account_, currency_));
                 sink_.AccountMet(account_);
-                insertBalance("PRCD");
+                insertBalance("PRCD", currency_);
                 state_ = State::Entries;
                 // A statement without entries closes right after its opening.
                 lookAhead();
@@ -185,9 +185,7 @@ class Walker
             break;
         case State::Closing:
             if (closesStatement(l)) {
-                // Not stored, but a closing balance in no currency is not read on a guess.
-                readers::CheckedCurrency(Mid(l, 13, 3), lineNumber(), l);
-                insertBalance("CLBD");
+                insertBalance("CLBD", readers::CheckedCurrency(Mid(l, 13, 3), lineNumber(), l));
                 state_ = State::Header;
             }
             break;
@@ -200,13 +198,17 @@ class Walker
             state_ = State::Closing;
     }
 
-    void insertBalance(const char *type)
+    // currency is the line's own, checked; a statement without entries has
+    // no other.
+    void insertBalance(const char *type, const std::string &currency)
     {
         std::string_view l = line();
         StatementRow &b = balance_;
         b.Clear();
         b[Col::StmtIBAN] = account_;
         b[Col::Tp] = type;
+        if (!currency.empty())
+            b[Col::Ccy] = currency;
         const std::string date = Mid(l, 7, 6);
         b[Col::Dt] = readers::CheckedDate(sConvDatumMT940(date, ""), date, lineNumber(), l);
         const std::string amount = Mid(l, 16);

@@ -191,6 +191,10 @@ class CodaReader
         b.Set(Col::Dt, CodaDay(r, signAt + 16, line_));
         b.Set(Col::Amt, CodaAmount(r, signAt + 1, line_));
         b.Set(Col::CdtDbtInd, Side(r, signAt, line_));
+        // The old balance's currency, as the movements carry it: a statement
+        // without movements has no other.
+        if (!ccy_.empty())
+            b.Set(Col::Ccy, ccy_);
         b.Set(Col::StmtId, stmtId_);
         seqNb_ = r.Field(seqAt, 3);
         b.Set(Col::StmtElctrncSeqNb, *seqNb_);

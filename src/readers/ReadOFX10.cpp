@@ -204,6 +204,8 @@ class OfxReader
                 sum_ = 0;
                 first_.clear();
                 last_.clear();
+                listStart_.clear();
+                listEnd_.clear();
                 firstWithoutCurrency_.reset();
                 phase_ = 3;
             }
@@ -211,6 +213,10 @@ class OfxReader
         case 3:
             if (is("<CURDEF>"))
                 ccy_ = checkedCurrency(line, 8);
+            else if (is("<DTSTART>"))
+                listStart_ = OfxDate(line, 9);
+            else if (is("<DTEND>"))
+                listEnd_ = OfxDate(line, 7);
             else if (is("<ACCTID>")) {
                 iban_ = platform::TrimView(value("<ACCTID>"));
                 f.AddAccount(iban_);
@@ -361,7 +367,12 @@ class OfxReader
         StatementRow &b = f.Balance();
         b.Set(Col::CdtDbtInd, !v.empty() && v[0] == '-' ? "DBIT" : "CRDT");
         b.Set(Col::Amt, Money::AbsoluteText(closing));
-        b.Set(Col::Dt, last_);
+        // A statement without transactions has no other currency.
+        if (!ccy_.empty())
+            b.Set(Col::Ccy, ccy_);
+        // Without transactions the balances stand at the list's own days.
+        const bool quiet = first_.empty() && last_.empty();
+        b.Set(Col::Dt, quiet ? listEnd_ : last_);
         b.Set(Col::StmtId, stmtId_);
         b.Set(Col::StmtElctrncSeqNb, seqNb_);
         b.Set(Col::FileName, f.FileName());
@@ -372,7 +383,7 @@ class OfxReader
         b.Set(Col::CdtDbtInd, opening < 0 ? "DBIT" : "CRDT");
         b.Set(Col::Tp, "PRCD");
         b.Set(Col::Amt, Money::AbsoluteText(opening));
-        b.Set(Col::Dt, first_);
+        b.Set(Col::Dt, quiet ? listStart_ : first_);
         f.InsertBalance();
     }
 
@@ -384,6 +395,7 @@ class OfxReader
     std::optional<int64_t> firstWithoutCurrency_;
     int phase_ = 1;
     std::string creDtTm_, stmtId_, ccy_, iban_, first_, last_;
+    std::string listStart_, listEnd_; // DTSTART and DTEND of the transaction list
     std::string seqNb_ = "0";
     std::string decoded_; // a value with character references, decoded
     int64_t statements_ = 0;

@@ -219,14 +219,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportLimits, ::testing::ValuesIn(kCases), [](co
 namespace {
 
 // A two-account MT940 file whose statements hold balances and no entries,
-// imported with a file that holds entries: both accounts are exported with
-// their balances. Its reader stores no currency with the balances, so the
-// formats whose amounts need one refuse the export, naming the statement.
+// imported with a file that holds entries: every export writes both accounts
+// with their balances in the currency the bank gave them, and its outside
+// reader and the program's own import read them back.
 class QuietStatementFile : public writertest::WriterTest
 {
+  protected:
+    // The closing balances of the two quiet accounts in the data set of
+    // data, "account cents currency date" each, in the order of the account.
+    static std::string closings(const fs::path &data)
+    {
+        platform::Database db(data / "data.sqlite");
+        if (!db.Connect())
+            return "no data set";
+        return db
+            .ScalarText("SELECT group_concat(b, '|') FROM (SELECT StmtIBAN || ' ' || "
+                        "((CASE WHEN CdtDbtInd = 'CRDT' THEN 1 ELSE -1 END) * "
+                        "CAST(ROUND(Amt * 100) AS INTEGER)) || ' ' || coalesce(Ccy, 'NULL') "
+                        "|| ' ' || coalesce(Dt, 'NULL') AS b FROM Balansen WHERE Tp = 'CLBD' "
+                        "AND StmtIBAN IN ('NL20RABO0300065264', 'NL91RABO0315273637') ORDER "
+                        "BY StmtIBAN)")
+            .value_or("none");
+    }
 };
 
-TEST_F(QuietStatementFile, BothAccountsAreWrittenWithTheirBalancesOrNamed)
+const char *const kQuietClosings =
+    "NL20RABO0300065264 -5000 EUR 2024-03-04|NL91RABO0315273637 123456 EUR 2024-03-04";
+
+TEST_F(QuietStatementFile, BothAccountsAreWrittenWithTheirBalances)
 {
     const fs::path data = testsupport::UseFreshDataFolder("quiet-file");
     CAMTMT940::sBANKactie.Set("READ");
@@ -235,6 +255,7 @@ TEST_F(QuietStatementFile, BothAccountsAreWrittenWithTheirBalancesOrNamed)
         platform::FolderItem(fs::path(SALDIVO_FIXTURES) / "mt940/dialect0_plain.sta")};
     BankJob().Run();
     ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    ASSERT_EQ(closings(data), kQuietClosings) << "the import of the source file";
 
     const fs::path report = outFolder() / "report.htm";
     RunExportJob("96", 1, report);
@@ -245,13 +266,79 @@ TEST_F(QuietStatementFile, BothAccountsAreWrittenWithTheirBalancesOrNamed)
           "1234.56 C", "50.00 D", "Bank statement 00064", "Bank statement 00012"})
         EXPECT_NE(html.find(expected), std::string::npos) << expected;
 
-    for (const char *code : {"10", "20", "11"}) {
-        const fs::path target = outFolder() / (std::string("quiet.") + code);
-        RunExportJob(code, 1, target);
-        EXPECT_FALSE(fs::exists(target)) << code;
-        EXPECT_NE(CAMTMT940::sERROR.Get().find("heeft geen valuta"), std::string::npos)
-            << CAMTMT940::sERROR.Get();
-        EXPECT_NE(CAMTMT940::sERROR.Get().find("van rekening NL"), std::string::npos);
+    const struct
+    {
+        Format format;
+        const char *code;
+        int64_t bank;
+        const char *name;
+    } exports[] = {
+        {kCamt, "10", 1, "quiet.xml"},  {kCamt, "10", 4, "quiet-4.xml"},
+        {kMt940, "20", 1, "quiet.sta"}, {kMt940, "20", 3, "quiet-3.sta"},
+        {kOfx, "11", 1, "quiet.ofx"},
+    };
+    // Every export of the one data set first: the import back replaces it.
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        RunExportJob(e.code, e.bank, outFolder() / e.name);
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        ASSERT_TRUE(fs::exists(outFolder() / e.name));
+    }
+    const bool aqbanking =
+        !writertest::FindTool("aqbanking-cli").empty() && readertest::HomeCanBeConfined();
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        const fs::path file = outFolder() / e.name;
+        const std::string text = writertest::FileText(file);
+        for (const char *account : {"NL91RABO0315273637", "NL20RABO0300065264"})
+            EXPECT_NE(text.find(account), std::string::npos) << account;
+        if (e.format == kCamt) {
+            EXPECT_EQ(writertest::CamtSchemaErrors(file, e.bank), "");
+            if (aqbanking) {
+                const readertest::AqbankingReading r =
+                    readertest::AqbankingRead(file, "xml", "camt_053_001_04");
+                EXPECT_EQ(r.importCode, 0) << r.log;
+                EXPECT_EQ(r.listCode, 0) << r.log;
+            }
+        } else if (e.format == kMt940 && aqbanking) {
+            fs::path forAqbanking = file;
+            if (e.bank == 1) {
+                forAqbanking = outFolder() / "quiet-without-trailer.sta";
+                platform::WriteFileBytes(forAqbanking, readertest::WithoutIngTrailer(text));
+            }
+            const readertest::AqbankingReading r =
+                readertest::AqbankingRead(forAqbanking, "swift", "SWIFT-MT940");
+            ASSERT_EQ(r.importCode, 0) << r.log;
+            // The closing balance of each quiet account, as aqbanking lists it.
+            for (const auto &[account, cents] :
+                 {std::pair<std::string, int64_t>{"NL91RABO0315273637", 123456},
+                  {"NL20RABO0300065264", -5000}}) {
+                bool seen = false;
+                for (const std::string &line : r.balances) {
+                    int64_t c = 0;
+                    if (line.find(account) != std::string::npos &&
+                        readertest::AqbankingCents(platform::NthField(line, "\t", 2), c) &&
+                        c == cents)
+                        seen = true;
+                }
+                EXPECT_TRUE(seen) << account << " in " << platform::Join(r.balances, "\n");
+            }
+        } else if (e.format == kOfx) {
+            const fs::path ofxdump = writertest::FindTool("ofxdump");
+            if (!ofxdump.empty()) {
+                const fs::path out = outFolder() / "ofxdump.out";
+                EXPECT_EQ(writertest::RunTool({ofxdump.string(), file.string()}, out), 0);
+                const std::string said = writertest::FileText(out);
+                EXPECT_EQ(said.find("LibOFX ERROR"), std::string::npos) << said;
+                for (const char *seen :
+                     {"NL91RABO0315273637", "NL20RABO0300065264", "1234.56", "-50.00"})
+                    EXPECT_NE(said.find(seen), std::string::npos) << seen << " in " << said;
+            }
+        }
+        const fs::path back = testsupport::UseFreshDataFolder("quiet-back");
+        RunImportJob(file);
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        EXPECT_EQ(closings(back), kQuietClosings) << "the program's own import";
     }
 }
 

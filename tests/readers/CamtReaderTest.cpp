@@ -179,10 +179,10 @@ TEST(CamtReader, BatchEntryGivesOneRowPerDetailWithTheLateInformation)
     auto bal = h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt", "StmtId",
                                    "StmtElctrncSeqNb", "FileName"});
     ASSERT_EQ(bal.size(), 2u);
-    EXPECT_EQ(bal[0], (std::vector<Cell>{"NL91ABNA0417164300", "OPBD", "1000.0", kNull, "CRDT",
+    EXPECT_EQ(bal[0], (std::vector<Cell>{"NL91ABNA0417164300", "OPBD", "1000.0", "EUR", "CRDT",
                                          "2024-02-29", "STMT-1", "17", "batch.053.xml"}));
     // Neither the sub-type nor the availability overrides the balance's own values.
-    EXPECT_EQ(bal[1], (std::vector<Cell>{"NL91ABNA0417164300", "CLBD", "1369.25", kNull, "CRDT",
+    EXPECT_EQ(bal[1], (std::vector<Cell>{"NL91ABNA0417164300", "CLBD", "1369.25", "EUR", "CRDT",
                                          "2024-03-01", "STMT-1", "17", "batch.053.xml"}));
 }
 

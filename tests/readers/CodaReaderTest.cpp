@@ -150,11 +150,11 @@ TEST(CodaReader, TwoStatementsWithContinuationsAndAGlobalisedMovement)
     auto bal = h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt", "StmtId",
                                    "StmtElctrncSeqNb", "FileName"});
     ASSERT_EQ(bal.size(), 4u);
-    EXPECT_EQ(bal[0], (std::vector<Cell>{"BE68539007547034", "PRCD", "1000.0", kNull, "CRDT",
+    EXPECT_EQ(bal[0], (std::vector<Cell>{"BE68539007547034", "PRCD", "1000.0", "EUR", "CRDT",
                                          "2024-02-29", "012", "012", "two-statements.cod"}));
-    EXPECT_EQ(bal[1], (std::vector<Cell>{"BE68539007547034", "CLBD", "900.0", kNull, "CRDT",
+    EXPECT_EQ(bal[1], (std::vector<Cell>{"BE68539007547034", "CLBD", "900.0", "EUR", "CRDT",
                                          "2024-03-01", "012", "012", "two-statements.cod"}));
-    EXPECT_EQ(bal[2], (std::vector<Cell>{"BE43068999999501", "PRCD", "20.0", kNull, "DBIT",
+    EXPECT_EQ(bal[2], (std::vector<Cell>{"BE43068999999501", "PRCD", "20.0", "EUR", "DBIT",
                                          "2024-03-01", "013", "013", "two-statements.cod"}));
 
     // Old balance plus the movements gives the new balance of each statement.

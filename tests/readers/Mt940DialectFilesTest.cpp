@@ -49,10 +49,10 @@ Harness readAndCheckCommon(const DialectFile &f)
         << f.file;
     const Cell name = f.file;
     const Table balances = {
-        {acct, "PRCD", "2023-01-30", "1000.0", "CRDT", s1, s1, name, N},
-        {acct, "CLBD", "2023-01-31", "1237.5", "CRDT", s1, s1, name, N},
-        {acct, "PRCD", "2023-12-28", "1237.5", "CRDT", s2, s2, name, N},
-        {acct, "CLBD", "2024-01-02", "1271.75", "CRDT", s2, s2, name, N},
+        {acct, "PRCD", "2023-01-30", "1000.0", "CRDT", s1, s1, name, "EUR"},
+        {acct, "CLBD", "2023-01-31", "1237.5", "CRDT", s1, s1, name, "EUR"},
+        {acct, "PRCD", "2023-12-28", "1237.5", "CRDT", s2, s2, name, "EUR"},
+        {acct, "CLBD", "2024-01-02", "1271.75", "CRDT", s2, s2, name, "EUR"},
     };
     EXPECT_EQ(h.Rows("Balansen", {"StmtIBAN", "Tp", "Dt", "Amt", "CdtDbtInd", "StmtId",
                                   "StmtElctrncSeqNb", "FileName", "Ccy"}),

@@ -47,7 +47,8 @@ TEST(Mt940Walker, StatementCycleWritesBalancesAndKeepsStatementValues)
                             {"CdtDbtInd", ind},
                             {"StmtId", id},
                             {"StmtElctrncSeqNb", id},
-                            {"FileName", "test.sta"}};
+                            {"FileName", "test.sta"},
+                            {"Ccy", "EUR"}};
     };
     const std::vector<StatementRow> balances = {
         balance("NL12BANK0123456789", "PRCD", "2023-01-31", "1234.56", "CRDT", "00012/001"),

@@ -66,10 +66,10 @@ TEST(OfxReader, TwoStatementsWithComputedOpeningBalances)
                                    "StmtElctrncSeqNb"});
     EXPECT_EQ(
         bal, (std::vector<std::vector<Cell>>{
-                 {"NL01INGB0001111111", "CLBD", "500.0", kNull, "CRDT", "2024-02-01", "1001", "1"},
-                 {"NL01INGB0001111111", "PRCD", "430.25", kNull, "CRDT", "2024-01-31", "1001", "1"},
-                 {"NL02INGB0002222222", "CLBD", "20.0", kNull, "DBIT", "2024-02-05", "1002", "2"},
-                 {"NL02INGB0002222222", "PRCD", "1214.5", kNull, "CRDT", "2024-02-05", "1002", "2"},
+                 {"NL01INGB0001111111", "CLBD", "500.0", "EUR", "CRDT", "2024-02-01", "1001", "1"},
+                 {"NL01INGB0001111111", "PRCD", "430.25", "EUR", "CRDT", "2024-01-31", "1001", "1"},
+                 {"NL02INGB0002222222", "CLBD", "20.0", "EUR", "DBIT", "2024-02-05", "1002", "2"},
+                 {"NL02INGB0002222222", "PRCD", "1214.5", "EUR", "CRDT", "2024-02-05", "1002", "2"},
              }));
 }
 
@@ -206,4 +206,34 @@ TEST(OfxReader, AnEmptyDefaultCurrencyIsTakenFromTheTransactions)
         h.Rows("Transactions", {"NtryRef", "StmtCcy"}),
         (std::vector<std::vector<Cell>>{
             {"1", "USD"}, {"2", "USD"}, {"3", "USD"}, {"4", "USD"}, {"5", "CHF"}, {"6", ""}}));
+}
+
+// A statement without transactions, as a bank sends it for a quiet day: its
+// balances stand at the days of its transaction list, in its currency. A list
+// without days leaves them undated, as before.
+TEST(OfxReader, AStatementWithoutTransactionsKeepsItsDaysAndCurrency)
+{
+    auto statement = [](const std::string &id, const std::string &account, const std::string &list,
+                        const std::string &balance) {
+        return "<STMTTRNRS><TRNUID>" + id + "\n<STMTRS><CURDEF>eur\n<BANKACCTFROM><ACCTID>" +
+               account + "</BANKACCTFROM>\n<BANKTRANLIST>\n" + list +
+               "</BANKTRANLIST>\n<LEDGERBAL><BALAMT>" + balance +
+               "<DTASOF>20240304</LEDGERBAL></STMTRS></STMTTRNRS>\n";
+    };
+    Harness h("ofx-quiet");
+    h.Run(kRead, h.Write("quiet.ofx",
+                         "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1>\n" +
+                             statement("1", "NL91RABO0315273637",
+                                       "<DTSTART>20240304\n<DTEND>20240305120000\n", "1234.56") +
+                             statement("2", "NL20RABO0300065264", "", "-50.00") +
+                             "</BANKMSGSRSV1></OFX>\n"));
+    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(h.Count("Transactions"), 0);
+    EXPECT_EQ(h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "Ccy", "CdtDbtInd", "Dt"}),
+              (std::vector<std::vector<Cell>>{
+                  {"NL91RABO0315273637", "CLBD", "1234.56", "EUR", "CRDT", "2024-03-05"},
+                  {"NL91RABO0315273637", "PRCD", "1234.56", "EUR", "CRDT", "2024-03-04"},
+                  {"NL20RABO0300065264", "CLBD", "50.0", "EUR", "DBIT", ""},
+                  {"NL20RABO0300065264", "PRCD", "50.0", "EUR", "DBIT", ""},
+              }));
 }

@@ -414,3 +414,49 @@ TEST(ReaderValues, UnambiguousFormsAreStoredInTheirOneForm)
         EXPECT_EQ(db.ScalarText(c.sql).value_or("NULL"), c.stored);
     }
 }
+
+// Every balance carries the currency it is written in, in its one form: a
+// statement with balances and no entries has no other. A file that gives no
+// currency stores none.
+TEST(ReaderValues, EveryBalanceKeepsItsCurrencyInItsOneForm)
+{
+    struct Kept
+    {
+        const char *format;
+        Values with;
+        const char *stored; // "Tp Ccy" of each balance in insert order
+    };
+    const Kept cases[] = {
+        {"camt", {}, "OPBD EUR"},
+        {"camt", {{"{BCCY}", "eur"}}, "OPBD EUR"},
+        {"camt", {{"{BCCY}", "\xE2\x82\xAC"}}, "OPBD EUR"},
+        {"mt940", {}, "PRCD EUR|CLBD EUR"},
+        {"mt940", {{"{CCY}", "eur"}, {"{CCY2}", "Eur"}}, "PRCD EUR|CLBD EUR"},
+        {"coda", {}, "PRCD EUR|CLBD EUR"},
+        {"coda", {{"{C}", "usd"}}, "PRCD USD|CLBD USD"},
+        {"ofx", {}, "CLBD EUR|PRCD EUR"},
+        {"ofx", {{"{CCY}", "eur"}}, "CLBD EUR|PRCD EUR"},
+        {"ofx", {{"{CCY}", ""}}, "CLBD NULL|PRCD NULL"},
+    };
+    const std::vector<Format> all = formats();
+    int n = 0;
+    for (const Kept &c : cases) {
+        std::string trace = c.format;
+        for (const auto &[p, v] : c.with)
+            trace += std::string(" ") + p + " \"" + v + "\"";
+        SCOPED_TRACE(trace);
+        const auto f = std::find_if(all.begin(), all.end(), [&c](const Format &g) {
+            return g.name == std::string(c.format);
+        });
+        ASSERT_NE(f, all.end());
+        Harness h("balance-currency-" + std::to_string(++n));
+        h.Run(f->read, h.Write(std::string("in") + f->extension, withValues(*f, "", "", c.with)));
+        ASSERT_EQ(CAMTMT940::sERROR.Get(), "");
+        platform::Database db(h.Database());
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.ScalarText("SELECT group_concat(Tp || ' ' || coalesce(Ccy, 'NULL'), '|') FROM "
+                                "(SELECT Tp, Ccy FROM Balansen ORDER BY rowid)")
+                      .value_or("none"),
+                  c.stored);
+    }
+}
