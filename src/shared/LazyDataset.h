@@ -52,6 +52,14 @@ class LazyDataset : public Dataset
     static constexpr int64_t kMaxFollowRows = int64_t(1) << 26;
     ~LazyDataset() override;
 
+    // ds as a table of this kind, or nullptr: other tables read their cells
+    // when asked for too (Lazy() alone does not tell them apart).
+    static const LazyDataset *Of(const Dataset *ds)
+    {
+        return dynamic_cast<const LazyDataset *>(ds);
+    }
+    static LazyDataset *Of(Dataset *ds) { return dynamic_cast<LazyDataset *>(ds); }
+
     // How many tables are reading their order (and so hold a read lock) now.
     static int OpenCursors();
     // Rows looked up together when one of them is shown.
@@ -105,7 +113,10 @@ class LazyDataset : public Dataset
     int64_t bound() const { return Following() ? capacity_ : rowcount; }
     // All rows, waiting for the order while following.
     int64_t total() const;
-    int64_t rowidAt(int64_t row) const { return whole_ ? order_[size_t(row)] : rowids_[size_t(row)]; }
+    int64_t rowidAt(int64_t row) const
+    {
+        return whole_ ? order_[size_t(row)] : rowids_[size_t(row)];
+    }
     // The rowids in the order of key, then this table's; false when stopped.
     bool sortOrder(const std::string &key, const std::function<bool()> &stop,
                    std::vector<int64_t> &order) const;
