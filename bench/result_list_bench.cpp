@@ -291,7 +291,8 @@ int main(int argc, char **argv)
             plainPeak = std::max(plainPeak, bench::PeakMB() - base);
             return s;
         };
-        const bench::Pairs sort = bench::PairedMedians(std::min(pairs, 3), sortedScreen, plainScreen);
+        const bench::Pairs sort =
+            bench::PairedMedians(std::min(pairs, 3), sortedScreen, plainScreen);
         std::printf("sort: rows=%lld column=%d seconds=%.3f unsorted_s=%.4f ratio=%.1f "
                     "peak_MB=%.1f unsorted_peak_MB=%.1f\n",
                     static_cast<long long>(rows), column, sort.a, sort.b, sort.ratio, sortedPeak,
@@ -315,7 +316,8 @@ int main(int argc, char **argv)
         Fendrix::PrepareTransactionList({});
         std::this_thread::sleep_for(std::chrono::seconds(3));
         const double afterImport = firstScreen(fresh);
-        const double later = bench::Median({firstScreen(fresh), firstScreen(fresh), firstScreen(fresh)});
+        const double later =
+            bench::Median({firstScreen(fresh), firstScreen(fresh), firstScreen(fresh)});
         std::printf("first open after an import: rows=%lld seconds=%.4f later_s=%.4f "
                     "ratio=%.2f\n",
                     static_cast<long long>(rows), afterImport, later, afterImport / later);

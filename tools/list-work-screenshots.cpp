@@ -82,7 +82,8 @@ void inList(const std::function<void(ADFWindowDetails *)> &inside)
 int main(int argc, char **argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: saldivo-list-work-screenshots <output folder> <data folder>\n");
+        std::fprintf(stderr,
+                     "usage: saldivo-list-work-screenshots <output folder> <data folder>\n");
         return 2;
     }
     const std::filesystem::path source = std::filesystem::path(argv[2]) / "data.sqlite";
@@ -109,8 +110,7 @@ int main(int argc, char **argv)
         {
             platform::Database db(data);
             if (db.Connect())
-                db.Execute("DROP INDEX IF EXISTS " +
-                           std::string(Fendrix::kTransactionOrderIndex));
+                db.Execute("DROP INDEX IF EXISTS " + std::string(Fendrix::kTransactionOrderIndex));
         }
         shot("work-open-list", [&] { main->MItoonTransactiesDetails()->trigger(); });
         Fendrix::PrepareTransactionList({});
@@ -120,7 +120,8 @@ int main(int argc, char **argv)
         inList([&](ADFWindowDetails *w) {
             shot("work-sort", [&] { emit w->LBdetails()->horizontalHeader()->sectionClicked(5); });
             shot("work-quick-filter", [&] { w->QuickFilterdataSet("NL01", 0); });
-            shot("work-copy", [&] { w->LBdetails_ContextualMenuAction("Alle regels naar klembord"); });
+            shot("work-copy",
+                 [&] { w->LBdetails_ContextualMenuAction("Alle regels naar klembord"); });
         });
         main->MItoonTransactiesDetails()->trigger();
     });

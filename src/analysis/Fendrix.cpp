@@ -220,7 +220,8 @@ void WaitForPreparedList()
 std::string DataSetStamp()
 {
     struct stat st
-    {};
+    {
+    };
     if (::stat(CAMTMT940::StatementDatabaseFile().Path().c_str(), &st) != 0)
         return {};
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
@@ -266,14 +267,10 @@ DatasetRef TransactionList(const SqlFragment &extra, std::string *error, bool fo
     auto text = [](const char *column) {
         return "IFNULL(" + std::string(column) + ", '') COLLATE NOCASE";
     };
-    q.sortKeys = {text("StmtIBAN"),
-                  "IFNULL(BookgDt, '')",
-                  "IFNULL(ValDt, '')",
-                  "IFNULL(" + std::string(kSignedAmount) + ", 0)",
-                  text("Ustrd"),
-                  text("PartyNm"),
-                  text("PartyIBAN"),
-                  text("AddtlNtryInf")};
+    q.sortKeys = {text("StmtIBAN"),    "IFNULL(BookgDt, '')",
+                  "IFNULL(ValDt, '')", "IFNULL(" + std::string(kSignedAmount) + ", 0)",
+                  text("Ustrd"),       text("PartyNm"),
+                  text("PartyIBAN"),   text("AddtlNtryInf")};
     if (extra.sql.empty()) {
         // The index serves the main filter's accounts and dates as well. It
         // is made only while no list holds a read lock it would wait for.

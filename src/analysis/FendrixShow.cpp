@@ -60,8 +60,9 @@ void ShowInfo()
 
 void ShowIBAN(const std::string &account)
 {
-    ShowAnalysis([&](std::string *error) { return TransactionList(IBANCondition(account), error, true); },
-                 "Transacties IBAN #" + account);
+    ShowAnalysis(
+        [&](std::string *error) { return TransactionList(IBANCondition(account), error, true); },
+        "Transacties IBAN #" + account);
 }
 
 void Showweekdaytransactions(const std::string &digit, const std::string &field)

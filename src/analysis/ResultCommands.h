@@ -29,7 +29,8 @@ bool IsDrillDownColumn(const std::string &head, const std::string &firstHead);
 // true to stop it, and then the pass throws Stopped.
 using Progress = std::function<bool(int64_t rowsPassed)>;
 struct Stopped
-{};
+{
+};
 
 // Rows whose cell in column (from 0) equals value, both trimmed, ignoring
 // case; in an amount or count column also the rows whose cell, as the list

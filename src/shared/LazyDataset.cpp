@@ -45,7 +45,8 @@ void openPass(platform::Database &db, const std::filesystem::path &file)
 
 } // namespace
 
-LazyDataset::LazyDataset(std::shared_ptr<const Query> query) : query_(std::move(query)), whole_(true)
+LazyDataset::LazyDataset(std::shared_ptr<const Query> query)
+    : query_(std::move(query)), whole_(true)
 {}
 
 LazyDataset::LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids)
@@ -82,8 +83,7 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error, bool
         if (follow && !query.table.empty()) {
             // The rowid's bounds come from the table's tree at once (one
             // min or max a statement), where a count reads all of it.
-            platform::Statement least =
-                ds->db_->Prepare("SELECT min(rowid) FROM " + query.table);
+            platform::Statement least = ds->db_->Prepare("SELECT min(rowid) FROM " + query.table);
             platform::Statement most = ds->db_->Prepare("SELECT max(rowid) FROM " + query.table);
             if (least.Step() && least.ColumnIsNull(0)) {
                 ds->rowcount = 0;

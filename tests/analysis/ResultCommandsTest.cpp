@@ -193,10 +193,13 @@ TEST(ResultCommandsTest, APassStopsWhenItsProgressSaysSo)
 
 TEST(ResultCommandsTest, AClipboardFieldHoldsNoTabOrLineBreak)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""},           {"abc", "abc"},           {"a\tb", "a b"},
-        {"a\nb", "a b"},     {"regel 1\r\nregel 2", "regel 1  regel 2"},
-        {"\t\r\n", "   "}, {"Café", "Café"}};
+    const std::pair<std::string, std::string> cases[] = {{"", ""},
+                                                         {"abc", "abc"},
+                                                         {"a\tb", "a b"},
+                                                         {"a\nb", "a b"},
+                                                         {"regel 1\r\nregel 2", "regel 1  regel 2"},
+                                                         {"\t\r\n", "   "},
+                                                         {"Café", "Café"}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(ResultCommands::ClipboardField(in), out) << in;
 }

@@ -237,8 +237,7 @@ TEST_F(TransactionListTest, ASortByItsQueryGivesTheOrderOfTheSortOfTheListReadWh
     EXPECT_EQ(made->Cell(0, 5), "Éclair");
     // A stopped sort gives nothing, at once.
     EXPECT_EQ(ResultCommands::Sorted(*lazy, 4, false, [](int64_t) { return true; }), nullptr);
-    EXPECT_EQ(ResultCommands::Sorted(*lazyPart, 4, false, [](int64_t) { return true; }),
-              nullptr);
+    EXPECT_EQ(ResultCommands::Sorted(*lazyPart, 4, false, [](int64_t) { return true; }), nullptr);
 }
 
 TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
@@ -324,7 +323,8 @@ TEST_F(TransactionListTest, AListThatFollowsItsCountGivesTheRowsOfTheCountedOne)
         ASSERT_TRUE(db.Execute("INSERT INTO Transactions (rowid, StmtIBAN, BookgDt) VALUES "
                                "(-3, 'NL77', '2030-01-01')"));
     }
-    auto counted = std::static_pointer_cast<LazyDataset>(Fendrix::TransactionList({}, nullptr, true));
+    auto counted =
+        std::static_pointer_cast<LazyDataset>(Fendrix::TransactionList({}, nullptr, true));
     EXPECT_FALSE(counted->Following());
     EXPECT_EQ(counted->rowcount, 5010);
     EXPECT_EQ(rowsOf(*counted).back()[0], "NL77");
