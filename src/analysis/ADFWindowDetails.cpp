@@ -181,18 +181,16 @@ void ADFWindowDetails::Showdata()
 
 LazyDataset *ADFWindowDetails::following() const
 {
-    if (!DataSetAdd || !DataSetAdd->Lazy())
-        return nullptr;
-    auto *lazy = static_cast<LazyDataset *>(DataSetAdd.get());
-    return lazy->Following() ? lazy : nullptr;
+    LazyDataset *lazy = LazyDataset::Of(DataSetAdd.get());
+    return lazy && lazy->Following() ? lazy : nullptr;
 }
 
 int64_t ADFWindowDetails::knownRows() const
 {
     if (!DataSetAdd)
         return 0;
-    if (DataSetAdd->Lazy())
-        return static_cast<const LazyDataset &>(*DataSetAdd).KnownRows();
+    if (const LazyDataset *lazy = LazyDataset::Of(DataSetAdd.get()))
+        return lazy->KnownRows();
     return DataSetAdd->rowcount;
 }
 

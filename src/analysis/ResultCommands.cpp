@@ -170,21 +170,26 @@ DatasetRef Sorted(const Dataset &ds, int64_t column, bool descending, const Prog
 {
     if (column < 0 || column >= ds.colcount)
         return nullptr;
-    if (ds.Lazy()) {
+    if (const LazyDataset *lazy = LazyDataset::Of(&ds)) {
         std::function<bool()> stop;
         if (progress)
             stop = [&progress] { return progress(0); };
-        return static_cast<const LazyDataset &>(ds).Sorted(column, descending, stop);
+        return lazy->Sorted(column, descending, stop);
     }
     const size_t cols = size_t(ds.colcount);
-    // A last partial row is listed too: its missing cells are empty.
-    const size_t rows = (ds.sData.size() + cols - 1) / cols;
+    // A last partial row is listed too: its missing cells are empty. A table
+    // that makes its cells when read holds none, and its texts last only
+    // until its next read: they are copied.
+    const size_t rows =
+        ds.Lazy() ? size_t(std::max<int64_t>(ds.rowcount, 0)) : (ds.sData.size() + cols - 1) / cols;
+    std::vector<std::string> copies(ds.Lazy() ? rows : 0);
     // The cells of the column once, asking progress along the way.
     std::vector<const std::string *> cells(rows);
     for (size_t r = 0; r < rows; ++r) {
         if (progress && (r & 4095) == 4095 && progress(int64_t(r)))
             return nullptr;
-        cells[r] = &ds.Cell(int64_t(r), column);
+        const std::string &cell = ds.Cell(int64_t(r), column);
+        cells[r] = ds.Lazy() ? &(copies[r] = cell) : &cell;
     }
     std::vector<size_t> order(rows);
     std::iota(order.begin(), order.end(), size_t(0));
@@ -208,13 +213,7 @@ DatasetRef Sorted(const Dataset &ds, int64_t column, bool descending, const Prog
     }
     if (progress && progress(int64_t(rows)))
         return nullptr;
-    auto out = std::make_shared<Dataset>();
-    for (size_t c = 0; c < cols; ++c)
-        out->AddHead(ds.sHead[c], ds.stype[c]);
-    out->sData.reserve(rows * cols);
-    for (size_t r : order)
-        for (size_t c = 0; c < cols; ++c)
-            out->sData.push_back(ds.Cell(int64_t(r), int64_t(c)));
+    DatasetRef out = ds.Reordered(order);
     out->rowcount = ds.rowcount;
     return out;
 }

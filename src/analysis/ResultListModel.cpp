@@ -31,8 +31,10 @@ int64_t ResultListModel::AvailableRows() const
 {
     if (!ds_ || ds_->colcount <= 0)
         return 0;
+    if (const LazyDataset *lazy = LazyDataset::Of(ds_.get()))
+        return lazy->KnownRows();
     if (ds_->Lazy())
-        return static_cast<const LazyDataset &>(*ds_).KnownRows();
+        return ds_->rowcount;
     return int64_t((ds_->sData.size() + size_t(ds_->colcount) - 1) / size_t(ds_->colcount));
 }
 

@@ -164,6 +164,19 @@ DatasetRef PivotDataset::Filtered(const RowTest &keep) const
     return out;
 }
 
+DatasetRef PivotDataset::Reordered(const std::vector<size_t> &order) const
+{
+    std::vector<uint32_t> rows;
+    rows.reserve(order.size());
+    for (size_t r : order)
+        rows.push_back(stored(int64_t(r)));
+    std::shared_ptr<PivotDataset> out(new PivotDataset(cells_, std::move(rows), false));
+    out->sHead = sHead;
+    out->stype = stype;
+    out->colcount = colcount;
+    return out;
+}
+
 DatasetRef PivotDataset::ReadAll(const std::function<bool()> &stop) const
 {
     DatasetRef out = sameHeads();

@@ -42,6 +42,7 @@ class PivotDataset : public Dataset
     const std::string &GetCell(int64_t row, int64_t col) const override;
     void VisitRows(int64_t first, int64_t count, const RowVisitor &fn) const override;
     DatasetRef Filtered(const RowTest &keep) const override;
+    DatasetRef Reordered(const std::vector<size_t> &order) const override;
     DatasetRef ReadAll(const std::function<bool()> &stop = {}) const override;
 
     // The cells held (the groups behind the table), for its memory's measure.

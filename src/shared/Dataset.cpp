@@ -156,6 +156,18 @@ DatasetRef Dataset::Filtered(const RowTest &keep) const
     return out;
 }
 
+DatasetRef Dataset::Reordered(const std::vector<size_t> &order) const
+{
+    DatasetRef out = sameHeads();
+    const size_t cols = size_t(std::max<int64_t>(colcount, 0));
+    out->sData.reserve(order.size() * cols);
+    for (size_t r : order)
+        for (size_t c = 0; c < cols; ++c)
+            out->sData.push_back(Cell(int64_t(r), int64_t(c)));
+    out->rowcount = int64_t(order.size());
+    return out;
+}
+
 DatasetRef Dataset::ReadAll(const std::function<bool()> &stop) const
 {
     if (stop && stop())

@@ -61,6 +61,9 @@ class Dataset
     // order; a lazy table gives a lazy one, holding nothing of the rows.
     using RowTest = std::function<bool(const std::string *cells)>;
     virtual DatasetRef Filtered(const RowTest &keep) const;
+    // A table of the same heads with the rows (from 0) of order, in that
+    // order; a table that makes its cells when read gives one of its kind.
+    virtual DatasetRef Reordered(const std::vector<size_t> &order) const;
     // Every cell read into a new table that holds them in sData (a lazy
     // table's form for readers of sData); stop answers true to give up, and
     // then the result is nullptr. This table holds its cells: a copy.

@@ -52,6 +52,14 @@ class LazyDataset : public Dataset
     static constexpr int64_t kMaxFollowRows = int64_t(1) << 26;
     ~LazyDataset() override;
 
+    // ds as a table of this kind, or nullptr: other tables read their cells
+    // when asked for too (Lazy() alone does not tell them apart).
+    static const LazyDataset *Of(const Dataset *ds)
+    {
+        return dynamic_cast<const LazyDataset *>(ds);
+    }
+    static LazyDataset *Of(Dataset *ds) { return dynamic_cast<LazyDataset *>(ds); }
+
     // How many tables are reading their order (and so hold a read lock) now.
     static int OpenCursors();
     // Rows looked up together when one of them is shown.

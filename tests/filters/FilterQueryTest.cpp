@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "analysis/ResultCommands.h"
 #include "filters/PivotDataset.h"
 #include "filters/PivotFixture.h"
 
@@ -565,6 +566,42 @@ TEST_F(FilterQueryTest, AManyRowPivotHoldsItsGroupsAndReadsAlikeEveryWay)
         EXPECT_EQ(rowsOf(*some), expected);
         for (int64_t row = 0; row < some->rowcount; ++row)
             ASSERT_EQ(some->Cell(row, 3), expected[size_t(row)][3]);
+    }
+}
+
+// A pivot ordered on any of its columns, either way, gives the rows its copy
+// that holds every cell gives, and stays a table of groups.
+TEST_F(FilterQueryTest, APivotSortsAsItsHeldCopyOnEveryColumn)
+{
+    testsupport::StatementDbBuilder db(data());
+    testsupport::Rows rows;
+    for (int i = 0; i < 600; ++i) {
+        char row[16], col[16];
+        std::snprintf(row, sizeof row, "%s%03d", i % 3 ? "r" : "R", (i * 37) % 200);
+        std::snprintf(col, sizeof col, "C%d", i % 5);
+        rows.push_back({row, col, i % 13 == 0 ? testsupport::Cell() : std::to_string(i % 9 - 4)});
+    }
+    db.Transactions({"PartyNm", "StmtId", "Amt"}, rows);
+    for (const char *operation : {"Som", "Hoogste"}) {
+        SCOPED_TRACE(operation);
+        FilterQueryResult r = run(pivot("PartyNm", "StmtId", "Amt", operation));
+        ASSERT_EQ(r.status, Status::Done);
+        const Dataset &ds = *r.data;
+        ASSERT_TRUE(dynamic_cast<const PivotDataset *>(&ds));
+        ASSERT_GT(ds.rowcount, 100);
+        const DatasetRef held = ds.ReadAll();
+        ASSERT_TRUE(held);
+        for (int64_t column = 0; column < ds.colcount; ++column)
+            for (bool descending : {false, true}) {
+                SCOPED_TRACE(std::to_string(column) + (descending ? " descending" : ""));
+                const DatasetRef sorted = ResultCommands::Sorted(ds, column, descending);
+                const DatasetRef expected = ResultCommands::Sorted(*held, column, descending);
+                ASSERT_TRUE(sorted && expected);
+                EXPECT_TRUE(dynamic_cast<const PivotDataset *>(sorted.get()));
+                EXPECT_EQ(sorted->rowcount, ds.rowcount);
+                EXPECT_EQ(sorted->sHead, ds.sHead);
+                EXPECT_EQ(rowsOf(*sorted), rowsOf(*expected));
+            }
     }
 }
 

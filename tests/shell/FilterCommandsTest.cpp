@@ -10,9 +10,13 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/AnalysisFixture.h"
@@ -20,8 +24,10 @@
 #include "analysis/WindowSTATUSgeneral.h"
 #include "filters/DatepickField.h"
 #include "filters/Filter.h"
+#include "filters/PivotDataset.h"
 #include "filters/WindowDatepick.h"
 #include "filters/WindowFilter.h"
+#include "platform/text.h"
 #include "shell/MainWindowFixture.h"
 #include "support/Wait.h"
 
@@ -242,6 +248,69 @@ TEST_F(FilterCommandsTest, AHintKeepsTheSmartFilterOpenWithAllThatWasEntered)
     // The run that follows the hints shows its result.
     EXPECT_EQ(result.rows, 1);
     EXPECT_FALSE(Filter::IsOpen());
+}
+
+// A pivot's result makes its cells when read, as a transaction list does, yet
+// is a table of another kind: its window lists and counts all its rows, and a
+// heading click orders them, keeping the table of its kind.
+TEST_F(FilterCommandsTest, APivotResultIsListedWholeAndSortsOnAHeading)
+{
+    Hoofdscherm *w = start();
+    buildStatementDatabase(dataFolder() / "data.sqlite");
+    struct Listed
+    {
+        std::string counter;
+        int rows = -1;
+        std::vector<std::string> names, sortedNames;
+        std::vector<double> sortedSums;
+        bool sortedIsPivot = false;
+    } seen;
+    int64_t rowcount = -1;
+    QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>([&](ADFWindowDetails *d) {
+        ASSERT_TRUE(d->DataSetAdd);
+        rowcount = d->DataSetAdd->rowcount;
+        seen.counter = d->LBnrShows()->text().toStdString();
+        seen.rows = d->LBdetails()->model()->rowCount();
+        for (int64_t r = 0; r < rowcount; ++r)
+            seen.names.push_back(d->CellText(r, 0).toStdString());
+        d->SortOnColumn(1);
+        for (int64_t r = 0; r < d->DataSetAdd->rowcount; ++r) {
+            seen.sortedNames.push_back(d->DataSetAdd->Cell(r, 0));
+            seen.sortedSums.push_back(platform::Val(d->DataSetAdd->Cell(r, 1)));
+        }
+        seen.sortedIsPivot = dynamic_cast<const PivotDataset *>(d->DataSetAdd.get()) != nullptr;
+        d->PBok()->click();
+    });
+    WhenModal<Filter>([](Filter *f) {
+        f->POPMtabel()->setCurrentIndex(1);
+        f->RBdraaitabel()->click();
+        f->PMdraaiCOL()->setCurrentText("CdtDbtInd");
+        f->PMdraaiROW()->setCurrentText("PartyNm");
+        f->PMdraaiVALUE()->setCurrentText("Amt");
+        f->PMdraaiBEWERKING()->setCurrentText("Som");
+        f->PBuitvoeren_Action();
+    });
+    w->MIsmartfilter()->trigger();
+    testsupport::PumpEvents(20);
+    delete watcher.data();
+
+    ASSERT_TRUE(DECLenFUNCT::Dshare);
+    ASSERT_TRUE(DECLenFUNCT::Dshare->Lazy());
+    ASSERT_EQ(rowcount, 9);
+    EXPECT_EQ(seen.counter, "9 / 9");
+    EXPECT_EQ(seen.rows, 9);
+    std::vector<std::string> names;
+    for (int64_t r = 0; r < rowcount; ++r)
+        names.push_back(DECLenFUNCT::Dshare->Cell(r, 0));
+    EXPECT_EQ(seen.names, names);
+    // Every row once, ascending on the sums of the first column.
+    ASSERT_EQ(seen.sortedSums.size(), 9u);
+    EXPECT_TRUE(std::is_sorted(seen.sortedSums.begin(), seen.sortedSums.end()));
+    std::sort(names.begin(), names.end());
+    std::sort(seen.sortedNames.begin(), seen.sortedNames.end());
+    EXPECT_EQ(seen.sortedNames, names);
+    EXPECT_TRUE(seen.sortedIsPivot);
+    EXPECT_TRUE(shown().messages.empty());
 }
 
 } // namespace
