@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "readers/Camt053reader.h"
+#include "readers/CamtFrameOutput.h"
 #include "readers/ReaderFrame.h"
 #include "readers/ReaderMessages.h"
 #include "readers/Readers.h"
@@ -60,7 +61,8 @@ std::string Where(const std::string &fileName, const Camt053reader &reader)
 
 } // namespace
 
-void readers::ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database)
+void readers::ReadCAMT053Serial(const platform::FolderItem &file,
+                                const platform::FolderItem &database)
 {
     readers::ReaderFrame frame(file, database);
     try {
@@ -80,7 +82,8 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
         std::string failure;
         bool cancelled = false;
         {
-            Camt053reader reader(frame, encoding);
+            readers::CamtFrameOutput output(frame);
+            Camt053reader reader(output, encoding);
             const size_t block = std::min<size_t>(kBlock, size_t(in.Size()) + 1);
             CAMTMT940::iBANKbytesTotal = int64_t(in.Size());
             bool ok = true;

@@ -23,7 +23,10 @@
 
 namespace readers {
 
+// Large camt files are parsed on several cores (CamtParallel.h), the others
+// by ReadCAMT053Serial; both store the same.
 void ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database);
+void ReadCAMT053Serial(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadMT940(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadCODA(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database);

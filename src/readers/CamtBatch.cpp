@@ -1,0 +1,277 @@
+#include "readers/CamtBatch.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "readers/CamtFrameOutput.h"
+#include "statements/CAMTMT940.h"
+
+namespace readers {
+
+namespace {
+
+using Col = StatementSchema::Col;
+using State = StatementRow::State;
+
+enum Op : char {
+    kEntryRow = 'T',
+    kBalanceRow = 'B',
+    kEntryStart = 'E',
+    kAccount = 'A',
+    kStatus = 'S',
+    kTotal = 'N',
+    kAddtlNtryInf = 'I',
+    kAmtDtlsNumber = 'D',
+    kAmtDtlsText = 'd',
+    kAmountOnce = 'O',
+};
+
+template <class T>
+void put(std::string &to, T value)
+{
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    to.append(bytes, sizeof value);
+}
+
+void putText(std::string &to, std::string_view text)
+{
+    put(to, uint32_t(text.size()));
+    to.append(text);
+}
+
+void putRow(std::string &to, const StatementRow &row)
+{
+    for (size_t i = 0; i < StatementSchema::kColumnCount; ++i) {
+        const Col c = Col(i);
+        const State state = row.StateOf(c);
+        if (state == State::Unset)
+            continue;
+        put(to, uint8_t(i));
+        put(to, uint8_t(state));
+        if (state == State::Text)
+            putText(to, row.Text(c));
+        else
+            put(to, row.Number(c));
+    }
+    put(to, uint8_t(0xFF));
+}
+
+class Reading
+{
+  public:
+    explicit Reading(std::string_view bytes) : bytes_(bytes) {}
+    bool More() const { return at_ < bytes_.size(); }
+    template <class T>
+    T get()
+    {
+        T value;
+        std::memcpy(&value, bytes_.data() + at_, sizeof value);
+        at_ += sizeof value;
+        return value;
+    }
+    std::string_view text()
+    {
+        const uint32_t n = get<uint32_t>();
+        std::string_view t = bytes_.substr(at_, n);
+        at_ += n;
+        return t;
+    }
+    void row(StatementRow &row)
+    {
+        row.Clear();
+        for (uint8_t i = get<uint8_t>(); i != 0xFF; i = get<uint8_t>()) {
+            if (State(get<uint8_t>()) == State::Text)
+                row.Set(Col(i), text());
+            else
+                row.SetNumber(Col(i), get<double>());
+        }
+    }
+
+  private:
+    std::string_view bytes_;
+    size_t at_ = 0;
+};
+
+} // namespace
+
+CamtBatchOutput::CamtBatchOutput(const std::string &fileName, int64_t firstNumber,
+                                 size_t batchBytes, std::function<bool(std::string &&)> send,
+                                 const std::atomic<bool> &stop)
+    : fileName_(fileName), firstNumber_(firstNumber), batchBytes_(batchBytes),
+      send_(std::move(send)), stop_(stop)
+{
+}
+
+void CamtBatchOutput::sent()
+{
+    if (batch_.size() >= batchBytes_ && !Flush())
+        throw CAMTMT940::JobCancelled();
+}
+
+bool CamtBatchOutput::Flush()
+{
+    if (batch_.empty())
+        return true;
+    std::string full;
+    full.reserve(batchBytes_ + batchBytes_ / 4);
+    full.swap(batch_);
+    return send_(std::move(full));
+}
+
+void CamtBatchOutput::InsertBalance()
+{
+    if (quiet_)
+        return;
+    batch_ += kBalanceRow;
+    putRow(batch_, balance_);
+    sent();
+}
+
+int64_t CamtBatchOutput::InsertEntryRow(const StatementRow &row)
+{
+    if (quiet_)
+        return 0;
+    batch_ += kEntryRow;
+    putRow(batch_, row);
+    sent();
+    return rows_++;
+}
+
+int64_t CamtBatchOutput::StartEntry(int64_t byteIndex)
+{
+    if (quiet_)
+        return 0;
+    const int64_t number = firstNumber_ + entries_++;
+    batch_ += kEntryStart;
+    put(batch_, number);
+    put(batch_, byteIndex + shift_);
+    sent();
+    return number;
+}
+
+void CamtBatchOutput::AddAccount(const std::string &account)
+{
+    if (quiet_)
+        return;
+    batch_ += kAccount;
+    putText(batch_, account);
+}
+
+void CamtBatchOutput::SetStatus(const std::string &status)
+{
+    if (quiet_)
+        return;
+    batch_ += kStatus;
+    putText(batch_, status);
+}
+
+void CamtBatchOutput::AddToTotal(int64_t count)
+{
+    if (quiet_)
+        return;
+    batch_ += kTotal;
+    put(batch_, count);
+}
+
+void CamtBatchOutput::Checkpoint()
+{
+    if (stop_.load(std::memory_order_acquire))
+        throw CAMTMT940::JobCancelled();
+}
+
+void CamtBatchOutput::UpdateAddtlNtryInf(int64_t row, std::string_view text)
+{
+    batch_ += kAddtlNtryInf;
+    put(batch_, row);
+    putText(batch_, text);
+    sent();
+}
+
+void CamtBatchOutput::UpdateAmtDtlsAmt(int64_t row, double value)
+{
+    batch_ += kAmtDtlsNumber;
+    put(batch_, row);
+    put(batch_, value);
+}
+
+void CamtBatchOutput::UpdateAmtDtlsAmt(int64_t row, std::string_view text)
+{
+    batch_ += kAmtDtlsText;
+    put(batch_, row);
+    putText(batch_, text);
+}
+
+void CamtBatchOutput::UpdateEntryAmountOnce(int64_t row, bool first, bool amountless)
+{
+    batch_ += kAmountOnce;
+    put(batch_, row);
+    put(batch_, uint8_t(first));
+    put(batch_, uint8_t(amountless));
+    sent();
+}
+
+void ApplyCamtBatch(std::string_view batch, CamtFrameOutput &out, std::vector<int64_t> &rowids)
+{
+    Reading in(batch);
+    StatementRow row;
+    const auto rowid = [&](int64_t ordinal) {
+        if (ordinal < 0 || size_t(ordinal) >= rowids.size())
+            throw std::runtime_error("batch names a row it did not insert");
+        return rowids[size_t(ordinal)];
+    };
+    while (in.More()) {
+        switch (in.get<char>()) {
+        case kEntryRow:
+            in.row(row);
+            rowids.push_back(out.InsertEntryRow(row));
+            break;
+        case kBalanceRow:
+            in.row(row);
+            out.InsertBalance(row);
+            break;
+        case kEntryStart: {
+            const int64_t number = in.get<int64_t>();
+            const int64_t at = in.get<int64_t>();
+            if (out.StartEntry(at) != number)
+                throw std::runtime_error("entry numbers out of step");
+            out.Checkpoint();
+            break;
+        }
+        case kAccount:
+            out.AddAccount(std::string(in.text()));
+            break;
+        case kStatus:
+            out.SetStatus(std::string(in.text()));
+            break;
+        case kTotal:
+            out.AddToTotal(in.get<int64_t>());
+            break;
+        case kAddtlNtryInf: {
+            const int64_t id = rowid(in.get<int64_t>());
+            out.UpdateAddtlNtryInf(id, in.text());
+            break;
+        }
+        case kAmtDtlsNumber: {
+            const int64_t id = rowid(in.get<int64_t>());
+            out.UpdateAmtDtlsAmt(id, in.get<double>());
+            break;
+        }
+        case kAmtDtlsText: {
+            const int64_t id = rowid(in.get<int64_t>());
+            out.UpdateAmtDtlsAmt(id, in.text());
+            break;
+        }
+        case kAmountOnce: {
+            const int64_t id = rowid(in.get<int64_t>());
+            const bool first = in.get<uint8_t>() != 0;
+            out.UpdateEntryAmountOnce(id, first, in.get<uint8_t>() != 0);
+            break;
+        }
+        default:
+            throw std::runtime_error("unknown batch entry");
+        }
+    }
+}
+
+} // namespace readers
