@@ -152,11 +152,21 @@ void Camt053reader::put(const PathRule &rule, size_t base, std::string &text)
     case Form::List:
         values[c].swap(text); // a leaf's text is held once
         break;
-    case Form::Amount:
     case Form::Rate:
+        values.Set(c, readers::CheckedRate(text, CurrentLine(), pathFrom(base)));
+        break;
+    case Form::Currency:
+        values.Set(c, readers::CheckedCurrency(text, CurrentLine(), pathFrom(base)));
+        break;
+    case Form::Mark:
+        values.Set(c, readers::CheckedCreditMark(text, CurrentLine(), pathFrom(base)));
+        break;
+    case Form::Amount:
         values.Set(c, readers::CheckedAmount(text, CurrentLine(), pathFrom(base)));
-        if (rule.form == Form::Rate)
-            break;
+        if (rule.scope == Scope::Entry || rule.scope == Scope::Balance || c == Col::Amt ||
+            c == Col::AmtDtlsAmt)
+            amountCurrency_ =
+                readers::CheckedCurrency(amountCurrency_, CurrentLine(), pathFrom(base) + "@Ccy");
         if (rule.scope == Scope::Entry) {
             entry_.currency = amountCurrency_;
             currencyOfStatement(amountCurrency_);

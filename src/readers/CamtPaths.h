@@ -21,6 +21,8 @@ enum class Form : uint8_t {
     Text,       // the column's value
     Amount,     // a decimal amount; its currency is noted
     Rate,       // a decimal rate
+    Currency,   // a currency code of three capitals
+    Mark,       // CRDT or DBIT
     Date,       // the date part of a Dt or DtTm
     Account,    // the statement's account, also counted among the import's accounts
     EntryCount, // the number of entries the statement announces

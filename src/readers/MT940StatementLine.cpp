@@ -69,6 +69,11 @@ bool MT940IsCreditMark(std::string_view mark)
     return platform::EqualsCI(mark, "C") || platform::EqualsCI(mark, "RD");
 }
 
+bool MT940IsDebitMark(std::string_view mark)
+{
+    return platform::EqualsCI(mark, "D") || platform::EqualsCI(mark, "RC");
+}
+
 std::string MT940PartyRole(std::string_view mark)
 {
     return MT940IsCreditMark(mark) ? "Dbtr" : "Cdtr";
@@ -126,6 +131,7 @@ MT940StatementLine ParseMT940StatementLine(std::string_view text)
     const std::string_view number = rest.substr(0, digits);
     const int64_t end = from + int64_t(digits);
     out.amount = sConvAmntMT940(number);
+    out.amountDigits.assign(number);
     // Only a letter before the digits is a funds code: ",50" is no 50.00.
     const std::string_view skipped = line.mid(afterMark, from - afterMark);
     const bool fundsCode =

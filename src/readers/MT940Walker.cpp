@@ -157,7 +157,7 @@ class Walker
             break;
         case State::Opening:
             if (tagIs(l, ":60F") || tagIs(l, ":60M")) {
-                currency_ = Mid(l, 13, 3);
+                currency_ = readers::CheckedCurrency(Mid(l, 13, 3), lineNumber(), l);
                 // The account may carry the currency; what stays is trimmed
                 // so that "NL.. EUR" gives the bare account.
                 account_ = Trim(MT940RemoveFirst(account_, currency_));
@@ -212,7 +212,14 @@ class Walker
         if (!MT940Conversions::IsMT940Amount(number))
             throw readers::BadAmount(amount, lineNumber(), l);
         b[Col::Amt] = sConvAmntMT940(number);
-        b[Col::CdtDbtInd] = EqualsCI(Mid(l, 6, 1), "C") ? "CRDT" : "DBIT";
+        readers::CheckFitsAmountColumn(b[Col::Amt], number, lineNumber(), l);
+        if (std::string_view(type) == "CLBD")
+            readers::CheckedCurrency(Mid(l, 13, 3), lineNumber(), l);
+        const std::string mark = Mid(l, 6, 1);
+        if (!EqualsCI(mark, "C") && !EqualsCI(mark, "D"))
+            throw readers::BadMark(mark, std::string("C ") + ReaderMessages::kOr + " D",
+                                   lineNumber(), l);
+        b[Col::CdtDbtInd] = EqualsCI(mark, "C") ? "CRDT" : "DBIT";
         b[Col::StmtId] = number_;
         b[Col::StmtElctrncSeqNb] = number_;
         b[Col::FileName] = fileName_;
@@ -243,8 +250,12 @@ class Walker
             readers::CheckedDate(f.bookingDate, f.bookingDateText, lineNumber(), statementLine_);
         row_[Col::ValDt] =
             readers::CheckedDate(f.valueDate, f.valueDateText, lineNumber(), statementLine_);
+        if (!MT940IsCreditMark(f.mark) && !MT940IsDebitMark(f.mark))
+            throw readers::BadMark(f.mark, std::string("C, D, RC ") + ReaderMessages::kOr + " RD",
+                                   lineNumber(), statementLine_);
         row_[Col::CdtDbtInd] = MT940CdtDbtInd(f.mark);
         row_[Col::Amt] = f.amount;
+        readers::CheckFitsAmountColumn(f.amount, f.amountDigits, lineNumber(), statementLine_);
         // The forms that know the role overwrite this default.
         row_[Col::PartyType] = MT940PartyRole(f.mark);
         mark_ = f.mark;

@@ -10,6 +10,7 @@
 #include "platform/db.h"
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/ReaderMessages.h"
 #include "readers/Readers.h"
 #include "readers/ValueForms.h"
 #include "statements/CAMTMT940.h"
@@ -113,8 +114,13 @@ std::string_view CounterAccount(const Record &r)
     return currency ? platform::TrimView(field.substr(0, blank)) : field;
 }
 
-const char *Side(std::string_view sign)
+// The sign field: 0 for a credit, 1 for a debit; any other refuses the file.
+const char *Side(const Record &r, size_t offset, size_t line)
 {
+    const std::string_view sign = r.Field(offset, 1);
+    if (sign != "0" && sign != "1")
+        throw readers::BadMark(sign, std::string("0 ") + ReaderMessages::kOr + " 1", int64_t(line),
+                               Positions(offset, 1));
     return sign == "0" ? "CRDT" : "DBIT";
 }
 
@@ -154,13 +160,14 @@ class CodaReader
         if (r.Field(1, 1) == "0") {
             // A Belgian account number: twelve digits, a blank, the currency.
             iban_ = r.Trimmed(5, 12);
-            ccy_ = r.Trimmed(18, 3);
+            ccy_ = readers::CheckedCurrency(r.Field(18, 3), int64_t(line_), Positions(18, 3));
             if (ccy_.empty())
                 ccy_ = "EUR";
         } else {
             std::string account(r.Trimmed(5, 37));
-            ccy_ = account.empty() ? "EUR" : platform::Right(account, 3);
-            iban_ = platform::Trim(platform::ReplaceAll(account, ccy_, ""));
+            const std::string written = account.empty() ? "EUR" : platform::Right(account, 3);
+            ccy_ = readers::CheckedCurrency(written, int64_t(line_), Positions(5, 37));
+            iban_ = platform::Trim(platform::ReplaceAll(account, written, ""));
         }
         nm_ = r.Trimmed(64, 26);
         f.AddAccount(iban_);
@@ -183,7 +190,7 @@ class CodaReader
         b.Set(Col::Tp, tp);
         b.Set(Col::Dt, CodaDay(r, signAt + 16, line_));
         b.Set(Col::Amt, CodaAmount(r, signAt + 1, line_));
-        b.Set(Col::CdtDbtInd, Side(r.Field(signAt, 1)));
+        b.Set(Col::CdtDbtInd, Side(r, signAt, line_));
         b.Set(Col::StmtId, stmtId_);
         seqNb_ = r.Field(seqAt, 3);
         b.Set(Col::StmtElctrncSeqNb, *seqNb_);
@@ -239,10 +246,11 @@ class CodaReader
         e.Set(Col::StmtBIC, bic_);
         e.Set(Col::StmtCcy, ccy_);
         e.Set(Col::StmtCreDtTm, creDtTm_);
-        const bool credit = r.Field(31, 1) == "0";
-        e.Set(Col::CdtDbtInd, credit ? "CRDT" : "DBIT");
-        e.Set(Col::PartyType, credit ? "Dbtr" : "Cdtr");
         e.Set(Col::Amt, CodaAmount(r, 32, line_));
+        const std::string_view side = Side(r, 31, line_);
+        const bool credit = side == std::string_view("CRDT");
+        e.Set(Col::CdtDbtInd, side);
+        e.Set(Col::PartyType, credit ? "Dbtr" : "Cdtr");
         const std::string booked = CodaDay(r, 115, line_);
         e.Set(Col::BookgDt, booked);
         e.Set(Col::ValDt, r.Field(47, 6) == "000000" ? booked : CodaDay(r, 47, line_));

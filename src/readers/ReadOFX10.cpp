@@ -210,12 +210,13 @@ class OfxReader
             break;
         case 3:
             if (is("<CURDEF>"))
-                ccy_ = BareValue(line, 8).substr(0, 3);
+                ccy_ = checkedCurrency(line, 8);
             else if (is("<ACCTID>")) {
                 iban_ = platform::TrimView(value("<ACCTID>"));
                 f.AddAccount(iban_);
             } else if (is("<STMTTRN>")) {
                 inCurrency_ = false;
+                inOrigCurrency_ = false;
                 f.StartEntry();
                 StatementRow &e = f.Entry();
                 e.Set(Col::StmtId, stmtId_);
@@ -259,13 +260,22 @@ class OfxReader
         return date;
     }
 
-    // The cents of a TRNAMT or BALAMT line; the file is refused when it is no amount.
+    // The cents of a TRNAMT or BALAMT line; the file is refused when it is no
+    // amount or one past what the amount column holds.
     int64_t checkedCents(std::string_view line, size_t at)
     {
         const std::string_view v = BareValue(line, at);
         if (!IsOfxAmount(v))
             throw readers::BadAmount(v, fileLine(), line.substr(0, at));
-        return Cents(v);
+        const int64_t cents = Cents(v);
+        readers::CheckFitsAmountColumn(Money::AbsoluteText(cents), v, fileLine(),
+                                       line.substr(0, at));
+        return cents;
+    }
+
+    std::string checkedCurrency(std::string_view line, size_t at)
+    {
+        return readers::CheckedCurrency(BareValue(line, at), fileLine(), line.substr(0, at));
     }
 
     template <class Is, class Value>
@@ -298,10 +308,19 @@ class OfxReader
             e.Set(Col::Ustrd, value("<MEMO>"));
         } else if (is("<CURRENCY>")) {
             inCurrency_ = true;
-        } else if (is("</CURRENCY>") || is("<ORIGCURRENCY>")) {
+        } else if (is("</CURRENCY>")) {
             inCurrency_ = false;
+        } else if (is("<ORIGCURRENCY>")) {
+            inCurrency_ = false;
+            inOrigCurrency_ = true;
+        } else if (is("</ORIGCURRENCY>")) {
+            inOrigCurrency_ = false;
         } else if (is("<CURSYM>") && inCurrency_) {
-            statementCurrency(f, BareValue(line, 8).substr(0, 3));
+            statementCurrency(f, checkedCurrency(line, 8));
+        } else if (is("<CURSYM>") && inOrigCurrency_) {
+            // Not stored, but checked as the others are: a file whose currency is
+            // no code is not read on a guess.
+            checkedCurrency(line, 8);
         } else if (is("</STMTTRN>")) {
             const int64_t row = f.InsertEntryRow();
             if (ccy_.empty() && !firstWithoutCurrency_)
@@ -333,6 +352,10 @@ class OfxReader
 
     void balances(ReaderFrame &f, std::string_view line)
     {
+        // An empty balance, as a bank writes it, is no balance; the
+        // statement's entries stand without one.
+        if (BareValue(line, 8).empty())
+            return;
         const int64_t closing = checkedCents(line, 8);
         const std::string_view v = BareValue(line, 8);
         StatementRow &b = f.Balance();
@@ -356,6 +379,7 @@ class OfxReader
     const Lines *lines_ = nullptr;
     size_t index_ = 0;
     bool inCurrency_ = false;
+    bool inOrigCurrency_ = false;
     // The statement's first row stored before its currency was known.
     std::optional<int64_t> firstWithoutCurrency_;
     int phase_ = 1;

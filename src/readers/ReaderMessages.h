@@ -10,6 +10,19 @@ inline constexpr const char *kAmountUnreadable = "is niet te lezen";
 inline constexpr const char *kDate = "de datum";
 inline constexpr const char *kDateUnknown = "is geen bestaande datum";
 inline constexpr const char *kOnLine = "op regel";
+// An amount past the 15 digits that the amount column holds exactly, or so
+// small that the column gives it back in another form.
+inline constexpr const char *kAmountTooLong =
+    "heeft meer dan 15 cijfers en kan niet exact worden bewaard";
+inline constexpr const char *kAmountTooSmall =
+    "is kleiner dan 0.0001 en kan niet exact worden bewaard";
+// A currency that is not a code of three letters ("EUR").
+inline constexpr const char *kCurrency = "de valuta";
+inline constexpr const char *kCurrencyUnknown = "is geen valutacode van drie letters";
+// A credit or debit mark that is none of the format's own; the marks it knows follow.
+inline constexpr const char *kMark = "de aanduiding credit of debet";
+inline constexpr const char *kMarkUnknown = "is niet";
+inline constexpr const char *kOr = "of";
 
 // An MT940 entry outside the statement it belongs to: the walk cannot tell
 // which account or balance it counts for. The line number and the line follow.

@@ -12,11 +12,12 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-ValueError bad(const char *what, std::string_view value, const char *verdict, int64_t line,
-               std::string_view context)
+ValueError bad(const char *what, std::string_view value, std::string_view verdict, int64_t line,
+               std::string_view context, bool trim = true)
 {
-    std::string text = std::string(what) + " \"" + platform::ShownText(TrimWhiteSpace(value), 60) +
-                       "\" " + ReaderMessages::kOnLine + " " + std::to_string(line) + " " + verdict;
+    std::string text =
+        std::string(what) + " \"" + platform::ShownText(trim ? TrimWhiteSpace(value) : value, 60) +
+        "\" " + ReaderMessages::kOnLine + " " + std::to_string(line) + " " + std::string(verdict);
     if (!context.empty())
         text += " (" + platform::ShownText(context, 200) + ")";
     return ValueError(text + ".");
@@ -43,6 +44,25 @@ bool IsDecimalText(std::string_view s, char mark)
     }
     return i == s.size() && (leadingZeros || whole > 0 || fraction > 0) && whole <= 15 &&
            fraction <= 10;
+}
+
+bool FitsAmountColumn(std::string_view decimal)
+{
+    const size_t mark = decimal.find('.');
+    std::string_view whole = decimal.substr(0, mark);
+    std::string_view fraction =
+        mark == std::string_view::npos ? std::string_view() : decimal.substr(mark + 1);
+    while (!whole.empty() && whole.front() == '0')
+        whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    if (!whole.empty())
+        return whole.size() + fraction.size() <= 15;
+    const size_t zeros = fraction.find_first_not_of('0');
+    if (zeros == std::string_view::npos)
+        return true; // zero
+    // 0.0001 is the smallest the column gives back in this form.
+    return zeros <= 3 && fraction.size() - zeros <= 15;
 }
 
 bool IsDateText(std::string_view s)
@@ -76,6 +96,36 @@ ValueError BadDate(std::string_view value, int64_t line, std::string_view contex
     return bad(ReaderMessages::kDate, value, ReaderMessages::kDateUnknown, line, context);
 }
 
+ValueError AmountNotExact(std::string_view value, int64_t line, std::string_view context)
+{
+    // A value that does not fit with at most 15 digits that matter is one
+    // below 0.0001 (the digits after the last non-zero one do not count).
+    size_t significant = 0;
+    bool started = false;
+    for (char c : value.substr(0, value.find_last_of("123456789") + 1))
+        if (isDigit(c) && (started || c != '0')) {
+            started = true;
+            ++significant;
+        }
+    const bool small = significant <= 15;
+    return bad(ReaderMessages::kAmount, value,
+               small ? ReaderMessages::kAmountTooSmall : ReaderMessages::kAmountTooLong, line,
+               context);
+}
+
+ValueError BadCurrency(std::string_view value, int64_t line, std::string_view context)
+{
+    return bad(ReaderMessages::kCurrency, value, ReaderMessages::kCurrencyUnknown, line, context);
+}
+
+ValueError BadMark(std::string_view value, std::string_view allowed, int64_t line,
+                   std::string_view context)
+{
+    return bad(ReaderMessages::kMark, value,
+               std::string(ReaderMessages::kMarkUnknown) + " " + std::string(allowed), line,
+               context, false);
+}
+
 std::string_view TrimWhiteSpace(std::string_view text)
 {
     const size_t from = text.find_first_not_of(" \t\r\n");
@@ -84,12 +134,53 @@ std::string_view TrimWhiteSpace(std::string_view text)
     return text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1);
 }
 
-std::string CheckedAmount(std::string_view text, int64_t line, std::string_view context)
+std::string CheckedRate(std::string_view text, int64_t line, std::string_view context)
 {
-    const std::string_view trimmed = TrimWhiteSpace(text);
+    std::string_view trimmed = TrimWhiteSpace(text);
+    // xs:decimal allows a "+"; the stored value is the number without it.
+    if (trimmed.size() > 1 && trimmed[0] == '+')
+        trimmed.remove_prefix(1);
     if (!IsDecimalText(trimmed))
         throw BadAmount(text, line, context);
     return std::string(trimmed);
+}
+
+std::string CheckedAmount(std::string_view text, int64_t line, std::string_view context)
+{
+    std::string amount = CheckedRate(text, line, context);
+    CheckFitsAmountColumn(amount, text, line, context);
+    return amount;
+}
+
+void CheckFitsAmountColumn(std::string_view stored, std::string_view asWritten, int64_t line,
+                           std::string_view context)
+{
+    if (!FitsAmountColumn(stored))
+        throw AmountNotExact(asWritten, line, context);
+}
+
+std::string CheckedCurrency(std::string_view text, int64_t line, std::string_view context)
+{
+    const std::string_view trimmed = TrimWhiteSpace(text);
+    if (trimmed == "\xE2\x82\xAC")
+        return "EUR";
+    std::string code(trimmed);
+    for (char &c : code) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (c < 'A' || c > 'Z')
+            throw BadCurrency(text, line, context);
+    }
+    if (!code.empty() && code.size() != 3)
+        throw BadCurrency(text, line, context);
+    return code;
+}
+
+std::string_view CheckedCreditMark(std::string_view text, int64_t line, std::string_view context)
+{
+    if (text != "CRDT" && text != "DBIT")
+        throw BadMark(text, std::string("CRDT ") + ReaderMessages::kOr + " DBIT", line, context);
+    return text;
 }
 
 const std::string &CheckedDate(const std::string &date, std::string_view asWritten, int64_t line,

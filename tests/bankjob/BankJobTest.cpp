@@ -381,6 +381,32 @@ TEST_F(BankJobTest, RealCamtReaderFollowsTheJobProtocol)
     EXPECT_FALSE(CAMTMT940::DBbf.IsOpen());
 }
 
+// A file a real reader refuses for one value keeps nothing of that file, and
+// an import of only that file leaves the loaded data set as it was.
+TEST_F(BankJobTest, AFileARealReaderRefusesLeavesTheLoadedDataSet)
+{
+    CAMTMT940class::SetFactory({});
+    const std::string mt940 = ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:60F:C240130EUR100,00\n"
+                              ":61:2401310131C12,50NTRFREF\n:86:tekst\n:62F:C240131EUR112,50\n";
+    chooseFiles({input("good.sta", mt940)});
+    BankJob().Run();
+    ASSERT_EQ(CAMTMT940::sERROR.Get(), "");
+    ASSERT_EQ(key("FILE000"), "good.sta|MT940|1");
+    const std::string before = fileBytes(dataFile());
+
+    std::string refused = mt940;
+    refused.replace(refused.find("0131C12"), 7, "0131X12");
+    chooseFiles({input("refused.sta", refused)});
+    BankJob().Run();
+    EXPECT_NE(CAMTMT940::sERROR.Get().find("\"refused.sta\" kon niet worden ingelezen: de "
+                                           "aanduiding credit of debet \"X\" op regel 5"),
+              std::string::npos)
+        << CAMTMT940::sERROR.Get();
+    EXPECT_EQ(fileBytes(dataFile()), before);
+    EXPECT_EQ(key("FILE000"), "good.sta|MT940|1");
+    EXPECT_FALSE(fs::exists(BankJob::BuildFile().Path()));
+}
+
 } // namespace
 
 namespace {

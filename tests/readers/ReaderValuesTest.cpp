@@ -3,6 +3,7 @@
 // while the same file with a good value is stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,15 @@ struct Case
 {
     const char *placeholder;
     std::string value;
-    int line;         // the line the message names
-    const char *kind; // "het bedrag" or "de datum"
+    int line;                   // the line the message names
+    const char *kind;           // "het bedrag", "de datum", "de valuta" or the mark's
+    const char *says = nullptr; // what the message says of the value, when not that it is none
 };
+
+// A credit or debit mark is named as it stands, blanks and all.
+const char *const kMark = "de aanduiding credit of debet";
+const char *const kCurrency = "de valuta";
+const char *const kNotExact = "heeft meer dan 15 cijfers en kan niet exact worden bewaard";
 
 struct Format
 {
@@ -64,13 +71,14 @@ std::vector<Format> formats()
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>\n"
         "<GrpHdr><MsgId>M</MsgId></GrpHdr><Stmt><Id>S</Id>\n"
-        "<Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id><Ccy>EUR</Ccy></Acct>\n"
-        "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">{BAL}</Amt>\n"
-        "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>{BALDT}</Dt></Dt></Bal>\n"
-        "<Ntry><Amt Ccy=\"EUR\">{AMT}</Amt><CdtDbtInd>CRDT</CdtDbtInd>\n"
+        "<Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id><Ccy>{CCY}</Ccy></Acct>\n"
+        "<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"{BCCY}\">{BAL}</Amt>\n"
+        "<CdtDbtInd>{BMARK}</CdtDbtInd><Dt><Dt>{BALDT}</Dt></Dt></Bal>\n"
+        "<Ntry><Amt Ccy=\"{ACCY}\">{AMT}</Amt><CdtDbtInd>{MARK}</CdtDbtInd>\n"
         "<BookgDt><Dt>{DATE}</Dt></BookgDt>\n"
         "<ValDt><DtTm>{VALDT}</DtTm></ValDt>\n"
-        "<NtryDtls><TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">{DTL}</Amt></TxAmt></AmtDtls>\n"
+        "<NtryDtls><TxDtls><AmtDtls><TxAmt><Amt Ccy=\"EUR\">{DTL}</Amt>"
+        "<CcyXchg><SrcCcy>{XCCY}</SrcCcy><XchgRate>1</XchgRate></CcyXchg></TxAmt></AmtDtls>\n"
         "<AmtDtls><InstdAmt><Amt Ccy=\"EUR\">{INSTD}</Amt></InstdAmt></AmtDtls></TxDtls>\n"
         "</NtryDtls></Ntry></Stmt></BkToCstmrStmt></Document>\n",
         {{"{BAL}", "100.00"},
@@ -79,8 +87,36 @@ std::vector<Format> formats()
          {"{DATE}", "2024-03-01"},
          {"{VALDT}", "2024-03-01T10:00:00+01:00"},
          {"{DTL}", "\n  12.50\n"},
-         {"{INSTD}", "12.5"}},
+         {"{INSTD}", "12.5"},
+         {"{CCY}", "EUR"},
+         {"{BCCY}", "EUR"},
+         {"{ACCY}", "EUR"},
+         {"{XCCY}", "USD"},
+         {"{MARK}", "CRDT"},
+         {"{BMARK}", "CRDT"}},
         {{"{AMT}", "12,5x", 7, "het bedrag"},
+         {"{AMT}", "99999999999999.99", 7, "het bedrag", kNotExact},
+         {"{AMT}", "999999999999999.99", 7, "het bedrag", kNotExact},
+         {"{AMT}", "+1234567890123.456", 7, "het bedrag", kNotExact},
+         {"{AMT}", "0.00001", 7, "het bedrag",
+          "is kleiner dan 0.0001 en kan niet exact worden bewaard"},
+         {"{AMT}", "+", 7, "het bedrag"},
+         {"{AMT}", "+-5", 7, "het bedrag"},
+         {"{BAL}", "100000000000000.01", 5, "het bedrag", kNotExact},
+         {"{DTL}", "12345678901234.567", 10, "het bedrag", kNotExact},
+         {"{CCY}", "EURO", 4, kCurrency},
+         {"{CCY}", "E", 4, kCurrency},
+         {"{CCY}", "\xE2\x82\xAC\xE2\x82\xAC", 4, kCurrency},
+         {"{CCY}", "EU1", 4, kCurrency},
+         {"{BCCY}", "EURO", 5, kCurrency},
+         {"{ACCY}", "$", 7, kCurrency},
+         {"{ACCY}", "E U", 7, kCurrency},
+         {"{XCCY}", "dollar", 12, kCurrency},
+         {"{MARK}", "crdt", 7, kMark},
+         {"{MARK}", " CRDT ", 7, kMark},
+         {"{MARK}", "XYZ", 7, kMark},
+         {"{MARK}", "", 7, kMark},
+         {"{BMARK}", "Credit", 6, kMark},
          {"{AMT}", "", 7, "het bedrag"},
          {"{AMT}", "1e3", 7, "het bedrag"},
          {"{AMT}", "--5", 7, "het bedrag"},
@@ -101,14 +137,30 @@ std::vector<Format> formats()
         "mt940",
         &readers::ReadMT940,
         ".sta",
-        ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:60F:C{BALDT}EUR{BAL}\n"
-        ":61:{DATE}{VALDT}C{AMT}NTRFREF\n:86:tekst\n:62F:C240131EUR112,50\n",
+        ":20:X\n:25:NL12BANK0123456789\n:28C:1\n:60F:{BMARK}{BALDT}{CCY}{BAL}\n"
+        ":61:{DATE}{VALDT}{MARK}{AMT}NTRFREF\n:86:tekst\n:62F:C240131{CCY2}112,50\n",
         {{"{BALDT}", "240130"},
          {"{BAL}", "100,00"},
          {"{DATE}", "240131"},
          {"{VALDT}", "0131"},
-         {"{AMT}", "12,50"}},
+         {"{AMT}", "12,50"},
+         {"{CCY}", "EUR"},
+         {"{CCY2}", "EUR"},
+         {"{MARK}", "C"},
+         {"{BMARK}", "C"}},
         {{"{AMT}", "12,5x", 5, "het bedrag"},
+         {"{AMT}", "99999999999999,99", 5, "het bedrag", kNotExact},
+         {"{AMT}", "12345678901234,567", 5, "het bedrag", kNotExact},
+         {"{BAL}", "999999999999999,99", 4, "het bedrag", kNotExact},
+         {"{CCY}", "EU1", 4, kCurrency},
+         {"{CCY}",
+          "\xE2\x82\xAC"
+          "10",
+          4, kCurrency},
+         {"{CCY2}", "E$R", 7, kCurrency},
+         {"{MARK}", "X", 5, kMark},
+         {"{MARK}", "RX", 5, kMark},
+         {"{BMARK}", "X", 4, kMark},
          {"{AMT}", "19x2,36", 5, "het bedrag"},
          {"{AMT}", "", 5, "het bedrag"},
          {"{AMT}", "1e3", 5, "het bedrag"},
@@ -135,9 +187,9 @@ std::vector<Format> formats()
         &readers::ReadCODA,
         ".cod",
         coda("0000001032430005", {{61, "GEBABEBB"}}) +
-            coda("12001BE68539007547034                  EUR",
-                 {{43, "0"}, {44, "{BAL..........}"}, {59, "{BDT.}"}, {126, "001"}}) +
-            coda("2100010000REF", {{32, "0"},
+            coda("12001BE68539007547034                  {C}",
+                 {{43, "^"}, {44, "{BAL..........}"}, {59, "{BDT.}"}, {126, "001"}}) +
+            coda("2100010000REF", {{32, "~"},
                                    {33, "{AMT..........}"},
                                    {48, "{VDT.}"},
                                    {54, "00150000"},
@@ -149,8 +201,16 @@ std::vector<Format> formats()
          {"{BDT.}", "290224"},
          {"{AMT..........}", "000000000012500"},
          {"{VDT.}", "000000"},
-         {"{DAT.}", "010324"}},
+         {"{DAT.}", "010324"},
+         {"{C}", "EUR"},
+         {"^", "0"},
+         {"~", "0"}},
         {{"{AMT..........}", "00000000012,5x ", 3, "het bedrag"},
+         {"{C}", "EU1", 2, kCurrency},
+         {"{C}", "E$R", 2, kCurrency},
+         {"~", "2", 3, kMark},
+         {"~", "-", 3, kMark},
+         {"^", "C", 2, kMark},
          {"{AMT..........}", "               ", 3, "het bedrag"},
          {"{AMT..........}", "0000000000001e3", 3, "het bedrag"},
          {"{AMT..........}", "------------005", 3, "het bedrag"},
@@ -165,7 +225,7 @@ std::vector<Format> formats()
         &readers::ReadOFX10,
         ".ofx",
         "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1\n"
-        "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\n"
+        "<STMTRS><CURDEF>{CCY}<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\n"
         "<BANKTRANLIST><STMTTRN><TRNTYPE>CREDIT\n"
         "<DTPOSTED>{DATE}</DTPOSTED>\n"
         "<DTUSER>{VALDT}\n"
@@ -176,8 +236,15 @@ std::vector<Format> formats()
         {{"{DATE}", "20240131120000.000[-5:EST]"},
          {"{VALDT}", "20240130"},
          {"{AMT}", "-1.234,50"},
-         {"{BAL}", "100.00"}},
+         {"{BAL}", "100.00"},
+         {"{CCY}", "EUR"}},
         {{"{AMT}", "12,5x", 9, "het bedrag"},
+         {"{AMT}", "99999999999999.99", 9, "het bedrag", kNotExact},
+         {"{AMT}", "-99.999.999.999.999,99", 9, "het bedrag", kNotExact},
+         {"{BAL}", "100000000000000.01", 11, "het bedrag", kNotExact},
+         {"{CCY}", "EURO", 5, kCurrency},
+         {"{CCY}", "E", 5, kCurrency},
+         {"{CCY}", "\xE2\x82\xAC\xE2\x82\xAC", 5, kCurrency},
          {"{AMT}", "", 9, "het bedrag"},
          {"{AMT}", "1e3", 9, "het bedrag"},
          {"{AMT}", "--5", 9, "het bedrag"},
@@ -215,9 +282,10 @@ TEST(ReaderValues, AValueThatIsNoAmountOrDateRefusesTheFile)
             CAMTMT940::sERROR.Clear();
             h.Run(f.read, h.Write(name, withValues(f, c.placeholder, c.value)));
             const std::string error = CAMTMT940::sERROR.Get();
-            const std::string told = std::string(c.kind) + " \"" +
-                                     std::string(platform::TrimView(c.value)) + "\" op regel " +
-                                     std::to_string(c.line) + " ";
+            const std::string shown =
+                c.kind == kMark ? c.value : std::string(platform::TrimView(c.value));
+            const std::string told = std::string(c.kind) + " \"" + shown + "\" op regel " +
+                                     std::to_string(c.line) + " " + (c.says ? c.says : "");
             EXPECT_EQ(
                 error.rfind("Het bestand \"" + name + "\" kon niet worden ingelezen: " + told, 0),
                 0u)
@@ -254,5 +322,62 @@ TEST(ReaderValues, TheFormsOfRealFilesAreStoredAsNumbersAndDays)
             }
             EXPECT_GT(rows, 0);
         }
+    }
+}
+
+// What is unambiguous is stored in the one form every writer takes: a
+// currency code in capitals, a mark of the system's own, an amount without
+// its "+", the largest and smallest amounts as the file wrote them; an empty
+// OFX balance, as a bank writes it, is no balance and the entries stay.
+TEST(ReaderValues, UnambiguousFormsAreStoredInTheirOneForm)
+{
+    struct Accepted
+    {
+        const char *format, *placeholder;
+        std::string value;
+        const char *sql, *stored;
+    };
+    const char *const ccy = "SELECT group_concat(DISTINCT StmtCcy) FROM Transactions";
+    const char *const amt = "SELECT Amt FROM Transactions";
+    const char *const mark = "SELECT group_concat(CdtDbtInd) FROM Transactions";
+    const Accepted cases[] = {
+        {"camt", "{CCY}", "eur", ccy, "EUR"},
+        {"camt", "{CCY}", "\n  EUR\n", ccy, "EUR"},
+        {"camt", "{CCY}", "\xE2\x82\xAC", ccy, "EUR"},
+        {"camt", "{XCCY}", "usd", "SELECT SrcCcy FROM Transactions", "USD"},
+        {"camt", "{AMT}", "+12.50", amt, "12.5"},
+        {"camt", "{AMT}", "9999999999999.99", amt, "9999999999999.99"},
+        {"camt", "{AMT}", "123456789012345", amt, "123456789012345.0"},
+        {"camt", "{AMT}", "0.0001", amt, "0.0001"},
+        {"camt", "{BAL}", "+100.00", "SELECT Amt FROM Balansen", "100.0"},
+        {"mt940", "{CCY}", "eur", ccy, "EUR"},
+        {"mt940", "{AMT}", "9999999999999,99", amt, "9999999999999.99"},
+        {"mt940", "{MARK}", "RD", mark, "CRDT"},
+        {"mt940", "{MARK}", "d", mark, "DBIT"},
+        {"coda", "{C}", "eur", ccy, "EUR"},
+        {"coda", "~", "1", mark, "DBIT"},
+        {"ofx", "{CCY}", "eur", ccy, "EUR"},
+        {"ofx", "{CCY}", "\xE2\x82\xAC", ccy, "EUR"},
+        {"ofx", "{AMT}", "-9.999.999.999.999,99", amt, "9999999999999.99"},
+        {"ofx", "{BAL}", "", "SELECT COUNT(*) FROM Balansen", "0"},
+        {"ofx", "{BAL}", "</BALAMT>", "SELECT COUNT(*) FROM Balansen", "0"},
+        {"ofx", "{BAL}", "</BALAMT>", "SELECT COUNT(*) || ' ' || Amt FROM Transactions",
+         "1 1234.5"},
+    };
+    const std::vector<Format> all = formats();
+    int n = 0;
+    for (const Accepted &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.placeholder + " \"" + c.value + "\"");
+        const auto f = std::find_if(all.begin(), all.end(), [&c](const Format &g) {
+            return g.name == std::string(c.format);
+        });
+        ASSERT_NE(f, all.end());
+        Harness h("values-accepted-" + std::to_string(++n));
+        h.Run(f->read,
+              h.Write(std::string("in") + f->extension, withValues(*f, c.placeholder, c.value)));
+        EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
+        platform::Database db(h.Database());
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.ScalarText(c.sql).value_or("NULL"), c.stored);
     }
 }
