@@ -1,5 +1,6 @@
 #include "readers/CamtBatch.h"
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -77,14 +78,30 @@ class Reading
         at_ += n;
         return t;
     }
-    void row(StatementRow &row)
+    // A packed row, read in place: its texts stay in the batch.
+    class Row
     {
-        row.Clear();
+      public:
+        State StateOf(Col c) const { return state_[size_t(c)]; }
+        bool IsSet(Col c) const { return StateOf(c) != State::Unset; }
+        std::string_view Text(Col c) const { return text_[size_t(c)]; }
+        double Number(Col c) const { return number_[size_t(c)]; }
+
+      private:
+        friend class Reading;
+        std::array<State, StatementSchema::kColumnCount> state_{};
+        std::array<std::string_view, StatementSchema::kColumnCount> text_;
+        std::array<double, StatementSchema::kColumnCount> number_{};
+    };
+    void row(Row &row)
+    {
+        row.state_.fill(State::Unset);
         for (uint8_t i = get<uint8_t>(); i != 0xFF; i = get<uint8_t>()) {
-            if (State(get<uint8_t>()) == State::Text)
-                row.Set(Col(i), text());
+            row.state_[i] = State(get<uint8_t>());
+            if (row.state_[i] == State::Text)
+                row.text_[i] = text();
             else
-                row.SetNumber(Col(i), get<double>());
+                row.number_[i] = get<double>();
         }
     }
 
@@ -214,7 +231,7 @@ void CamtBatchOutput::UpdateEntryAmountOnce(int64_t row, bool first, bool amount
 void ApplyCamtBatch(std::string_view batch, CamtFrameOutput &out, std::vector<int64_t> &rowids)
 {
     Reading in(batch);
-    StatementRow row;
+    Reading::Row row;
     const auto rowid = [&](int64_t ordinal) {
         if (ordinal < 0 || size_t(ordinal) >= rowids.size())
             throw std::runtime_error("batch names a row it did not insert");
@@ -224,11 +241,11 @@ void ApplyCamtBatch(std::string_view batch, CamtFrameOutput &out, std::vector<in
         switch (in.get<char>()) {
         case kEntryRow:
             in.row(row);
-            rowids.push_back(out.InsertEntryRow(row));
+            rowids.push_back(out.InsertEntryCells(row));
             break;
         case kBalanceRow:
             in.row(row);
-            out.InsertBalance(row);
+            out.InsertBalanceCells(row);
             break;
         case kEntryStart: {
             const int64_t number = in.get<int64_t>();

@@ -19,6 +19,16 @@ class CamtFrameOutput final : public CamtOutput
     void InsertBalance() override { frame_.InsertBalance(); }
     void InsertBalance(const StatementRow &row) { frame_.InsertBalance(row); }
     int64_t InsertEntryRow(const StatementRow &row) override { return frame_.InsertEntryRow(row); }
+    template <class Row>
+    int64_t InsertEntryCells(const Row &row)
+    {
+        return frame_.InsertEntryCells(row);
+    }
+    template <class Row>
+    void InsertBalanceCells(const Row &row)
+    {
+        frame_.InsertBalanceCells(row);
+    }
     int64_t StartEntry(int64_t byteIndex) override;
     void AddAccount(const std::string &account) override { frame_.AddAccount(account); }
     void SetStatus(const std::string &status) override { frame_.SetStatus(status); }

@@ -18,10 +18,10 @@ namespace readers {
 struct CamtParallelOptions
 {
     size_t threads = 0;            // parsing threads; 0: one per core, at most kMaxThreads
-    size_t pieceBytes = 4 << 20;   // bytes of the file a piece holds at least
-    size_t queueBytes = 24 << 20;  // bytes of rows waiting to be inserted, at most
+    size_t pieceBytes = 2 << 20;   // bytes of the file a piece holds at least
+    size_t queueBytes = 16 << 20;  // bytes of rows waiting to be inserted, at most
     size_t batchBytes = 256 << 10; // bytes of rows handed over at once
-    static constexpr size_t kMaxThreads = 4;
+    static constexpr size_t kMaxThreads = 6;
 };
 
 // What a parallel read did.

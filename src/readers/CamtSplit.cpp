@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,11 +26,11 @@ CamtSplit::CamtSplit(int fd, int64_t size, int64_t pieceBytes)
 {
 }
 
-int CamtSplit::at(int64_t offset)
+int CamtSplit::load(int64_t offset)
 {
     if (offset < 0 || offset >= size_)
         return -1;
-    if (offset < bufAt_ || offset >= bufAt_ + int64_t(buf_.size())) {
+    {
         buf_.resize(kReadBlock);
         size_t got = 0;
         while (got < buf_.size()) {
@@ -73,6 +74,18 @@ int64_t CamtSplit::find(int64_t from, const char *text)
     }
 }
 
+bool CamtSplit::quoteIn(int64_t from, int64_t to)
+{
+    while (from < to && at(from) >= 0) {
+        const char *begin = buf_.data() + (from - bufAt_);
+        const size_t n = size_t(std::min<int64_t>(to - from, int64_t(buf_.size()) - (from - bufAt_)));
+        if (std::memchr(begin, '"', n) || std::memchr(begin, '\'', n))
+            return true;
+        from += int64_t(n);
+    }
+    return false;
+}
+
 bool CamtSplit::startsWith(int64_t offset, const char *text)
 {
     for (size_t i = 0; text[i]; ++i)
@@ -92,7 +105,7 @@ std::string CamtSplit::nameAt(int64_t offset)
 bool CamtSplit::statementEntry(uint8_t tag) const
 {
     using namespace camt;
-    if (tag != tNtry || open_.size() != 3 || open_[0].tag != tDocument)
+    if (tag != tNtry || depth_ != 3 || open_.size() != 3 || open_[0].tag != tDocument)
         return false;
     const uint8_t message = open_[1].tag, statement = open_[2].tag;
     return (message == tBkToCstmrStmt || message == tBkToCstmrAcctRpt ||
@@ -147,40 +160,61 @@ bool CamtSplit::Next(CamtPiece &piece)
             continue;
         }
         if (c1 == '/') {
-            const std::string name = nameAt(lt + 2);
             const int64_t close = find(lt + 2, '>');
-            if (close < 0 || open_.empty() || open_.back().name != name) {
+            if (close < 0 || depth_ == 0) {
                 safe_ = false; // not well-formed: the parse of the piece says so
                 break;
             }
-            if (open_.size() == 3 && open_.back().tag == camt::tGrpHdr && groupAt_ >= 0)
-                group_ = {groupAt_, close + 1};
-            open_.pop_back();
+            // Below the statement only the depth counts; the pieces' parse
+            // checks that every end tag matches its start.
+            if (depth_ == open_.size()) {
+                if (open_.back().name != nameAt(lt + 2)) {
+                    safe_ = false;
+                    break;
+                }
+                if (open_.size() == 3 && open_.back().tag == camt::tGrpHdr && groupAt_ >= 0)
+                    group_ = {groupAt_, close + 1};
+                open_.pop_back();
+            }
+            --depth_;
             pos_ = close + 1;
             continue;
         }
-        const std::string name = nameAt(lt + 1);
-        int64_t i = lt + 1 + int64_t(name.size());
-        int quote = 0;
-        for (int c = at(i); c >= 0; c = at(++i)) {
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (at(i) < 0)
+        // The tag's end: the first ">" unless a quoted value holds one.
+        int64_t i = find(lt + 1, '>');
+        if (i < 0)
             break;
+        if (quoteIn(lt + 1, i)) {
+            int quote = 0;
+            for (int c = at(i = lt + 1); c >= 0; c = at(++i)) {
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (at(i) < 0)
+                break;
+        }
         const bool empty = at(i - 1) == '/';
         const int64_t tagEnd = i + 1;
+        if (depth_ > 3) {
+            depth_ += !empty;
+            pos_ = tagEnd;
+            continue;
+        }
+        const std::string name = nameAt(lt + 1);
         const uint8_t tag = camt::TagOf(platform::XmlEventReader::LocalName(name));
         if (statementEntry(tag)) {
             if (firstEntry_ < 0)
                 firstEntry_ = lt;
-            if (lt > piece.begin && lt - piece.begin >= pieceBytes_)
+            // The first piece is short: the inserts start early.
+            const int64_t want = piece.index == 0 ? std::min<int64_t>(pieceBytes_, 1 << 18)
+                                                  : pieceBytes_;
+            if (lt > piece.begin && lt - piece.begin >= want)
                 return cut(lt);
             ++entries_;
             ++piece.entries;
@@ -208,8 +242,11 @@ bool CamtSplit::Next(CamtPiece &piece)
         default:
             break;
         }
-        if (!empty)
-            open_.push_back({name, tag});
+        if (!empty) {
+            ++depth_;
+            if (depth_ <= 3)
+                open_.push_back({name, tag});
+        }
         pos_ = tagEnd;
     }
     done_ = true;

@@ -47,7 +47,14 @@ class CamtSplit
         std::string name; // as written, prefix and all
         uint8_t tag;      // of its local name
     };
-    int at(int64_t offset);
+    int at(int64_t offset)
+    {
+        const uint64_t i = uint64_t(offset - bufAt_);
+        return i < buf_.size() ? static_cast<unsigned char>(buf_[i]) : load(offset);
+    }
+    int load(int64_t offset);
+    // Whether a quote stands in [from, to).
+    bool quoteIn(int64_t from, int64_t to);
     int64_t find(int64_t from, char c);
     int64_t find(int64_t from, const char *text);
     bool startsWith(int64_t offset, const char *text);
@@ -64,7 +71,8 @@ class CamtSplit
     bool done_ = false;
     size_t next_ = 0;
     int64_t entries_ = 0;
-    std::vector<Open> open_;
+    std::vector<Open> open_; // the elements open down to the statement
+    size_t depth_ = 0;       // elements open
     int64_t rootTagEnd_ = -1;
     int64_t messageAt_ = -1, messageTagEnd_ = -1;
     int64_t groupAt_ = -1;                       // start of the message's GrpHdr being walked

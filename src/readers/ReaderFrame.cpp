@@ -145,6 +145,16 @@ int64_t ReaderFrame::InsertEntryRow(const StatementRow &row)
     return CAMTMT940::DBbf.LastRowID();
 }
 
+void ReaderFrame::countEntryRow()
+{
+    ++CAMTMT940::iDETAILcount;
+}
+
+int64_t ReaderFrame::lastRowId() const
+{
+    return CAMTMT940::DBbf.LastRowID();
+}
+
 void ReaderFrame::InsertBalance(const StatementRow &row)
 {
     balanceOut_->Insert(row);

@@ -83,6 +83,19 @@ class ReaderFrame
     // rows of a batch). Returns the rowid of the new row.
     int64_t InsertEntryRow() { return InsertEntryRow(entry_); }
     int64_t InsertEntryRow(const StatementRow &row);
+    // The same for any row RowInserter::InsertRow takes.
+    template <class Row>
+    int64_t InsertEntryCells(const Row &row)
+    {
+        countEntryRow();
+        entryOut_->InsertRow(row);
+        return lastRowId();
+    }
+    template <class Row>
+    void InsertBalanceCells(const Row &row)
+    {
+        balanceOut_->InsertRow(row);
+    }
     // Inserts a Balansen row, the balance row by default.
     void InsertBalance() { InsertBalance(balance_); }
     void InsertBalance(const StatementRow &row);
@@ -109,6 +122,8 @@ class ReaderFrame
 
   private:
     void rollback();
+    void countEntryRow();
+    int64_t lastRowId() const;
     std::filesystem::path filePath_;
     std::filesystem::path databasePath_;
     std::string fileName_;
