@@ -1,18 +1,16 @@
 #include "readers/CamtBatch.h"
 
-#include <array>
-#include <cstring>
 #include <stdexcept>
 
 #include "readers/CamtFrameOutput.h"
+#include "readers/RowBatch.h"
 #include "statements/CAMTMT940.h"
 
 namespace readers {
 
 namespace {
 
-using Col = StatementSchema::Col;
-using State = StatementRow::State;
+using namespace batch;
 
 enum Op : char {
     kEntryRow = 'T',
@@ -25,89 +23,6 @@ enum Op : char {
     kAmtDtlsNumber = 'D',
     kAmtDtlsText = 'd',
     kAmountOnce = 'O',
-};
-
-template <class T>
-void put(std::string &to, T value)
-{
-    char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    to.append(bytes, sizeof value);
-}
-
-void putText(std::string &to, std::string_view text)
-{
-    put(to, uint32_t(text.size()));
-    to.append(text);
-}
-
-void putRow(std::string &to, const StatementRow &row)
-{
-    for (size_t i = 0; i < StatementSchema::kColumnCount; ++i) {
-        const Col c = Col(i);
-        const State state = row.StateOf(c);
-        if (state == State::Unset)
-            continue;
-        put(to, uint8_t(i));
-        put(to, uint8_t(state));
-        if (state == State::Text)
-            putText(to, row.Text(c));
-        else
-            put(to, row.Number(c));
-    }
-    put(to, uint8_t(0xFF));
-}
-
-class Reading
-{
-  public:
-    explicit Reading(std::string_view bytes) : bytes_(bytes) {}
-    bool More() const { return at_ < bytes_.size(); }
-    template <class T>
-    T get()
-    {
-        T value;
-        std::memcpy(&value, bytes_.data() + at_, sizeof value);
-        at_ += sizeof value;
-        return value;
-    }
-    std::string_view text()
-    {
-        const uint32_t n = get<uint32_t>();
-        std::string_view t = bytes_.substr(at_, n);
-        at_ += n;
-        return t;
-    }
-    // A packed row, read in place: its texts stay in the batch.
-    class Row
-    {
-      public:
-        State StateOf(Col c) const { return state_[size_t(c)]; }
-        bool IsSet(Col c) const { return StateOf(c) != State::Unset; }
-        std::string_view Text(Col c) const { return text_[size_t(c)]; }
-        double Number(Col c) const { return number_[size_t(c)]; }
-
-      private:
-        friend class Reading;
-        std::array<State, StatementSchema::kColumnCount> state_{};
-        std::array<std::string_view, StatementSchema::kColumnCount> text_;
-        std::array<double, StatementSchema::kColumnCount> number_{};
-    };
-    void row(Row &row)
-    {
-        row.state_.fill(State::Unset);
-        for (uint8_t i = get<uint8_t>(); i != 0xFF; i = get<uint8_t>()) {
-            row.state_[i] = State(get<uint8_t>());
-            if (row.state_[i] == State::Text)
-                row.text_[i] = text();
-            else
-                row.number_[i] = get<double>();
-        }
-    }
-
-  private:
-    std::string_view bytes_;
-    size_t at_ = 0;
 };
 
 } // namespace
@@ -230,8 +145,8 @@ void CamtBatchOutput::UpdateEntryAmountOnce(int64_t row, bool first, bool amount
 
 void ApplyCamtBatch(std::string_view batch, CamtFrameOutput &out, std::vector<int64_t> &rowids)
 {
-    Reading in(batch);
-    Reading::Row row;
+    BatchReading in(batch);
+    BatchReading::Row row;
     const auto rowid = [&](int64_t ordinal) {
         if (ordinal < 0 || size_t(ordinal) >= rowids.size())
             throw std::runtime_error("batch names a row it did not insert");

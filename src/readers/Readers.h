@@ -27,7 +27,11 @@ namespace readers {
 // by ReadCAMT053Serial; both store the same.
 void ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadCAMT053Serial(const platform::FolderItem &file, const platform::FolderItem &database);
+// Large MT940 files are walked on a thread of their own beside the inserts
+// (ReadMT940Beside), the others by ReadMT940Serial; both store the same.
 void ReadMT940(const platform::FolderItem &file, const platform::FolderItem &database);
+void ReadMT940Serial(const platform::FolderItem &file, const platform::FolderItem &database);
+void ReadMT940Beside(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadCODA(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database);
 

@@ -13,52 +13,20 @@
 #include <random>
 #include <thread>
 
-#include "platform/db.h"
 #include "platform/text.h"
 #include "readers/CamtParallel.h"
 #include "readers/Readers.h"
 #include "statements/CAMTMT940.h"
+#include "readers/ImportEquality.h"
 #include "support/ReaderHarness.h"
 
 namespace fs = std::filesystem;
 using readertest::Harness;
 
+using readertest::Dump;
+using readertest::JobState;
+
 namespace {
-
-// Every table of the database, row by row, each value quoted with its type.
-std::string Dump(const fs::path &database)
-{
-    platform::Database db(database);
-    EXPECT_TRUE(db.Connect());
-    std::string out;
-    for (const char *table : {"Transactions", "Balansen", "Generiek"}) {
-        const std::vector<std::string> columns = db.ColumnNames(table);
-        std::string sql = "SELECT quote(rowid)";
-        for (const std::string &c : columns) {
-            const std::string q = platform::QuoteIdentifier(c);
-            sql += " || '|' || typeof(" + q + ") || ':' || quote(" + q + ")";
-        }
-        sql += " AS line FROM " + platform::QuoteIdentifier(table) + " ORDER BY rowid";
-        out += std::string("== ") + table + "\n";
-        for (auto rs = db.Select(sql); !rs.AtEnd(); rs.MoveNext())
-            out += rs.Field("line") + "\n";
-    }
-    return out;
-}
-
-// What an import shows besides its tables.
-std::string JobState()
-{
-    std::string accounts;
-    for (size_t i = 0; i < CAMTMT940::sIBANread.size(); ++i)
-        accounts += CAMTMT940::sIBANread[i] + ";";
-    return "NTRYcount " + std::to_string(CAMTMT940::iNTRYcount.load()) + "\nDETAILcount " +
-           std::to_string(CAMTMT940::iDETAILcount.load()) + "\ncurrent " +
-           std::to_string(CAMTMT940::iBANKcurrent.load()) + "\ntotal " +
-           std::to_string(CAMTMT940::iBANKtotal.load()) + "\nstatus " +
-           CAMTMT940::sBANKstatus.Get() + "\ndone " + std::to_string(CAMTMT940::bBANKklaar.load()) +
-           "\naccounts " + accounts + "\nerror " + CAMTMT940::sERROR.Get();
-}
 
 readers::CamtParallelOptions gOptions;
 readers::CamtParallelReport gReport;
