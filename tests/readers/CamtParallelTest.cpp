@@ -427,3 +427,34 @@ TEST(CamtParallel, CancelStopsEveryThreadAndKeepsNothingOfTheFile)
         EXPECT_EQ(CAMTMT940::iNTRYcount.load(), 20000);
     }
 }
+
+TEST(CamtParallel, ProgressFollowsTheFileInOrder)
+{
+    const fs::path file = WriteFile("progress.xml", Generated(6000, 4));
+    Harness h("progress");
+    gOptions = {};
+    gOptions.threads = 4;
+    gOptions.pieceBytes = 20000;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        h.Run(&ReadInPieces, file);
+        done = true;
+    });
+    // Entries and bytes are counted as the rows go in, in file order: the
+    // values the job window shows never go back.
+    int64_t lastEntries = 0, lastBytes = 0;
+    bool backwards = false;
+    while (!done) {
+        const int64_t bytes = CAMTMT940::iBANKbytesRead.load();
+        const int64_t entries = CAMTMT940::iBANKcurrent.load();
+        backwards |= bytes < lastBytes || entries < lastEntries;
+        lastBytes = bytes;
+        lastEntries = entries;
+    }
+    reader.join();
+    ASSERT_TRUE(gReport.parallel) << gReport.serialBecause;
+    EXPECT_FALSE(backwards);
+    EXPECT_EQ(CAMTMT940::iBANKcurrent.load(), 6000);
+    EXPECT_EQ(CAMTMT940::iBANKbytesTotal.load(), int64_t(fs::file_size(file)));
+    EXPECT_GT(CAMTMT940::iBANKbytesRead.load(), int64_t(fs::file_size(file)) * 9 / 10);
+}
