@@ -19,6 +19,7 @@
 #include "statements/CAMTMT940.h"
 #include "readers/ImportEquality.h"
 #include "support/ReaderHarness.h"
+#include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
 using readertest::Harness;
@@ -90,7 +91,7 @@ std::vector<readers::CamtParallelReport> ExpectSameAsSerial(const std::vector<fs
 
 fs::path WriteFile(const std::string &name, const std::string &bytes)
 {
-    const fs::path dir = fs::temp_directory_path() / "camt-pieces";
+    const fs::path dir = testsupport::home() / "camt-pieces";
     fs::create_directories(dir);
     const fs::path p = dir / name;
     platform::WriteFileBytes(p, bytes);

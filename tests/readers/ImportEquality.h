@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "platform/db.h"
@@ -12,12 +13,14 @@
 namespace readertest {
 
 // Every table of the database, row by row, each value quoted with its type.
-inline std::string Dump(const std::filesystem::path &database)
+inline std::string Dump(const std::filesystem::path &database,
+                        std::initializer_list<const char *> tables = {"Transactions", "Balansen",
+                                                                      "Generiek"})
 {
     platform::Database db(database);
     EXPECT_TRUE(db.Connect());
     std::string out;
-    for (const char *table : {"Transactions", "Balansen", "Generiek"}) {
+    for (const char *table : tables) {
         const std::vector<std::string> columns = db.ColumnNames(table);
         std::string sql = "SELECT quote(rowid)";
         for (const std::string &c : columns) {
