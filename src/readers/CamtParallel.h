@@ -19,7 +19,7 @@ struct CamtParallelOptions
 {
     size_t threads = 0;            // parsing threads; 0: one per core, at most kMaxThreads
     size_t pieceBytes = 2 << 20;   // bytes of the file a piece holds at least
-    size_t queueBytes = 16 << 20;  // bytes of rows waiting to be inserted, at most
+    size_t queueBytes = 12 << 20;  // bytes of rows waiting to be inserted, at most
     size_t batchBytes = 256 << 10; // bytes of rows handed over at once
     static constexpr size_t kMaxThreads = 6;
 };
