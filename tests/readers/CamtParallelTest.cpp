@@ -459,3 +459,46 @@ TEST(CamtParallel, ProgressFollowsTheFileInOrder)
     EXPECT_EQ(CAMTMT940::iBANKbytesTotal.load(), int64_t(fs::file_size(file)));
     EXPECT_GT(CAMTMT940::iBANKbytesRead.load(), int64_t(fs::file_size(file)) * 9 / 10);
 }
+
+TEST(CamtParallel, DamagedDocumentsStoreAndReportWhatTheSerialReaderDoes)
+{
+    // Markup torn, doubled or moved at random places: wherever the cut lands,
+    // the pieces either store what the serial reader stores or hand the file
+    // to it.
+    const std::string good = Generated(40, 5);
+    std::mt19937 random(7);
+    const std::string snippets[] = {"<",     ">",      "</Ntry>", "<Ntry>", "<!--",     "-->",
+                                    "<![CDATA[", "]]>", "\"",     "<?x ",   "</Stmt>", "<Stmt>",
+                                    "&amp;", "&",      "/>",      "<Ntry/>"};
+    gOptions = {};
+    gOptions.threads = 3;
+    gOptions.pieceBytes = 1;
+    gOptions.queueBytes = 4096;
+    gOptions.batchBytes = 256;
+    size_t inPieces = 0;
+    for (int round = 0; round < 120; ++round) {
+        std::string damaged = good;
+        const size_t at = random() % damaged.size();
+        switch (round % 3) {
+        case 0:
+            damaged.insert(at, snippets[random() % std::size(snippets)]);
+            break;
+        case 1:
+            damaged.erase(at, 1 + random() % 12);
+            break;
+        default: {
+            const size_t from = random() % damaged.size();
+            damaged.insert(at, damaged.substr(from, 1 + random() % 200));
+        }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path file = WriteFile("damaged.xml", damaged);
+        const Outcome serial = Import("serial", &readers::ReadCAMT053Serial, {file});
+        const Outcome pieces = Import("pieces", &ReadInPieces, {file});
+        ASSERT_EQ(pieces.dump, serial.dump);
+        ASSERT_EQ(pieces.state, serial.state);
+        inPieces += pieces.report.parallel;
+    }
+    // Damage inside a text leaves some of them whole, and those stay in pieces.
+    EXPECT_GT(inPieces, 0u);
+}
