@@ -251,22 +251,24 @@ void PieceReaders::parse(const CamtPiece &piece)
         }
         if (ok && result.failure.empty() && piece.last)
             ok = reader.Parse({}, true);
-        if (!result.failure.empty())
-            ;
-        else if (reader.Cancelled())
-            result.failure = "stopped";
-        else if (!ok)
-            result.failure = "the piece has a fault";
-        else if (checkUtf8_ && !utf8.Complete())
-            result.failure = "not UTF-8";
-        else if (reader.CutTexts() > 0)
-            result.failure = "texts cut";
-        else if (out.Entries() != piece.entries)
-            result.failure = "entries not where the cut saw them";
-        else if (!piece.last && !reader.BetweenEntries())
-            result.failure = "the piece does not end between entries";
-        else if (!out.Flush())
-            result.failure = "stopped";
+        // Why the serial reader must read the file instead ("" when the piece holds).
+        const auto fault = [&]() -> std::string {
+            if (reader.Cancelled())
+                return "stopped";
+            if (!ok)
+                return "the piece has a fault";
+            if (checkUtf8_ && !utf8.Complete())
+                return "not UTF-8";
+            if (reader.CutTexts() > 0)
+                return "texts cut";
+            if (out.Entries() != piece.entries)
+                return "entries not where the cut saw them";
+            if (!piece.last && !reader.BetweenEntries())
+                return "the piece does not end between entries";
+            return out.Flush() ? "" : "stopped";
+        };
+        if (result.failure.empty())
+            result.failure = fault();
         result.ok = result.failure.empty();
         result.end = reader.CarriedState();
     } catch (const std::exception &e) {
