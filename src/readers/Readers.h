@@ -20,6 +20,7 @@
 // throws ends the job with the message in sERROR; the worker then rolls back
 // and closes DBbf. ReaderFrame does all of this for a reader.
 #include "platform/files.h"
+#include "readers/ReaderFrame.h"
 
 namespace readers {
 
@@ -27,12 +28,17 @@ namespace readers {
 // by ReadCAMT053Serial; both store the same.
 void ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadCAMT053Serial(const platform::FolderItem &file, const platform::FolderItem &database);
-// Large MT940 files are walked on a thread of their own beside the inserts
-// (ReadMT940Beside), the others by ReadMT940Serial; both store the same.
+// The line formats: a large file is read on a thread of its own beside the
+// inserts (RunLineReaderBeside), the others as RunLineReader reads them; both
+// store the same. The ...With forms take the runner to use.
 void ReadMT940(const platform::FolderItem &file, const platform::FolderItem &database);
-void ReadMT940Serial(const platform::FolderItem &file, const platform::FolderItem &database);
-void ReadMT940Beside(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadCODA(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database);
+void ReadMT940With(LineRunner run, const platform::FolderItem &file,
+                   const platform::FolderItem &database);
+void ReadCODAWith(LineRunner run, const platform::FolderItem &file,
+                  const platform::FolderItem &database);
+void ReadOFX10With(LineRunner run, const platform::FolderItem &file,
+                   const platform::FolderItem &database);
 
 } // namespace readers

@@ -62,7 +62,11 @@ TEST(LargeImport, TheJobStoresWhatTheSerialReadersStore)
     {
         Harness h("large-serial");
         h.Run(&readers::ReadCAMT053Serial, camt);
-        h.Run(&readers::ReadMT940Serial, mt940);
+        h.Run(
+            [](const platform::FolderItem &file, const platform::FolderItem &database) {
+                readers::ReadMT940With(&readers::RunLineReader, file, database);
+            },
+            mt940);
         ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
         ASSERT_GT(CAMTMT940::iNTRYcount.load(), 30000);
         serial = readertest::Dump(h.Database(), {"Transactions", "Balansen"});
