@@ -55,7 +55,7 @@ void CamtBatchOutput::InsertBalance()
 {
     if (quiet_)
         return;
-    batch_ += kBalanceRow;
+    batch_.push_back(char(kBalanceRow));
     putRow(batch_, balance_);
     sent();
 }
@@ -64,7 +64,7 @@ int64_t CamtBatchOutput::InsertEntryRow(const StatementRow &row)
 {
     if (quiet_)
         return 0;
-    batch_ += kEntryRow;
+    batch_.push_back(char(kEntryRow));
     putRow(batch_, row);
     sent();
     return rows_++;
@@ -75,7 +75,7 @@ int64_t CamtBatchOutput::StartEntry(int64_t byteIndex)
     if (quiet_)
         return 0;
     const int64_t number = firstNumber_ + entries_++;
-    batch_ += kEntryStart;
+    batch_.push_back(char(kEntryStart));
     put(batch_, number);
     put(batch_, byteIndex + shift_);
     sent();
@@ -86,7 +86,7 @@ void CamtBatchOutput::AddAccount(const std::string &account)
 {
     if (quiet_)
         return;
-    batch_ += kAccount;
+    batch_.push_back(char(kAccount));
     putText(batch_, account);
 }
 
@@ -94,7 +94,7 @@ void CamtBatchOutput::SetStatus(const std::string &status)
 {
     if (quiet_)
         return;
-    batch_ += kStatus;
+    batch_.push_back(char(kStatus));
     putText(batch_, status);
 }
 
@@ -102,7 +102,7 @@ void CamtBatchOutput::AddToTotal(int64_t count)
 {
     if (quiet_)
         return;
-    batch_ += kTotal;
+    batch_.push_back(char(kTotal));
     put(batch_, count);
 }
 
@@ -114,7 +114,7 @@ void CamtBatchOutput::Checkpoint()
 
 void CamtBatchOutput::UpdateAddtlNtryInf(int64_t row, std::string_view text)
 {
-    batch_ += kAddtlNtryInf;
+    batch_.push_back(char(kAddtlNtryInf));
     put(batch_, row);
     putText(batch_, text);
     sent();
@@ -122,21 +122,21 @@ void CamtBatchOutput::UpdateAddtlNtryInf(int64_t row, std::string_view text)
 
 void CamtBatchOutput::UpdateAmtDtlsAmt(int64_t row, double value)
 {
-    batch_ += kAmtDtlsNumber;
+    batch_.push_back(char(kAmtDtlsNumber));
     put(batch_, row);
     put(batch_, value);
 }
 
 void CamtBatchOutput::UpdateAmtDtlsAmt(int64_t row, std::string_view text)
 {
-    batch_ += kAmtDtlsText;
+    batch_.push_back(char(kAmtDtlsText));
     put(batch_, row);
     putText(batch_, text);
 }
 
 void CamtBatchOutput::UpdateEntryAmountOnce(int64_t row, bool first, bool amountless)
 {
-    batch_ += kAmountOnce;
+    batch_.push_back(char(kAmountOnce));
     put(batch_, row);
     put(batch_, uint8_t(first));
     put(batch_, uint8_t(amountless));
