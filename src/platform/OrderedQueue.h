@@ -2,8 +2,8 @@
 // Items from several producers to one consumer, in the order of the
 // producers' sequence numbers: producer n's items are taken after every item
 // of producers 0..n-1. The items waiting are bounded by their bytes; the
-// producer of the sequence being taken is never held back, so the queue
-// cannot lock up however the producers run ahead.
+// producer of the sequence being taken waits only while items of its own are
+// there to be taken, so the queue cannot lock up however the others run ahead.
 //
 //   OrderedQueue<std::string> q(32 << 20);
 //   worker n:  q.Push(n, std::move(batch), batch.size()); ... q.Finish(n);
@@ -24,13 +24,19 @@ class OrderedQueue
   public:
     explicit OrderedQueue(size_t maxBytes) : maxBytes_(maxBytes) {}
 
-    // Waits while the queue is full and sequence is not the one being taken;
-    // false when the queue was stopped (the item is dropped).
+    // Waits while the queue is full, unless sequence is the one being taken
+    // and none of its items waits; false when the queue was stopped (the
+    // item is dropped).
     bool Push(size_t sequence, T item, size_t bytes)
     {
         std::unique_lock<std::mutex> lock(m_);
         room_.wait(lock, [&] {
-            return stopped_ || sequence <= taking_ || bytes_ + bytes <= maxBytes_ || bytes_ == 0;
+            if (stopped_ || bytes_ + bytes <= maxBytes_ || bytes_ == 0)
+                return true;
+            if (sequence != taking_)
+                return false;
+            const auto it = slots_.find(sequence);
+            return it == slots_.end() || it->second.items.empty();
         });
         if (stopped_)
             return false;

@@ -50,33 +50,48 @@ TEST(OrderedQueue, ItemsComeInTheOrderOfTheirSequencesWhateverOrderTheyArePushed
     }
 }
 
-TEST(OrderedQueue, ALaterSequenceWaitsForRoomTheOneBeingTakenNever)
+TEST(OrderedQueue, EveryProducerWaitsForRoomTheOneBeingTakenOnlyForItsOwnItems)
 {
     OrderedQueue<std::string> q(10);
-    // The sequence being taken goes past the bound.
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(q.Push(0, "abcd", 4));
-    EXPECT_EQ(q.Bytes(), 20u);
-    std::atomic<bool> pushed{false};
+    // A later sequence fills the queue and then waits for room.
+    ASSERT_TRUE(q.Push(1, "abcd", 4));
+    ASSERT_TRUE(q.Push(1, "efgh", 4));
+    std::atomic<bool> laterPushed{false};
     std::thread later([&] {
-        EXPECT_TRUE(q.Push(1, "wxyz", 4));
-        pushed = true;
+        EXPECT_TRUE(q.Push(1, "ijkl", 4));
+        laterPushed = true;
         q.Finish(1);
     });
+    // The sequence being taken gets in although the queue is full: nothing
+    // of it waits, so the consumer could not go on without it.
+    std::atomic<bool> firstPushed{false};
+    std::thread first([&] {
+        EXPECT_TRUE(q.Push(0, "wxyz", 4));
+        firstPushed = true;
+    });
+    first.join();
+    EXPECT_TRUE(firstPushed.load());
+    // Now one of its own waits: the next item waits for room like any other.
+    std::atomic<bool> secondPushed{false};
+    std::thread second([&] {
+        EXPECT_TRUE(q.Push(0, "0123", 4));
+        secondPushed = true;
+        q.Finish(0);
+    });
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(pushed.load()) << "a later sequence went past the bound";
+    EXPECT_FALSE(secondPushed.load()) << "the sequence being taken went past the bound";
+    EXPECT_FALSE(laterPushed.load()) << "a later sequence went past the bound";
     std::string item;
-    // Room for it once the waiting bytes are down to 6.
-    for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(q.Pop(0, item, 1000ms), Got::Item);
-    q.Finish(0);
-    ASSERT_EQ(q.Pop(0, item, 1000ms), Got::Item);
-    ASSERT_EQ(q.Pop(0, item, 1000ms), Got::Finished);
-    ASSERT_EQ(q.Pop(1, item, 1000ms), Got::Item);
-    EXPECT_EQ(item, "wxyz");
+    std::vector<std::string> got;
+    for (size_t n = 0; n < 2; ++n)
+        for (Got g; (g = q.Pop(n, item, 1000ms)) != Got::Finished;) {
+            ASSERT_EQ(g, Got::Item);
+            got.push_back(item);
+        }
+    second.join();
     later.join();
-    EXPECT_TRUE(pushed.load());
-    EXPECT_EQ(q.Pop(1, item, 1000ms), Got::Finished);
+    EXPECT_EQ(got, (std::vector<std::string>{"wxyz", "0123", "abcd", "efgh", "ijkl"}));
+    EXPECT_EQ(q.Bytes(), 0u);
 }
 
 TEST(OrderedQueue, StopFreesWaitingProducersAndTheConsumer)
