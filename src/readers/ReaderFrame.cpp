@@ -451,6 +451,9 @@ void RunLineReaderBeside(const platform::FolderItem &file, const platform::Folde
     ReaderFrame frame(file, database);
     platform::OrderedQueue<std::string> queue(kBesideQueueBytes);
     std::atomic<bool> stop{false};
+    // What the walker leaves here outlives it: every way out joins it first.
+    std::string failure;
+    bool cancelled = false;
     std::thread walker;
     const auto finish = [&] {
         stop = true;
@@ -463,8 +466,6 @@ void RunLineReaderBeside(const platform::FolderItem &file, const platform::Folde
             return;
         // RunLineReader's steps on the walker's thread; what it throws is
         // kept for the file's frame to report here, after the rows before it.
-        std::string failure;
-        bool cancelled = false;
         ReaderFrame::Beside beside;
         beside.send = [&queue](std::string &&batch) {
             const size_t bytes = batch.size();
@@ -472,7 +473,7 @@ void RunLineReaderBeside(const platform::FolderItem &file, const platform::Folde
         };
         beside.firstNumber = CAMTMT940::iNTRYcount.load() + 1;
         beside.stop = &stop;
-        walker = std::thread([&] {
+        walker = std::thread([&, beside = std::move(beside)]() mutable {
             ReaderFrame walk(file, std::move(beside));
             const auto checkpoint = [&] {
                 walk.Checkpoint();
