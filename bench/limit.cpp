@@ -8,6 +8,9 @@
 //   limit [--keep DIR] FILE
 //
 // Prints one line: kind, entries, rows, balances, parse, insert and total seconds.
+// The total is the floor of a serial import; the insert phase alone is the
+// floor of one whose parse runs beside its inserts (on other threads), since
+// one thread inserts every row.
 #include "GenCommon.h"
 #include "InputKind.h"
 #include "StatementColumns.h"

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "readers/CamtOutput.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
 #include "readers/ReaderMessages.h"
@@ -57,12 +58,11 @@ constexpr Col kDetailColumns[] = {
 
 constexpr size_t kMessage = 1;   // Document/BkToCstmrStmt
 constexpr size_t kStatement = 2; // .../Stmt, Rpt or Ntfctn
-constexpr size_t kEntry = 3;     // .../Ntry, also Bal, Acct, TxsSummry
 constexpr size_t kDetail = 5;    // .../Ntry/NtryDtls/TxDtls
 
 } // namespace
 
-Camt053reader::Camt053reader(readers::ReaderFrame &frame, const std::string &encoding)
+Camt053reader::Camt053reader(readers::CamtOutput &frame, const std::string &encoding)
     : platform::XmlEventReader(encoding), frame_(frame)
 {
     SetEndNames(false); // the tag stack says which element ends
@@ -398,10 +398,8 @@ void Camt053reader::startEntry()
     entry_.currency.clear();
     entry_.detailCurrency.clear();
     entry_.detailCurrencies = false;
-    entry_.number = ++CAMTMT940::iNTRYcount;
+    entry_.number = frame_.StartEntry(CurrentByteIndex());
     entry_.line = CurrentLine();
-    ++CAMTMT940::iBANKcurrent;
-    frame_.SetBytesRead(CurrentByteIndex());
     heldCount_ = 0;
     ResetDBtransaction();
     frame_.Checkpoint();
@@ -541,15 +539,10 @@ void Camt053reader::shareEntryAmount()
             row.Set(Col::AmtDtlsAmt, rest);
         return;
     }
-    platform::Statement st =
-        CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AmtDtlsAmt = ?1 WHERE rowid = ?2");
     if (entry_.givenCents == 0)
-        st.Bind(1, readers::NumberValue(amount));
+        frame_.UpdateAmtDtlsAmt(*entry_.amountlessRow, readers::NumberValue(amount));
     else
-        st.Bind(1, std::string_view(rest));
-    st.Bind(2, *entry_.amountlessRow);
-    if (!st.Execute())
-        throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
+        frame_.UpdateAmtDtlsAmt(*entry_.amountlessRow, std::string_view(rest));
 }
 
 bool Camt053reader::detailsAddUp() const
@@ -570,18 +563,8 @@ void Camt053reader::entryAmountOnce()
 {
     // Rows already written: the first keeps the entry's amount, the others
     // get 0; a detail that gave no amount shows none.
-    if (!entry_.rowids.empty()) {
-        platform::Statement st = CAMTMT940::DBbf.Prepare(
-            "UPDATE Transactions SET Details = 'false', Amt = CASE WHEN ?1 THEN Amt ELSE 0 END, "
-            "AmtDtlsAmt = CASE WHEN ?2 THEN NULL ELSE AmtDtlsAmt END WHERE rowid = ?3");
-        for (size_t i = 0; i < entry_.rowids.size(); ++i) {
-            st.Bind(1, int64_t(i == 0));
-            st.Bind(2, int64_t(entry_.rowAmountless[i]));
-            st.Bind(3, entry_.rowids[i]);
-            if (!st.Execute())
-                throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
-        }
-    }
+    for (size_t i = 0; i < entry_.rowids.size(); ++i)
+        frame_.UpdateEntryAmountOnce(entry_.rowids[i], i == 0, entry_.rowAmountless[i]);
     insertHeld(false, true);
 }
 
@@ -663,15 +646,8 @@ void Camt053reader::setAddtlNtryInf(std::string &text)
     // Held rows take it when they go in; rows already written are updated by rowid.
     if (entry_.rowids.empty())
         return;
-    if (!update_)
-        update_.emplace(
-            CAMTMT940::DBbf.Prepare("UPDATE Transactions SET AddtlNtryInf = ?1 WHERE rowid = ?2"));
-    for (int64_t id : entry_.rowids) {
-        update_->Bind(1, std::string_view(entry_.values.Text(Col::AddtlNtryInf)));
-        update_->Bind(2, id);
-        if (!update_->Execute())
-            throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());
-    }
+    for (int64_t id : entry_.rowids)
+        frame_.UpdateAddtlNtryInf(id, entry_.values.Text(Col::AddtlNtryInf));
 }
 
 void Camt053reader::endBalance()

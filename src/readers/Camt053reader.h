@@ -28,13 +28,13 @@
 #include "statements/StatementRow.h"
 
 namespace readers {
-class ReaderFrame;
+class CamtOutput;
 }
 
 class Camt053reader : public platform::XmlEventReader
 {
   public:
-    Camt053reader(readers::ReaderFrame &frame, const std::string &encoding);
+    Camt053reader(readers::CamtOutput &frame, const std::string &encoding);
 
     // Empties the values of the current transaction detail.
     void ResetDBtransaction();
@@ -49,6 +49,23 @@ class Camt053reader : public platform::XmlEventReader
     // Texts cut at readers::kLongestField, and the line of the first.
     size_t CutTexts() const { return cutTexts_; }
     int64_t FirstCutLine() const { return firstCutLine_; }
+
+    // What carries over from one entry of a statement to the next: where a
+    // piece of the file parsed on its own begins, the reader needs it as the
+    // pieces before it left it.
+    struct Carried
+    {
+        StatementRow head;
+        std::string amountCurrency;
+        bool operator==(const Carried &other) const = default;
+    };
+    Carried CarriedState() const { return {head_, amountCurrency_}; }
+    // Between two entries of a statement: the next element may be an entry.
+    bool BetweenEntries() const
+    {
+        return tags_.size() == kEntry && inMessage_ && inStatement_ && !inEntry_ && !inDetail_ &&
+               !inBalance_;
+    }
 
     // Detail rows of one entry held in memory at most.
     static constexpr size_t kHeldRows = 1000;
@@ -140,7 +157,8 @@ class Camt053reader : public platform::XmlEventReader
     void entryAmountOnce();
     void guarded(void (Camt053reader::*step)());
 
-    readers::ReaderFrame &frame_;
+    static constexpr size_t kEntry = 3; // depth of an entry: Document/message/statement/Ntry
+    readers::CamtOutput &frame_;
     std::vector<uint8_t> tags_;
     std::string text_;
     bool textCut_ = false; // text_ reached kLongestField; the rest of its text is passed over
@@ -161,7 +179,6 @@ class Camt053reader : public platform::XmlEventReader
     Entry entry_;
     StatementRow detail_; // the transaction detail's values; its own Amt and CdtDbtInd
     Party debtor_, creditor_;
-    std::optional<platform::Statement> update_;
     StatementRow row_;
     std::vector<StatementRow> held_; // grows to kHeldRows at most; rows keep their memory
     size_t heldCount_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "readers/Camt053reader.h"
+#include "readers/CamtFrameOutput.h"
 #include "readers/ReaderFrame.h"
 #include "readers/ReaderMessages.h"
 #include "readers/Readers.h"
@@ -92,7 +93,8 @@ std::string FailureText(const std::string &fileName, const Camt053reader &reader
 
 } // namespace
 
-void readers::ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database)
+void readers::ReadCAMT053Serial(const platform::FolderItem &file,
+                                const platform::FolderItem &database)
 {
     readers::ReaderFrame frame(file, database);
     try {
@@ -112,7 +114,8 @@ void readers::ReadCAMT053(const platform::FolderItem &file, const platform::Fold
         std::string failure;
         bool cancelled = false;
         {
-            Camt053reader reader(frame, encoding);
+            readers::CamtFrameOutput output(frame);
+            Camt053reader reader(output, encoding);
             const size_t block = std::min<size_t>(kBlock, size_t(in.Size()) + 1);
             frame.SetBytesTotal(int64_t(in.Size()));
             int64_t fed = 0;

@@ -294,13 +294,8 @@ class CodaReader
             text_ += ' ';
             text_ += text;
             lastUstrd_.assign(platform::TrimView(text_));
-            if (!update_)
-                update_.emplace(
-                    CAMTMT940::DBbf.Prepare("UPDATE Transactions SET Ustrd = ?1 WHERE rowid = ?2"));
-            update_->Bind(1, std::string_view(lastUstrd_));
-            update_->Bind(2, *lastRow_);
-            if (!update_->Execute())
-                throw platform::DatabaseException(update_->ErrorMessage(), update_->ErrorCode());
+            f.UpdateRows("UPDATE Transactions SET Ustrd = ?1 WHERE rowid = ?2", lastUstrd_,
+                         *lastRow_);
         }
     }
 
@@ -319,11 +314,7 @@ class CodaReader
     }
 
   public:
-    void Finish(ReaderFrame &f)
-    {
-        endPending(f);
-        update_.reset();
-    }
+    void Finish(ReaderFrame &f) { endPending(f); }
 
   private:
     std::string creDtTm_, bic_, stmtId_, ccy_, iban_, nm_;
@@ -333,17 +324,24 @@ class CodaReader
     std::optional<int64_t> lastRow_;
     std::string lastUstrd_;
     std::string text_; // the movement's text as it is put together
-    std::optional<platform::Statement> update_;
 };
 
 } // namespace
 
-void readers::ReadCODA(const platform::FolderItem &file, const platform::FolderItem &database)
+void readers::ReadCODAWith(LineRunner run, const platform::FolderItem &file,
+                           const platform::FolderItem &database)
 {
     CodaReader coda;
-    readers::RunLineReader(file, database, [&coda](ReaderFrame &f, const Lines &lines, size_t &i) {
-        coda.Handle(f, lines, i);
-        if (i + 1 == lines.size())
-            coda.Finish(f);
-    });
+    run(file, database,
+        [&coda](ReaderFrame &f, const Lines &lines, size_t &i) {
+            coda.Handle(f, lines, i);
+            if (i + 1 == lines.size())
+                coda.Finish(f);
+        },
+        {});
+}
+
+void readers::ReadCODA(const platform::FolderItem &file, const platform::FolderItem &database)
+{
+    ReadCODAWith(LineRunnerFor(file), file, database);
 }

@@ -347,12 +347,8 @@ class OfxReader
             return;
         // The file's rows go in one after the other: the statement's are those
         // from its first on.
-        platform::Statement st = CAMTMT940::DBbf.Prepare(
-            "UPDATE Transactions SET StmtCcy = ?1 WHERE rowid >= ?2 AND StmtCcy = ''");
-        st.Bind(1, std::string_view(ccy_));
-        st.Bind(2, *firstWithoutCurrency_);
-        if (!st.Execute())
-            throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
+        f.UpdateRows("UPDATE Transactions SET StmtCcy = ?1 WHERE rowid >= ?2 AND StmtCcy = ''",
+                     ccy_, *firstWithoutCurrency_);
         firstWithoutCurrency_.reset();
     }
 
@@ -404,7 +400,8 @@ class OfxReader
 
 } // namespace
 
-void readers::ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database)
+void readers::ReadOFX10With(LineRunner run, const platform::FolderItem &file,
+                            const platform::FolderItem &database)
 {
     OfxReader ofx;
     // One element per line: every "<" starts a new line, so a file written on
@@ -412,8 +409,13 @@ void readers::ReadOFX10(const platform::FolderItem &file, const platform::Folder
     readers::LineOptions options;
     options.form = readers::LineForm::Tags;
     options.declaredEncoding = DeclaredEncoding;
-    readers::RunLineReader(
+    run(
         file, database,
         [&ofx](ReaderFrame &f, const Lines &lines, size_t &i) { ofx.Handle(f, lines, i); },
         options);
+}
+
+void readers::ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database)
+{
+    ReadOFX10With(LineRunnerFor(file), file, database);
 }

@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <stdexcept>
+#include <thread>
 
+#include "platform/OrderedQueue.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "readers/RowBatch.h"
 #include "statements/CAMTMT940.h"
 
 namespace readers {
+
+namespace {
+// A beside frame's batch is sent when it holds this much.
+constexpr size_t kBesideBatchBytes = 256 << 10;
+constexpr size_t kBesideQueueBytes = 8 << 20;
+// The inserting thread looks at the stop request at least this often.
+constexpr std::chrono::milliseconds kBesideStopCheck{50};
+} // namespace
 
 // --- Value forms ---
 
@@ -84,8 +98,16 @@ ReaderFrame::ReaderFrame(const platform::FolderItem &file, const platform::Folde
     startAccounts_ = CAMTMT940::sIBANread.size();
 }
 
+ReaderFrame::ReaderFrame(const platform::FolderItem &file, Beside beside)
+    : filePath_(file.Path()), fileName_(file.Name()), beside_(std::move(beside))
+{
+    nextNumber_ = beside_->firstNumber;
+}
+
 ReaderFrame::~ReaderFrame()
 {
+    if (beside_)
+        return;
     if (!committed_)
         rollback();
     CAMTMT940::bBANKklaar.store(true);
@@ -122,17 +144,25 @@ bool ReaderFrame::Open()
     return true;
 }
 
-void ReaderFrame::StartEntry()
+int64_t ReaderFrame::StartEntry()
 {
     using Col = StatementSchema::Col;
     entry_.Clear();
-    int64_t n = ++CAMTMT940::iNTRYcount;
-    ++CAMTMT940::iBANKcurrent;
+    int64_t n = 0;
+    if (beside_) {
+        n = nextNumber_++;
+        record('E');
+        batch::put(batch_, n);
+    } else {
+        n = ++CAMTMT940::iNTRYcount;
+        ++CAMTMT940::iBANKcurrent;
+    }
     char digits[24];
     const auto done = std::to_chars(digits, digits + sizeof digits, n);
     entry_.Set(Col::NTRYcount, std::string_view(digits, size_t(done.ptr - digits)));
     entry_.Set(Col::FileName, fileName_);
     entry_.Set(Col::Details, "false");
+    return n;
 }
 
 void ReaderFrame::EndEntry()
@@ -142,33 +172,75 @@ void ReaderFrame::EndEntry()
 
 int64_t ReaderFrame::InsertEntryRow(const StatementRow &row)
 {
+    if (beside_) {
+        record('T');
+        batch::putRow(batch_, row);
+        sent();
+        return nextRow_++;
+    }
     ++CAMTMT940::iDETAILcount;
     entryOut_->Insert(row);
     return CAMTMT940::DBbf.LastRowID();
 }
 
+void ReaderFrame::countEntryRow()
+{
+    ++CAMTMT940::iDETAILcount;
+}
+
+int64_t ReaderFrame::lastRowId() const
+{
+    return CAMTMT940::DBbf.LastRowID();
+}
+
 void ReaderFrame::InsertBalance(const StatementRow &row)
 {
+    if (beside_) {
+        record('B');
+        batch::putRow(batch_, row);
+        sent();
+        return;
+    }
     balanceOut_->Insert(row);
 }
 
 void ReaderFrame::AddAccount(const std::string &account)
 {
+    if (beside_) {
+        record('A');
+        batch::putText(batch_, account);
+        return;
+    }
     CAMTMT940::AddIBANread(account);
 }
 
 void ReaderFrame::SetStatus(const std::string &status)
 {
+    if (beside_) {
+        record('S');
+        batch::putText(batch_, status);
+        return;
+    }
     CAMTMT940::sBANKstatus.Set(status);
 }
 
 void ReaderFrame::SetTotal(int64_t total)
 {
+    if (beside_) {
+        record('N');
+        batch::put(batch_, total);
+        return;
+    }
     CAMTMT940::iBANKtotal.store(total);
 }
 
 void ReaderFrame::AddToTotal(int64_t count)
 {
+    if (beside_) {
+        record('+');
+        batch::put(batch_, count);
+        return;
+    }
     CAMTMT940::iBANKtotal += count;
 }
 
@@ -182,6 +254,11 @@ std::function<void()> &checkpointWatch()
 
 void ReaderFrame::Checkpoint()
 {
+    if (beside_) {
+        if (beside_->stop && beside_->stop->load(std::memory_order_acquire))
+            throw CAMTMT940::JobCancelled();
+        return;
+    }
     if (const std::function<void()> &watch = checkpointWatch())
         watch();
     CAMTMT940::Checkpoint();
@@ -194,6 +271,12 @@ void ReaderFrame::WatchCheckpoints(std::function<void()> watch)
 
 void ReaderFrame::SetBytesRead(int64_t read)
 {
+    // Beside the inserts the bar follows the rows stored, not the walk.
+    if (beside_) {
+        record('R');
+        batch::put(batch_, read);
+        return;
+    }
     // Once a line: a value for the bar, which orders nothing else.
     CAMTMT940::iBANKbytesRead.store(read, std::memory_order_relaxed);
 }
@@ -203,8 +286,113 @@ void ReaderFrame::SetBytesTotal(int64_t total)
     CAMTMT940::iBANKbytesTotal.store(total);
 }
 
+void ReaderFrame::UpdateRows(const std::string &sql, std::string_view text, int64_t row)
+{
+    if (beside_) {
+        record('U');
+        batch::putText(batch_, sql);
+        batch::putText(batch_, text);
+        batch::put(batch_, row);
+        sent();
+        return;
+    }
+    auto it = updates_.find(sql);
+    if (it == updates_.end())
+        it = updates_.emplace(sql, CAMTMT940::DBbf.Prepare(sql)).first;
+    platform::Statement &st = it->second;
+    st.Bind(1, text);
+    st.Bind(2, row);
+    if (!st.Execute())
+        throw platform::DatabaseException(st.ErrorMessage(), st.ErrorCode());
+}
+
+void ReaderFrame::Report(const std::string &message)
+{
+    if (beside_) {
+        record('X');
+        batch::putText(batch_, message);
+        return;
+    }
+    AppendReaderError(message);
+}
+
+void ReaderFrame::record(char op)
+{
+    batch_ += op;
+}
+
+void ReaderFrame::sent()
+{
+    if (batch_.size() >= kBesideBatchBytes && !Flush())
+        throw CAMTMT940::JobCancelled();
+}
+
+bool ReaderFrame::Flush()
+{
+    if (!beside_ || batch_.empty())
+        return true;
+    std::string full;
+    full.swap(batch_);
+    return beside_->send(std::move(full));
+}
+
+void ReaderFrame::Apply(std::string_view bytes, std::vector<int64_t> &rowids)
+{
+    batch::BatchReading in(bytes);
+    batch::BatchReading::Row row;
+    while (in.More()) {
+        switch (in.get<char>()) {
+        case 'E': {
+            const int64_t number = in.get<int64_t>();
+            if (StartEntry() != number)
+                throw std::runtime_error("entry numbers out of step");
+            Checkpoint();
+            break;
+        }
+        case 'T':
+            in.row(row);
+            rowids.push_back(InsertEntryCells(row));
+            break;
+        case 'B':
+            in.row(row);
+            InsertBalanceCells(row);
+            break;
+        case 'A':
+            AddAccount(std::string(in.text()));
+            break;
+        case 'S':
+            SetStatus(std::string(in.text()));
+            break;
+        case 'N':
+            SetTotal(in.get<int64_t>());
+            break;
+        case '+':
+            AddToTotal(in.get<int64_t>());
+            break;
+        case 'U': {
+            const std::string sql(in.text());
+            const std::string_view text = in.text();
+            const int64_t ordinal = in.get<int64_t>();
+            if (ordinal < 0 || size_t(ordinal) >= rowids.size())
+                throw std::runtime_error("batch names a row it did not insert");
+            UpdateRows(sql, text, rowids[size_t(ordinal)]);
+            break;
+        }
+        case 'X':
+            Report(std::string(in.text()));
+            break;
+        case 'R':
+            SetBytesRead(in.get<int64_t>());
+            break;
+        default:
+            throw std::runtime_error("unknown batch entry");
+        }
+    }
+}
+
 void ReaderFrame::Commit()
 {
+    updates_.clear();
     entryOut_.reset();
     balanceOut_.reset();
     if (!CAMTMT940::DBbf.Commit())
@@ -216,6 +404,7 @@ void ReaderFrame::Commit()
 
 void ReaderFrame::rollback()
 {
+    updates_.clear();
     entryOut_.reset();
     balanceOut_.reset();
     if (open_) {
@@ -300,6 +489,130 @@ void RunLineReader(const platform::FolderItem &file, const platform::FolderItem 
     } catch (...) {
         frame.Fail("onbekende fout.");
     }
+}
+
+void RunLineReaderBeside(const platform::FolderItem &file, const platform::FolderItem &database,
+                         const LineHandler &handle, const LineOptions &options)
+{
+    ReaderFrame frame(file, database);
+    platform::OrderedQueue<std::string> queue(kBesideQueueBytes);
+    std::atomic<bool> stop{false};
+    // What the walker leaves here outlives it: every way out joins it first.
+    std::string failure;
+    bool cancelled = false;
+    std::thread walker;
+    const auto finish = [&] {
+        stop = true;
+        queue.Stop();
+        if (walker.joinable())
+            walker.join();
+    };
+    try {
+        if (!frame.Open())
+            return;
+        // RunLineReader's steps on the walker's thread; what it throws is
+        // kept for the file's frame to report here, after the rows before it.
+        ReaderFrame::Beside beside;
+        beside.send = [&queue](std::string &&batch) {
+            const size_t bytes = batch.size();
+            return queue.Push(0, std::move(batch), bytes);
+        };
+        std::error_code noSize;
+        const uintmax_t size = std::filesystem::file_size(frame.FilePath(), noSize);
+        frame.SetBytesRead(0);
+        frame.SetBytesTotal(noSize ? 0 : int64_t(size));
+        beside.firstNumber = CAMTMT940::iNTRYcount.load() + 1;
+        beside.stop = &stop;
+        walker = std::thread([&, beside = std::move(beside)]() mutable {
+            ReaderFrame walk(file, std::move(beside));
+            const auto checkpoint = [&] {
+                walk.Checkpoint();
+                if (CAMTMT940::StopRequested())
+                    throw CAMTMT940::JobCancelled();
+            };
+            try {
+                Lines::FileOptions read;
+                read.form = options.form;
+                if (options.declaredEncoding)
+                    read.declaredEncoding =
+                        options.declaredEncoding(platform::ReadFileHead(walk.FilePath(), 1024));
+                read.checkpoint = checkpoint;
+                Lines lines = Lines::OfFile(walk.FilePath(), std::move(read));
+                walk.SetTotal(int64_t(lines.size()) - 1);
+                // The lines read stand for their part of the file's bytes.
+                std::error_code noSize;
+                const uintmax_t size = std::filesystem::file_size(walk.FilePath(), noSize);
+                const double bytesPerLine =
+                    noSize || lines.empty() ? 0.0 : double(size) / double(lines.size());
+                walk.SetStatus("TRAN");
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    handle(walk, lines, i);
+                    walk.SetBytesRead(i + 1 == lines.size()
+                                          ? int64_t(size)
+                                          : int64_t(bytesPerLine * double(i + 1)));
+                    checkpoint();
+                    lines.Release(i + 1);
+                }
+                lines.CheckComplete();
+                if (lines.CutLines() > 0)
+                    walk.Report(
+                        LongTextsText(walk.FileName(), lines.CutLines(), lines.FirstCutLine()));
+                if (!walk.Flush())
+                    cancelled = true;
+            } catch (const CAMTMT940::JobCancelled &) {
+                cancelled = true;
+            } catch (const std::exception &e) {
+                walk.Flush();
+                failure = e.what();
+            } catch (...) {
+                walk.Flush();
+                failure = "onbekende fout.";
+            }
+            queue.Finish(0);
+        });
+        std::vector<int64_t> rowids;
+        std::string batch;
+        for (;;) {
+            const auto got = queue.Pop(0, batch, kBesideStopCheck);
+            if (got == platform::OrderedQueue<std::string>::Got::TimedOut) {
+                frame.Checkpoint();
+                continue;
+            }
+            if (got != platform::OrderedQueue<std::string>::Got::Item)
+                break;
+            frame.Apply(batch, rowids);
+            frame.Checkpoint();
+        }
+        finish();
+        if (cancelled)
+            throw CAMTMT940::JobCancelled();
+        if (!failure.empty()) {
+            frame.Fail(failure);
+            return;
+        }
+        frame.Commit();
+    } catch (const CAMTMT940::JobCancelled &) {
+        finish();
+        frame.Fail({});
+        throw;
+    } catch (const std::exception &e) {
+        finish();
+        frame.Fail(e.what());
+    } catch (...) {
+        finish();
+        frame.Fail("onbekende fout.");
+    }
+}
+
+LineRunner LineRunnerFor(const platform::FolderItem &file)
+{
+    // Below this the thread costs more than it gives.
+    constexpr uintmax_t kBesideFrom = 4 << 20;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file.Path(), error);
+    return !error && size >= kBesideFrom && std::thread::hardware_concurrency() >= 2
+               ? &RunLineReaderBeside
+               : &RunLineReader;
 }
 
 } // namespace readers

@@ -20,10 +20,12 @@
 // appends a message naming the file to CAMTMT940::sERROR. A cancelled job is
 // rolled back too and CAMTMT940::JobCancelled passes on to the worker.
 // Unset columns go in as NULL (RowInserter).
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,18 @@ class ReaderFrame
   public:
     // file is the input, database the statement database it is read into.
     ReaderFrame(const platform::FolderItem &file, const platform::FolderItem &database);
+    // A frame for a file parsed beside its inserts: it opens nothing and
+    // touches no job state; what it would write, count and report goes in
+    // file order into batches for send, and the file's own frame applies
+    // them (Apply). firstNumber: the NTRYcount of its first entry. Its
+    // checkpoint throws CAMTMT940::JobCancelled once stop is set or send fails.
+    struct Beside
+    {
+        std::function<bool(std::string &&)> send;
+        int64_t firstNumber = 1;
+        const std::atomic<bool> *stop = nullptr;
+    };
+    ReaderFrame(const platform::FolderItem &file, Beside beside);
     // Rolls back what was not committed and sets CAMTMT940::bBANKklaar.
     ~ReaderFrame();
     ReaderFrame(const ReaderFrame &) = delete;
@@ -75,19 +89,39 @@ class ReaderFrame
     StatementRow &Balance() { return balance_; }
 
     // Entry start: the entry row is emptied, iNTRYcount and iBANKcurrent go
-    // up, and NTRYcount, FileName and Details "false" are set.
-    void StartEntry();
+    // up, and NTRYcount, FileName and Details "false" are set; answers the
+    // entry's number.
+    int64_t StartEntry();
     // Entry end: iDETAILcount goes up and the entry row is inserted.
     void EndEntry();
     // Counts and inserts a Transactions row, the entry row by default (detail
     // rows of a batch). Returns the rowid of the new row.
     int64_t InsertEntryRow() { return InsertEntryRow(entry_); }
     int64_t InsertEntryRow(const StatementRow &row);
+    // The same for any row RowInserter::InsertRow takes.
+    template <class Row> int64_t InsertEntryCells(const Row &row)
+    {
+        countEntryRow();
+        entryOut_->InsertRow(row);
+        return lastRowId();
+    }
+    template <class Row> void InsertBalanceCells(const Row &row) { balanceOut_->InsertRow(row); }
     // Inserts a Balansen row, the balance row by default.
     void InsertBalance() { InsertBalance(balance_); }
     void InsertBalance(const StatementRow &row);
     // Adds a statement account to CAMTMT940::sIBANread once.
     void AddAccount(const std::string &account);
+    // Updates rows the file inserted: sql binds text as ?1 and the id that
+    // InsertEntryRow gave as ?2. Throws platform::DatabaseException on failure.
+    void UpdateRows(const std::string &sql, std::string_view text, int64_t row);
+    // A reader's message for CAMTMT940::sERROR (AppendReaderError).
+    void Report(const std::string &message);
+
+    // Beside frame: sends what is left; false when the import stopped.
+    bool Flush();
+    // The file's frame: applies a beside frame's batch; rowids keeps the
+    // rowids of the rows it inserted, by their order.
+    void Apply(std::string_view batch, std::vector<int64_t> &rowids);
 
     // Progress values of the job window.
     void SetStatus(const std::string &status);
@@ -116,6 +150,11 @@ class ReaderFrame
 
   private:
     void rollback();
+    void countEntryRow();
+    int64_t lastRowId() const;
+    // Beside frame: op is appended to the batch, which is sent when full.
+    void record(char op);
+    void sent();
     std::filesystem::path filePath_;
     std::filesystem::path databasePath_;
     std::string fileName_;
@@ -124,6 +163,10 @@ class ReaderFrame
     StatementRow entry_, balance_;
     bool open_ = false;
     bool committed_ = false;
+    std::optional<Beside> beside_;
+    std::string batch_;
+    int64_t nextNumber_ = 0, nextRow_ = 0;
+    std::map<std::string, platform::Statement, std::less<>> updates_;
     int64_t startEntries_ = 0;
     int64_t startDetails_ = 0;
     size_t startAccounts_ = 0;
@@ -151,5 +194,15 @@ struct LineOptions
 };
 void RunLineReader(const platform::FolderItem &file, const platform::FolderItem &database,
                    const LineHandler &handle, const LineOptions &options = {});
+// The same with the lines read and handled on a thread of their own, by a
+// Beside frame, and the rows inserted on the calling thread as they come,
+// through a queue bounded by bytes: it stores, counts and reports what
+// RunLineReader does.
+void RunLineReaderBeside(const platform::FolderItem &file, const platform::FolderItem &database,
+                         const LineHandler &handle, const LineOptions &options = {});
+using LineRunner = void (*)(const platform::FolderItem &, const platform::FolderItem &,
+                            const LineHandler &, const LineOptions &);
+// RunLineReaderBeside for a file large enough to gain by it, else RunLineReader.
+LineRunner LineRunnerFor(const platform::FolderItem &file);
 
 } // namespace readers

@@ -20,12 +20,25 @@
 // throws ends the job with the message in sERROR; the worker then rolls back
 // and closes DBbf. ReaderFrame does all of this for a reader.
 #include "platform/files.h"
+#include "readers/ReaderFrame.h"
 
 namespace readers {
 
+// Large camt files are parsed on several cores (CamtParallel.h), the others
+// by ReadCAMT053Serial; both store the same.
 void ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database);
+void ReadCAMT053Serial(const platform::FolderItem &file, const platform::FolderItem &database);
+// The line formats: a large file is read on a thread of its own beside the
+// inserts (RunLineReaderBeside), the others as RunLineReader reads them; both
+// store the same. The ...With forms take the runner to use.
 void ReadMT940(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadCODA(const platform::FolderItem &file, const platform::FolderItem &database);
 void ReadOFX10(const platform::FolderItem &file, const platform::FolderItem &database);
+void ReadMT940With(LineRunner run, const platform::FolderItem &file,
+                   const platform::FolderItem &database);
+void ReadCODAWith(LineRunner run, const platform::FolderItem &file,
+                  const platform::FolderItem &database);
+void ReadOFX10With(LineRunner run, const platform::FolderItem &file,
+                   const platform::FolderItem &database);
 
 } // namespace readers

@@ -37,31 +37,3 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table)
         if (at_[k] < 0)
             missing_.push_back(Col(k));
 }
-
-void RowInserter::Insert(const StatementRow &row)
-{
-    for (Col c : missing_)
-        if (row.IsSet(c))
-            throw platform::DatabaseException("No column " + std::string(StatementSchema::Name(c)) +
-                                              " in table " + table_);
-    // The row stays untouched until the step is done, and every set column
-    // is bound again before the next one: the texts need no copy. A binding
-    // outlives the step, so an unset column needs a NULL only when it held a
-    // value the last time.
-    for (size_t i = 0; i < colOf_.size(); ++i) {
-        const Col c = colOf_[i];
-        const auto state = c == Col::Count ? StatementRow::State::Unset : row.StateOf(c);
-        if (state == StatementRow::State::Text) {
-            stmt_.BindStatic(int(i) + 1, std::string_view(row.Text(c)));
-            bound_[i] = 1;
-        } else if (state == StatementRow::State::Number) {
-            stmt_.Bind(int(i) + 1, row.Number(c));
-            bound_[i] = 1;
-        } else if (bound_[i]) {
-            stmt_.BindNull(int(i) + 1);
-            bound_[i] = 0;
-        }
-    }
-    if (!stmt_.Execute())
-        throw platform::DatabaseException(stmt_.ErrorMessage(), stmt_.ErrorCode());
-}

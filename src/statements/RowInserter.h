@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/db.h"
+#include "platform/errors.h"
 #include "statements/StatementRow.h"
 #include "statements/StatementSchema.h"
 
@@ -30,7 +31,10 @@ class RowInserter
     // Writes one row; its texts are bound as they stand, without a copy.
     // Throws platform::DatabaseException when the row sets a column the table
     // does not have, or the insert fails.
-    void Insert(const StatementRow &row);
+    void Insert(const StatementRow &row) { InsertRow(row); }
+    // The same for any row that answers StateOf(c), Text(c) and Number(c) as
+    // StatementRow does (a row read from a packed batch, without a copy).
+    template <class Row> void InsertRow(const Row &row);
 
     const std::string &Table() const { return table_; }
     const std::vector<std::string> &Columns() const { return columns_; }
@@ -46,3 +50,31 @@ class RowInserter
     std::vector<char> bound_;  // holds a value, not NULL, since the last Insert
     platform::Statement stmt_;
 };
+
+template <class Row> void RowInserter::InsertRow(const Row &row)
+{
+    for (Col c : missing_)
+        if (row.IsSet(c))
+            throw platform::DatabaseException("No column " + std::string(StatementSchema::Name(c)) +
+                                              " in table " + table_);
+    // The row stays untouched until the step is done, and every set column
+    // is bound again before the next one: the texts need no copy. A binding
+    // outlives the step, so an unset column needs a NULL only when it held a
+    // value the last time.
+    for (size_t i = 0; i < colOf_.size(); ++i) {
+        const Col c = colOf_[i];
+        const auto state = c == Col::Count ? StatementRow::State::Unset : row.StateOf(c);
+        if (state == StatementRow::State::Text) {
+            stmt_.BindStatic(int(i) + 1, std::string_view(row.Text(c)));
+            bound_[i] = 1;
+        } else if (state == StatementRow::State::Number) {
+            stmt_.Bind(int(i) + 1, row.Number(c));
+            bound_[i] = 1;
+        } else if (bound_[i]) {
+            stmt_.BindNull(int(i) + 1);
+            bound_[i] = 0;
+        }
+    }
+    if (!stmt_.Execute())
+        throw platform::DatabaseException(stmt_.ErrorMessage(), stmt_.ErrorCode());
+}

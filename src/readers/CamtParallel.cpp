@@ -1,0 +1,435 @@
+#include "readers/CamtParallel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/OrderedQueue.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "platform/xmlreader.h"
+#include "readers/Camt053reader.h"
+#include "readers/CamtBatch.h"
+#include "readers/CamtFrameOutput.h"
+#include "readers/CamtSplit.h"
+#include "readers/ReaderFrame.h"
+#include "readers/Readers.h"
+#include "readers/StatementLines.h"
+#include "statements/CAMTMT940.h"
+
+namespace readers {
+
+namespace {
+
+// Below this the threads cost more than they give.
+constexpr int64_t kParallelFrom = 16 << 20;
+constexpr size_t kFeedBlock = 1 << 20;
+// The inserting thread looks at the stop request at least this often.
+constexpr std::chrono::milliseconds kStopCheck{50};
+
+class ReadOnlyFile
+{
+  public:
+    explicit ReadOnlyFile(const std::filesystem::path &path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            throw platform::IOException("het bestand kan niet worden geopend.");
+        size_ = int64_t(st.st_size);
+    }
+    ~ReadOnlyFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+    int Fd() const { return fd_; }
+    int64_t Size() const { return size_; }
+    // Reads exactly n bytes at offset, fewer only at the end of the file.
+    size_t ReadAt(char *into, size_t n, int64_t offset) const
+    {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, into + got, n - got, off_t(offset + int64_t(got)));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                throw platform::IOException("het bestand kan niet worden gelezen.");
+            if (r == 0)
+                break;
+            got += size_t(r);
+        }
+        return got;
+    }
+
+  private:
+    int fd_ = -1;
+    int64_t size_ = 0;
+};
+
+// What a piece's thread leaves for the inserting one.
+struct PieceResult
+{
+    bool started = false; // start holds the state after the replay
+    bool ok = false;
+    bool last = false;
+    std::string failure;
+    Camt053reader::Carried start, end;
+};
+
+class PieceReaders
+{
+  public:
+    PieceReaders(const ReadOnlyFile &file, const std::string &fileName, std::string encoding,
+                 bool checkUtf8, int64_t firstNumber, const CamtParallelOptions &options)
+        : file_(file), fileName_(fileName), encoding_(std::move(encoding)), checkUtf8_(checkUtf8),
+          firstNumber_(firstNumber), options_(options), queue_(options.queueBytes),
+          split_(file.Fd(), file.Size(), int64_t(options.pieceBytes))
+    {}
+    ~PieceReaders() { Stop(); }
+
+    // Cuts the first piece; false when the file holds markup the cut cannot pass over.
+    bool FirstPiece()
+    {
+        CamtPiece piece;
+        split_.Next(piece);
+        first_ = piece;
+        return split_.Safe();
+    }
+    void Start(size_t threads)
+    {
+        for (size_t i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+    void Stop()
+    {
+        stop_.store(true, std::memory_order_release);
+        queue_.Stop();
+        for (std::thread &t : threads_)
+            t.join();
+        threads_.clear();
+    }
+
+    // Inserts the pieces' rows in file order; "" when every piece was read
+    // and applied, otherwise why the serial reader must read the file.
+    std::string Insert(ReaderFrame &frame, size_t &pieces);
+
+  private:
+    void work();
+    void parse(const CamtPiece &piece);
+    void publish(size_t index, PieceResult &&result)
+    {
+        {
+            std::lock_guard<std::mutex> lock(resultsM_);
+            PieceResult &r = results_[index];
+            const bool started = r.started;
+            Camt053reader::Carried start = std::move(r.start);
+            r = std::move(result);
+            if (started && !r.started) {
+                r.started = true;
+                r.start = std::move(start);
+            }
+        }
+        queue_.Finish(index);
+    }
+
+    const ReadOnlyFile &file_;
+    const std::string fileName_;
+    const std::string encoding_;
+    const bool checkUtf8_;
+    const int64_t firstNumber_;
+    const CamtParallelOptions options_;
+    platform::OrderedQueue<std::string> queue_;
+    std::mutex splitM_;
+    CamtSplit split_;
+    std::optional<CamtPiece> first_;
+    bool splitDone_ = false;
+    std::mutex resultsM_;
+    std::map<size_t, PieceResult> results_;
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+void PieceReaders::work()
+{
+    while (!stop_.load(std::memory_order_acquire)) {
+        CamtPiece piece;
+        {
+            std::lock_guard<std::mutex> lock(splitM_);
+            if (first_) {
+                piece = std::move(*first_);
+                first_.reset();
+            } else {
+                if (splitDone_)
+                    return;
+                try {
+                    if (!split_.Next(piece)) {
+                        splitDone_ = true;
+                        return;
+                    }
+                } catch (const std::exception &e) {
+                    splitDone_ = true;
+                    PieceResult failed;
+                    failed.failure = e.what();
+                    publish(piece.index, std::move(failed));
+                    return;
+                }
+            }
+        }
+        parse(piece);
+    }
+}
+
+void PieceReaders::parse(const CamtPiece &piece)
+{
+    PieceResult result;
+    result.last = piece.last;
+    try {
+        CamtBatchOutput out(
+            fileName_, firstNumber_ + piece.entriesBefore, options_.batchBytes,
+            [this, &piece](std::string &&batch) {
+                const size_t bytes = batch.size();
+                return queue_.Push(piece.index, std::move(batch), bytes);
+            },
+            stop_);
+        Camt053reader reader(out, encoding_);
+        bool ok = true;
+        int64_t fed = 0;
+        out.SetQuiet(true);
+        std::string bytes;
+        for (const auto &[offset, length] : piece.replay) {
+            bytes.resize(size_t(length));
+            bytes.resize(file_.ReadAt(bytes.data(), bytes.size(), offset));
+            fed += int64_t(bytes.size());
+            if (ok)
+                ok = reader.Parse(bytes, false);
+        }
+        out.SetQuiet(false);
+        if (!ok) {
+            result.failure = "the state before the piece could not be read";
+            publish(piece.index, std::move(result));
+            return;
+        }
+        out.SetByteShift(piece.begin - fed);
+        {
+            std::lock_guard<std::mutex> lock(resultsM_);
+            PieceResult &r = results_[piece.index];
+            r.start = reader.CarriedState();
+            r.started = true;
+        }
+        Utf8Check utf8;
+        for (int64_t at = piece.begin; ok && at < piece.end;) {
+            const size_t n = size_t(std::min<int64_t>(int64_t(kFeedBlock), piece.end - at));
+            char *buffer = reader.Buffer(n);
+            if (!buffer) {
+                ok = false;
+                break;
+            }
+            const size_t got = file_.ReadAt(buffer, n, at);
+            if (got != n)
+                throw platform::IOException("het bestand kan niet worden gelezen.");
+            if (checkUtf8_ && !utf8.Feed(std::string_view(buffer, n))) {
+                result.failure = "not UTF-8";
+                break;
+            }
+            ok = reader.ParseBuffer(n, false);
+            at += int64_t(n);
+        }
+        if (ok && result.failure.empty() && piece.last)
+            ok = reader.Parse({}, true);
+        // Why the serial reader must read the file instead ("" when the piece holds).
+        const auto fault = [&]() -> std::string {
+            if (reader.Cancelled())
+                return "stopped";
+            if (!ok)
+                return "the piece has a fault";
+            if (checkUtf8_ && !utf8.Complete())
+                return "not UTF-8";
+            if (reader.CutTexts() > 0)
+                return "texts cut";
+            if (out.Entries() != piece.entries)
+                return "entries not where the cut saw them";
+            if (!piece.last && !reader.BetweenEntries())
+                return "the piece does not end between entries";
+            return out.Flush() ? "" : "stopped";
+        };
+        if (result.failure.empty())
+            result.failure = fault();
+        result.ok = result.failure.empty();
+        result.end = reader.CarriedState();
+    } catch (const std::exception &e) {
+        result.ok = false;
+        result.failure = e.what();
+    }
+    publish(piece.index, std::move(result));
+}
+
+std::string PieceReaders::Insert(ReaderFrame &frame, size_t &pieces)
+{
+    CamtFrameOutput out(frame);
+    std::vector<int64_t> rowids;
+    Camt053reader::Carried previous;
+    std::string batch;
+    for (size_t index = 0;; ++index) {
+        rowids.clear();
+        bool checked = index == 0;
+        for (;;) {
+            const auto got = queue_.Pop(index, batch, kStopCheck);
+            if (got == platform::OrderedQueue<std::string>::Got::TimedOut) {
+                frame.Checkpoint();
+                continue;
+            }
+            if (got == platform::OrderedQueue<std::string>::Got::Stopped)
+                return "stopped";
+            if (!checked) {
+                // The piece began from the state of its statement's start;
+                // the pieces before it must have left the reader there.
+                std::lock_guard<std::mutex> lock(resultsM_);
+                const PieceResult &r = results_[index];
+                if (r.started && !(r.start == previous))
+                    return "a piece began in another state than the one before it left";
+                checked = true;
+            }
+            if (got == platform::OrderedQueue<std::string>::Got::Finished)
+                break;
+            try {
+                ApplyCamtBatch(batch, out, rowids);
+            } catch (const CAMTMT940::JobCancelled &) {
+                throw;
+            } catch (const std::exception &e) {
+                return e.what();
+            }
+            frame.Checkpoint();
+        }
+        PieceResult r;
+        {
+            std::lock_guard<std::mutex> lock(resultsM_);
+            r = std::move(results_[index]);
+            results_.erase(index);
+        }
+        if (!r.ok)
+            return r.failure;
+        previous = std::move(r.end);
+        ++pieces;
+        if (r.last)
+            return {};
+    }
+}
+
+// "" when the file can be read in pieces, with the encoding to parse them in.
+std::string PieceEncoding(const std::filesystem::path &path, std::string &encoding, bool &checkUtf8)
+{
+    const std::string declared =
+        platform::XmlEventReader::DeclaredEncoding(platform::ReadFileHead(path, 4096));
+    if (declared.empty()) {
+        // As the serial reader: UTF-8 when every byte is; the pieces check it.
+        encoding = "UTF-8";
+        checkUtf8 = true;
+        return {};
+    }
+    if (platform::EqualsCI(declared, "UTF-8")) {
+        encoding.clear();
+        checkUtf8 = false;
+        return {};
+    }
+    return "encoding " + declared;
+}
+
+// Reads the file in pieces into the open frame and commits; "" when done,
+// otherwise why not, with the frame rolled back.
+std::string ReadInPieces(ReaderFrame &frame, const CamtParallelOptions &options,
+                         CamtParallelReport &report)
+{
+    std::string encoding;
+    bool checkUtf8 = false;
+    std::optional<ReadOnlyFile> file;
+    try {
+        if (std::string why = PieceEncoding(frame.FilePath(), encoding, checkUtf8); !why.empty())
+            return why;
+        file.emplace(frame.FilePath());
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    CAMTMT940::iBANKbytesTotal = file->Size();
+    size_t threads = options.threads;
+    if (threads == 0)
+        threads =
+            std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 1 + options.kMaxThreads) - 1;
+    PieceReaders readers(*file, frame.FileName(), encoding, checkUtf8,
+                         CAMTMT940::iNTRYcount.load() + 1, options);
+    try {
+        if (!readers.FirstPiece())
+            return "markup the cut cannot pass over";
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    readers.Start(threads);
+    std::string why;
+    try {
+        why = readers.Insert(frame, report.pieces);
+        readers.Stop();
+        if (why.empty())
+            frame.Commit();
+    } catch (const CAMTMT940::JobCancelled &) {
+        readers.Stop();
+        frame.Fail({});
+        throw;
+    } catch (const std::exception &e) {
+        why = e.what();
+    }
+    readers.Stop();
+    if (!why.empty())
+        frame.Fail({});
+    return why;
+}
+
+} // namespace
+
+CamtParallelReport ReadCAMT053Parallel(const platform::FolderItem &file,
+                                       const platform::FolderItem &database,
+                                       const CamtParallelOptions &options)
+{
+    CamtParallelReport report;
+    {
+        ReaderFrame frame(file, database);
+        if (!frame.Open())
+            return report;
+        frame.SetTotal(0);
+        CAMTMT940::iXMLfase = 0;
+        report.serialBecause = ReadInPieces(frame, options, report);
+        if (report.serialBecause.empty()) {
+            report.parallel = true;
+            return report;
+        }
+    }
+    // The frame rolled back what the pieces wrote; the serial reader starts afresh.
+    CAMTMT940::bBANKklaar.store(false);
+    report.pieces = 0;
+    ReadCAMT053Serial(file, database);
+    return report;
+}
+
+void ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &database)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file.Path(), error);
+    if (!error && int64_t(size) >= kParallelFrom && std::thread::hardware_concurrency() >= 2)
+        ReadCAMT053Parallel(file, database);
+    else
+        ReadCAMT053Serial(file, database);
+}
+
+} // namespace readers

@@ -1,0 +1,84 @@
+#pragma once
+// Cuts a camt document into pieces that can be parsed on their own. A piece
+// ends where an entry of a statement (Document/message/statement/Ntry) starts,
+// found by a walk over the markup that passes over comments, CDATA sections,
+// processing instructions and attribute values, so a cut is always at a real
+// element boundary and never inside an entry. With each piece comes what
+// brings a fresh parser to the state the document is in where the piece
+// begins: the document's start up to its root's start tag, the message's
+// start tag, its group header and the statement's start up to its first entry.
+//
+// A document type declaration (or any other "<!" markup) ends the cutting:
+// the rest of the file is one last piece, and Safe() says false.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace readers {
+
+struct CamtPiece
+{
+    size_t index = 0;
+    int64_t begin = 0, end = 0; // bytes [begin, end) of the file
+    // Ranges (offset, length) of the file to feed before the piece, in order.
+    std::vector<std::pair<int64_t, int64_t>> replay;
+    int64_t entriesBefore = 0; // statement entries of the file before the piece
+    int64_t entries = 0;       // statement entries that start in it
+    bool last = false;
+};
+
+class CamtSplit
+{
+  public:
+    // fd: the file, open for reading (pread), of size bytes. A piece holds
+    // at least pieceBytes unless the file ends first.
+    CamtSplit(int fd, int64_t size, int64_t pieceBytes);
+
+    // The next piece; false when the last one was given. Throws
+    // platform::IOException when the file cannot be read.
+    bool Next(CamtPiece &piece);
+    // No markup was met that the cutting cannot pass over.
+    bool Safe() const { return safe_; }
+
+  private:
+    struct Open
+    {
+        std::string name; // as written, prefix and all
+        uint8_t tag;      // of its local name
+    };
+    int at(int64_t offset)
+    {
+        const uint64_t i = uint64_t(offset - bufAt_);
+        return i < buf_.size() ? static_cast<unsigned char>(buf_[i]) : load(offset);
+    }
+    int load(int64_t offset);
+    // Whether a quote stands in [from, to).
+    bool quoteIn(int64_t from, int64_t to);
+    int64_t find(int64_t from, char c);
+    int64_t find(int64_t from, const char *text);
+    bool startsWith(int64_t offset, const char *text);
+    std::string nameAt(int64_t offset);
+    bool statementEntry(uint8_t tag) const;
+
+    int fd_;
+    int64_t size_;
+    int64_t pieceBytes_;
+    std::string buf_;
+    int64_t bufAt_ = 0;
+    int64_t pos_ = 0;
+    bool safe_ = true;
+    bool done_ = false;
+    size_t next_ = 0;
+    int64_t entries_ = 0;
+    std::vector<Open> open_; // the elements open down to the statement
+    size_t depth_ = 0;       // elements open
+    int64_t rootTagEnd_ = -1;
+    int64_t messageAt_ = -1, messageTagEnd_ = -1;
+    int64_t groupAt_ = -1;                       // start of the message's GrpHdr being walked
+    std::pair<int64_t, int64_t> group_{-1, -1};  // the message's last whole GrpHdr
+    int64_t statementAt_ = -1, firstEntry_ = -1; // the statement and its first entry
+    std::pair<int64_t, int64_t> statementGroup_{-1, -1}; // the GrpHdr before the statement
+};
+
+} // namespace readers
