@@ -86,29 +86,40 @@ void WindowSTATUSgeneral::Run(int64_t code, Task task, int showAfterMs)
         showAfterMs = showAfterMs_;
     SetTask(code, std::move(task));
     DECLenFUNCT::iTaskprogressBar = code;
-    WindowSTATUSgeneral *w = Instance();
+    // The window's controls are made only when it is shown: a short task
+    // pays for its worker alone.
+    WindowSTATUSgeneral *w = instance_ && !instance_->closing_
+                                 ? instance_.data()
+                                 : (instance_ = new WindowSTATUSgeneral(false)).data();
     // The window is not on screen yet: waiting here for a short task costs
-    // the user less than a window that comes and goes.
+    // the user less than a window that comes and goes. The worker's end
+    // wakes the wait, which never waits out a period.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(showAfterMs);
-    while (!w->thread_.Finished() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (w->thread_.Finished()) {
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(w->endMutex_);
+        ended = w->endCv_.wait_until(lock, until, [w] { return w->bodyEnded_; });
+    }
+    if (ended || w->thread_.Finished()) {
         w->finishWindow(true);
     } else {
+        w->makeControls();
+        w->showTexts();
+        w->timer_->start();
         // The caller waits for the result: it comes as the task ends, not at
         // the next tick of the window's timer.
-        QTimer ended;
-        QObject::connect(&ended, &QTimer::timeout, w, [w] {
+        QTimer end;
+        QObject::connect(&end, &QTimer::timeout, w, [w] {
             if (w->thread_.Finished())
                 w->finishWindow(true);
         });
-        ended.start(10);
+        end.start(10);
         w->exec();
     }
     SetTask(code, {});
 }
 
-WindowSTATUSgeneral::WindowSTATUSgeneral() : QDialog(platform::MainWindow())
+WindowSTATUSgeneral::WindowSTATUSgeneral(bool controls) : QDialog(platform::MainWindow())
 {
     setObjectName("WindowSTATUSgeneral");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -116,7 +127,15 @@ WindowSTATUSgeneral::WindowSTATUSgeneral() : QDialog(platform::MainWindow())
     setWindowTitle("Status");
     setFixedSize(600, 252);
     setModal(true);
+    if (controls)
+        makeControls();
+    Event_Open();
+}
 
+void WindowSTATUSgeneral::makeControls()
+{
+    if (timer_)
+        return;
     lbStatus_ = new QLabel(" /", this);
     lbStatus_->setObjectName("LBstatus");
     lbStatus_->setGeometry(178, 50, 241, 20);
@@ -140,8 +159,6 @@ WindowSTATUSgeneral::WindowSTATUSgeneral() : QDialog(platform::MainWindow())
     lbTask_->setObjectName("LBtaskDESC");
     lbTask_->setGeometry(20, 10, 515, 20);
     lbTask_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    Event_Open();
 }
 
 WindowSTATUSgeneral::~WindowSTATUSgeneral()
@@ -150,17 +167,23 @@ WindowSTATUSgeneral::~WindowSTATUSgeneral()
     thread_.Join();
 }
 
-void WindowSTATUSgeneral::Event_Open()
+void WindowSTATUSgeneral::showTexts()
 {
     cancel_->setText(QString::fromStdString(DECLenFUNCT::Tekst(207)));
     setWindowTitle(QString::fromStdString(DECLenFUNCT::Tekst(30)));
-    task_ = DECLenFUNCT::iTaskprogressBar;
     if (task_ == 1 || task_ == 3)
         lbTask_->setText(
             QString::fromStdString(LayoutText::Or(94, "Bezig met ophalen data uit database")));
     else if (task_ == 2)
         lbTask_->setText(
             QString::fromStdString(LayoutText::Or(95, "Bezig met exporteren naar ODS/Excel")));
+}
+
+void WindowSTATUSgeneral::Event_Open()
+{
+    task_ = DECLenFUNCT::iTaskprogressBar;
+    if (timer_)
+        showTexts();
     iUITVfase.store(1, std::memory_order_release);
 
     // The hand-over values are read here, on the main thread, so the worker
@@ -178,12 +201,26 @@ void WindowSTATUSgeneral::Event_Open()
     }
     ods = std::make_unique<ODSwrite>();
     ods->SetStopFlag(&thread_.StopFlag());
-    timer_->start();
+    if (timer_)
+        timer_->start();
     thread_.Start([this] { THREADuitvoer_Run(); });
 }
 
 void WindowSTATUSgeneral::THREADuitvoer_Run()
 {
+    // Run's wait wakes when the body ends, also by an exception.
+    struct Ended
+    {
+        WindowSTATUSgeneral &w;
+        ~Ended()
+        {
+            {
+                std::lock_guard<std::mutex> g(w.endMutex_);
+                w.bodyEnded_ = true;
+            }
+            w.endCv_.notify_all();
+        }
+    } ended{*this};
     if (body_)
         body_(*this);
 }
@@ -228,7 +265,8 @@ void WindowSTATUSgeneral::TimerUitvoer_Action()
 
 void WindowSTATUSgeneral::PushButton1_Action()
 {
-    timer_->stop();
+    if (timer_)
+        timer_->stop();
     thread_.RequestStop();
     finishWindow(false);
 }
@@ -240,7 +278,8 @@ void WindowSTATUSgeneral::finishWindow(bool publish)
     if (closing_)
         return;
     closing_ = true;
-    timer_->stop();
+    if (timer_)
+        timer_->stop();
     thread_.Join();
     const std::string failure = thread_.FailureText();
     {

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,7 +43,8 @@ class WindowSTATUSgeneral : public QDialog
     static void SetTickMs(int ms);
     // Runs task under code (such as 3, reading a chart's data) and returns
     // when it has ended or the user cancelled it; the window shows only when
-    // the task has not ended within showAfterMs, so a short one never flashes.
+    // the task has not ended within showAfterMs, so a short one never flashes
+    // and its window never makes its controls; the task's end wakes the wait.
     static void Run(int64_t code, Task task, int showAfterMs);
     // How long Run waits before it shows the window (tests set 0 to see it).
     static int ShowAfterMs(int ms);
@@ -90,7 +92,10 @@ class WindowSTATUSgeneral : public QDialog
     void closeEvent(QCloseEvent *e) override;
 
   private:
-    WindowSTATUSgeneral();
+    explicit WindowSTATUSgeneral(bool controls = true);
+    // The controls of a window that shows; Run makes them only then.
+    void makeControls();
+    void showTexts();
     void finishWindow(bool publish);
 
     static QPointer<WindowSTATUSgeneral> instance_;
@@ -113,4 +118,7 @@ class WindowSTATUSgeneral : public QDialog
     DatasetRef result_;
     bool hasResult_ = false;
     bool closing_ = false;
+    std::mutex endMutex_;
+    std::condition_variable endCv_;
+    bool bodyEnded_ = false;
 };

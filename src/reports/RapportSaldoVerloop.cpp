@@ -7,6 +7,7 @@
 #include "chart/ChartDataPoint.h"
 #include "platform/date.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 #include "platform_ui/ui.h"
 #include "reports/DailyBalanceWalk.h"
 #include "reports/ReportChartView.h"
@@ -97,8 +98,6 @@ void RapportSaldoVerloop::ChartView1_Open()
     // The rows are read on the status window's worker, on a connection of its
     // own, with a Cancel; the chart waits for them here.
     const MainFilter filter = MainFilter::Current();
-    const std::vector<std::string> accounts =
-        DailyBalanceWalk::AccountList(DECLenFUNCT::sGetFilter(2));
     const std::string start = DECLenFUNCT::sStartDATE, end = DECLenFUNCT::sEndDATE;
     DailyBalanceWalk::Points points;
     enum class Outcome { NoConnection, Stopped, Failed, Done } outcome = Outcome::Stopped;
@@ -111,6 +110,11 @@ void RapportSaldoVerloop::ChartView1_Open()
                 w.Finish();
                 return;
             }
+            // The filter's accounts, or the set's own list, read on this
+            // connection rather than on one of the main thread's.
+            const std::vector<std::string> accounts = DailyBalanceWalk::AccountList(
+                filter.accounts.empty() ? CAMTMT940::sGetBANKalgemeen(db, "IBAN")
+                                        : platform::Join(filter.accounts, " | "));
             w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
             DailyBalanceWalk::Progress progress{[&w] { return w.StopRequested(); },
                                                 [&w] { w.CountOne(); }};

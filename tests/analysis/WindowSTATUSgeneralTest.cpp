@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "analysis/ModalDriver.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
 #include "support/TestEnv.h"
@@ -230,6 +231,57 @@ TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
     ASSERT_TRUE(testsupport::WaitUntil(closed, 2000));
     ASSERT_EQ(dialogs->messages.size(), 2u);
     EXPECT_EQ(dialogs->messages[1].text, "kapot");
+}
+
+TEST_F(WindowSTATUSgeneralTest, RunSetsUpTheWindowOnlyForATaskThatOutlastsTheWait)
+{
+    // A short task: its window never gets its controls, nor shows.
+    bool hadControls = true;
+    WindowSTATUSgeneral::Run(
+        3, [&hadControls](WindowSTATUSgeneral &t) { hadControls = t.PushButton1() != nullptr; },
+        2000);
+    EXPECT_FALSE(hadControls);
+    EXPECT_TRUE(closed() || !WindowSTATUSgeneral::Existing()->isVisible());
+
+    // A body that throws wakes the wait as one that returns, and its failure is shown.
+    const auto before = Clock::now();
+    WindowSTATUSgeneral::Run(
+        3, [](WindowSTATUSgeneral &) { throw std::runtime_error("kapot"); }, 60000);
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(30));
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, "kapot");
+    testsupport::PumpEvents(20);
+
+    // A long one shows its window, texts and Cancel, and Cancel stops it.
+    WindowSTATUSgeneral::SetTickMs(20);
+    DECLenFUNCT::sTeksten[207] = "Cancel";
+    std::string title, task, cancel, count;
+    analysistest::WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *w) {
+        title = w->windowTitle().toStdString();
+        task = w->LBtaskDESC()->text().toStdString();
+        cancel = w->PushButton1()->text().toStdString();
+        testsupport::WaitUntil([w] { return w->LBstatus()->text() != " /"; }, 2000);
+        count = w->LBstatus()->text().toStdString();
+        w->PushButton1()->click();
+    });
+    std::atomic<bool> sawStop{false};
+    WindowSTATUSgeneral::Run(
+        3,
+        [&sawStop](WindowSTATUSgeneral &t) {
+            t.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+            t.CountOne();
+            while (!t.StopRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            sawStop = true;
+            t.Finish();
+        },
+        20);
+    EXPECT_TRUE(sawStop);
+    EXPECT_EQ(title, "Status");
+    EXPECT_EQ(task, "Bezig met ophalen data uit database");
+    EXPECT_EQ(cancel, "Cancel");
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(dialogs->messages.size(), 1u);
 }
 
 } // namespace

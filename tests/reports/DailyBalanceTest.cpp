@@ -7,17 +7,23 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
+#include "analysis/ModalDriver.h"
+#include "analysis/WindowSTATUSgeneral.h"
 #include "chart/ChartDataPoint.h"
+#include "platform/db.h"
 #include "platform/errors.h"
 #include "reports/RapportSaldoVerloop.h"
 #include "reports/ReportChartView.h"
@@ -510,6 +516,48 @@ TEST_F(DailyBalanceTest, MovingTheMouseShowsTheBalanceOfTheNearestDay)
     EXPECT_EQ(seen, expected);
     EXPECT_NE(std::find(seen.begin(), seen.end(), "Saldo op 2023-01-09 is : 1.234.592,89"),
               seen.end());
+}
+
+TEST_F(DailyBalanceTest, AShortFillOpensNoStatusWindowALongOneShowsItWithCancel)
+{
+    const Walk w{{{kA, "1", "2023-01-02", 100, "CRDT"}},
+                 {{kA, "1", "2023-01-01", 100}},
+                 {kA},
+                 "2023-01-01",
+                 "2023-01-03"};
+    DECLenFUNCT::sTeksten[207] = "Annuleren";
+    RapportSaldoVerloop *p = open(w);
+    EXPECT_EQ(shown(p), expectedPoints(w));
+    const WindowSTATUSgeneral *quiet = WindowSTATUSgeneral::Existing();
+    EXPECT_TRUE(!quiet || (!quiet->isVisible() && !quiet->PushButton1()));
+    testsupport::PumpEvents(20);
+
+    // Another connection holds the file: the fill outlasts the wait and its
+    // window comes, whose Cancel leaves the chart frozen and empty.
+    std::atomic<bool> locked{false}, done{false};
+    std::atomic<WindowSTATUSgeneral *> cancelled{nullptr};
+    std::thread holder([&] {
+        platform::Database db(dataFile());
+        if (!db.Connect() || !db.Execute("BEGIN EXCLUSIVE"))
+            return;
+        locked = true;
+        while (!done && !(cancelled.load() && cancelled.load()->StopRequested()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        db.Execute("COMMIT");
+    });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return locked.load(); }, 2000));
+    std::string cancelText;
+    analysistest::WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *s) {
+        cancelText = s->PushButton1()->text().toStdString();
+        cancelled = s;
+        s->PushButton1()->click();
+    });
+    p = openOnly(w);
+    done = true;
+    holder.join();
+    EXPECT_EQ(cancelText, "Annuleren");
+    expectFrozenEmpty(p);
+    EXPECT_TRUE(shown_.messages.empty());
 }
 
 } // namespace
