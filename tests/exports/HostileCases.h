@@ -32,6 +32,9 @@ struct Case
     // of refusalNames, and leave the old target as it was.
     int refusedBy = 0;
     std::vector<std::string> refusalNames = {};
+    // A date the statement workbook holds as a text cell, as it stands,
+    // for no day number of the sheet is that date (empty: none asked).
+    std::string dateAsText = {};
 };
 
 enum Export { kCamt = 1, kMt940 = 2, kOfx = 4, kXhtml = 8, kWorkbook = 16 };

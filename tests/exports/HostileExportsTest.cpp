@@ -491,6 +491,14 @@ TEST_P(HostileExports, StatementWorkbookXlsx)
         r.closings.back() = amountCents(at("Balance"));
     }
     judge("openpyxl", r);
+    if (const std::string &date = GetParam().dateAsText; !date.empty()) {
+        const std::vector<std::string> cells = sheettest::XlsxCells(file);
+        if (std::none_of(cells.begin(), cells.end(), [&](const std::string &cell) {
+                return cell.starts_with("Mutaties|") &&
+                       cell.find("|" + date + "|s|") != std::string::npos;
+            }))
+            ADD_FAILURE() << what_ << ": openpyxl finds no text cell \"" << date << "\"";
+    }
     libreOffice(file);
 }
 
