@@ -544,12 +544,12 @@ void run(const SaldoLookup *saldo)
         if (!platform::EqualsCI(iban, prevIBAN) || !platform::EqualsCI(seq, prevSeq)) {
             prevIBAN = iban;
             prevSeq = seq;
-            // A first booking date that is no date gives no look-up: the
-            // statement's balance starts from 0.
+            // A look-up needs a day: with a first booking date that is no
+            // date it starts from 0. The bank's own opening needs none.
             const std::optional<platform::Date> day = XLSXParts::Day(text(colBookg));
-            balance = !day    ? 0
-                      : saldo ? cents((*saldo)(prevIBAN, prevSeq, day->SQLDate()))
-                              : planned->openingCents;
+            balance = !saldo ? planned->openingCents
+                      : day  ? cents((*saldo)(prevIBAN, prevSeq, day->SQLDate()))
+                             : 0;
         }
         // The sign rule of every statement export: only "CRDT" is a credit.
         const bool debit = !Money::IsCredit(text(colCdtDbt));

@@ -1,5 +1,6 @@
 #include "exports/HostileCases.h"
 
+#include <functional>
 #include <numeric>
 
 #include "support/StatementDbBuilder.h"
@@ -34,14 +35,15 @@ struct Balance
 // (CLBD) balances as the bank wrote them. currency is the account's as
 // stored; the balances always carry kCurrency.
 void statement(const fs::path &file, const std::string &currency, Balance opening, Balance closing,
-               const std::vector<Row> &rows)
+               const std::vector<Row> &rows, const std::string &account = kAccount,
+               const std::function<void(testsupport::StatementDbBuilder &)> &more = {})
 {
     testsupport::StatementDbBuilder db(file);
     Rows cells;
     int n = 0;
     for (const Row &r : rows) {
         ++n;
-        cells.push_back({kAccount, "5", currency, r.booked, r.booked, r.indicator, r.details,
+        cells.push_back({account, "5", currency, r.booked, r.booked, r.indicator, r.details,
                          r.amount, std::string(r.detailAmount), r.partyIBAN, r.partyName, r.ustrd,
                          r.addtl, "REF-" + std::to_string(n), "STMT-5", "MSG-5"});
     }
@@ -51,8 +53,10 @@ void statement(const fs::path &file, const std::string &currency, Balance openin
                     cells);
     db.Balances(
         {"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "Ccy", "CdtDbtInd"},
-        Rows{{kAccount, "5", "PRCD", opening.date, opening.amount, kCurrency, opening.indicator},
-             {kAccount, "5", "CLBD", closing.date, closing.amount, kCurrency, closing.indicator}});
+        Rows{{account, "5", "PRCD", opening.date, opening.amount, kCurrency, opening.indicator},
+             {account, "5", "CLBD", closing.date, closing.amount, kCurrency, closing.indicator}});
+    if (more)
+        more(db);
     db.Summarize();
 }
 
@@ -187,6 +191,118 @@ void textsPastTheirElement(const fs::path &file)
                 std::string(2015, 'i')}});
 }
 
+// One debit of 4.00 on 2 March in a statement of the given currency and
+// account; every edge case below changes one of its fields.
+void oneEntry(const fs::path &file, const std::string &currency, const std::string &account,
+              const char *booked, const char *amount)
+{
+    statement(file, currency, {booked, "100.00", "CRDT"}, {booked, "96.00", "CRDT"},
+              {{booked, "DBIT", amount, "NL20INGB0001234567", "Winkel", "Boodschappen", ""}},
+              account);
+}
+
+void currencyOfFourLetters(const fs::path &file)
+{
+    oneEntry(file, "EURO", kAccount, "2024-03-02", "4.00");
+}
+void currencyInSmallLetters(const fs::path &file)
+{
+    oneEntry(file, "eur", kAccount, "2024-03-02", "4.00");
+}
+void currencySign(const fs::path &file)
+{
+    oneEntry(file, "\xE2\x82\xAC", kAccount, "2024-03-02", "4.00");
+}
+// Amounts an older version's data set may hold: no finite number, or past
+// what the amount column holds to the cent.
+void amountInfinite(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "2024-03-02", "inf");
+}
+void amountNaN(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "2024-03-02", "NaN");
+}
+void amount1e300(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "2024-03-02", "1e300");
+}
+void amountPastFifteenDigits(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "2024-03-02", "10000000000000.00");
+}
+
+// A credit whose closing balance, 1,000,000,000,100.00, is one character
+// past MT940's fifteen; the other formats hold it.
+void amountTooLongForMt940(const fs::path &file)
+{
+    statement(file, kCurrency, kOpening, {"2024-03-02", "1000000000100.00", "CRDT"},
+              {{"2024-03-02", "CRDT", "1000000000000.00", "", "Loterij", "Prijs", ""}});
+}
+
+const std::string kAccountOf100 = "ACCOUNT" + std::string(93, '7');
+const std::string kAccountOf30 = "ACC-" + std::string(26, '4');
+
+void accountOf100(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccountOf100, "2024-03-02", "4.00");
+}
+void accountOf30(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccountOf30, "2024-03-02", "4.00");
+}
+
+// A CODA counter-party field as a real bank fills it: 37 characters.
+const char *const kPartyOf37 = "BE12 3456 7890 1234 5678 9012 3456 EUR";
+
+void partyAccountOf37(const fs::path &file)
+{
+    statement(file, kCurrency, kOpening, {"2024-03-02", "96.00", "CRDT"},
+              {{"2024-03-02", "DBIT", "4.00", kPartyOf37, "Winkel", "Boodschappen", ""}});
+}
+
+// Dates outside MT940's two-digit years; camt never writes a year 0 and
+// XLSX no negative serial.
+void bookedOnDayOne(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "0001-01-01", "4.00");
+}
+void bookedIn1999(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "1999-12-30", "4.00");
+}
+void bookedIn2080(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "2080-01-02", "4.00");
+}
+void bookedIn2079(const fs::path &file)
+{
+    oneEntry(file, kCurrency, kAccount, "2079-12-31", "4.00");
+}
+// A stored date that is no date, as a foreign data set may hold.
+void bookedOnNoDay(const fs::path &file)
+{
+    statement(file, kCurrency, kOpening, {"2024-03-02", "96.00", "CRDT"},
+              {{"2024-02-30", "DBIT", "4.00", "", "Winkel", "Boodschappen", ""}});
+}
+
+// A second account whose statement holds balances and no entries, as a bank
+// sends it for a quiet day.
+const char *const kQuietAccount = "NL39RABO0300065264";
+
+void quietStatementBeside(const fs::path &file)
+{
+    statement(
+        file, kCurrency, kOpening, {"2024-03-02", "96.00", "CRDT"},
+        {{"2024-03-02", "DBIT", "4.00", "", "Winkel", "Boodschappen", ""}}, kAccount,
+        [](testsupport::StatementDbBuilder &db) {
+            db.Balances(
+                {"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "Ccy", "CdtDbtInd"},
+                Rows{{kQuietAccount, "12", "PRCD", "2024-03-01", "50.00", kCurrency, "DBIT"},
+                     {kQuietAccount, "12", "CLBD", "2024-03-02", "50.00", kCurrency, "DBIT"}});
+        });
+}
+
 } // namespace
 
 const std::vector<Case> &Cases()
@@ -228,6 +344,149 @@ const std::vector<Case> &Cases()
          "camt053-details-not-adding-up.xml",
          {-885, -885, 1000},
          {9230}},
+        {"CurrencyOfFourLetters",
+         &currencyOfFourLetters,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx,
+         {kAccount, "EURO"}},
+        {"CurrencyInSmallLetters",
+         &currencyInSmallLetters,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx,
+         {kAccount, "eur"}},
+        {"CurrencySign",
+         &currencySign,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx,
+         {kAccount, "\xE2\x82\xAC"}},
+        {"AmountInfinite",
+         &amountInfinite,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx | kXhtml | kWorkbook,
+         {kAccount, "inf"}},
+        {"AmountNaN",
+         &amountNaN,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx | kXhtml | kWorkbook,
+         {kAccount, "NaN"}},
+        {"Amount1e300",
+         &amount1e300,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx | kXhtml | kWorkbook,
+         {kAccount, "1.0e+300"}},
+        {"AmountPastFifteenDigitsOfCents",
+         &amountPastFifteenDigits,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx | kXhtml | kWorkbook,
+         {kAccount, "10000000000000"}},
+        {"AmountTooLongForMt940",
+         &amountTooLongForMt940,
+         nullptr,
+         {100000000000000},
+         {100000000010000},
+         "",
+         "",
+         kMt940,
+         {kAccount, "1000000000100,00"}},
+        {"AccountOf100Characters",
+         &accountOf100,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx,
+         {kAccountOf100}},
+        {"AccountOf30Characters",
+         &accountOf30,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kOfx,
+         {kAccountOf30}},
+        {"CounterPartyAccountOf37Characters",
+         &partyAccountOf37,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt,
+         {kAccount, kPartyOf37}},
+        {"BookedOnTheFirstDayOfYear1",
+         &bookedOnDayOne,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kMt940,
+         {kAccount, "0001-01-01"},
+         "0001-01-01"},
+        {"BookedIn1999",
+         &bookedIn1999,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kMt940,
+         {kAccount, "1999-12-30"}},
+        {"BookedIn2080",
+         &bookedIn2080,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kMt940,
+         {kAccount, "2080-01-02"}},
+        {"BookedIn2079", &bookedIn2079, nullptr, {-400}, {9600}},
+        {"BookedOnADayThatIsNone",
+         &bookedOnNoDay,
+         nullptr,
+         {-400},
+         {9600},
+         "",
+         "",
+         kCamt | kMt940 | kOfx | kXhtml,
+         {kAccount, "2024-02-30"},
+         "2024-02-30"},
+        {"StatementWithBalancesAndNoEntries",
+         &quietStatementBeside,
+         nullptr,
+         {-400},
+         {9600, -5000}},
     };
     return cases;
 }

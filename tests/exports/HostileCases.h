@@ -27,7 +27,17 @@ struct Case
     std::string survives = {};
     // A text that no re-import may hold (empty: none asked).
     std::string never = {};
+    // The exports that refuse the case (Export bits), each naming the
+    // statement (number 5 of refusalNames' first, its account) and the rest
+    // of refusalNames, and leave the old target as it was.
+    int refusedBy = 0;
+    std::vector<std::string> refusalNames = {};
+    // A date the statement workbook holds as a text cell, as it stands,
+    // for no day number of the sheet is that date (empty: none asked).
+    std::string dateAsText = {};
 };
+
+enum Export { kCamt = 1, kMt940 = 2, kOfx = 4, kXhtml = 8, kWorkbook = 16 };
 
 // Every account of the cases keeps its statements in this currency.
 inline constexpr const char *kCurrency = "EUR";

@@ -73,10 +73,31 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
         checkOwnImport("the program's import of the source file " + std::string(c.fixture));
     }
 
-    // Exports the loaded data set with code and bank; "" when no file came.
-    fs::path exportAs(const std::string &code, int64_t bank, const std::string &name)
+    // Exports the loaded data set with code and bank; "" when no file came
+    // or when the case is one the export refuses (checked here).
+    fs::path exportAs(hostile::Export format, const std::string &code, int64_t bank,
+                      const std::string &name)
     {
+        const Case &c = GetParam();
         const fs::path target = outFolder() / name;
+        if (c.refusedBy & format) {
+            fs::create_directories(outFolder());
+            platform::WriteFileBytes(target, "old");
+            RunExportJob(code, bank, target);
+            const std::string error = CAMTMT940::sERROR.Get();
+            if (error.empty())
+                ADD_FAILURE() << what_ << ": the export wrote the case without a word";
+            // "Afschrift 5 van rekening X" or "rekening X, afschrift 5".
+            if (error.find("fschrift 5") == std::string::npos)
+                ADD_FAILURE() << what_ << ": the refusal does not name statement 5: " << error;
+            for (const std::string &named : c.refusalNames)
+                if (error.find(named) == std::string::npos)
+                    ADD_FAILURE() << what_ << ": the refusal does not name \"" << named
+                                  << "\": " << error;
+            if (platform::ReadFileBytes(target) != "old")
+                ADD_FAILURE() << what_ << ": the refusal did not keep the old target";
+            return {};
+        }
         RunExportJob(code, bank, target);
         if (!CAMTMT940::sERROR.Empty())
             ADD_FAILURE() << what_ << ": the export reported: " << CAMTMT940::sERROR.Get();
@@ -176,7 +197,8 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
     void camt(int64_t bank)
     {
         what_ = "camt.053 bank layout " + std::to_string(bank);
-        const fs::path file = exportAs("10", bank, "camt-" + std::to_string(bank) + ".xml");
+        const fs::path file =
+            exportAs(hostile::kCamt, "10", bank, "camt-" + std::to_string(bank) + ".xml");
         if (file.empty())
             return;
         const std::string text = platform::ReadFileBytes(file);
@@ -196,7 +218,8 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
     void mt940(int64_t form)
     {
         what_ = "MT940 form " + std::to_string(form);
-        const fs::path file = exportAs("20", form, "mt940-" + std::to_string(form) + ".sta");
+        const fs::path file =
+            exportAs(hostile::kMt940, "20", form, "mt940-" + std::to_string(form) + ".sta");
         if (file.empty())
             return;
         fs::path forAqbanking = file;
@@ -392,7 +415,7 @@ TEST_P(HostileExports, Mt940Form99)
 TEST_P(HostileExports, Ofx)
 {
     what_ = "OFX";
-    const fs::path file = exportAs("11", 1, "statements.ofx");
+    const fs::path file = exportAs(hostile::kOfx, "11", 1, "statements.ofx");
     if (file.empty())
         return;
     const fs::path ofxdump = readertest::FindProgram("ofxdump");
@@ -430,7 +453,7 @@ TEST_P(HostileExports, Ofx)
 TEST_P(HostileExports, Xhtml)
 {
     what_ = "XHTML report";
-    const fs::path file = exportAs("96", 1, "rapport.htm");
+    const fs::path file = exportAs(hostile::kXhtml, "96", 1, "rapport.htm");
     if (file.empty())
         return;
     if (const std::string e = readertest::XmllintErrors(file, {}, true); !e.empty())
@@ -440,7 +463,7 @@ TEST_P(HostileExports, Xhtml)
 TEST_P(HostileExports, StatementWorkbookXlsx)
 {
     what_ = "statement workbook";
-    const fs::path file = exportAs("95", 1, "mutaties.xlsx");
+    const fs::path file = exportAs(hostile::kWorkbook, "95", 1, "mutaties.xlsx");
     if (file.empty())
         return;
     if (!openpyxlReads(file))
@@ -454,14 +477,28 @@ TEST_P(HostileExports, StatementWorkbookXlsx)
             const auto it = row.find(head);
             return it == row.end() ? std::string() : it->second;
         };
-        r.entries.push_back(amountCents(at("DtlsAmt")));
         const std::string key = at("StmtIBAN") + "|" + at("StmtElctrncSeqNb");
+        if (at("CdtDbt").empty()) {
+            // A statement without entries: one row with its balance.
+            r.closings.push_back(amountCents(at("Balance")));
+            statement.clear();
+            continue;
+        }
+        r.entries.push_back(amountCents(at("DtlsAmt")));
         if (key != statement)
             r.closings.push_back(0);
         statement = key;
         r.closings.back() = amountCents(at("Balance"));
     }
     judge("openpyxl", r);
+    if (const std::string &date = GetParam().dateAsText; !date.empty()) {
+        const std::vector<std::string> cells = sheettest::XlsxCells(file);
+        if (std::none_of(cells.begin(), cells.end(), [&](const std::string &cell) {
+                return cell.starts_with("Mutaties|") &&
+                       cell.find("|" + date + "|s|") != std::string::npos;
+            }))
+            ADD_FAILURE() << what_ << ": openpyxl finds no text cell \"" << date << "\"";
+    }
     libreOffice(file);
 }
 
