@@ -52,10 +52,13 @@ const std::vector<Booking> kBookings = {
     {kA, "8", "2024-02-03", "2.00", "CRDT", "CRDT", "", "a7"},
     {kB, "1", "geen datum", "3.00", "", "CRDT", "", "b1"}, // a booking date that is no date
 };
-const std::map<std::string, double> kOpening = {{kA + "|7", 100.00}, {kA + "|8", 250.00}};
+const std::map<std::string, double> kOpening = {
+    {kA + "|7", 100.00}, {kA + "|8", 250.00}, {kB + "|1", 500.00}};
 
 // The running balance after each booking, from the fixture alone.
-std::vector<double> expectedBalances(const std::vector<Booking> &rows)
+// A booking date that is no date gives a look-up by day nothing to go on, so
+// that statement starts from 0; the statement export has the bank's opening.
+std::vector<double> expectedBalances(const std::vector<Booking> &rows, bool banksOpening = false)
 {
     std::vector<double> out;
     std::string prev;
@@ -64,7 +67,7 @@ std::vector<double> expectedBalances(const std::vector<Booking> &rows)
         if (b.iban + "|" + b.seq != prev) {
             prev = b.iban + "|" + b.seq;
             auto it = kOpening.find(prev);
-            cents = it == kOpening.end() || b.bookg == "geen datum"
+            cents = it == kOpening.end() || (b.bookg == "geen datum" && !banksOpening)
                         ? 0
                         : std::llround(it->second * 100);
         }
@@ -713,7 +716,7 @@ TEST_F(SpreadsheetStatementTest, TheOpeningBalancesOfTheStatementExport)
     CAMTMT940::fBankFiles = {platform::FolderItem(target)};
     writers::WriteExcel();
     EXPECT_EQ(CAMTMT940::sERROR.Get(), "");
-    expectRows(target, kBookings, 0, kBookings.size(), expectedBalances(kBookings));
+    expectRows(target, kBookings, 0, kBookings.size(), expectedBalances(kBookings, true));
 }
 
 } // namespace
