@@ -1,11 +1,11 @@
 // Takes pictures of what an import says at its end, in each interface
 // language: the error window after a cut file among three (its error, then
 // which files were stored and which not), the message box of an import
-// that brought a statement a second time and the box of a file that is no
-// statement file; then the warning of a camt.053 export of the data set,
-// whose doubled statement does not add up. Each import is started from the
-// main window's Open button, the export from its Export button, against a
-// fresh home.
+// that brought a statement a second time, the warning of a camt.053 export
+// of that data set, whose doubled statement does not add up, and the box of
+// a file that is no statement file. Each import is started from the main
+// window's Open button, the export from its Export button, against a fresh
+// home.
 //
 // Usage: saldivo-job-screenshots <output folder>
 #include "ScreenshotRun.h"
@@ -144,14 +144,14 @@ int main(int argc, char **argv)
         name = "job-summary";
         files->answers.push_back(twice);
         run.Main()->PBopen()->click();
-        name = "job-not-recognised";
-        files->answers.push_back(notRecognised);
-        run.Main()->PBopen()->click();
         name = "export-warning";
         files->saveAs = in / "maart-export.xml";
         run.Main()->RBexportCAMT()->setChecked(true);
         run.Main()->PBexport()->click();
         files->saveAs.reset();
+        name = "job-not-recognised";
+        files->answers.push_back(notRecognised);
+        run.Main()->PBopen()->click();
         grab.stop();
     });
     return ok ? 0 : 1;
