@@ -62,6 +62,9 @@ void Hoofdscherm::PBopen_Action(QPushButton *)
 
 void Hoofdscherm::PBexport_Action(QPushButton *)
 {
+    // The list's index, made after an import, is the one write beside the
+    // commands: none of them meets its lock.
+    Fendrix::WaitForPreparedList();
     const std::pair<const char *, QRadioButton *> formats[] = {{"95", RBexportExcel()},
                                                                {"96", RBexportHTML()},
                                                                {"10", RBexportCAMT()},
@@ -76,6 +79,7 @@ void Hoofdscherm::PBexport_Action(QPushButton *)
 
 void Hoofdscherm::PBdeleteDB_Action(QPushButton *)
 {
+    Fendrix::WaitForPreparedList();
     platform::FolderItem data = CAMTMT940::StatementDatabaseFile();
     if (!data.Exists())
         return;
@@ -91,6 +95,7 @@ void Hoofdscherm::PBdeleteDB_Action(QPushButton *)
 
 void Hoofdscherm::PBswap_Action(QPushButton *)
 {
+    Fendrix::WaitForPreparedList();
     SWAPwindow::Instance()->exec();
     updateFileOpen();
 }
