@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "bankjob/CAMTMT940class.h"
 #include "bankjob/JobMessages.h"
+#include "bankjob/RowFacts.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
@@ -28,69 +32,6 @@ const char *typeName(const std::string &code)
     if (code == CAMTMT940::kTypeCODA)
         return "CODA";
     return "";
-}
-
-using Cents = __int128;
-
-// Sums of the signed-rule amounts in cents, row by row: a 17-digit amount or
-// an infinite one must not make the whole sum fail. An amount that is no
-// finite number, or one so large that 128 bits cannot hold the sum, is left
-// out and counted.
-struct AmountSums
-{
-    Cents credit = 0;
-    Cents debit = 0;
-    int64_t leftOut = 0;
-
-    void Add(bool isCredit, double amount)
-    {
-        const double cents = std::round(amount * 100.0);
-        Cents &sum = isCredit ? credit : debit;
-        Cents next;
-        if (!std::isfinite(cents) || std::fabs(cents) >= 1e36 ||
-            __builtin_add_overflow(sum, Cents(cents), &next)) {
-            ++leftOut;
-            return;
-        }
-        sum = next;
-    }
-};
-
-// What the summary says of the rows, from one pass over them: credit and
-// debit counts ("" when there are no rows, as SQL's SUM gives), the first
-// and last booking date (compared as SQL compares texts) and the sums.
-struct RowFacts
-{
-    int64_t rows = 0, credits = 0;
-    std::string firstDate, lastDate;
-    AmountSums sums;
-};
-
-RowFacts scanRows(platform::Database &db)
-{
-    RowFacts facts;
-    platform::Statement st =
-        db.Prepare("SELECT BookgDt, " + std::string(Money::kIsCreditSql) +
-                   ", CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END FROM Transactions");
-    bool dated = false;
-    while (st.Step()) {
-        const bool credit = st.ColumnInt(1) == 1;
-        ++facts.rows;
-        facts.credits += credit ? 1 : 0;
-        if (!st.ColumnIsNull(2))
-            facts.sums.Add(credit, st.ColumnDouble(2));
-        if (!st.ColumnIsNull(0)) {
-            const std::string_view date = st.ColumnView(0);
-            if (!dated || date < facts.firstDate)
-                facts.firstDate.assign(date);
-            if (!dated || date > facts.lastDate)
-                facts.lastDate.assign(date);
-            dated = true;
-        }
-        if (facts.rows % 65536 == 0)
-            CAMTMT940::Checkpoint();
-    }
-    return facts;
 }
 
 } // namespace
@@ -194,6 +135,8 @@ void BankJob::import(CAMTMT940class &statement)
         }
     } endOfImport;
 
+    // Starts the build's disk writes while it grows, for its sync at the end.
+    std::optional<platform::WriteBehind> writeBehind;
     size_t i = 0;
     for (; i < fBankFiles.size(); ++i) {
         Checkpoint();
@@ -223,6 +166,7 @@ void BankJob::import(CAMTMT940class &statement)
                 AddError("De import is afgebroken.\n");
                 return;
             }
+            writeBehind.emplace(fDATAdb.Path());
         }
 
         if (type == kTypeUnknown) {
@@ -267,6 +211,8 @@ void BankJob::import(CAMTMT940class &statement)
     writeSummary(int64_t(i));
     if (iDETAILcount > 0)
         report_.FindRepeatedStatements(fDATAdb.Path());
+    if (writeBehind)
+        writeBehind->Stop();
     bJOBsucceeded = install();
 }
 
@@ -351,6 +297,16 @@ void BankJob::writeSummary(int64_t filesRead)
     platform::FolderItem file = fDATAdb;
     if (!file.Exists())
         return;
+    // The facts come from the committed rows, read on a few cores before the
+    // keys are written; what cannot be computed is said once they are.
+    bankjob::RowFacts facts;
+    std::string factsFailed;
+    try {
+        facts =
+            bankjob::ScanRowFacts(file.Path(), std::min(std::thread::hardware_concurrency(), 8u));
+    } catch (const platform::DatabaseException &e) {
+        factsFailed = e.what();
+    }
     platform::Database db(file.Path());
     CAMTMT940::UnsyncedWhenBuilding(db);
     if (!db.Connect())
@@ -381,11 +337,8 @@ void BankJob::writeSummary(int64_t filesRead)
 
     // Counts and dates cannot overflow; the sums are taken row by row. A fact
     // that cannot be computed is said in the job's error text.
-    RowFacts facts;
-    try {
-        facts = scanRows(db);
-    } catch (const platform::DatabaseException &e) {
-        AddError(std::string(JobMessages::kSummaryFailed) + e.what() + "\n");
+    if (!factsFailed.empty()) {
+        AddError(std::string(JobMessages::kSummaryFailed) + factsFailed + "\n");
         commit();
         return;
     }

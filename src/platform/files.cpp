@@ -3,13 +3,18 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -201,6 +206,64 @@ bool SyncToDisk(const fs::path &p)
     ::close(fd);
     errno = e;
     return ok;
+}
+
+struct WriteBehind::State
+{
+    std::filesystem::path file;
+    std::mutex m;
+    std::condition_variable wake;
+    bool stop = false;
+    std::atomic<int64_t> turns{0};
+    std::thread thread;
+
+    void run()
+    {
+        int fd = -1;
+        std::unique_lock<std::mutex> lock(m);
+        while (!wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop; })) {
+            lock.unlock();
+            if (fd < 0)
+                fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+#ifdef __linux__
+            // Only starts the writes of pages not yet on their way; the
+            // kernel would otherwise hold them until the final sync.
+            if (fd >= 0 && ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0)
+                ++turns;
+#endif
+            lock.lock();
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+WriteBehind::WriteBehind(std::filesystem::path file) : state_(std::make_unique<State>())
+{
+    state_->file = std::move(file);
+    state_->thread = std::thread([s = state_.get()] { s->run(); });
+}
+
+WriteBehind::~WriteBehind()
+{
+    Stop();
+}
+
+void WriteBehind::Stop()
+{
+    if (!state_->thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(state_->m);
+        state_->stop = true;
+    }
+    state_->wake.notify_all();
+    state_->thread.join();
+}
+
+int64_t WriteBehind::Turns() const
+{
+    return state_->turns.load();
 }
 
 void InputFile::Rewind()

@@ -83,6 +83,27 @@ class InputFile
 // the disk; false (errno set) when it cannot.
 bool SyncToDisk(const std::filesystem::path &p);
 
+// While it lives, a thread of its own starts the disk writes of what was
+// written to a file, a few times a second, so that the SyncToDisk at its end
+// waits for little. It waits for nothing and promises nothing itself; a file
+// that does not exist yet is looked for again at the next turn.
+class WriteBehind
+{
+  public:
+    explicit WriteBehind(std::filesystem::path file);
+    ~WriteBehind();
+    WriteBehind(const WriteBehind &) = delete;
+    WriteBehind &operator=(const WriteBehind &) = delete;
+    // Ends the thread; later calls do nothing.
+    void Stop();
+    // How many turns started writes (for tests).
+    int64_t Turns() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Whole-file helpers; they throw IOException on failure (and on anything that
 // is not a regular file).
 std::string ReadFileBytes(const std::filesystem::path &p);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -281,4 +282,26 @@ TEST(Files, TemporaryNamesAreOnlyThoseTheProgramGives)
     for (const char *no : {"a.tmp-Ab12C", "a.tmp-Ab12Cde", ".tmp-Ab12Cd", "a.tmp-Ab-2Cd",
                            "a.tmp_Ab12Cd", "a.xml", "tmp-Ab12Cd", ""})
         EXPECT_FALSE(IsTempName(no)) << no;
+}
+
+// The write-behind thread finds a file made after it started, keeps starting
+// its writes while it lives, and stops at once.
+TEST(Files, WriteBehindStartsTheWritesOfAFileMadeLater)
+{
+    const fs::path dir = freshDir("write-behind");
+    const fs::path file = dir / "build.sqlite";
+    WriteBehind behind(file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(behind.Turns(), 0);
+    WriteFileBytes(file, std::string(1 << 20, 'x'));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (behind.Turns() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(behind.Turns(), 2);
+    behind.Stop();
+    const int64_t turns = behind.Turns();
+    behind.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(behind.Turns(), turns);
+    EXPECT_EQ(ReadFileBytes(file).size(), size_t(1) << 20);
 }

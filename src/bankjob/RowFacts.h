@@ -1,0 +1,54 @@
+#pragma once
+// What the import's summary says of the rows of Transactions: counts, the
+// first and last booking date and the sums of the amounts, from one pass.
+//
+//   RowFacts f = ScanRowFacts(file, 4);   // or ScanRowFacts(db) on a connection
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/db.h"
+
+namespace bankjob {
+
+using Cents = __int128;
+
+// Sums of the signed-rule amounts in cents, row by row: a 17-digit amount or
+// an infinite one must not make the whole sum fail. An amount that is no
+// finite number, or one so large that 128 bits cannot hold the sum, is left
+// out and counted.
+struct AmountSums
+{
+    Cents credit = 0;
+    Cents debit = 0;
+    int64_t leftOut = 0;
+    // The largest size either running sum reached: a pass cut in parts may
+    // add its parts' sums only while no serial running sum can overflow.
+    Cents peak = 0;
+
+    void Add(bool isCredit, double amount);
+};
+
+// Credit and debit counts ("" when there are no rows, as SQL's SUM gives),
+// the first and last booking date (compared as SQL compares texts) and the
+// sums.
+struct RowFacts
+{
+    int64_t rows = 0, credits = 0;
+    bool dated = false;
+    std::string firstDate, lastDate;
+    AmountSums sums;
+};
+
+// The facts of the rows whose rowid lies in [from, to], on db; a stop request
+// throws CAMTMT940::JobCancelled, a failing query platform::DatabaseException.
+RowFacts ScanRowFacts(platform::Database &db, int64_t from = INT64_MIN, int64_t to = INT64_MAX);
+// The same facts of the committed rows of a database file, the rowids cut in
+// up to `threads` ranges, each read on a connection and thread of its own:
+// the result is the single pass's (one pass when the rows are few or a part's
+// sums come near what 128 bits hold). Fewer rows than partsFrom are read in
+// one pass: below it opening the connections costs more than they gain.
+RowFacts ScanRowFacts(const std::filesystem::path &file, unsigned threads,
+                      int64_t partsFrom = 200000);
+
+} // namespace bankjob
