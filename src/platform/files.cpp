@@ -196,6 +196,17 @@ size_t InputFile::Read(char *into, size_t n)
     }
 }
 
+size_t InputFile::ReadAt(uint64_t offset, char *into, size_t n) const
+{
+    while (true) {
+        ssize_t r = ::pread(fd_, into, n, off_t(offset));
+        if (r >= 0)
+            return size_t(r);
+        if (errno != EINTR)
+            throw IOException(errnoText("Cannot read", path_), errno);
+    }
+}
+
 bool SyncToDisk(const fs::path &p)
 {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,8 +1,12 @@
 #include "readers/StatementLines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "platform/encodings.h"
 #include "platform/errors.h"
@@ -255,6 +259,152 @@ size_t readFull(platform::InputFile &in, std::string &into, size_t n)
 
 const char *const kChanged = "het bestand is veranderd terwijl het werd gelezen.";
 
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Where the UTF-8 check of a part starts: past the continuation bytes (at
+// most three) of a character that the part before it holds the start of.
+uint64_t characterStart(const platform::InputFile &in, uint64_t at)
+{
+    char head[3];
+    const size_t got = in.ReadAt(at, head, sizeof head);
+    size_t k = 0;
+    while (k < got && isContinuation(head[k]))
+        ++k;
+    return at + k;
+}
+
+// What the first pass finds in one part of a file, counted from a fresh
+// start: its lines, its first and last byte, and whether its UTF-8 is valid.
+struct PartCount
+{
+    size_t lines = 0;
+    char first = 0, last = 0;
+    bool valid = true;
+};
+
+// Counts the lines of bytes [from, to) and checks the UTF-8 of [checkFrom,
+// checkTo) (checkFrom >= from, checkTo >= to, both at most 3 bytes apart);
+// turn is called after every block and may throw. last: the last part of the
+// file, whose unended line counts.
+PartCount countPart(const platform::InputFile &in, uint64_t from, uint64_t to, uint64_t checkFrom,
+                    uint64_t checkTo, bool checking, bool last, LineForm form, size_t blockBytes,
+                    const std::function<void()> &turn)
+{
+    PartCount part;
+    Splitter splitter(form);
+    LineCounter counter;
+    Utf8Check check;
+    std::string raw(blockBytes, '\0');
+    const uint64_t end = std::max(to, checking ? checkTo : to);
+    for (uint64_t at = from; at < end;) {
+        const size_t want = size_t(std::min<uint64_t>(blockBytes, end - at));
+        size_t got = 0;
+        while (got < want) {
+            const size_t r = in.ReadAt(at + got, raw.data() + got, want - got);
+            if (r == 0)
+                throw platform::IOException(kChanged);
+            got += r;
+        }
+        const std::string_view bytes(raw.data(), got);
+        if (at < to) {
+            const std::string_view lines =
+                bytes.substr(0, size_t(std::min<uint64_t>(got, to - at)));
+            if (at == from)
+                part.first = lines.front();
+            part.last = lines.back();
+            splitter.Feed(lines, counter);
+        }
+        if (checking && at + got > checkFrom && at < checkTo) {
+            const uint64_t a = std::max(at, checkFrom), b = std::min(at + got, checkTo);
+            check.Feed(bytes.substr(size_t(a - at), size_t(b - a)));
+        }
+        at += got;
+        if (turn)
+            turn();
+    }
+    if (last)
+        splitter.Finish(counter);
+    part.lines = counter.lines;
+    part.valid = !checking || check.Complete();
+    return part;
+}
+
+// The first pass in parts on threads of their own: the count and the check
+// of the single pass over bytes [start, size). A part is counted as if a
+// line began there; where the part before it ended in a CR and it begins
+// with the LF, or (Tags) it begins with a "<" in the middle of a line, the
+// count is mended.
+struct FirstPass
+{
+    size_t lines = 0;
+    bool valid = true;
+};
+FirstPass countInParts(const platform::InputFile &in, uint64_t start, uint64_t size,
+                       unsigned threads, bool checking, LineForm form, size_t blockBytes,
+                       const std::function<void()> &checkpoint)
+{
+    const uint64_t parts = std::clamp<uint64_t>((size - start) / blockBytes, 1, threads);
+    std::vector<uint64_t> at(parts + 1), checkAt(parts + 1);
+    for (uint64_t k = 0; k <= parts; ++k)
+        at[k] = start + (size - start) / parts * k;
+    at[parts] = size;
+    checkAt[0] = start;
+    checkAt[parts] = size;
+    for (uint64_t k = 1; k < parts; ++k)
+        checkAt[k] = checking ? characterStart(in, at[k]) : at[k];
+    std::vector<PartCount> counts(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    std::atomic<bool> abandon{false};
+    const auto count = [&](uint64_t k, const std::function<void()> &turn) {
+        counts[k] = countPart(in, at[k], at[k + 1], checkAt[k], checkAt[k + 1], checking,
+                              k + 1 == parts, form, blockBytes, turn);
+    };
+    std::vector<std::thread> workers;
+    for (uint64_t k = 1; k < parts; ++k)
+        workers.emplace_back([&, k] {
+            try {
+                count(k, [&abandon] {
+                    if (abandon)
+                        throw platform::IOException(kChanged);
+                });
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        });
+    try {
+        count(0, checkpoint);
+    } catch (...) {
+        failures[0] = std::current_exception();
+        abandon = true;
+    }
+    for (std::thread &w : workers)
+        w.join();
+    // A stop or a failure of the first part is the one the single pass met first.
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    FirstPass pass;
+    for (uint64_t k = 0; k < parts; ++k) {
+        pass.lines += counts[k].lines;
+        pass.valid = pass.valid && counts[k].valid;
+        if (k == 0)
+            continue;
+        const char before = counts[k - 1].last, first = counts[k].first;
+        if (before == '\r' && first == '\n')
+            --pass.lines;
+        else if (form == LineForm::Tags && first == '<' && before != '\r' && before != '\n')
+            ++pass.lines;
+    }
+    // The single pass reads to the end, wherever that is now.
+    char more;
+    if (in.ReadAt(size, &more, 1) != 0)
+        throw platform::IOException(kChanged);
+    return pass;
+}
+
 } // namespace
 
 // --- Text of the input ---
@@ -457,6 +607,22 @@ Lines Lines::OfFile(const std::filesystem::path &file, FileOptions options)
     // Both passes read one open file, so a file put in its place meanwhile
     // changes nothing; one written over is found out by its count.
     auto in = std::make_unique<platform::InputFile>(file);
+    const unsigned threads = options.countThreads > 0
+                                 ? options.countThreads
+                                 : std::min(std::max(std::thread::hardware_concurrency(), 1u), 8u);
+    if (threads > 1 && in->Size() >= std::max<uint64_t>(options.partsFrom, 1)) {
+        char head[3];
+        const size_t got = in->ReadAt(0, head, sizeof head);
+        const uint64_t start = std::string_view(head, got) == kBom ? 3 : 0;
+        size = in->Size();
+        const FirstPass pass = countInParts(*in, start, size, threads, checking, options.form,
+                                            blockBytes, options.checkpoint);
+        Lines lines;
+        lines.count_ = pass.lines;
+        lines.source_ = std::make_unique<Source>(
+            std::move(in), options, decodingFor(enc, checking && pass.valid), size, pass.lines);
+        return lines;
+    }
     {
         std::string raw;
         // The first read takes at least a byte-order mark's three bytes.

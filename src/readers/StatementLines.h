@@ -65,6 +65,11 @@ class Lines
         // Called after every block of the first pass over the file (the
         // count): a place for the job's stop check.
         std::function<void()> checkpoint;
+        // A file of at least partsFrom bytes is counted in parts, on up to
+        // countThreads threads (0: one a core, at most 8), which give the
+        // count and the check of the single pass.
+        uint64_t partsFrom = uint64_t(16) << 20;
+        unsigned countThreads = 0;
     };
 
     Lines();

@@ -167,6 +167,94 @@ TEST(StatementLines, BlocksGiveTheLinesOfTheWholeDecodedFile)
     }
 }
 
+// Counted in parts on several threads, a file reads as the single pass reads
+// it: the parts' ends fall at every place (inside a CR LF, after a CR before
+// a "<", inside a character of two to four bytes, right after the byte-order
+// mark), whatever the bytes.
+TEST(StatementLines, CountedInPartsAFileReadsAsInOnePass)
+{
+    uint32_t seed = 1227;
+    const char *const encodings[] = {"", "windows-1252"};
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes = randomBytes(seed, 1 + (seed >> 20) % 200, round % 3 == 0);
+        if (round % 7 == 0)
+            bytes.insert(0, "\xEF\xBB\xBF");
+        if (round % 11 == 0)
+            bytes[(seed >> 8) % bytes.size()] = char((seed >> 4) & 0xFF);
+        const fs::path file = writeInput(bytes);
+        for (const LineForm form : {LineForm::Plain, LineForm::Tags})
+            for (const char *declared : encodings)
+                for (const size_t block : {size_t(1), size_t(3), size_t(17)}) {
+                    readers::Lines::FileOptions options;
+                    options.form = form;
+                    options.declaredEncoding = declared;
+                    options.blockBytes = block;
+                    options.partsFrom = uint64_t(-1);
+                    const Read single = readInBlocks(file, options, seed);
+                    for (const unsigned threads : {2u, 3u, 8u}) {
+                        options.partsFrom = 1;
+                        options.countThreads = threads;
+                        const Read parts = readInBlocks(file, options, seed);
+                        ASSERT_EQ(parts.lines, single.lines)
+                            << testing::PrintToString(bytes) << " declared " << declared
+                            << " block " << block << " threads " << threads
+                            << (form == LineForm::Tags ? " tags" : " plain");
+                    }
+                }
+    }
+}
+
+// Every byte value at every place of a part's end.
+TEST(StatementLines, EveryByteAtAPartsEndReadsAsInOnePass)
+{
+    for (int b = 0; b < 256; ++b)
+        for (const char *around : {"\r\n", "<", "\xC3\xA9", "\xF0\x9F\x98\x80", "\r"}) {
+            const std::string bytes =
+                std::string("ab") + around + char(b) + around + char(b) + char(b) + "\n";
+            const fs::path file = writeInput(bytes);
+            for (const LineForm form : {LineForm::Plain, LineForm::Tags}) {
+                readers::Lines::FileOptions options;
+                options.form = form;
+                options.blockBytes = 1;
+                options.partsFrom = uint64_t(-1);
+                const Read single = readInBlocks(file, options, 3);
+                options.partsFrom = 1;
+                options.countThreads = 8;
+                for (size_t block = 1; block <= 2; ++block) {
+                    options.blockBytes = block;
+                    EXPECT_EQ(readInBlocks(file, options, 3).lines, single.lines)
+                        << "byte " << b << " around " << testing::PrintToString(around) << " block "
+                        << block;
+                }
+            }
+        }
+}
+
+// A stop during a count in parts ends it with the stop, all its threads joined.
+TEST(StatementLines, AStopEndsACountInParts)
+{
+    std::string bytes;
+    for (int i = 0; i < 4000; ++i)
+        bytes += ":61:2401010101C1,00NTRFNONREF\r\n";
+    const fs::path file = writeInput(bytes);
+    struct Stop
+    {
+    };
+    int turns = 0;
+    readers::Lines::FileOptions options;
+    options.blockBytes = 64;
+    options.partsFrom = 1;
+    options.countThreads = 4;
+    options.checkpoint = [&turns] {
+        if (++turns == 3)
+            throw Stop();
+    };
+    EXPECT_THROW(readers::Lines::OfFile(file, options), Stop);
+    EXPECT_EQ(turns, 3);
+    options.checkpoint = [&turns] { ++turns; };
+    EXPECT_EQ(readers::Lines::OfFile(file, options).size(), 4000u);
+}
+
 // Every byte value, alone and beside line ends, in every encoding.
 TEST(StatementLines, EveryByteReadsAsTheWholeFileDecodesIt)
 {
