@@ -297,20 +297,19 @@ void BankJob::writeSummary(int64_t filesRead)
     platform::FolderItem file = fDATAdb;
     if (!file.Exists())
         return;
+    platform::Database db(file.Path());
+    CAMTMT940::UnsyncedWhenBuilding(db);
+    if (!db.Connect())
+        return;
     // The facts come from the committed rows, read on a few cores before the
     // keys are written; what cannot be computed is said once they are.
     bankjob::RowFacts facts;
     std::string factsFailed;
     try {
-        facts =
-            bankjob::ScanRowFacts(file.Path(), std::min(std::thread::hardware_concurrency(), 8u));
+        facts = bankjob::ScanRowFactsInParts(db, std::min(std::thread::hardware_concurrency(), 8u));
     } catch (const platform::DatabaseException &e) {
         factsFailed = e.what();
     }
-    platform::Database db(file.Path());
-    CAMTMT940::UnsyncedWhenBuilding(db);
-    if (!db.Connect())
-        return;
     db.Begin();
     // What is stored commits even when a fact below cannot be computed (a
     // cancel leaves it uncommitted: the build goes).

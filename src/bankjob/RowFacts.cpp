@@ -86,12 +86,9 @@ RowFacts ScanRowFacts(platform::Database &db, int64_t from, int64_t to)
     return facts;
 }
 
-RowFacts ScanRowFacts(const std::filesystem::path &file, unsigned threads, int64_t partsFrom)
+RowFacts ScanRowFactsInParts(platform::Database &db, unsigned threads, int64_t partsFrom)
 {
-    platform::Database db(file);
-    CAMTMT940::UnsyncedWhenBuilding(db);
-    if (!db.Connect())
-        throw platform::DatabaseException(db.ErrorMessage());
+    const std::filesystem::path file = db.File();
     threads = std::clamp(threads, 1u, kMostParts);
     int64_t first = 0, last = -1;
     if (threads > 1) {

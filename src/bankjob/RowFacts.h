@@ -2,7 +2,7 @@
 // What the import's summary says of the rows of Transactions: counts, the
 // first and last booking date and the sums of the amounts, from one pass.
 //
-//   RowFacts f = ScanRowFacts(file, 4);   // or ScanRowFacts(db) on a connection
+//   RowFacts f = ScanRowFactsInParts(db, 4);   // or ScanRowFacts(db) in one pass
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -43,12 +43,12 @@ struct RowFacts
 // The facts of the rows whose rowid lies in [from, to], on db; a stop request
 // throws CAMTMT940::JobCancelled, a failing query platform::DatabaseException.
 RowFacts ScanRowFacts(platform::Database &db, int64_t from = INT64_MIN, int64_t to = INT64_MAX);
-// The same facts of the committed rows of a database file, the rowids cut in
-// up to `threads` ranges, each read on a connection and thread of its own:
+// The same facts of the committed rows of db's file, the rowids cut in up to
+// `threads` ranges, the first read on db, each other on a connection and
+// thread of its own:
 // the result is the single pass's (one pass when the rows are few or a part's
 // sums come near what 128 bits hold). Fewer rows than partsFrom are read in
 // one pass: below it opening the connections costs more than they gain.
-RowFacts ScanRowFacts(const std::filesystem::path &file, unsigned threads,
-                      int64_t partsFrom = 200000);
+RowFacts ScanRowFactsInParts(platform::Database &db, unsigned threads, int64_t partsFrom = 200000);
 
 } // namespace bankjob

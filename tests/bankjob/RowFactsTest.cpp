@@ -148,7 +148,7 @@ TEST_F(RowFactsTest, PartsOnThreadsGiveTheSinglePassFacts)
         }
         const std::string single = Describe(bankjob::ScanRowFacts(db));
         for (unsigned threads : {1u, 2u, 3u, 4u, 7u, 8u, 16u})
-            EXPECT_EQ(Describe(bankjob::ScanRowFacts(file, threads, kPartsFrom)), single)
+            EXPECT_EQ(Describe(bankjob::ScanRowFactsInParts(db, threads, kPartsFrom)), single)
                 << c.name << ", " << threads << " threads";
     }
 }
@@ -166,9 +166,11 @@ TEST_F(RowFactsTest, AFailingQueryFailsAlikeInParts)
         ASSERT_TRUE(db.Connect());
         ASSERT_TRUE(db.Execute("ALTER TABLE Transactions DROP COLUMN BookgDt"));
     }
+    platform::Database db(file);
+    ASSERT_TRUE(db.Connect());
     for (unsigned threads : {1u, 4u}) {
         try {
-            bankjob::ScanRowFacts(file, threads, kPartsFrom);
+            bankjob::ScanRowFactsInParts(db, threads, kPartsFrom);
             ADD_FAILURE() << threads << " threads: no failure";
         } catch (const platform::DatabaseException &e) {
             EXPECT_NE(std::string(e.what()).find("BookgDt"), std::string::npos) << e.what();
