@@ -67,15 +67,15 @@ std::string asciiLower(std::string_view s)
 class FirstRows
 {
   public:
-    // The columns: StmtIBAN (not NULL), its sequence text, that text as an
-    // integer, the booking date.
-    void Add(const platform::Statement &st, int iban, int sequence, int number, int date)
+    // One row: its StmtIBAN (not NULL), its sequence text as an integer, its
+    // booking date (none when NULL), and the sequence text, read only when
+    // the row becomes the first of its StmtIBAN.
+    template <typename SequenceText>
+    void Add(std::string_view name, const platform::Cell &number, bool dateKnown,
+             std::string_view day, const SequenceText &sequence)
     {
-        const std::string_view name = st.ColumnView(iban);
-        const bool numberKnown = !st.ColumnIsNull(number);
-        const int64_t n = st.ColumnInt(number);
-        const bool dateKnown = !st.ColumnIsNull(date);
-        const std::string_view day = st.ColumnView(date);
+        const bool numberKnown = !number.IsNull();
+        const int64_t n = number.Int();
         // Rows of one statement mostly follow one another.
         if (last_ == firsts_.end() || last_->first != name)
             last_ = firsts_.find(name);
@@ -93,7 +93,7 @@ class FirstRows
         row.number = n;
         row.dateKnown = dateKnown;
         row.date.assign(day);
-        row.sequence.assign(st.ColumnView(sequence));
+        row.sequence.assign(sequence());
     }
 
     // An account names the rows whose StmtIBAN begins with it; of those the
@@ -236,7 +236,11 @@ std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &d
             st.Bind(int(i + 1), dateCondition.values[i]);
         while (st.Step()) {
             checkpoint(progress);
-            firsts.Add(st, 0, 1, 2, 3);
+            const platform::Cell date = st.ColumnCell(3);
+            const bool dateKnown = !date.IsNull();
+            firsts.Add(st.ColumnCell(0).View(), st.ColumnCell(2), dateKnown,
+                       dateKnown ? date.View() : std::string_view(),
+                       [&st] { return st.ColumnCell(1).View(); });
         }
     } catch (const WalkStopped &) {
         throw;
@@ -392,15 +396,15 @@ double openingOf(platform::Database &db, const std::vector<std::string> &account
 class DaySums
 {
   public:
-    void Add(const platform::Statement &st, int dateColumn, int valueColumn)
+    // A row's booking date (none when NULL) and its signed amount.
+    void Add(bool dateKnown, std::string_view date, const platform::Cell &value)
     {
         ExactSum *sum = nullptr;
-        if (st.ColumnIsNull(dateColumn)) {
+        if (!dateKnown) {
             if (!none_)
                 none_.emplace();
             sum = &*none_;
         } else {
-            const std::string_view date = st.ColumnView(dateColumn);
             if (last_ == days_.end() || last_->first != date) {
                 last_ = days_.find(date);
                 if (last_ == days_.end())
@@ -408,8 +412,8 @@ class DaySums
             }
             sum = &last_->second;
         }
-        if (!st.ColumnIsNull(valueColumn))
-            sum->Add(st.ColumnDouble(valueColumn));
+        if (!value.IsNull())
+            sum->Add(value.Double());
     }
 
     // The days in order; a date that is no date throws WalkError.
@@ -534,21 +538,25 @@ Points Walk(platform::Database &db, const MainFilter &filter,
         bool lastSummed = false, lastKnown = false;
         while (st.Step()) {
             checkpoint(progress);
-            const bool hasIban = !st.ColumnIsNull(2);
+            // Each column is looked up once a row, its texts read once.
+            const platform::Cell iban = st.ColumnCell(2), date = st.ColumnCell(0);
+            const bool hasIban = !iban.IsNull(), dateKnown = !date.IsNull();
+            const std::string_view name = hasIban ? iban.View() : std::string_view();
+            const std::string_view day = dateKnown ? date.View() : std::string_view();
             bool inSums = filter.accounts.empty();
             if (!inSums && hasIban) {
-                const std::string_view iban = st.ColumnView(2);
-                if (!lastKnown || iban != lastIban) {
-                    lastIban.assign(iban);
-                    lastSummed = summed.find(iban) != summed.end();
+                if (!lastKnown || name != lastIban) {
+                    lastIban.assign(name);
+                    lastSummed = summed.find(name) != summed.end();
                     lastKnown = true;
                 }
                 inSums = lastSummed;
             }
             if (inSums)
-                sums.Add(st, 0, 1);
+                sums.Add(dateKnown, day, st.ColumnCell(1));
             if (hasIban)
-                firsts.Add(st, 2, 3, 4, 0);
+                firsts.Add(name, st.ColumnCell(4), dateKnown, day,
+                           [&st] { return st.ColumnCell(3).View(); });
         }
     } catch (const WalkStopped &) {
         throw;
