@@ -477,6 +477,31 @@ double Statement::ColumnDouble(int col) const
 {
     return sqlite3_column_double(stmt_, col);
 }
+
+Cell Statement::ColumnCell(int col) const
+{
+    return Cell(sqlite3_column_value(stmt_, col));
+}
+
+bool Cell::IsNull() const
+{
+    return sqlite3_value_type(value_) == SQLITE_NULL;
+}
+std::string_view Cell::View() const
+{
+    const unsigned char *t = sqlite3_value_text(value_);
+    int n = sqlite3_value_bytes(value_);
+    return t ? std::string_view(reinterpret_cast<const char *>(t), size_t(n)) : std::string_view();
+}
+int64_t Cell::Int() const
+{
+    return sqlite3_value_int64(value_);
+}
+double Cell::Double() const
+{
+    return sqlite3_value_double(value_);
+}
+
 int Statement::ColumnCount() const
 {
     return sqlite3_column_count(stmt_);

@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace platform {
 
@@ -30,6 +31,25 @@ inline constexpr size_t kLongestOutsideRow = (kWidestOutsideRow + 1) * kLongestO
 
 class Statement;
 class RecordSet;
+
+// One column of a statement's current row, looked up once: what the
+// statement's ColumnIsNull, ColumnView, ColumnInt and ColumnDouble give for
+// it, without the look-up and the checks each of those calls makes again. For
+// passes over many rows on the connection's own thread; valid until the next
+// Step or Reset.
+class Cell
+{
+  public:
+    bool IsNull() const;
+    std::string_view View() const;
+    int64_t Int() const;
+    double Double() const;
+
+  private:
+    friend class Statement;
+    explicit Cell(sqlite3_value *value) : value_(value) {}
+    sqlite3_value *value_;
+};
 
 class Database
 {
@@ -157,6 +177,7 @@ class Statement
     bool ColumnIsNull(int col) const;
     int64_t ColumnInt(int col) const;
     double ColumnDouble(int col) const;
+    Cell ColumnCell(int col) const;
     int ColumnCount() const;
     std::string ColumnName(int col) const;
     // Declared type of a result column taken straight from a table column

@@ -1,9 +1,13 @@
 #include "reports/DailyBalanceWalk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -67,15 +71,15 @@ std::string asciiLower(std::string_view s)
 class FirstRows
 {
   public:
-    // The columns: StmtIBAN (not NULL), its sequence text, that text as an
-    // integer, the booking date.
-    void Add(const platform::Statement &st, int iban, int sequence, int number, int date)
+    // One row: its StmtIBAN (not NULL), its sequence text as an integer, its
+    // booking date (none when NULL), and the sequence text, read only when
+    // the row becomes the first of its StmtIBAN.
+    template <typename SequenceText>
+    void Add(std::string_view name, const platform::Cell &number, bool dateKnown,
+             std::string_view day, const SequenceText &sequence)
     {
-        const std::string_view name = st.ColumnView(iban);
-        const bool numberKnown = !st.ColumnIsNull(number);
-        const int64_t n = st.ColumnInt(number);
-        const bool dateKnown = !st.ColumnIsNull(date);
-        const std::string_view day = st.ColumnView(date);
+        const bool numberKnown = !number.IsNull();
+        const int64_t n = number.Int();
         // Rows of one statement mostly follow one another.
         if (last_ == firsts_.end() || last_->first != name)
             last_ = firsts_.find(name);
@@ -93,7 +97,7 @@ class FirstRows
         row.number = n;
         row.dateKnown = dateKnown;
         row.date.assign(day);
-        row.sequence.assign(st.ColumnView(sequence));
+        row.sequence.assign(sequence());
     }
 
     // An account names the rows whose StmtIBAN begins with it; of those the
@@ -236,7 +240,11 @@ std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &d
             st.Bind(int(i + 1), dateCondition.values[i]);
         while (st.Step()) {
             checkpoint(progress);
-            firsts.Add(st, 0, 1, 2, 3);
+            const platform::Cell date = st.ColumnCell(3);
+            const bool dateKnown = !date.IsNull();
+            firsts.Add(st.ColumnCell(0).View(), st.ColumnCell(2), dateKnown,
+                       dateKnown ? date.View() : std::string_view(),
+                       [&st] { return st.ColumnCell(1).View(); });
         }
     } catch (const WalkStopped &) {
         throw;
@@ -246,18 +254,146 @@ std::vector<std::optional<FirstStatement>> FirstStatements(platform::Database &d
     return firsts.Match(accounts);
 }
 
-std::vector<int64_t> BalancesCentsAt(platform::Database &db,
+namespace {
+
+// A statement's earliest opening row: PRCD before OPBD, then by date (none
+// first), then by rowid.
+struct OpeningRow
+{
+    bool found = false;
+    bool opbd = false, hasDate = false;
+    std::string date;
+    int64_t rowid = 0, cents = 0;
+};
+
+// Opening rows by statement key.
+using OpeningRows = std::unordered_map<std::string, OpeningRow, TextHash, std::equal_to<>>;
+
+// A statement's key: its account and its sequence text.
+std::string &statementKey(std::string &key, std::string_view account, std::string_view sequence)
+{
+    key.assign(account);
+    key += '\0';
+    key += sequence;
+    return key;
+}
+
+// The opening rows of the statements of the accounts (sorted, each once),
+// in any order: account, sequence text and the columns keepEarliest reads.
+platform::Statement openingRows(platform::Database &db, const std::vector<std::string> &accounts)
+{
+    const SqlFragment in = InList("StmtIBAN", accounts);
+    platform::Statement openings = db.Prepare(
+        "SELECT StmtIBAN, StmtElctrncSeqNb, Tp = 'OPBD', Dt IS NOT NULL, Dt, rowid, "
+        "(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END * CAST(ROUND(Amt * 100) AS INTEGER)) "
+        "FROM Balansen WHERE Tp IN ('PRCD','OPBD') AND StmtElctrncSeqNb IS NOT NULL AND " +
+        in.sql);
+    for (size_t i = 0; i < in.values.size(); ++i)
+        openings.Bind(int(i + 1), in.values[i]);
+    return openings;
+}
+
+// The row openingRows stands at becomes the statement's opening row when it
+// comes before the one kept.
+void keepEarliest(OpeningRow &b, const platform::Statement &openings)
+{
+    const bool opbd = openings.ColumnInt(2) != 0, hasDate = openings.ColumnInt(3) != 0;
+    const std::string_view date = openings.ColumnView(4);
+    const int64_t rowid = openings.ColumnInt(5);
+    const std::string_view kept = b.date;
+    if (b.found &&
+        std::tie(opbd, hasDate, date, rowid) >= std::tie(b.opbd, b.hasDate, kept, b.rowid))
+        return;
+    b.found = true;
+    b.opbd = opbd;
+    b.hasDate = hasDate;
+    b.date.assign(date);
+    b.rowid = rowid;
+    b.cents = openings.ColumnInt(6);
+}
+
+// The opening rows of every statement of the accounts, read on a thread and
+// a connection of their own while the walk's pass reads the transactions:
+// the table has no index, so its scan costs the same whichever statements
+// turn out first. A read that cannot be made or ends early gives nothing,
+// and the walk reads the rows itself after its pass.
+class OpeningReader
+{
+  public:
+    // The accounts stay as they are until the reader is gone.
+    OpeningReader(std::filesystem::path file, const std::vector<std::string> &accounts)
+        : file_(std::move(file)), accounts_(accounts)
+    {
+        try {
+            thread_ = std::thread([this] { read(); });
+        } catch (const std::system_error &) {
+            // no thread: the walk reads the rows itself
+        }
+    }
+    ~OpeningReader()
+    {
+        abandon_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    OpeningReader(const OpeningReader &) = delete;
+    OpeningReader &operator=(const OpeningReader &) = delete;
+
+    // The rows read, or nullptr when they were not read whole.
+    const OpeningRows *Rows()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return complete_ ? &rows_ : nullptr;
+    }
+
+  private:
+    void read() noexcept
+    {
+        try {
+            platform::Database db(file_);
+            if (!db.Connect())
+                return;
+            db.SetProgressHandler(1000,
+                                  [this] { return abandon_.load(std::memory_order_relaxed); });
+            std::vector<std::string> accounts(accounts_);
+            std::sort(accounts.begin(), accounts.end());
+            accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
+            platform::Statement openings = openingRows(db, accounts);
+            std::string key;
+            while (openings.Step()) {
+                if (abandon_.load(std::memory_order_relaxed))
+                    return;
+                statementKey(key, openings.ColumnView(0), openings.ColumnView(1));
+                auto it = rows_.find(key);
+                if (it == rows_.end())
+                    it = rows_.emplace(key, OpeningRow()).first;
+                keepEarliest(it->second, openings);
+            }
+            complete_ = true;
+        } catch (...) {
+            // not read whole: the walk reads the rows itself
+        }
+    }
+
+    std::filesystem::path file_;
+    const std::vector<std::string> &accounts_;
+    std::atomic<bool> abandon_{false};
+    bool complete_ = false; // the thread's, read after the join
+    OpeningRows rows_;
+    std::thread thread_;
+};
+
+// BalancesCentsAt, with the opening rows of the statements' accounts already
+// read, or nullptr to read them here.
+std::vector<int64_t> balancesCentsAt(platform::Database &db,
                                      const std::vector<StatementKey> &statements,
-                                     const std::string &day, const Progress &progress)
+                                     const std::string &day, const Progress &progress,
+                                     const OpeningRows *read)
 {
     struct Balance
     {
-        bool found = false;
-        // The opening row's order: PRCD before OPBD, then by date (none
-        // first), then by rowid.
-        bool opbd = false, hasDate = false;
-        std::string date;
-        int64_t rowid = 0, cents = 0;
+        OpeningRow open;
         // The bookings between, when the opening row is of another day.
         bool moves = false, later = false;
         std::string lo, hi;
@@ -270,14 +406,8 @@ std::vector<int64_t> BalancesCentsAt(platform::Database &db,
     std::vector<size_t> slotOf;
     std::vector<std::string> accounts;
     std::string key;
-    auto keyOf = [&key](std::string_view account, std::string_view sequence) -> std::string & {
-        key.assign(account);
-        key += '\0';
-        key += sequence;
-        return key;
-    };
     for (const StatementKey &st : statements) {
-        auto [it, fresh] = index.emplace(keyOf(st.account, st.sequence), index.size());
+        auto [it, fresh] = index.emplace(statementKey(key, st.account, st.sequence), index.size());
         slotOf.push_back(it->second);
         if (fresh)
             accounts.push_back(st.account);
@@ -286,48 +416,36 @@ std::vector<int64_t> BalancesCentsAt(platform::Database &db,
     std::sort(accounts.begin(), accounts.end());
     accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
     auto find = [&](std::string_view account, std::string_view sequence) -> Balance * {
-        auto it = index.find(keyOf(account, sequence));
+        auto it = index.find(statementKey(key, account, sequence));
         return it == index.end() ? nullptr : &slots[it->second];
     };
     try {
-        const SqlFragment in = InList("StmtIBAN", accounts);
-        platform::Statement openings = db.Prepare(
-            "SELECT StmtIBAN, StmtElctrncSeqNb, Tp = 'OPBD', Dt IS NOT NULL, Dt, rowid, "
-            "(CASE WHEN CdtDbtInd='CRDT' THEN 1 ELSE -1 END * CAST(ROUND(Amt * 100) AS INTEGER)) "
-            "FROM Balansen WHERE Tp IN ('PRCD','OPBD') AND StmtElctrncSeqNb IS NOT NULL AND " +
-            in.sql);
-        for (size_t i = 0; i < in.values.size(); ++i)
-            openings.Bind(int(i + 1), in.values[i]);
-        while (openings.Step()) {
-            checkpoint(progress);
-            Balance *b = find(openings.ColumnView(0), openings.ColumnView(1));
-            if (!b)
-                continue;
-            const bool opbd = openings.ColumnInt(2) != 0, hasDate = openings.ColumnInt(3) != 0;
-            const std::string_view date = openings.ColumnView(4);
-            const int64_t rowid = openings.ColumnInt(5);
-            const std::string_view kept = b->date;
-            if (b->found && std::tie(opbd, hasDate, date, rowid) >=
-                                std::tie(b->opbd, b->hasDate, kept, b->rowid))
-                continue;
-            b->found = true;
-            b->opbd = opbd;
-            b->hasDate = hasDate;
-            b->date.assign(date);
-            b->rowid = rowid;
-            b->cents = openings.ColumnInt(6);
+        if (read) {
+            for (const auto &[k, slot] : index) {
+                auto it = read->find(k);
+                if (it != read->end())
+                    slots[slot].open = it->second;
+            }
+        } else {
+            platform::Statement openings = openingRows(db, accounts);
+            while (openings.Step()) {
+                checkpoint(progress);
+                if (Balance *b = find(openings.ColumnView(0), openings.ColumnView(1)))
+                    keepEarliest(b->open, openings);
+            }
         }
         // The days between each opening row and the day, read as one range.
         std::string lo, hi;
         std::vector<std::string> moving;
         for (const auto &[k, slot] : index) {
             Balance &b = slots[slot];
-            if (!b.found || !b.hasDate || b.date.empty() || b.date == day)
+            const OpeningRow &o = b.open;
+            if (!o.found || !o.hasDate || o.date.empty() || o.date == day)
                 continue;
             b.moves = true;
-            b.later = b.date > day;
-            b.lo = b.later ? day : b.date;
-            b.hi = b.later ? b.date : day;
+            b.later = o.date > day;
+            b.lo = b.later ? day : o.date;
+            b.hi = b.later ? o.date : day;
             if (lo.empty() || b.lo < lo)
                 lo = b.lo;
             if (b.hi > hi)
@@ -365,9 +483,20 @@ std::vector<int64_t> BalancesCentsAt(platform::Database &db,
     cents.reserve(statements.size());
     for (size_t slot : slotOf) {
         const Balance &b = slots[slot];
-        cents.push_back(!b.found ? 0 : b.later ? b.cents - b.movement : b.cents + b.movement);
+        cents.push_back(!b.open.found ? 0
+                        : b.later     ? b.open.cents - b.movement
+                                      : b.open.cents + b.movement);
     }
     return cents;
+}
+
+} // namespace
+
+std::vector<int64_t> BalancesCentsAt(platform::Database &db,
+                                     const std::vector<StatementKey> &statements,
+                                     const std::string &day, const Progress &progress)
+{
+    return balancesCentsAt(db, statements, day, progress, nullptr);
 }
 
 namespace {
@@ -375,14 +504,14 @@ namespace {
 // The opening balance of the first statements found for the accounts.
 double openingOf(platform::Database &db, const std::vector<std::string> &accounts,
                  const std::vector<std::optional<FirstStatement>> &firsts, const std::string &start,
-                 const Progress &progress)
+                 const Progress &progress, const OpeningRows *read = nullptr)
 {
     std::vector<StatementKey> statements;
     for (size_t i = 0; i < accounts.size() && i < firsts.size(); ++i)
         if (firsts[i])
             statements.push_back({accounts[i], firsts[i]->sequence});
     int64_t cents = 0;
-    for (int64_t c : BalancesCentsAt(db, statements, start, progress))
+    for (int64_t c : balancesCentsAt(db, statements, start, progress, read))
         cents += c;
     return double(cents) / 100.0;
 }
@@ -392,15 +521,15 @@ double openingOf(platform::Database &db, const std::vector<std::string> &account
 class DaySums
 {
   public:
-    void Add(const platform::Statement &st, int dateColumn, int valueColumn)
+    // A row's booking date (none when NULL) and its signed amount.
+    void Add(bool dateKnown, std::string_view date, const platform::Cell &value)
     {
         ExactSum *sum = nullptr;
-        if (st.ColumnIsNull(dateColumn)) {
+        if (!dateKnown) {
             if (!none_)
                 none_.emplace();
             sum = &*none_;
         } else {
-            const std::string_view date = st.ColumnView(dateColumn);
             if (last_ == days_.end() || last_->first != date) {
                 last_ = days_.find(date);
                 if (last_ == days_.end())
@@ -408,8 +537,8 @@ class DaySums
             }
             sum = &last_->second;
         }
-        if (!st.ColumnIsNull(valueColumn))
-            sum->Add(st.ColumnDouble(valueColumn));
+        if (!value.IsNull())
+            sum->Add(value.Double());
     }
 
     // The days in order; a date that is no date throws WalkError.
@@ -514,6 +643,11 @@ Points Walk(platform::Database &db, const MainFilter &filter,
                 db.SetProgressHandler(0, {});
         }
     } unhook{db, bool(progress.stop)};
+    // The opening rows are read beside the pass, from what the file holds:
+    // not while this connection has changes of its own not yet committed.
+    std::optional<OpeningReader> beside;
+    if (!accounts.empty() && !db.InTransaction() && !db.File().empty())
+        beside.emplace(db.File(), accounts);
     // One pass over the rows of the date range gives both the day sums of
     // the filter's accounts and the first statement of every account.
     DaySums sums;
@@ -534,21 +668,25 @@ Points Walk(platform::Database &db, const MainFilter &filter,
         bool lastSummed = false, lastKnown = false;
         while (st.Step()) {
             checkpoint(progress);
-            const bool hasIban = !st.ColumnIsNull(2);
+            // Each column is looked up once a row, its texts read once.
+            const platform::Cell iban = st.ColumnCell(2), date = st.ColumnCell(0);
+            const bool hasIban = !iban.IsNull(), dateKnown = !date.IsNull();
+            const std::string_view name = hasIban ? iban.View() : std::string_view();
+            const std::string_view day = dateKnown ? date.View() : std::string_view();
             bool inSums = filter.accounts.empty();
             if (!inSums && hasIban) {
-                const std::string_view iban = st.ColumnView(2);
-                if (!lastKnown || iban != lastIban) {
-                    lastIban.assign(iban);
-                    lastSummed = summed.find(iban) != summed.end();
+                if (!lastKnown || name != lastIban) {
+                    lastIban.assign(name);
+                    lastSummed = summed.find(name) != summed.end();
                     lastKnown = true;
                 }
                 inSums = lastSummed;
             }
             if (inSums)
-                sums.Add(st, 0, 1);
+                sums.Add(dateKnown, day, st.ColumnCell(1));
             if (hasIban)
-                firsts.Add(st, 2, 3, 4, 0);
+                firsts.Add(name, st.ColumnCell(4), dateKnown, day,
+                           [&st] { return st.ColumnCell(3).View(); });
         }
     } catch (const WalkStopped &) {
         throw;
@@ -560,7 +698,8 @@ Points Walk(platform::Database &db, const MainFilter &filter,
         return {};
     if (!DayNumber::Parse(start))
         throw WalkError("start date is no date: " + start);
-    const double opening = openingOf(db, accounts, firsts.Match(accounts), start, progress);
+    const double opening = openingOf(db, accounts, firsts.Match(accounts), start, progress,
+                                     beside ? beside->Rows() : nullptr);
     return Steps(days, opening, start, end);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <filesystem>
 #include <thread>
 
@@ -85,6 +86,59 @@ TEST(Db, PlainDatabaseStatementsAndRecordSets)
     EXPECT_FALSE(db.Execute("SELECT * FROM missing"));
     EXPECT_FALSE(db.ErrorMessage().empty());
     EXPECT_THROW(db.Prepare("NOT SQL"), DatabaseException);
+}
+
+// A cell gives what the column calls give, for every kind of value and in
+// either order of reading its text and its numbers; it stays what it was
+// while the row's other cells are read.
+TEST(Db, ACellReadsAsTheColumnCallsRead)
+{
+    fs::path p = freshFile("cells.sqlite");
+    Database db(p);
+    ASSERT_TRUE(db.CreateDatabaseFile());
+    ASSERT_TRUE(db.Execute("CREATE TABLE v (x)"));
+    ASSERT_TRUE(db.Execute(
+        "INSERT INTO v VALUES (NULL), (0), (-9223372036854775807 - 1), (9223372036854775807), "
+        "(42), (2.0), (-0.0), (0.1), (1e300), (-2.5e-310), (''), ('x'), ('2024-03-01'), "
+        "(' 42 '), ('12abc'), ('-3.75'), ('1e5'), ('9223372036854775808'), "
+        "('Jos\xC3\xA9 \xE2\x82\xAC'), "
+        "(x''), (x'00414200'), (x'3132')"));
+    const char *query = "SELECT x, x || '', typeof(x) FROM v ORDER BY rowid";
+    for (bool textFirst : {true, false}) {
+        SCOPED_TRACE(textFirst ? "text first" : "numbers first");
+        Statement calls = db.Prepare(query), cells = db.Prepare(query);
+        int rows = 0;
+        while (calls.Step()) {
+            ASSERT_TRUE(cells.Step());
+            SCOPED_TRACE(rows);
+            const Cell cell = cells.ColumnCell(0), other = cells.ColumnCell(1);
+            std::string_view text;
+            int64_t i = 0;
+            double d = 0;
+            if (textFirst) {
+                text = cell.View();
+                i = cell.Int();
+                d = cell.Double();
+            } else {
+                i = cell.Int();
+                d = cell.Double();
+                text = cell.View();
+            }
+            const std::string_view otherText = other.View();
+            EXPECT_EQ(cell.IsNull(), calls.ColumnIsNull(0));
+            EXPECT_EQ(std::string(text), calls.ColumnText(0));
+            EXPECT_EQ(text.data() == nullptr, calls.ColumnView(0).data() == nullptr);
+            EXPECT_EQ(i, calls.ColumnInt(0));
+            EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(calls.ColumnDouble(0)));
+            EXPECT_EQ(std::string(otherText), calls.ColumnText(1));
+            // The first text read still stands after the numbers and the other cell.
+            EXPECT_EQ(std::string(cell.View()), std::string(text));
+            EXPECT_EQ(cells.ColumnText(2), calls.ColumnText(2));
+            ++rows;
+        }
+        EXPECT_FALSE(cells.Step());
+        EXPECT_EQ(rows, 22);
+    }
 }
 
 TEST(Db, TransactionRollsBackUnlessCommitted)

@@ -341,6 +341,40 @@ TEST_F(DailyBalanceWalkTest, TheOnePassFailsWhereTheSqlSumsFail)
                  DailyBalanceWalk::WalkError);
 }
 
+// The opening rows the walk reads beside its pass give the balances of the
+// rows it reads itself, on opening rows of every kind and day; and while its
+// connection has changes not yet committed, it reads what that connection
+// sees, not what the file holds.
+TEST_F(DailyBalanceWalkTest, TheOpeningRowsReadBesideThePassAreThoseTheConnectionSees)
+{
+    const std::vector<std::string> accounts = {"NL01", "NL012", "NL1", "nl01",
+                                               "N%1",  "N_1",   "NL9", "nl0"};
+    for (int seed : {1, 2, 3, 4}) {
+        SCOPED_TRACE(seed);
+        buildMixed(dataFile(), seed);
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        MainFilter none;
+        for (const char *start : {"2024-03-01", "2024-03-09", "2024-03-20"}) {
+            SCOPED_TRACE(start);
+            expectSamePoints(
+                outcome([&] {
+                    return DailyBalanceWalk::Walk(db, none, accounts, start, "2024-03-25");
+                }),
+                outcome([&] { return plainWalk(db, none, accounts, start, "2024-03-25"); }));
+        }
+        const DailyBalanceWalk::Points committed =
+            DailyBalanceWalk::Walk(db, none, accounts, "2024-03-09", "2024-03-25");
+        ASSERT_TRUE(db.Begin());
+        ASSERT_TRUE(db.Execute("UPDATE Balansen SET Amt = Amt + 1000"));
+        const DailyBalanceWalk::Points changed =
+            DailyBalanceWalk::Walk(db, none, accounts, "2024-03-09", "2024-03-25");
+        expectSamePoints(changed, plainWalk(db, none, accounts, "2024-03-09", "2024-03-25"));
+        EXPECT_NE(changed.values.front(), committed.values.front());
+        ASSERT_TRUE(db.Rollback());
+    }
+}
+
 TEST_F(DailyBalanceWalkTest, AStopIsSeenAtTheNextRow)
 {
     buildMixed(dataFile(), 8);
