@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "writers/WriterMessages.h"
+
 namespace SpreadsheetMessages {
 
 // A workbook or package that could not be written; followed by the file and the reason.
@@ -52,10 +54,10 @@ inline std::string NotSaved(const std::string &detail)
 inline std::string NotAnAmount(std::string_view column, std::string_view account,
                                std::string_view statement, std::string_view value)
 {
-    return "De export naar Excel is niet geschreven: rekening " + std::string(account) +
-           ", afschrift " + std::string(statement) + " heeft in " + std::string(column) +
-           " de waarde \"" + std::string(value) +
-           "\", die geen bedrag is dat het werkblad exact kan bevatten.";
+    return writers::messages::StatementName(std::string(account), std::string(statement)) +
+           " heeft in " + std::string(column) + " de waarde \"" + std::string(value) +
+           "\", die geen bedrag is dat het werkblad exact kan bevatten: de export naar Excel is "
+           "niet geschreven.";
 }
 
 } // namespace SpreadsheetMessages

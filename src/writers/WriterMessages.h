@@ -13,23 +13,23 @@ inline std::string DatabaseDoesNotOpen(const std::string &reason)
     return "De database met bankgegevens kon niet worden geopend (" + reason +
            "): er is niets geëxporteerd.\n";
 }
+// "Afschrift 3 van rekening NL01": how every refusal names its statement.
+inline std::string StatementName(const std::string &account, const std::string &sequence)
+{
+    return "Afschrift " + sequence + " van rekening " + account;
+}
+
 inline std::string NotADate(const std::string &account, const std::string &sequence,
                             const std::string &value)
 {
-    return "De boekdatum \"" + value + "\" van rekening " + account + ", afschrift " + sequence +
-           " is geen datum.";
+    return StatementName(account, sequence) + " heeft de boekdatum \"" + value +
+           "\", die geen datum is.";
 }
 
 inline std::string NoCurrency(const std::string &account, const std::string &sequence)
 {
-    return "Afschrift " + sequence + " van rekening " + account +
+    return StatementName(account, sequence) +
            " heeft geen valuta, ook niet bij zijn boekingen of saldi: er is niets geëxporteerd.";
-}
-
-// "Afschrift 3 van rekening NL01": how every refusal below names its statement.
-inline std::string StatementName(const std::string &account, const std::string &sequence)
-{
-    return "Afschrift " + sequence + " van rekening " + account;
 }
 inline std::string BadCurrency(const std::string &account, const std::string &sequence,
                                const std::string &value)

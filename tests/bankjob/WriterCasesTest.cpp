@@ -353,7 +353,7 @@ TEST_P(ExportFailures, LeaveNoFileOrTheOldOne)
     const std::string error = CAMTMT940::sERROR.Get();
     EXPECT_TRUE(contains(error, "De export is afgebroken door een fout")) << error;
     EXPECT_TRUE(contains(error, "NL04BANK0000000004")) << error;
-    EXPECT_TRUE(contains(error, "afschrift 1")) << error;
+    EXPECT_TRUE(contains(error, "Afschrift 1 van rekening NL04BANK0000000004")) << error;
     EXPECT_TRUE(contains(error, "2022-02-30")) << error;
     EXPECT_FALSE(CAMTMT940::bBANKklaar.load());
     EXPECT_FALSE(CAMTMT940::bJOBsucceeded.load());

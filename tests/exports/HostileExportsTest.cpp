@@ -87,8 +87,7 @@ class HostileExports : public writertest::WriterTest, public ::testing::WithPara
             const std::string error = CAMTMT940::sERROR.Get();
             if (error.empty())
                 ADD_FAILURE() << what_ << ": the export wrote the case without a word";
-            // "Afschrift 5 van rekening X" or "rekening X, afschrift 5".
-            if (error.find("fschrift 5") == std::string::npos)
+            if (error.find("Afschrift 5 van rekening ") == std::string::npos)
                 ADD_FAILURE() << what_ << ": the refusal does not name statement 5: " << error;
             for (const std::string &named : c.refusalNames)
                 if (error.find(named) == std::string::npos)

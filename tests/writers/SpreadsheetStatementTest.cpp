@@ -540,8 +540,8 @@ TEST_F(SpreadsheetStatementTest, AnAmountTheSheetCannotHoldRefusesTheWorkbook)
                 EXPECT_EQ(workbooks().size(), rows == 3 ? 3u : 1u) << c.set;
                 continue;
             }
-            for (const std::string &part :
-                 {kA, std::string("afschrift 8"), std::string("\"") + c.value + "\""})
+            for (const std::string &part : {"Afschrift 8 van rekening " + std::string(kA),
+                                            std::string("\"") + c.value + "\""})
                 EXPECT_NE(error.find(part), std::string::npos) << c.set << ": " << error;
             EXPECT_EQ(workbooks(), std::vector<std::string>{old}) << c.set;
             std::ifstream in(dir_ / old);
