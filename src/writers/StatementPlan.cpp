@@ -1,6 +1,5 @@
 #include "writers/StatementPlan.h"
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +14,6 @@ namespace writers {
 
 namespace {
 
-// Statements made ahead of the writer at most: enough to keep it fed.
-constexpr size_t kReady = 256;
-
 enum Col { kAccount, kSequence, kNumber, kBooking, kCents, kCredit, kCurrency };
 
 const std::string kLeanColumns = "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS "
@@ -30,61 +26,22 @@ const std::string kLeanColumns = "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtEl
 StatementPlan::StatementPlan(std::filesystem::path database, MainFilter filter, bool datesRequired)
     : database_(std::move(database)), filter_(std::move(filter)), datesRequired_(datesRequired)
 {
-    thread_ = std::thread([this] { run(); });
+    ahead_.Start([this] { read(); });
 }
 
 StatementPlan::~StatementPlan()
 {
-    stopping_ = true;
-    changed_.notify_all();
-    thread_.join();
-}
-
-void StatementPlan::run()
-{
-    try {
-        read();
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        failure_ = std::current_exception();
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
-    }
-    changed_.notify_all();
-}
-
-void StatementPlan::give(std::shared_ptr<const ExportStatement> statement)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kReady; });
-    if (stopping_)
-        throw CAMTMT940::JobCancelled();
-    ready_.push_back(std::move(statement));
-    changed_.notify_all();
+    ahead_.Stop();
 }
 
 std::shared_ptr<const ExportStatement> StatementPlan::Next()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        if (!ready_.empty()) {
-            std::shared_ptr<const ExportStatement> s = std::move(ready_.front());
-            ready_.pop_front();
-            changed_.notify_all();
-            return s;
-        }
-        if (failure_)
-            std::rethrow_exception(failure_);
-        if (done_)
-            return nullptr;
-        // A cancel reaches the writer here too while the look-ahead sorts.
-        changed_.wait_for(lock, std::chrono::milliseconds(50));
-        lock.unlock();
-        CAMTMT940::Checkpoint();
-        lock.lock();
-    }
+    std::shared_ptr<const ExportStatement> *next = ahead_.Peek();
+    if (!next)
+        return nullptr;
+    std::shared_ptr<const ExportStatement> s = std::move(*next);
+    ahead_.Pop();
+    return s;
 }
 
 void StatementPlan::read()
@@ -93,7 +50,7 @@ void StatementPlan::read()
     if (!db.Connect())
         throw platform::DatabaseException(db.ErrorMessage());
     db.Execute("PRAGMA temp_store=FILE");
-    db.SetProgressHandler(10000, [this] { return stopping_.load(); });
+    db.SetProgressHandler(10000, [this] { return ahead_.Stopping(); });
     const SqlFragment where = filter_.Where();
     platform::Statement st = db.Prepare(kLeanColumns + where.sql + std::string(kStatementOrder));
     for (size_t i = 0; i < where.values.size(); ++i)
@@ -122,9 +79,9 @@ void StatementPlan::read()
                  st.ColumnView(kSequence) == sequence);
         if (have) {
             const StatementKey next = key();
-            give(tally.End(&next));
+            ahead_.Give(tally.End(&next));
         } else {
-            give(tally.End(nullptr));
+            ahead_.Give(tally.End(nullptr));
         }
     }
 }

@@ -6,19 +6,14 @@
 // statement over once its last row is read. So a writer knows a statement's
 // count, dates, opening, movement and closing before it writes its first
 // row, without holding any of its rows.
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <thread>
 
 #include "statements/MainFilter.h"
 #include "writers/ExportFrame.h"
+#include "writers/LookAhead.h"
 
 namespace writers {
 
@@ -44,20 +39,13 @@ class StatementPlan
     std::shared_ptr<const ExportStatement> Next();
 
   private:
-    void run();
     void read();
-    void give(std::shared_ptr<const ExportStatement> statement);
 
     std::filesystem::path database_;
     MainFilter filter_;
     bool datesRequired_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<const ExportStatement>> ready_;
-    bool done_ = false;
-    std::atomic<bool> stopping_{false};
-    std::exception_ptr failure_;
-    std::thread thread_;
+    // Statements made ahead of the writer at most: enough to keep it fed.
+    LookAhead<std::shared_ptr<const ExportStatement>> ahead_{256};
 };
 
 } // namespace writers

@@ -1,7 +1,6 @@
 #include "writers/StatementRoster.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -50,94 +49,30 @@ struct BalanceRow
 
 } // namespace
 
-// Statements read ahead of the writer at most.
-constexpr size_t kReady = 256;
-
 StatementRoster::StatementRoster(std::filesystem::path database, MainFilter filter)
     : database_(std::move(database)), filter_(std::move(filter))
 {
-    thread_ = std::thread([this] { run(); });
+    ahead_.Start([this] { read(); });
 }
 
 StatementRoster::~StatementRoster()
 {
-    stopping_ = true;
-    changed_.notify_all();
-    thread_.join();
-}
-
-void StatementRoster::run()
-{
-    try {
-        read();
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        failure_ = std::current_exception();
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_ = true;
-    }
-    changed_.notify_all();
-}
-
-void StatementRoster::counted(int64_t statements)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        statements_ = statements;
-        counted_ = true;
-    }
-    changed_.notify_all();
-}
-
-void StatementRoster::give(QuietStatement statement)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kReady; });
-    if (stopping_)
-        throw CAMTMT940::JobCancelled();
-    ready_.push_back(std::move(statement));
-    changed_.notify_all();
-}
-
-void StatementRoster::await(std::unique_lock<std::mutex> &lock, const std::function<bool()> &ready)
-{
-    for (;;) {
-        if (ready())
-            return;
-        if (failure_)
-            std::rethrow_exception(failure_);
-        if (done_)
-            return;
-        changed_.wait_for(lock, std::chrono::milliseconds(50));
-        lock.unlock();
-        CAMTMT940::Checkpoint();
-        lock.lock();
-    }
+    ahead_.Stop();
 }
 
 void StatementRoster::Wait()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    await(lock, [this] { return counted_; });
+    ahead_.Await([this] { return counted_; });
 }
 
 const QuietStatement *StatementRoster::Peek()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    await(lock, [this] { return !ready_.empty(); });
-    // A reference to the front stays valid while the reader appends.
-    return ready_.empty() ? nullptr : &ready_.front();
+    return ahead_.Peek();
 }
 
 void StatementRoster::Pop()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ready_.pop_front();
-    }
-    changed_.notify_all();
+    ahead_.Pop();
 }
 
 ExportStatement QuietStatement::Statement() const
@@ -176,7 +111,7 @@ void StatementRoster::read()
     if (!db.Connect())
         return;
     db.Execute("PRAGMA temp_store=FILE");
-    db.SetProgressHandler(10000, [this] { return stopping_.load(); });
+    db.SetProgressHandler(10000, [this] { return ahead_.Stopping(); });
     int64_t statements = 0;
 
     // Under a date filter a statement may have entries that the filter
@@ -224,7 +159,10 @@ void StatementRoster::read()
         BindAccounts(count, filter.accounts);
         statements = count.Step() ? count.ColumnInt(0) : 0;
     }
-    counted(statements);
+    ahead_.Tell([&] {
+        statements_ = statements;
+        counted_ = true;
+    });
 
     bool have = balances.Step();
     while (have) {
@@ -284,7 +222,7 @@ void StatementRoster::read()
             q.refusal = messages::BalanceWithoutDate(s.account, s.sequence);
             q.account = std::move(s.account);
             q.sequence = std::move(s.sequence);
-            give(std::move(q));
+            ahead_.Give(std::move(q));
             continue;
         }
         s.lastDay = closing && closing->dated ? closing->date : lastDate;
@@ -306,7 +244,7 @@ void StatementRoster::read()
         q.lastDay = std::move(s.lastDay);
         q.openingCents = s.openingCents;
         q.closingCents = s.closingCents;
-        give(std::move(q));
+        ahead_.Give(std::move(q));
     }
 }
 

@@ -4,19 +4,13 @@
 // movements), and how many statements the export writes in all. Read on a
 // thread of its own, which runs at most a few hundred statements ahead of
 // the writer, so what is held does not grow with the data set.
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <filesystem>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "statements/MainFilter.h"
 #include "writers/ExportFrame.h"
+#include "writers/LookAhead.h"
 
 namespace writers {
 
@@ -68,23 +62,15 @@ class StatementRoster
     static bool Before(const QuietStatement &quiet, const ExportRow &first);
 
   private:
-    void run();
     void read();
-    void counted(int64_t statements);
-    void give(QuietStatement statement);
-    // Waits, giving a cancel its turn, until ready says so; rethrows a failure.
-    void await(std::unique_lock<std::mutex> &lock, const std::function<bool()> &ready);
 
     std::filesystem::path database_;
     MainFilter filter_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<QuietStatement> ready_;
-    bool counted_ = false, done_ = false;
-    std::atomic<bool> stopping_{false};
-    std::exception_ptr failure_;
+    // Written by the reader under the look-ahead's lock (Tell), read after Wait.
+    bool counted_ = false;
     int64_t statements_ = 0;
-    std::thread thread_;
+    // Statements read ahead of the writer at most.
+    LookAhead<QuietStatement> ahead_{256};
 };
 
 } // namespace writers
