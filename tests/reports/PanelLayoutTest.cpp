@@ -29,15 +29,6 @@ int textWidth(const QLabel *l)
 
 class PanelLayoutTest : public ReportTest
 {
-  protected:
-    // The texts of one language; false when the language database is missing.
-    static bool useLanguage(const char *code)
-    {
-        LanguageTexts::LanguageDatabase db;
-        if (!db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()))
-            return false;
-        return db.ReadTexts(code, DECLenFUNCT::sTeksten);
-    }
 };
 
 TEST_F(PanelLayoutTest, TheTopRowsFitTheSmallestWindowInEveryLanguage)

@@ -17,7 +17,9 @@
 #include "bankjob/CAMTMT940class.h"
 #include "chart/ChartSerie.h"
 #include "platform/ChartValue.h"
+#include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
+#include "shared/LanguageTexts.h"
 #include "statements/CAMTMT940.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedDialogs.h"
@@ -130,6 +132,14 @@ inline std::string filterText(const std::vector<std::string> &accounts,
 class ReportTest : public ::testing::Test
 {
   protected:
+    // The texts of one language; false when the language database is missing.
+    static bool useLanguage(const char *code)
+    {
+        LanguageTexts::LanguageDatabase db;
+        if (!db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()))
+            return false;
+        return db.ReadTexts(code, DECLenFUNCT::sTeksten);
+    }
     void SetUp() override
     {
         DECLenFUNCT::ResetToInitialValues();

@@ -23,14 +23,6 @@ namespace {
 
 class ReportTextsTest : public ReportTest
 {
-  protected:
-    static bool useLanguage(const char *code)
-    {
-        LanguageTexts::LanguageDatabase db;
-        if (!db.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()))
-            return false;
-        return db.ReadTexts(code, DECLenFUNCT::sTeksten);
-    }
 };
 
 TEST_F(ReportTextsTest, TheHoverLineMessagesAndSaveTitleReadInEachLanguage)
