@@ -306,7 +306,7 @@ bool LazyDataset::VisitAllRows(const RowVisitor &fn, const std::function<bool()>
     bool whole = true;
     try {
         scan(
-            0, rowcount,
+            0, total(),
             [&](int64_t, const std::string *cells) {
                 whole = !(stop && row % 256 == 0 && stop()) && fn(row, cells);
                 ++row;

@@ -305,6 +305,14 @@ TEST_F(TransactionListTest, AListThatFollowsItsCountGivesTheRowsOfTheCountedOne)
         EXPECT_EQ(ResultCommands::QuickFilter(*following, "p3", 6)->rowcount,
                   ResultCommands::QuickFilter(*counted, "p3", 6)->rowcount);
         EXPECT_EQ(following->ReadAll()->sData, counted->ReadAll()->sData);
+        std::vector<std::string> visited;
+        EXPECT_TRUE(following->VisitAllRows(
+            [&](int64_t, const std::string *cells) {
+                visited.insert(visited.end(), cells, cells + following->colcount);
+                return true;
+            },
+            {}));
+        EXPECT_EQ(visited, counted->ReadAll()->sData) << c.name;
         if (!expected.empty()) {
             EXPECT_EQ(following->Cell(0, 4), expected[0][4]);
         }
