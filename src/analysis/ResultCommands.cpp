@@ -178,18 +178,34 @@ DatasetRef Sorted(const Dataset &ds, int64_t column, bool descending, const Prog
     }
     const size_t cols = size_t(ds.colcount);
     // A last partial row is listed too: its missing cells are empty. A table
-    // that makes its cells when read holds none, and its texts last only
-    // until its next read: they are copied.
+    // that makes its cells when read holds none: its rows are visited, as the
+    // window may read its cells meanwhile, and the column's texts copied.
     const size_t rows =
         ds.Lazy() ? size_t(std::max<int64_t>(ds.rowcount, 0)) : (ds.sData.size() + cols - 1) / cols;
     std::vector<std::string> copies(ds.Lazy() ? rows : 0);
     // The cells of the column once, asking progress along the way.
     std::vector<const std::string *> cells(rows);
-    for (size_t r = 0; r < rows; ++r) {
-        if (progress && (r & 4095) == 4095 && progress(int64_t(r)))
+    const auto stopped = [&progress](size_t r) {
+        return progress && (r & 4095) == 4095 && progress(int64_t(r));
+    };
+    if (ds.Lazy()) {
+        size_t r = 0;
+        bool stop = false;
+        ds.VisitRows(0, int64_t(rows), [&](int64_t, const std::string *row) {
+            if ((stop = stopped(r)))
+                return false;
+            cells[r] = &(copies[r] = row[column]);
+            ++r;
+            return true;
+        });
+        if (stop)
             return nullptr;
-        const std::string &cell = ds.Cell(int64_t(r), column);
-        cells[r] = ds.Lazy() ? &(copies[r] = cell) : &cell;
+    } else {
+        for (size_t r = 0; r < rows; ++r) {
+            if (stopped(r))
+                return nullptr;
+            cells[r] = &ds.Cell(int64_t(r), column);
+        }
     }
     std::vector<size_t> order(rows);
     std::iota(order.begin(), order.end(), size_t(0));
