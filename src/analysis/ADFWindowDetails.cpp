@@ -334,8 +334,9 @@ void ADFWindowDetails::LBdetails_ConstructContextualMenu(QMenu *menu)
 
 void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
 {
-    ListAllRows();
+    // Only what takes every row waits for them; a filter or search waits in derive.
     if (itemText == "Alle regels naar klembord") {
+        ListAllRows();
         copyAllRows();
     } else if (itemText == "Regel naar klembord") {
         copyRow();
@@ -358,6 +359,7 @@ void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
         if (!DECLenFUNCT::sSHARE.empty())
             SearchINdataSet(DECLenFUNCT::sSHARE);
     } else if (itemText == "Som kolommen") {
+        ListAllRows();
         sumCols();
     }
 }
