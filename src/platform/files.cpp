@@ -198,13 +198,18 @@ size_t InputFile::Read(char *into, size_t n)
 
 size_t InputFile::ReadAt(uint64_t offset, char *into, size_t n) const
 {
-    while (true) {
-        ssize_t r = ::pread(fd_, into, n, off_t(offset));
-        if (r >= 0)
-            return size_t(r);
-        if (errno != EINTR)
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd_, into + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
             throw IOException(errnoText("Cannot read", path_), errno);
+        if (r == 0)
+            break;
+        got += size_t(r);
     }
+    return got;
 }
 
 bool SyncToDisk(const fs::path &p)

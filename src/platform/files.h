@@ -68,8 +68,9 @@ class InputFile
 
     // Reads up to n bytes; 0 at the end; throws IOException on a failed read.
     size_t Read(char *into, size_t n);
-    // Reads up to n bytes at offset, leaving the place of Read as it was;
-    // threads may call it at once. 0 at the end; throws IOException.
+    // Reads n bytes at offset, fewer only at the end of the file, leaving
+    // the place of Read as it was; threads may call it at once. Throws
+    // IOException.
     size_t ReadAt(uint64_t offset, char *into, size_t n) const;
     // Reads again from the start (of the same file, whatever became of its name).
     void Rewind();

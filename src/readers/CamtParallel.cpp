@@ -1,9 +1,5 @@
 #include "readers/CamtParallel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,6 +13,7 @@
 
 #include "platform/OrderedQueue.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/xmlreader.h"
 #include "readers/Camt053reader.h"
@@ -38,48 +35,6 @@ constexpr size_t kFeedBlock = 1 << 20;
 // The inserting thread looks at the stop request at least this often.
 constexpr std::chrono::milliseconds kStopCheck{50};
 
-class ReadOnlyFile
-{
-  public:
-    explicit ReadOnlyFile(const std::filesystem::path &path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        struct stat st;
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
-            throw platform::IOException("het bestand kan niet worden geopend.");
-        size_ = int64_t(st.st_size);
-    }
-    ~ReadOnlyFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
-    int Fd() const { return fd_; }
-    int64_t Size() const { return size_; }
-    // Reads exactly n bytes at offset, fewer only at the end of the file.
-    size_t ReadAt(char *into, size_t n, int64_t offset) const
-    {
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::pread(fd_, into + got, n - got, off_t(offset + int64_t(got)));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0)
-                throw platform::IOException("het bestand kan niet worden gelezen.");
-            if (r == 0)
-                break;
-            got += size_t(r);
-        }
-        return got;
-    }
-
-  private:
-    int fd_ = -1;
-    int64_t size_ = 0;
-};
-
 // What a piece's thread leaves for the inserting one.
 struct PieceResult
 {
@@ -93,11 +48,11 @@ struct PieceResult
 class PieceReaders
 {
   public:
-    PieceReaders(const ReadOnlyFile &file, const std::string &fileName, std::string encoding,
+    PieceReaders(const platform::InputFile &file, const std::string &fileName, std::string encoding,
                  bool checkUtf8, int64_t firstNumber, const CamtParallelOptions &options)
         : file_(file), fileName_(fileName), encoding_(std::move(encoding)), checkUtf8_(checkUtf8),
           firstNumber_(firstNumber), options_(options), queue_(options.queueBytes),
-          split_(file.Fd(), file.Size(), int64_t(options.pieceBytes))
+          split_(file, int64_t(options.pieceBytes))
     {}
     ~PieceReaders() { Stop(); }
 
@@ -146,7 +101,7 @@ class PieceReaders
         queue_.Finish(index);
     }
 
-    const ReadOnlyFile &file_;
+    const platform::InputFile &file_;
     const std::string fileName_;
     const std::string encoding_;
     const bool checkUtf8_;
@@ -212,7 +167,7 @@ void PieceReaders::parse(const CamtPiece &piece)
         std::string bytes;
         for (const auto &[offset, length] : piece.replay) {
             bytes.resize(size_t(length));
-            bytes.resize(file_.ReadAt(bytes.data(), bytes.size(), offset));
+            bytes.resize(file_.ReadAt(uint64_t(offset), bytes.data(), bytes.size()));
             fed += int64_t(bytes.size());
             if (ok)
                 ok = reader.Parse(bytes, false);
@@ -238,7 +193,7 @@ void PieceReaders::parse(const CamtPiece &piece)
                 ok = false;
                 break;
             }
-            const size_t got = file_.ReadAt(buffer, n, at);
+            const size_t got = file_.ReadAt(uint64_t(at), buffer, n);
             if (got != n)
                 throw platform::IOException("het bestand kan niet worden gelezen.");
             if (checkUtf8_ && !utf8.Feed(std::string_view(buffer, n))) {
@@ -355,7 +310,7 @@ std::string ReadInPieces(ReaderFrame &frame, const CamtParallelOptions &options,
 {
     std::string encoding;
     bool checkUtf8 = false;
-    std::optional<ReadOnlyFile> file;
+    std::optional<platform::InputFile> file;
     try {
         if (std::string why = PieceEncoding(frame.FilePath(), encoding, checkUtf8); !why.empty())
             return why;
@@ -363,7 +318,7 @@ std::string ReadInPieces(ReaderFrame &frame, const CamtParallelOptions &options,
     } catch (const std::exception &e) {
         return e.what();
     }
-    CAMTMT940::iBANKbytesTotal = file->Size();
+    CAMTMT940::iBANKbytesTotal = int64_t(file->Size());
     size_t threads = options.threads;
     if (threads == 0)
         threads =

@@ -1,9 +1,6 @@
 #include "readers/CamtSplit.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -21,33 +18,19 @@ bool nameEnd(int c)
 }
 } // namespace
 
-CamtSplit::CamtSplit(int fd, int64_t size, int64_t pieceBytes)
-    : fd_(fd), size_(size), pieceBytes_(pieceBytes < 1 ? 1 : pieceBytes)
+CamtSplit::CamtSplit(const platform::InputFile &file, int64_t pieceBytes)
+    : file_(file), size_(int64_t(file.Size())), pieceBytes_(pieceBytes < 1 ? 1 : pieceBytes)
 {}
 
 int CamtSplit::load(int64_t offset)
 {
     if (offset < 0 || offset >= size_)
         return -1;
-    {
-        buf_.resize(kReadBlock);
-        size_t got = 0;
-        while (got < buf_.size()) {
-            const ssize_t n =
-                ::pread(fd_, buf_.data() + got, buf_.size() - got, off_t(offset + int64_t(got)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw platform::IOException("het bestand kan niet worden gelezen.");
-            if (n == 0)
-                break;
-            got += size_t(n);
-        }
-        buf_.resize(got);
-        bufAt_ = offset;
-        if (got == 0)
-            return -1;
-    }
+    buf_.resize(kReadBlock);
+    buf_.resize(file_.ReadAt(uint64_t(offset), buf_.data(), buf_.size()));
+    bufAt_ = offset;
+    if (buf_.empty())
+        return -1;
     return static_cast<unsigned char>(buf_[size_t(offset - bufAt_)]);
 }
 

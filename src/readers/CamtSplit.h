@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace readers {
 
 struct CamtPiece
@@ -31,9 +33,8 @@ struct CamtPiece
 class CamtSplit
 {
   public:
-    // fd: the file, open for reading (pread), of size bytes. A piece holds
-    // at least pieceBytes unless the file ends first.
-    CamtSplit(int fd, int64_t size, int64_t pieceBytes);
+    // A piece of file holds at least pieceBytes unless the file ends first.
+    CamtSplit(const platform::InputFile &file, int64_t pieceBytes);
 
     // The next piece; false when the last one was given. Throws
     // platform::IOException when the file cannot be read.
@@ -61,7 +62,7 @@ class CamtSplit
     std::string nameAt(int64_t offset);
     bool statementEntry(uint8_t tag) const;
 
-    int fd_;
+    const platform::InputFile &file_;
     int64_t size_;
     int64_t pieceBytes_;
     std::string buf_;

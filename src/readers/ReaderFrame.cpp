@@ -446,6 +446,38 @@ std::string LongTextsText(const std::string &fileName, size_t count, uint64_t fi
            std::to_string(firstLine) + "); de rest ervan is niet opgeslagen.";
 }
 
+namespace {
+
+// The walk of a line file through frame, the file's own or one beside its
+// inserts: the lines read in blocks, handle for each, the bar following the
+// part of the file the lines read stand for, the cut texts reported.
+void walkLines(ReaderFrame &frame, const LineHandler &handle, const LineOptions &options,
+               const std::function<void()> &checkpoint, uintmax_t size, bool sized)
+{
+    Lines::FileOptions read;
+    read.form = options.form;
+    if (options.declaredEncoding)
+        read.declaredEncoding =
+            options.declaredEncoding(platform::ReadFileHead(frame.FilePath(), 1024));
+    read.checkpoint = checkpoint;
+    Lines lines = Lines::OfFile(frame.FilePath(), std::move(read));
+    frame.SetTotal(int64_t(lines.size()) - 1);
+    const double bytesPerLine = !sized || lines.empty() ? 0.0 : double(size) / double(lines.size());
+    frame.SetStatus("TRAN");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        handle(frame, lines, i);
+        frame.SetBytesRead(i + 1 == lines.size() ? int64_t(size)
+                                                 : int64_t(bytesPerLine * double(i + 1)));
+        checkpoint();
+        lines.Release(i + 1);
+    }
+    lines.CheckComplete();
+    if (lines.CutLines() > 0)
+        frame.Report(LongTextsText(frame.FileName(), lines.CutLines(), lines.FirstCutLine()));
+}
+
+} // namespace
+
 void RunLineReader(const platform::FolderItem &file, const platform::FolderItem &database,
                    const LineHandler &handle, const LineOptions &options)
 {
@@ -453,33 +485,12 @@ void RunLineReader(const platform::FolderItem &file, const platform::FolderItem 
     try {
         if (!frame.Open())
             return;
-        Lines::FileOptions read;
-        read.form = options.form;
-        if (options.declaredEncoding)
-            read.declaredEncoding =
-                options.declaredEncoding(platform::ReadFileHead(frame.FilePath(), 1024));
-        read.checkpoint = [&frame] { frame.Checkpoint(); };
-        Lines lines = Lines::OfFile(frame.FilePath(), std::move(read));
-        frame.SetTotal(int64_t(lines.size()) - 1);
-        // The lines read stand for their part of the file's bytes.
         std::error_code noSize;
         const uintmax_t size = std::filesystem::file_size(frame.FilePath(), noSize);
-        const double bytesPerLine =
-            noSize || lines.empty() ? 0.0 : double(size) / double(lines.size());
         frame.SetBytesRead(0);
         frame.SetBytesTotal(noSize ? 0 : int64_t(size));
-        frame.SetStatus("TRAN");
-        for (size_t i = 0; i < lines.size(); ++i) {
-            handle(frame, lines, i);
-            frame.SetBytesRead(i + 1 == lines.size() ? int64_t(size)
-                                                     : int64_t(bytesPerLine * double(i + 1)));
-            frame.Checkpoint();
-            lines.Release(i + 1);
-        }
-        lines.CheckComplete();
-        if (lines.CutLines() > 0)
-            AppendReaderError(
-                LongTextsText(frame.FileName(), lines.CutLines(), lines.FirstCutLine()));
+        walkLines(
+            frame, handle, options, [&frame] { frame.Checkpoint(); }, size, !noSize);
         frame.Commit();
     } catch (const CAMTMT940::JobCancelled &) {
         frame.Fail({});
@@ -531,32 +542,7 @@ void RunLineReaderBeside(const platform::FolderItem &file, const platform::Folde
                     throw CAMTMT940::JobCancelled();
             };
             try {
-                Lines::FileOptions read;
-                read.form = options.form;
-                if (options.declaredEncoding)
-                    read.declaredEncoding =
-                        options.declaredEncoding(platform::ReadFileHead(walk.FilePath(), 1024));
-                read.checkpoint = checkpoint;
-                Lines lines = Lines::OfFile(walk.FilePath(), std::move(read));
-                walk.SetTotal(int64_t(lines.size()) - 1);
-                // The lines read stand for their part of the file's bytes.
-                std::error_code noSize;
-                const uintmax_t size = std::filesystem::file_size(walk.FilePath(), noSize);
-                const double bytesPerLine =
-                    noSize || lines.empty() ? 0.0 : double(size) / double(lines.size());
-                walk.SetStatus("TRAN");
-                for (size_t i = 0; i < lines.size(); ++i) {
-                    handle(walk, lines, i);
-                    walk.SetBytesRead(i + 1 == lines.size()
-                                          ? int64_t(size)
-                                          : int64_t(bytesPerLine * double(i + 1)));
-                    checkpoint();
-                    lines.Release(i + 1);
-                }
-                lines.CheckComplete();
-                if (lines.CutLines() > 0)
-                    walk.Report(
-                        LongTextsText(walk.FileName(), lines.CutLines(), lines.FirstCutLine()));
+                walkLines(walk, handle, options, checkpoint, size, !noSize);
                 if (!walk.Flush())
                     cancelled = true;
             } catch (const CAMTMT940::JobCancelled &) {

@@ -301,13 +301,9 @@ PartCount countPart(const platform::InputFile &in, uint64_t from, uint64_t to, u
     const uint64_t end = std::max(to, checking ? checkTo : to);
     for (uint64_t at = from; at < end;) {
         const size_t want = size_t(std::min<uint64_t>(blockBytes, end - at));
-        size_t got = 0;
-        while (got < want) {
-            const size_t r = in.ReadAt(at + got, raw.data() + got, want - got);
-            if (r == 0)
-                throw platform::IOException(kChanged);
-            got += r;
-        }
+        const size_t got = in.ReadAt(at, raw.data(), want);
+        if (got < want)
+            throw platform::IOException(kChanged);
         const std::string_view bytes(raw.data(), got);
         if (at < to) {
             const std::string_view lines =
