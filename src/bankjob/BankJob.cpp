@@ -251,7 +251,7 @@ bool BankJob::install()
         return true;
     }
     // A journal or WAL of the old file must never be applied to the new one.
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+    for (const char *suffix : platform::kDatabaseSideSuffixes) {
         std::error_code ec;
         std::filesystem::remove(target.Path().string() + suffix, ec);
         std::filesystem::remove(fDATAdb.Path().string() + suffix, ec);
@@ -387,26 +387,20 @@ std::string BankJob::UnbalancedText(const std::vector<writers::UnbalancedStateme
 {
     if (statements.empty())
         return {};
-    const auto text = [](const JobMessages::Numbered &t) {
-        const std::string &own = DECLenFUNCT::Tekst(t.number);
-        return own.empty() ? std::string(t.dutch) : own;
-    };
     // A long list is named in part; the message box must fit the screen.
     constexpr size_t kNamed = 12;
-    std::string out = text(JobMessages::kUnbalanced);
+    std::string out = JobMessages::Text(JobMessages::kUnbalanced);
     for (size_t k = 0; k < statements.size() && k < kNamed; ++k) {
         const writers::UnbalancedStatement &s = statements[k];
-        out += "\n" + text(JobMessages::kAccount) + " " + platform::ShownText(s.account, 60) +
-               ", " + text(JobMessages::kExportStatement) + " " +
-               platform::ShownText(s.sequence, 30) + ": " + text(JobMessages::kDifference) + " " +
+        out += "\n" + JobMessages::Text(JobMessages::kAccount) + " " +
+               platform::ShownText(s.account, 60) + ", " +
+               JobMessages::Text(JobMessages::kExportStatement) + " " +
+               platform::ShownText(s.sequence, 30) + ": " +
+               JobMessages::Text(JobMessages::kDifference) + " " +
                Money::SignedText(s.differenceCents);
     }
-    if (statements.size() > kNamed) {
-        std::string more = text(JobMessages::kMoreStatements);
-        const size_t at = more.find("%1");
-        if (at != std::string::npos)
-            more.replace(at, 2, std::to_string(statements.size() - kNamed));
-        out += "\n" + more;
-    }
-    return out + "\n\n" + text(JobMessages::kStrictReaders);
+    if (statements.size() > kNamed)
+        out += "\n" + JobMessages::WithNumber(JobMessages::kMoreStatements,
+                                              int64_t(statements.size() - kNamed));
+    return out + "\n\n" + JobMessages::Text(JobMessages::kStrictReaders);
 }

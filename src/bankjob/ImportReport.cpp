@@ -18,12 +18,9 @@ std::string text(const JobMessages::Numbered &t)
     return JobMessages::Text(t);
 }
 
-std::string withNumber(std::string s, size_t n)
+std::string withNumber(const JobMessages::Numbered &t, size_t n)
 {
-    const size_t at = s.find("%1");
-    if (at != std::string::npos)
-        s.replace(at, 2, std::to_string(n));
-    return s;
+    return JobMessages::WithNumber(t, int64_t(n));
 }
 
 // A list that fits a message box: the first names, then how many more.
@@ -36,7 +33,7 @@ std::string fileList(const std::vector<std::string> &names)
     for (size_t k = 0; k < named; ++k)
         out += (k ? ", " : "") + names[k];
     if (named < names.size())
-        out += ", " + withNumber(text(JobMessages::kAndMore), names.size() - named);
+        out += ", " + withNumber(JobMessages::kAndMore, names.size() - named);
     return out;
 }
 
@@ -144,7 +141,7 @@ std::string ImportReport::Text() const
         return out;
     out += '\n';
     line(repeats_.size() == 1 ? text(JobMessages::kOneRepeated)
-                              : withNumber(text(JobMessages::kRepeated), repeats_.size()));
+                              : withNumber(JobMessages::kRepeated, repeats_.size()));
     const size_t named = repeats_.size() > kNamed + 2 ? kNamed : repeats_.size();
     for (size_t k = 0; k < named; ++k) {
         const Repeat &r = repeats_[k];
@@ -154,6 +151,6 @@ std::string ImportReport::Text() const
              platform::ShownText(files_[r.earlier].name, 120) + ")");
     }
     if (named < repeats_.size())
-        line(withNumber(text(JobMessages::kAndMore), repeats_.size() - named));
+        line(withNumber(JobMessages::kAndMore, repeats_.size() - named));
     return out;
 }

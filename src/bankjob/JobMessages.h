@@ -3,6 +3,7 @@
 // UI text table are Dutch, like the windows' own fixed texts; the import's
 // summary and the box of a file not recognised take their texts from the
 // table, in the interface language.
+#include <cstdint>
 #include <string>
 
 #include "shared/DECLenFUNCT.h"
@@ -66,6 +67,15 @@ inline std::string Text(const Numbered &t)
 {
     const std::string &own = DECLenFUNCT::Tekst(t.number);
     return own.empty() ? std::string(t.dutch) : own;
+}
+// The text with its "%1" given as the number n.
+inline std::string WithNumber(const Numbered &t, int64_t n)
+{
+    std::string s = Text(t);
+    const size_t at = s.find("%1");
+    if (at != std::string::npos)
+        s.replace(at, 2, std::to_string(n));
+    return s;
 }
 
 // An export whose statements do not add up: the heading, then one line per

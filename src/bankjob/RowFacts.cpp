@@ -115,7 +115,6 @@ RowFacts ScanRowFactsInParts(platform::Database &db, unsigned threads, int64_t p
         workers.emplace_back([&, k] {
             try {
                 platform::Database own(file);
-                CAMTMT940::UnsyncedWhenBuilding(own);
                 if (!own.Connect())
                     throw platform::DatabaseException(own.ErrorMessage());
                 parts[k] = ScanRowFacts(own, partFrom(k),

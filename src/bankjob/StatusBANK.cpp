@@ -174,13 +174,8 @@ std::string StatusBANK::NotRecognisedText(const std::vector<platform::FolderItem
     const size_t named = after > 12 ? 10 : after;
     for (size_t k = index + 1; k <= index + named; ++k)
         text += "\n" + platform::ShownText(files[k].Name(), 120);
-    if (named < after) {
-        std::string more = Text(JobMessages::kAndMoreFiles);
-        const size_t at = more.find("%1");
-        if (at != std::string::npos)
-            more.replace(at, 2, platform::IntText(int64_t(after - named)));
-        text += "\n" + more;
-    }
+    if (named < after)
+        text += "\n" + JobMessages::WithNumber(JobMessages::kAndMoreFiles, int64_t(after - named));
     return text + dataSet;
 }
 

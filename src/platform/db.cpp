@@ -602,13 +602,15 @@ std::string QuoteIdentifier(std::string_view name)
 bool RemoveDatabaseFiles(const fs::path &file)
 {
     bool ok = true;
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
-        fs::path p = file.string() + suffix;
+    const auto remove = [&ok](const fs::path &p) {
         std::error_code ec;
         fs::remove(p, ec);
         if (fs::exists(fs::symlink_status(p, ec)))
             ok = false;
-    }
+    };
+    remove(file);
+    for (const char *suffix : kDatabaseSideSuffixes)
+        remove(file.string() + suffix);
     return ok;
 }
 

@@ -241,6 +241,9 @@ class Transaction
 // Quotes an identifier for SQL ("name" with inner quotes doubled).
 std::string QuoteIdentifier(std::string_view name);
 
+// What SQLite keeps beside a database file, by the name of the file.
+inline constexpr const char *kDatabaseSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
 // Removes a database file and its -journal, -wal and -shm side files.
 // True when none of them is left.
 bool RemoveDatabaseFiles(const std::filesystem::path &file);

@@ -2,6 +2,7 @@
 
 #include "platform/CipherFormat.h"
 #include "platform/clock.h"
+#include "platform/db.h"
 #include "shared/SettingsKey.h"
 
 #include <atomic>
@@ -141,7 +142,7 @@ OpenResult EnsureSettingsDatabase(const fs::path &file, const std::string &key)
             r.error = "cannot move the unreadable settings database aside: " + ec.message();
             return r;
         }
-        for (const char *suffix : {"-journal", "-wal", "-shm"})
+        for (const char *suffix : platform::kDatabaseSideSuffixes)
             fs::rename(file.string() + suffix, aside.string() + suffix, ec);
         r.movedTo = aside;
     }

@@ -1,5 +1,6 @@
 #include "shell/DataFolderGuard.h"
 
+#include "platform/db.h"
 #include "platform/files.h"
 #include "platform_ui/ui.h"
 #include "shell/ShellMessages.h"
@@ -44,13 +45,13 @@ bool TryClaim(const std::filesystem::path &dataFolder)
 
 void RemoveLeftovers(const std::filesystem::path &dataFolder)
 {
-    static constexpr std::string_view kUnfinishedImport[] = {
-        "data.sqlite.new", "data.sqlite.new-journal", "data.sqlite.new-wal", "data.sqlite.new-shm"};
+    // The build of an unfinished import and what SQLite kept beside it.
+    static constexpr std::string_view kUnfinishedImport = "data.sqlite.new";
     for (const platform::FolderItem &item : platform::FolderItem(dataFolder).Children()) {
         const std::string name = item.Name();
-        bool leftover = platform::IsTempName(name);
-        for (std::string_view n : kUnfinishedImport)
-            leftover = leftover || name == n;
+        bool leftover = platform::IsTempName(name) || name == kUnfinishedImport;
+        for (const char *suffix : platform::kDatabaseSideSuffixes)
+            leftover = leftover || name == std::string(kUnfinishedImport) + suffix;
         if (leftover)
             platform::RemoveTempLeftover(item.Path());
     }

@@ -91,7 +91,7 @@ Result ReplaceWith(const fs::path &source, const fs::path &dataFile)
             return r;
         }
         // A journal or WAL of the old file must never be applied to the new one.
-        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        for (const char *suffix : platform::kDatabaseSideSuffixes) {
             std::error_code ec;
             fs::remove(fresh.TempPath().string() + suffix, ec);
             fs::remove(dataFile.string() + suffix, ec);
