@@ -17,7 +17,6 @@ class CamtFrameOutput final : public CamtOutput
     const std::string &FileName() const override { return frame_.FileName(); }
     StatementRow &Balance() override { return frame_.Balance(); }
     void InsertBalance() override { frame_.InsertBalance(); }
-    void InsertBalance(const StatementRow &row) { frame_.InsertBalance(row); }
     int64_t InsertEntryRow(const StatementRow &row) override { return frame_.InsertEntryRow(row); }
     template <class Row> int64_t InsertEntryCells(const Row &row)
     {

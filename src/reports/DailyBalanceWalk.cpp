@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "analysis/Fendrix.h"
 #include "platform/text.h"
 #include "reports/DayNumber.h"
 #include "statements/Money.h"
@@ -19,11 +20,6 @@
 namespace DailyBalanceWalk {
 
 namespace {
-
-// The signed amount of a row, as the daily sums add it.
-constexpr std::string_view kSignedAmount =
-    "(CASE WHEN Details = 'true' THEN (CASE WHEN CdtDbtInd = 'CRDT' THEN AmtDtlsAmt ELSE "
-    "AmtDtlsAmt * -1 END) ELSE (CASE WHEN CdtDbtInd = 'CRDT' THEN Amt ELSE Amt * -1 END)END)";
 
 // A failure while stopping is the stop.
 [[noreturn]] void rethrow(const std::exception &e, const Progress &progress)
@@ -199,8 +195,8 @@ class ExactSum
 
 std::string DailySumsSql(const SqlFragment &where)
 {
-    return "SELECT BookgDt, SUM" + std::string(kSignedAmount) + " AS Saldo FROM Transactions" +
-           where.sql + " GROUP BY BookgDt ORDER BY BookgDt";
+    return "SELECT BookgDt, SUM" + std::string(Fendrix::kSignedAmount) +
+           " AS Saldo FROM Transactions" + where.sql + " GROUP BY BookgDt ORDER BY BookgDt";
 }
 
 std::vector<std::string> AccountList(std::string_view text)
@@ -655,7 +651,7 @@ Points Walk(platform::Database &db, const MainFilter &filter,
     try {
         const SqlFragment dates = filter.DateCondition();
         platform::Statement st = db.Prepare(
-            "SELECT BookgDt, " + std::string(kSignedAmount) +
+            "SELECT BookgDt, " + std::string(Fendrix::kSignedAmount) +
             ", StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) FROM Transactions" +
             (dates.sql.empty() ? std::string() : " WHERE 1" + dates.sql));
         for (size_t i = 0; i < dates.values.size(); ++i)

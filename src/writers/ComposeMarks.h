@@ -1,8 +1,8 @@
 #pragma once
 // Canonical composition (Unicode NFC) of the Latin letters with a combining
-// mark: "e" followed by U+0308 becomes "ë". A writer that maps text to a
-// narrower character set (Windows-1252, the SWIFT x set) composes first, so
-// a decomposed accent maps as its precomposed form does.
+// mark: "e" followed by U+0308 becomes "ë". The OFX writer composes before
+// it maps text to Windows-1252, so a decomposed accent maps as its
+// precomposed form does (the SWIFT x set drops marks, which gives the same).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "writers/ExportChecks.h"
 
+#include "platform/text.h"
 #include "writers/WriterText.h"
 
 namespace writers {
@@ -34,18 +35,7 @@ std::string CutToCharacters(std::string_view text, size_t limit)
 {
     if (text.size() <= limit)
         return std::string(text);
-    std::string s = RepairUTF8(text);
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            continue;
-        if (chars == limit) {
-            s.resize(i);
-            break;
-        }
-        ++chars;
-    }
-    return s;
+    return platform::Left(RepairUTF8(text), int64_t(limit));
 }
 
 int YearOf(std::string_view date)

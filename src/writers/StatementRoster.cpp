@@ -1,7 +1,6 @@
 #include "writers/StatementRoster.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -18,27 +17,6 @@
 namespace writers {
 
 namespace {
-
-// The day after a date "yyyy-mm-dd".
-std::string dayAfter(const std::string &date)
-{
-    int y, m, d;
-    if (!ReadDate(date, y, m, d))
-        return date;
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    const int last = m == 2 && leap ? 29 : kDays[m - 1];
-    if (++d > last) {
-        d = 1;
-        if (++m > 12) {
-            m = 1;
-            ++y;
-        }
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-    return text;
-}
 
 struct BalanceRow
 {
@@ -228,7 +206,7 @@ void StatementRoster::read()
         s.lastDay = closing && closing->dated ? closing->date : lastDate;
         // The opening stands at the end of the day before the statement's first day.
         s.firstDay =
-            opening && opening->dated ? std::min(dayAfter(opening->date), s.lastDay) : s.lastDay;
+            opening && opening->dated ? std::min(DayAfter(opening->date), s.lastDay) : s.lastDay;
         s.lastBookingDate = s.lastDay;
         if (filter.hasDates && (s.lastDay < filter.startDate || s.firstDay > filter.endDate))
             continue;

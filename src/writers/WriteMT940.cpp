@@ -94,8 +94,7 @@ class MT940Writer : public RosterWriter
                int64_t number) override
     {
         requireYear(s, r.bookingDate);
-        if (YearOf(r.valueDate) >= 0)
-            requireYear(s, r.valueDate);
+        requireYear(s, r.valueDate);
         requireFits(s, r.cents);
         entries_.Append(out.Text(), r, number);
         out.Flow();

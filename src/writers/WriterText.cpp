@@ -387,6 +387,21 @@ std::string sMinusOnedayDATA(std::string_view date)
     return dateText(y, m, d);
 }
 
+std::string DayAfter(std::string_view date)
+{
+    int y, m, d;
+    if (!ReadDate(date, y, m, d))
+        return std::string(date);
+    if (++d > daysInMonth(y, m)) {
+        d = 1;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    return dateText(y, m, d);
+}
+
 void AppendCents(std::string &out, int64_t cents, std::string_view decimal)
 {
     const uint64_t a = cents < 0 ? uint64_t(-(cents + 1)) + 1 : uint64_t(cents);

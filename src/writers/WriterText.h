@@ -31,6 +31,8 @@ std::string sGetMT940date(std::string_view date);
 // The day before a date "yyyy-mm-dd" (a time of day after a blank is allowed
 // and dropped); throws std::invalid_argument on a text that is not a date.
 std::string sMinusOnedayDATA(std::string_view date);
+// The day after a date "yyyy-mm-dd"; the text as it is when it is no date.
+std::string DayAfter(std::string_view date);
 
 // The date part of "yyyy-mm-dd" or "yyyy-mm-dd hh:mm[:ss]" when it is a day
 // of the calendar; false otherwise.

@@ -1,6 +1,7 @@
 #include "writers/XLSXWriteExcel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -267,13 +268,16 @@ const char *const kNumberColumns[] = {"Amt", "AmtDtlsAmt", "InstdAmt", "XchgRate
 // text compares above every number) or a number past the limit are read.
 void refuseBadNumbers(platform::Database &db, const SqlFragment &where)
 {
+    // The limit as SQL reads it: "1e13".
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.0e", kAmountLimit);
     std::string suspect;
     for (const char *c : kNumberColumns) {
         const std::string n(c);
-        const std::string test = n == "XchgRate"
-                                     ? "(XchgRate > 1.7976931348623157e308 OR XchgRate < "
-                                       "-1.7976931348623157e308)"
-                                     : "(" + n + " >= 1e13 OR " + n + " <= -1e13)";
+        const std::string test =
+            n == "XchgRate" ? "(XchgRate > 1.7976931348623157e308 OR XchgRate < "
+                              "-1.7976931348623157e308)"
+                            : "(" + n + " >= " + limit + " OR " + n + " <= -" + limit + ")";
         // The sheet shows AmtDtlsAmt on detail rows only.
         suspect += (suspect.empty() ? "" : " OR ") +
                    (n == "AmtDtlsAmt" ? "(Details = 'true' AND " + test + ")" : test);

@@ -64,13 +64,8 @@ TEST(OrderedQueue, EveryProducerWaitsForRoomTheOneBeingTakenOnlyForItsOwnItems)
     });
     // The sequence being taken gets in although the queue is full: nothing
     // of it waits, so the consumer could not go on without it.
-    std::atomic<bool> firstPushed{false};
-    std::thread first([&] {
-        EXPECT_TRUE(q.Push(0, "wxyz", 4));
-        firstPushed = true;
-    });
-    first.join();
-    EXPECT_TRUE(firstPushed.load());
+    // (a Push that waited would hang the test here)
+    EXPECT_TRUE(q.Push(0, "wxyz", 4));
     // Now one of its own waits: the next item waits for room like any other.
     std::atomic<bool> secondPushed{false};
     std::thread second([&] {
