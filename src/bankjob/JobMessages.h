@@ -23,11 +23,7 @@ inline constexpr const char *kAmountsLeftOut =
 
 // A text of the import's summary: its number in the language table, and the
 // Dutch text where the table has none. "%1" stands for a number.
-struct Numbered
-{
-    int number;
-    const char *dutch;
-};
+using Numbered = DECLenFUNCT::NumberedText;
 // Before the names of the files, each list on a line of its own.
 inline constexpr Numbered kStored{240, "Opgeslagen:"};
 inline constexpr Numbered kNotStored{241, "Niet opgeslagen:"};
@@ -65,8 +61,7 @@ inline constexpr Numbered kToClipboard{99, "Naar klembord"};
 // The text in the interface language, the Dutch one where the table has none.
 inline std::string Text(const Numbered &t)
 {
-    const std::string &own = DECLenFUNCT::Tekst(t.number);
-    return own.empty() ? std::string(t.dutch) : own;
+    return DECLenFUNCT::TextOf(t);
 }
 // The text with its "%1" given as the number n.
 inline std::string WithNumber(const Numbered &t, int64_t n)

@@ -6,8 +6,7 @@ namespace ReaderMessages {
 
 std::string Text(const Numbered &text, std::string_view first, std::string_view second)
 {
-    const std::string &own = DECLenFUNCT::Tekst(text.number);
-    std::string out = own.empty() ? std::string(text.dutch) : own;
+    std::string out = DECLenFUNCT::TextOf(text);
     // Each mark once, the later one first so that the earlier stays where it
     // is; a value that holds "%2" is not filled in again.
     const size_t one = out.find("%1"), two = out.find("%2");

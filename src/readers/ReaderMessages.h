@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/DECLenFUNCT.h"
+
 namespace ReaderMessages {
 
 // An amount or a date of the file that cannot be stored: the value, in
@@ -41,11 +43,7 @@ inline constexpr const char *kEntryOutsideStatement =
 
 // A text in the interface language: its number in the language table and
 // the Dutch text where the table has none. "%1" and "%2" stand for values.
-struct Numbered
-{
-    int number;
-    const char *dutch;
-};
+using Numbered = DECLenFUNCT::NumberedText;
 // The text of the interface language, the values put in. The language table
 // does not change while a job runs (its window is modal), so a reader on the
 // job's worker may read it.

@@ -76,6 +76,12 @@ const std::string &Tekst(int64_t i)
     return sTeksten[size_t(i)];
 }
 
+std::string TextOf(const NumberedText &text)
+{
+    const std::string &own = Tekst(text.number);
+    return own.empty() ? std::string(text.dutch) : own;
+}
+
 std::string sGetALGEMEEN(const std::string &tag)
 {
     platform::Database *db = SettingsStore::Connection(DBfolderALG.Path(), sALGkey);

@@ -57,6 +57,15 @@ void ResetToInitialValues();
 
 // Text number i of the current language; empty text when out of range.
 const std::string &Tekst(int64_t i);
+// A text in the interface language: its number in the language table and
+// the Dutch text where the table has none (not loaded, or an older table).
+struct NumberedText
+{
+    int number;
+    const char *dutch;
+};
+// The text of the current language, else the Dutch one.
+std::string TextOf(const NumberedText &text);
 
 // Settings store (table Algemeen of main.sqlite); an absent tag, a tag held by
 // two rows and a database that does not open read as empty text.

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/DECLenFUNCT.h"
 #include "writers/WriterMessages.h"
 
 namespace SpreadsheetMessages {
@@ -21,13 +22,8 @@ inline constexpr std::string_view kNoTarget = "Er is geen doelbestand voor de ex
 inline constexpr std::string_view kNoDatabase =
     "Er is geen bankmutatie-database om naar Excel te exporteren.";
 
-// A text of the statement workbook's info sheet: its number in the language
-// table and its Dutch text, written where the table is not loaded.
-struct Numbered
-{
-    int number;
-    const char *dutch;
-};
+// The texts of the statement workbook's info sheet.
+using Numbered = DECLenFUNCT::NumberedText;
 inline constexpr Numbered kBankInfo{135, "Bankgegevens"};
 inline constexpr Numbered kField{136, "Gegeven"};
 inline constexpr Numbered kInfo{137, "Info"};

@@ -104,13 +104,6 @@ constexpr std::pair<SpreadsheetMessages::Numbered, const char *> kInfoRows[] = {
     {SpreadsheetMessages::kFileCount, "FileCount"},
 };
 
-// A label of the info sheet in the interface language.
-std::string label(const SpreadsheetMessages::Numbered &text)
-{
-    const std::string &t = DECLenFUNCT::Tekst(text.number);
-    return t.empty() ? std::string(text.dutch) : t;
-}
-
 // The summary facts, read once and written into every part.
 struct Info
 {
@@ -127,15 +120,15 @@ Info readInfo()
 {
     Info info;
     for (const auto &[text, key] : kInfoRows) {
-        info.labels.push_back(label(text));
+        info.labels.push_back(DECLenFUNCT::TextOf(text));
         info.values.push_back(CAMTMT940::sGetBANKalgemeen(key));
     }
-    info.bankInfo = label(SpreadsheetMessages::kBankInfo);
-    info.field = label(SpreadsheetMessages::kField);
-    info.info = label(SpreadsheetMessages::kInfo);
-    info.fileNumber = label(SpreadsheetMessages::kFileNumber);
-    info.fileName = label(SpreadsheetMessages::kFileName);
-    info.fileRows = label(SpreadsheetMessages::kFileRows);
+    info.bankInfo = DECLenFUNCT::TextOf(SpreadsheetMessages::kBankInfo);
+    info.field = DECLenFUNCT::TextOf(SpreadsheetMessages::kField);
+    info.info = DECLenFUNCT::TextOf(SpreadsheetMessages::kInfo);
+    info.fileNumber = DECLenFUNCT::TextOf(SpreadsheetMessages::kFileNumber);
+    info.fileName = DECLenFUNCT::TextOf(SpreadsheetMessages::kFileName);
+    info.fileRows = DECLenFUNCT::TextOf(SpreadsheetMessages::kFileRows);
     const double count = XLSXParts::Number(CAMTMT940::sGetBANKalgemeen("FileCount"));
     for (int64_t i = 0; i < int64_t(count); ++i) {
         CAMTMT940::Checkpoint();
