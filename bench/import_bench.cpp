@@ -2,7 +2,7 @@
 // worker does (BankJob on a worker thread with its stop flag, the real type
 // detection and readers), without windows, and prints entries, rows, seconds,
 // entries per second, the peak memory of the process and how far the job
-// raised it above the program's own (extra).
+// raised it above the program's own (extra), and the balance rows it stored.
 //
 //   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...
 //
@@ -172,10 +172,20 @@ int main(int argc, char **argv)
     const bool buildLeft = BankJob::BuildFile().Exists();
     const bool notRecognised = CAMTMT940::sBANKtype.Get() == CAMTMT940::kTypeUnknown;
 
-    std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld seconds=%.3f "
+    // Untimed: the balance rows stored, for a floor that inserts as many.
+    long long balances = -1;
+    if (dataLeft && !cancelled) {
+        platform::Database stored(CAMTMT940::StatementDatabaseFile().Path());
+        if (stored.Connect()) {
+            platform::Statement count = stored.Prepare("SELECT count(*) FROM Balansen");
+            if (count.Step())
+                balances = count.ColumnInt(0);
+        }
+    }
+    std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld balances=%lld seconds=%.3f "
                 "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs\n",
                 files.size(), (unsigned long long)bytes, (long long)entries, (long long)rows,
-                seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
+                balances, seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
                 peak - baseline, longestStill);
     // A cancel keeps what was loaded before: data.sqlite is there exactly when
     // it was before the job, and the half-built new one is gone.

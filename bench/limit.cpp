@@ -3,22 +3,29 @@
 // bytes, for XML; reading the whole file, cutting it into lines and each line
 // into its fields for the line formats - plus (2) inserting as many rows into
 // Transactions and Balansen as the import writes, with the columns the import
-// fills, through one prepared statement per table in one transaction.
+// fills, through one prepared statement per table in one transaction, synced
+// as the import syncs its build: no sync on the commit, the disk writes
+// started while it grows, one fsync of the file and its rename at the end.
 //
-//   limit [--keep DIR] FILE
+//   limit [--keep DIR] [--rows N] [--balances N] [--full-sync] FILE
 //
 // Prints one line: kind, entries, rows, balances, parse, insert and total seconds.
 // The total is the floor of a serial import; the insert phase alone is the
 // floor of one whose parse runs beside its inserts (on other threads), since
-// one thread inserts every row.
+// one thread inserts every row. --rows and --balances take the counts the
+// import stored (bench/run passes them), which a count of records can only
+// approach: CODA's globalised totals, say, are not stored. --full-sync also
+// times the same inserts committed with synchronous=FULL (insert_full).
 #include "GenCommon.h"
 #include "InputKind.h"
 #include "StatementColumns.h"
 #include "platform/db.h"
+#include "platform/files.h"
 
 #include <chrono>
 #include <expat.h>
 #include <filesystem>
+#include <optional>
 #include <sqlcipher/sqlite3.h>
 #include <string_view>
 #include <unistd.h>
@@ -327,24 +334,79 @@ void InsertRows(sqlite3 *db, const char *table, const std::vector<std::string> &
     *seconds += std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// One timed insert phase into a fresh database in dir. Unless full, it is
+// written as the import writes its build; full commits with SQLite's default
+// synchronous=FULL instead.
+bool InsertPhase(const fs::path &dir, Kind kind, const Counts &counts, bool full, double *seconds)
+{
+    const fs::path dbFile = dir / "limit.sqlite.new";
+    const fs::path installed = dir / "limit.sqlite";
+    platform::RemoveDatabaseFiles(dbFile);
+    platform::RemoveDatabaseFiles(installed);
+    platform::Database db(dbFile);
+    db.SetUnsynced(!full);
+    std::optional<platform::WriteBehind> writeBehind;
+    if (!full)
+        writeBehind.emplace(dbFile);
+    if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::CreateTransactions()) ||
+        !db.Execute(StatementSchema::CreateBalansen())) {
+        std::fprintf(stderr, "limit: %s\n", db.ErrorMessage().c_str());
+        return false;
+    }
+    auto tb = Clock::now();
+    db.Execute("BEGIN TRANSACTION");
+    *seconds += std::chrono::duration<double>(Clock::now() - tb).count();
+    InsertRows(db.Handle(), "Transactions", bench::FilledColumns(kind), counts.rows, kind, seconds);
+    InsertRows(db.Handle(), "Balansen", bench::BalanceColumns(), counts.balances, kind, seconds);
+    auto tc = Clock::now();
+    if (!db.Execute("COMMIT")) {
+        std::fprintf(stderr, "limit: %s\n", db.ErrorMessage().c_str());
+        return false;
+    }
+    db.Close();
+    if (writeBehind)
+        writeBehind->Stop();
+    if (!full) {
+        std::error_code ec;
+        bool ok = platform::SyncToDisk(dbFile);
+        if (ok)
+            fs::rename(dbFile, installed, ec);
+        if (!ok || ec || !platform::SyncToDisk(dir)) {
+            std::fprintf(stderr, "limit: cannot sync and rename %s\n", dbFile.c_str());
+            return false;
+        }
+    }
+    *seconds += std::chrono::duration<double>(Clock::now() - tc).count();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const char *usage = "usage: limit [--keep DIR] [--rows N] [--balances N] [--full-sync] FILE\n";
     std::string file, keep;
+    std::optional<uint64_t> storedRows, storedBalances;
+    bool fullSync = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+        else if (a == "--rows" && i + 1 < argc)
+            storedRows = std::stoull(argv[++i]);
+        else if (a == "--balances" && i + 1 < argc)
+            storedBalances = std::stoull(argv[++i]);
+        else if (a == "--full-sync")
+            fullSync = true;
         else if (file.empty() && a[0] != '-')
             file = a;
         else {
-            std::fprintf(stderr, "usage: limit [--keep DIR] FILE\n");
+            std::fprintf(stderr, "%s", usage);
             return 1;
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: limit [--keep DIR] FILE\n");
+        std::fprintf(stderr, "%s", usage);
         return 1;
     }
     Kind kind = bench::DetectKind(file);
@@ -371,6 +433,10 @@ int main(int argc, char **argv)
         std::string text = ReadAll(file);
         counts = CountLines(kind, Lines(text));
     }
+    if (storedRows)
+        counts.rows = *storedRows;
+    if (storedBalances)
+        counts.balances = *storedBalances;
 
     double parse = 0, insert = 0;
     uint64_t checksum = 0;
@@ -404,38 +470,21 @@ int main(int argc, char **argv)
         dir = keep;
         fs::create_directories(dir);
     }
-    fs::path dbFile = dir / "limit.sqlite";
-    platform::RemoveDatabaseFiles(dbFile);
-    {
-        platform::Database db(dbFile);
-        if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::CreateTransactions()) ||
-            !db.Execute(StatementSchema::CreateBalansen())) {
-            std::fprintf(stderr, "limit: %s\n", db.ErrorMessage().c_str());
-            return 3;
-        }
-        auto tb = Clock::now();
-        db.Execute("BEGIN TRANSACTION");
-        insert += std::chrono::duration<double>(Clock::now() - tb).count();
-        InsertRows(db.Handle(), "Transactions", bench::FilledColumns(kind), counts.rows, kind,
-                   &insert);
-        InsertRows(db.Handle(), "Balansen", bench::BalanceColumns(), counts.balances, kind,
-                   &insert);
-        auto tc = Clock::now();
-        if (!db.Execute("COMMIT")) {
-            std::fprintf(stderr, "limit: %s\n", db.ErrorMessage().c_str());
-            return 3;
-        }
-        db.Close();
-        insert += std::chrono::duration<double>(Clock::now() - tc).count();
-    }
+    double insertFull = 0;
+    if (!InsertPhase(dir, kind, counts, false, &insert) ||
+        (fullSync && !InsertPhase(dir, kind, counts, true, &insertFull)))
+        return 3;
     if (keep.empty())
         fs::remove_all(dir);
 
+    std::string full;
+    if (fullSync)
+        full = " insert_full=" + std::to_string(insertFull);
     std::printf("limit: %s kind=%s entries=%llu rows=%llu balances=%llu columns=%zu parse=%.3f "
-                "insert=%.3f seconds=%.3f check=%llu\n",
+                "insert=%.3f seconds=%.3f%s check=%llu\n",
                 fs::path(file).filename().c_str(), bench::KindName(kind),
                 (unsigned long long)counts.entries, (unsigned long long)counts.rows,
                 (unsigned long long)counts.balances, bench::FilledColumns(kind).size(), parse,
-                insert, parse + insert, (unsigned long long)checksum);
+                insert, parse + insert, full.c_str(), (unsigned long long)checksum);
     return 0;
 }

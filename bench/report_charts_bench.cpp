@@ -2,10 +2,11 @@
 // transactions over ten years: the daily balance panel's fill (its rows read
 // with the status window's worker, the opening balances of every account,
 // the walk and the chart set-up, no paint) against the SQL that reads the
-// accounts' rows, the daily sums stepped with bare sqlite3; and one build of
-// the credits-and-debits chart against its month query stepped alone. Each
-// paired with its floor, the median of the per-pair ratios. Prints a line
-// with ratio= for each.
+// accounts' rows, the daily sums stepped with bare sqlite3, and against a
+// plain scan of the columns the fill reads (scan_ratio: the fill sorts
+// nothing, the daily sums do); and one build of the credits-and-debits chart
+// against its month query stepped alone. Each paired with its floor, the
+// median of the per-pair ratios. Prints a line with ratio= for each.
 //
 //   report_charts_bench [--rows N] [--accounts K] [--pairs P] [--keep DIR]
 //
@@ -29,6 +30,7 @@
 
 #include "PairedRuns.h"
 #include "StatementDbGen.h"
+#include "analysis/Fendrix.h"
 #include "platform/db.h"
 #include "platform/picture.h"
 #include "platform_ui/PngFile.h"
@@ -111,6 +113,21 @@ double dailySql(const fs::path &file)
     sqlite3_stmt *sums = prepare(db, DailyBalanceWalk::DailySumsSql({}));
     const double check = stepAll(sums);
     sqlite3_finalize(sums);
+    sqlite3_close(db);
+    return check;
+}
+
+// A plain scan of the columns the fill's one pass reads, in the table's order:
+// the fill sorts nothing, so a floor that sorts would flatter it.
+double dailyScan(const fs::path &file)
+{
+    sqlite3 *db = openBare(file);
+    sqlite3_stmt *scan =
+        prepare(db, "SELECT BookgDt, " + std::string(Fendrix::kSignedAmount) +
+                        ", StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER) FROM "
+                        "Transactions");
+    const double check = stepAll(scan);
+    sqlite3_finalize(scan);
     sqlite3_close(db);
     return check;
 }
@@ -267,12 +284,16 @@ int main(int argc, char **argv)
     volatile double sink = 0;
     const bench::Pairs daily = bench::PairedRuns(
         pairs, [&] { balance.ChartView1_Open(); }, [&] { sink = sink + dailySql(file); });
+    const bench::Pairs scan = bench::PairedRuns(
+        pairs, [&] { balance.ChartView1_Open(); }, [&] { sink = sink + dailyScan(file); });
     const bench::Pairs build = bench::PairedRuns(
         pairs, [&] { credits.SHOWSbijenadPM(); }, [&] { sink = sink + creditsSql(file, year); });
 
     const auto &serie = *balance.ChartView1()->Series[0];
-    std::printf("daily: points=%zu accounts=%zu fill_s=%.3f sql_s=%.3f ratio=%.2f\n",
-                serie.Values.size(), accounts.size(), daily.a, daily.b, daily.ratio);
+    std::printf("daily: points=%zu accounts=%zu fill_s=%.3f sql_s=%.3f ratio=%.2f scan_s=%.3f "
+                "scan_ratio=%.2f\n",
+                serie.Values.size(), accounts.size(), daily.a, daily.b, daily.ratio, scan.b,
+                scan.ratio);
     std::printf("credits %s: build_s=%.3f sql_s=%.3f ratio=%.2f\n", year.c_str(), build.a, build.b,
                 build.ratio);
     if (!keep.empty()) {
