@@ -417,7 +417,9 @@ TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
         std::string refusal; // "" when every export is written
     } cases[] = {
         {"balance infinite", "1e999", "2024-03-04", false,
-         "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"Inf\")"},
+         "Afschrift 5 van rekening " + B +
+             " heeft een saldo dat te groot is voor de export (\"Inf\"; ten hoogste "
+             "9999999999999.99)"},
         {"balance as text", "veel", "2024-03-04", false,
          "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"veel\")"},
         {"no day", "7.00", "", false,
@@ -454,5 +456,290 @@ TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// Stored amounts and balances as an edited or outside database may hold
+// them, in the second of two statements, with entries and without (a quiet
+// statement): every export, the statement workbook too, refuses one it
+// cannot write by name, with the value as stored and why (no number, too
+// large, below zero), never as "no number" for one too large nor with a
+// sum the export made of it; one at the largest amount is written, where
+// the format holds it.
+enum Export { kCamtOut = 1, kMt940Out = 2, kOfxOut = 4, kXhtmlOut = 8, kBook = 16, kEvery = 31 };
+
+struct StoredCase
+{
+    const char *name;
+    bool quiet;                               // the statement has no entry
+    const char *amount, *mark;                // its entry
+    const char *balance, *balanceMark;        // its opening balance
+    int refusedBy;                            // the exports that refuse it
+    std::vector<std::string> named;           // what the refusal says besides the statement
+    std::vector<std::string> unsaid = {};     // what it must not say
+    const char *written = "9999999999999.99"; // in every file written
+};
+
+const std::vector<std::string> kNotNoNumber = {"geen geldig getal", "92233720368547758"};
+
+const StoredCase kStoredCases[] = {
+    {"balance as text",
+     false,
+     "10.00",
+     "DBIT",
+     "abc",
+     "CRDT",
+     kEvery,
+     {"\"abc\"", "geen geldig getal"}},
+    {"balance infinite",
+     false,
+     "10.00",
+     "DBIT",
+     "1e999",
+     "CRDT",
+     kEvery,
+     {"\"Inf\"", "te groot"},
+     kNotNoNumber},
+    {"balance 1e300",
+     false,
+     "10.00",
+     "DBIT",
+     "1e300",
+     "CRDT",
+     kEvery,
+     {"\"1.0e+300\"", "te groot"},
+     kNotNoNumber},
+    {"balance below zero",
+     false,
+     "10.00",
+     "DBIT",
+     "-5.00",
+     "CRDT",
+     kEvery,
+     {"\"-5.0\"", "onder nul"}},
+    {"balance past the limit",
+     false,
+     "10.00",
+     "DBIT",
+     "10000000000000.00",
+     "CRDT",
+     kEvery,
+     {"\"10000000000000.0\"", "te groot", "9999999999999.99"},
+     kNotNoNumber},
+    // Every written form holds the closing, the opening less the entry.
+    {"balance at the limit",
+     false,
+     "10.00",
+     "DBIT",
+     "9999999999999.99",
+     "CRDT",
+     kMt940Out,
+     {"past niet in MT940"},
+     {},
+     "9999999999989.99"},
+    {"quiet balance as text", true, nullptr, nullptr, "abc", "CRDT", kEvery, {"\"abc\"", "geen"}},
+    {"quiet balance infinite",
+     true,
+     nullptr,
+     nullptr,
+     "1e999",
+     "CRDT",
+     kEvery,
+     {"\"Inf\"", "te groot"},
+     kNotNoNumber},
+    {"quiet balance 1e300",
+     true,
+     nullptr,
+     nullptr,
+     "1e300",
+     "DBIT",
+     kEvery,
+     {"\"1.0e+300\"", "te groot"},
+     kNotNoNumber},
+    {"quiet balance below zero",
+     true,
+     nullptr,
+     nullptr,
+     "-5.00",
+     "CRDT",
+     kEvery,
+     {"\"-5.0\"", "onder nul"}},
+    {"quiet balance at the limit",
+     true,
+     nullptr,
+     nullptr,
+     "9999999999999.99",
+     "DBIT",
+     kMt940Out,
+     {"past niet in MT940"}},
+    {"amount at the limit, the closing past it",
+     false,
+     "9999999999999.99",
+     "CRDT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"berekend eindsaldo", "\"10000000000004.99\"", "te groot", "9999999999999.99"},
+     kNotNoNumber},
+    {"amount at the limit",
+     false,
+     "9999999999999.99",
+     "DBIT",
+     "5.00",
+     "CRDT",
+     kMt940Out,
+     {"past niet in MT940"}},
+    {"amount past the limit",
+     false,
+     "10000000000000.00",
+     "CRDT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"10000000000000.0\"", "te groot"},
+     kNotNoNumber},
+    {"amount of 15 digits",
+     false,
+     "99999999999999.9",
+     "DBIT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"99999999999999.9\"", "te groot"},
+     kNotNoNumber},
+    {"amount 1e300",
+     false,
+     "1e300",
+     "DBIT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"1.0e+300\"", "te groot"},
+     kNotNoNumber},
+    {"amount below zero",
+     false,
+     "-5.00",
+     "CRDT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"-5.0\"", "onder nul"}},
+    {"amount as text", false, "abc", "CRDT", "5.00", "CRDT", kEvery, {"\"abc\"", "geen"}},
+};
+
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Prints every number of the statement workbook's sheet "Mutaties", one a line.
+const char *kBookNumbers = R"PY(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[-1], read_only=True, data_only=True)
+for row in book["Mutaties"].iter_rows(values_only=True):
+    for v in row:
+        if isinstance(v, (int, float)) and not isinstance(v, bool):
+            print(repr(float(v)))
+)PY";
+
+class StoredValues : public writertest::WriterTest, public ::testing::WithParamInterface<StoredCase>
+{
+  protected:
+    void build(const fs::path &file)
+    {
+        const StoredCase &c = GetParam();
+        const std::vector<std::string> columns = {
+            "StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt",
+            "ValDt",    "CdtDbtInd",        "Details", "Amt"};
+        Rows rows{{kGood, "1", "EUR", "2024-03-04", "2024-03-04", "CRDT", "false", "10.00"}};
+        if (!c.quiet)
+            rows.push_back(
+                {kBad, "2", "EUR", "2024-03-05", "2024-03-05", c.mark, "false", c.amount});
+        testsupport::StatementDbBuilder db(file);
+        db.Transactions(columns, rows);
+        db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                    Rows{{kGood, "1", "PRCD", "2024-03-03", "5.00", "CRDT", "EUR"},
+                         {kBad, "2", "PRCD", "2024-03-04", c.balance, c.balanceMark, "EUR"}});
+        db.Summarize();
+    }
+
+    // What the format's outside reader says of a written file ("" when it
+    // takes it), and the amounts it holds as text.
+    std::string judge(Export e, int64_t bank, const fs::path &file, std::string &numbers)
+    {
+        numbers = writertest::FileText(file);
+        if (e == kCamtOut)
+            return writertest::CamtSchemaErrors(file, bank);
+        if (e == kOfxOut) {
+            const fs::path ofxdump = writertest::FindTool("ofxdump");
+            if (ofxdump.empty())
+                return {};
+            const fs::path out = outFolder() / "ofxdump.out";
+            const int rc = writertest::RunTool({ofxdump.string(), file.string()}, out);
+            const std::string text = writertest::FileText(out);
+            return rc != 0 || text.find("LibOFX ERROR") != std::string::npos ? text : "";
+        }
+        if (e == kBook) {
+            // The system's Python, where openpyxl is installed.
+            const fs::path python = fs::exists("/usr/bin/python3")
+                                        ? "/usr/bin/python3"
+                                        : writertest::FindTool("python3");
+            if (python.empty())
+                return {};
+            const fs::path out = outFolder() / "numbers.out";
+            const int rc =
+                writertest::RunTool({python.string(), "-c", kBookNumbers, file.string()}, out);
+            numbers = writertest::FileText(out);
+            return rc == 0 ? "" : numbers;
+        }
+        return {};
+    }
+};
+
+TEST_P(StoredValues, EveryExportRefusesByNameWhatItCannotWriteAndWritesTheLargestAmount)
+{
+    const StoredCase &c = GetParam();
+    const struct
+    {
+        Export format;
+        const char *code;
+        int64_t bank;
+    } targets[] = {{kCamtOut, "10", 1}, {kCamtOut, "10", 4},  {kMt940Out, "20", 1},
+                   {kOfxOut, "11", 1},  {kXhtmlOut, "96", 1}, {kBook, "95", 1}};
+    for (const auto &t : targets) {
+        SCOPED_TRACE(std::string(c.name) + ", export " + t.code + " form " +
+                     std::to_string(t.bank));
+        build(testsupport::UseFreshDataFolder("stored-values") / "data.sqlite");
+        fs::create_directories(outFolder());
+        const fs::path target = outFolder() / (t.format == kBook ? "target.xlsx" : "target");
+        platform::WriteFileBytes(target, "old");
+        RunExportJob(t.code, t.bank, target);
+        const std::string error = CAMTMT940::sERROR.Get();
+        if (c.refusedBy & t.format) {
+            EXPECT_EQ(writertest::FileText(target), "old");
+            EXPECT_NE(error.find("Afschrift 2 van rekening " + kBad), std::string::npos) << error;
+            for (const std::string &n : c.named)
+                EXPECT_NE(error.find(n), std::string::npos) << n << " in " << error;
+            for (const std::string &n : c.unsaid)
+                EXPECT_EQ(error.find(n), std::string::npos) << n << " in " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        ASSERT_NE(writertest::FileText(target), "old");
+        std::string numbers;
+        EXPECT_EQ(judge(t.format, t.bank, target, numbers), "");
+        EXPECT_NE(numbers.find(c.written), std::string::npos) << numbers;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredValues, ::testing::ValuesIn(kStoredCases),
+                         [](const auto &info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 } // namespace
