@@ -346,8 +346,8 @@ void BankJob::writeSummary(int64_t filesRead)
     };
     SetBANKalgemeen("transactionsCdt", count(facts.credits));
     SetBANKalgemeen("transactionsDbt", count(facts.rows - facts.credits));
-    SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(facts.sums.credit));
-    SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(facts.sums.debit));
+    SetBANKalgemeen("TOTamtCdt", Money::WideSignedText(facts.sums.CreditCents()));
+    SetBANKalgemeen("TOTamtDbt", Money::WideSignedText(facts.sums.DebitCents()));
     if (facts.sums.leftOut > 0)
         AddError(std::string(JobMessages::kAmountsLeftOut) + platform::IntText(facts.sums.leftOut) +
                  "\n");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -28,10 +30,7 @@ void merge(RowFacts &into, const RowFacts &part)
 {
     into.rows += part.rows;
     into.credits += part.credits;
-    into.sums.credit += part.sums.credit;
-    into.sums.debit += part.sums.debit;
-    into.sums.leftOut += part.sums.leftOut;
-    into.sums.peak = std::max(into.sums.peak, part.sums.peak);
+    into.sums.Merge(part.sums);
     if (!part.dated)
         return;
     if (!into.dated || part.firstDate < into.firstDate)
@@ -43,18 +42,114 @@ void merge(RowFacts &into, const RowFacts &part)
 
 } // namespace
 
+namespace {
+
+// Cents of 1e36 and more are left out: 128 bits hold about 1.7e38.
+constexpr double kMostCents = 1e36;
+
+// A finite amount below kMostCents / 100 as the decimal of its fifteen
+// significant digits, the form the amount column gives it back in: whole
+// cents and the rest below the cent in AmountSums::kRestPerCent parts, the
+// rest from 0 up to one cent.
+void Decimal(double amount, Cents &cents, int64_t &rest)
+{
+    // Nearly every amount is whole cents: the cents give the double back.
+    if (std::fabs(amount) < 1e13) {
+        const int64_t c = std::llround(amount * 100.0);
+        if (double(c) / 100.0 == amount) {
+            cents = c;
+            rest = 0;
+            return;
+        }
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(amount));
+    // d.dddddddddddddde[+-]x: fifteen digits and the power of ten of the first.
+    int64_t digits = 0;
+    const char *p = text;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits = digits * 10 + (*p - '0');
+    const int power = *p ? std::atoi(p + 1) : 0;
+    // The amount is digits x 10^(power - 14), in cents digits x 10^(power - 12).
+    const int shift = power - 12;
+    Cents whole = digits;
+    int64_t below = 0;
+    if (shift >= 0) {
+        for (int k = 0; k < shift; ++k)
+            whole *= 10;
+    } else {
+        int64_t unit = 1;
+        const int places = std::min(-shift, 18);
+        for (int k = 0; k < places; ++k)
+            unit *= 10;
+        whole = places < -shift ? 0 : digits / unit;
+        int64_t fraction = places < -shift ? digits : digits % unit;
+        // The fraction of a cent in units of 1e-places, as parts of kRestPerCent.
+        constexpr int kRestPlaces = 16;
+        if (-shift <= kRestPlaces) {
+            for (int k = -shift; k < kRestPlaces; ++k)
+                fraction *= 10;
+        } else {
+            for (int k = kRestPlaces; k < -shift && fraction > 0; ++k)
+                fraction /= 10;
+        }
+        below = fraction;
+    }
+    if (amount < 0) {
+        whole = -whole;
+        below = -below;
+        if (below < 0) {
+            below += AmountSums::kRestPerCent;
+            whole -= 1;
+        }
+    }
+    cents = whole;
+    rest = below;
+}
+
+// sum + cents + rest, the rest carried into the cents; false on overflow.
+bool addExact(Cents &sum, int64_t &sumRest, Cents cents, int64_t rest)
+{
+    int64_t r = sumRest + rest;
+    if (r >= AmountSums::kRestPerCent) {
+        r -= AmountSums::kRestPerCent;
+        if (__builtin_add_overflow(cents, Cents(1), &cents))
+            return false;
+    }
+    Cents next;
+    if (__builtin_add_overflow(sum, cents, &next))
+        return false;
+    sum = next;
+    sumRest = r;
+    return true;
+}
+
+} // namespace
+
 void AmountSums::Add(bool isCredit, double amount)
 {
-    const double cents = std::round(amount * 100.0);
-    Cents &sum = isCredit ? credit : debit;
-    Cents next;
-    if (!std::isfinite(cents) || std::fabs(cents) >= 1e36 ||
-        __builtin_add_overflow(sum, Cents(cents), &next)) {
+    if (!std::isfinite(amount) || std::fabs(amount) * 100.0 >= kMostCents) {
         ++leftOut;
         return;
     }
-    sum = next;
+    Cents cents;
+    int64_t rest;
+    Decimal(amount, cents, rest);
+    Cents &sum = isCredit ? credit : debit;
+    if (!addExact(sum, isCredit ? creditRest : debitRest, cents, rest)) {
+        ++leftOut;
+        return;
+    }
     peak = std::max(peak, magnitude(sum));
+}
+
+void AmountSums::Merge(const AmountSums &part)
+{
+    addExact(credit, creditRest, part.credit, part.creditRest);
+    addExact(debit, debitRest, part.debit, part.debitRest);
+    leftOut += part.leftOut;
+    peak = std::max(peak, part.peak);
 }
 
 RowFacts ScanRowFacts(platform::Database &db, int64_t from, int64_t to)

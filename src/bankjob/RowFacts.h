@@ -13,20 +13,38 @@ namespace bankjob {
 
 using Cents = __int128;
 
-// Sums of the signed-rule amounts in cents, row by row: a 17-digit amount or
-// an infinite one must not make the whole sum fail. An amount that is no
-// finite number, or one so large that 128 bits cannot hold the sum, is left
+// Sums of the signed-rule amounts, row by row, exact: each amount as the
+// decimal it is stored as (its fifteen digits), so ten amounts of 1.005 add
+// up to 10.05, rounded to cents once, at the end. A 17-digit amount or an
+// infinite one must not make the whole sum fail: an amount that is no finite
+// number, or one so large that 128 bits of cents cannot hold the sum, is left
 // out and counted.
 struct AmountSums
 {
+    // The whole cents of each sum, and what lies below the cent in
+    // kRestPerCent parts of one, from 0 up to one cent.
+    static constexpr int64_t kRestPerCent = 10000000000000000; // 1e16
     Cents credit = 0;
     Cents debit = 0;
+    int64_t creditRest = 0, debitRest = 0;
     int64_t leftOut = 0;
     // The largest size either running sum reached: a pass cut in parts may
     // add its parts' sums only while no serial running sum can overflow.
     Cents peak = 0;
 
     void Add(bool isCredit, double amount);
+    // Adds the sums of another part of the rows.
+    void Merge(const AmountSums &part);
+    // The sums in cents, rounded once, half away from zero.
+    Cents CreditCents() const { return rounded(credit, creditRest); }
+    Cents DebitCents() const { return rounded(debit, debitRest); }
+
+  private:
+    static Cents rounded(Cents cents, int64_t rest)
+    {
+        const int64_t half = kRestPerCent / 2;
+        return cents + (cents >= 0 ? rest >= half : rest > half);
+    }
 };
 
 // Credit and debit counts ("" when there are no rows, as SQL's SUM gives),

@@ -98,20 +98,24 @@ std::string CodaDay(const Record &r, size_t offset, size_t line)
     return date;
 }
 
-// The counter-party's account field: the account and, after blanks, its
-// currency (in the field's last three places, or right after the account).
-// The account alone is kept.
-std::string_view CounterAccount(const Record &r)
+// The counter-party's account field: the account and its currency, in the
+// field's last three places or after blanks right after the account. The
+// account alone is kept: a currency after blanks is left out whatever it is,
+// and the statement's currency wherever it stands, also where the bank glued
+// it to the account.
+std::string CounterAccount(const Record &r, std::string_view statementCurrency)
 {
-    const std::string_view field = r.Trimmed(10, 37);
+    std::string_view field = r.Trimmed(10, 37);
     const size_t blank = field.find_last_of(" \t");
-    if (blank == std::string_view::npos)
-        return field;
-    const std::string_view last = field.substr(blank + 1);
-    const bool currency = last.size() == 3 && std::all_of(last.begin(), last.end(), [](char c) {
-                              return c >= 'A' && c <= 'Z';
-                          });
-    return currency ? platform::TrimView(field.substr(0, blank)) : field;
+    if (blank != std::string_view::npos) {
+        const std::string_view last = field.substr(blank + 1);
+        if (last.size() == 3 &&
+            std::all_of(last.begin(), last.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+            field = platform::TrimView(field.substr(0, blank));
+    }
+    if (statementCurrency.empty() || field.find(statementCurrency) == std::string_view::npos)
+        return std::string(field);
+    return platform::Trim(platform::ReplaceAll(field, statementCurrency, ""));
 }
 
 // The sign field: 0 for a credit, 1 for a debit; any other refuses the file.
@@ -267,7 +271,7 @@ class CodaReader
         if (i + 1 < lines.size() && RecordIs(lines[i + 1], "23")) {
             const Record next(lines[++i]);
             text_ += next.Trimmed(82, 43);
-            e.Set(Col::PartyIBAN, CounterAccount(next));
+            e.Set(Col::PartyIBAN, CounterAccount(next, ccy_));
             e.Set(Col::PartyNm, next.Trimmed(47, 35));
         }
         e.Set(Col::Ustrd, text_);

@@ -10,6 +10,7 @@
 #include "platform/db.h"
 #include "platform/text.h"
 #include "readers/ReaderFrame.h"
+#include "readers/ReaderMessages.h"
 #include "readers/Readers.h"
 #include "readers/ValueForms.h"
 #include "statements/CAMTMT940.h"
@@ -234,6 +235,7 @@ class OfxReader
                 e.Set(Col::StmtCreDtTm, creDtTm_);
                 phase_ = 4;
             } else if (is("<LEDGERBAL>")) {
+                asOf_.clear();
                 StatementRow &b = f.Balance();
                 b.Clear();
                 b.Set(Col::StmtIBAN, iban_);
@@ -248,6 +250,8 @@ class OfxReader
         case 5:
             if (is("<BALAMT>"))
                 balances(f, line);
+            else if (is("<DTASOF>"))
+                asOf_ = OfxDate(line, 8);
             else if (is("</LEDGERBAL>"))
                 phase_ = 3;
             break;
@@ -366,21 +370,51 @@ class OfxReader
         // A statement without transactions has no other currency.
         if (!ccy_.empty())
             b.Set(Col::Ccy, ccy_);
-        // Without transactions the balances stand at the list's own days.
+        // Without transactions the balances stand at the list's own days,
+        // and without those at the day the bank gives the balance for.
         const bool quiet = first_.empty() && last_.empty();
-        b.Set(Col::Dt, quiet ? listEnd_ : last_);
+        std::string closingDay = quiet ? listEnd_ : last_;
+        std::string openingDay = quiet ? listStart_ : first_;
+        if (closingDay.empty() || openingDay.empty()) {
+            const std::string asOf = balanceDay();
+            if (closingDay.empty())
+                closingDay = asOf;
+            if (openingDay.empty())
+                openingDay = asOf;
+        }
+        b.Set(Col::Dt, closingDay);
         b.Set(Col::StmtId, stmtId_);
         b.Set(Col::StmtElctrncSeqNb, seqNb_);
         b.Set(Col::FileName, f.FileName());
         f.InsertBalance();
         // The opening balance is the closing one less the statement's movements.
         const int64_t opening = closing - sum_;
+        readers::CheckFitsAmountColumn(Money::AbsoluteText(opening), Money::SignedText(opening),
+                                       fileLine(), ReaderMessages::kComputedOpening);
         sum_ = opening;
         b.Set(Col::CdtDbtInd, opening < 0 ? "DBIT" : "CRDT");
         b.Set(Col::Tp, "PRCD");
         b.Set(Col::Amt, Money::AbsoluteText(opening));
-        b.Set(Col::Dt, quiet ? listStart_ : first_);
+        b.Set(Col::Dt, openingDay);
         f.InsertBalance();
+    }
+
+    // The DTASOF of the ledger balance being read: before its BALAMT, or
+    // after it within the aggregate; "" when it has none that is a day.
+    std::string balanceDay() const
+    {
+        if (!asOf_.empty())
+            return asOf_;
+        // The aggregate holds a few elements: its end is never far.
+        for (size_t k = index_ + 1; k < lines_->size() && k <= index_ + 16; ++k) {
+            const std::string_view l = platform::TrimView((*lines_)[k]);
+            if (platform::StartsWithCI(l, "<DTASOF>"))
+                return OfxDate(l, 8);
+            if (platform::StartsWithCI(l, "</LEDGERBAL>") ||
+                platform::StartsWithCI(l, "<BALAMT>") || platform::StartsWithCI(l, "</STMTRS>"))
+                break;
+        }
+        return {};
     }
 
     const Lines *lines_ = nullptr;
@@ -392,6 +426,7 @@ class OfxReader
     int phase_ = 1;
     std::string creDtTm_, stmtId_, ccy_, iban_, first_, last_;
     std::string listStart_, listEnd_; // DTSTART and DTEND of the transaction list
+    std::string asOf_;                // DTASOF of the ledger balance, when before its BALAMT
     std::string seqNb_ = "0";
     std::string decoded_; // a value with character references, decoded
     int64_t statements_ = 0;

@@ -20,8 +20,15 @@ inline constexpr const char *kOnLine = "op regel";
 // small that the column gives it back in another form.
 inline constexpr const char *kAmountTooLong =
     "heeft meer dan 15 cijfers en kan niet exact worden bewaard";
+// An amount past the largest one that is held exactly to the cent; the
+// largest and a closing bracket follow.
+inline constexpr const char *kAmountTooLarge =
+    "is groter dan het grootste bedrag dat tot op de cent exact wordt bewaard (ten hoogste";
 inline constexpr const char *kAmountTooSmall =
     "is kleiner dan 0.0001 en kan niet exact worden bewaard";
+// Where an OFX opening balance comes from, for the message of one too large.
+inline constexpr const char *kComputedOpening =
+    "het beginsaldo: het saldo van LEDGERBAL min de boekingen van het afschrift";
 // A currency that is not a code of three letters ("EUR").
 inline constexpr const char *kCurrency = "de valuta";
 inline constexpr const char *kCurrencyUnknown = "is geen valutacode van drie letters";

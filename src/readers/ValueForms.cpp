@@ -23,7 +23,54 @@ ValueError bad(const char *what, std::string_view value, std::string_view verdic
     return ValueError(text + ".");
 }
 
+ValueError tooLarge(std::string_view value, int64_t line, std::string_view context)
+{
+    return bad(ReaderMessages::kAmount, value,
+               std::string(ReaderMessages::kAmountTooLarge) + " " + std::string(kLargestAmount) +
+                   ")",
+               line, context);
+}
+
+// Digits with at most one mark, at least one digit; the digits before the
+// mark without their leading zeros and those after it go to whole and fraction.
+bool splitDecimal(std::string_view s, char mark, std::string_view &whole,
+                  std::string_view &fraction)
+{
+    const size_t at = s.find(mark);
+    whole = s.substr(0, at);
+    fraction = at == std::string_view::npos ? std::string_view() : s.substr(at + 1);
+    if (whole.empty() && fraction.empty())
+        return false;
+    for (std::string_view part : {whole, fraction})
+        for (char c : part)
+            if (!isDigit(c))
+                return false;
+    while (!whole.empty() && whole.front() == '0')
+        whole.remove_prefix(1);
+    return true;
+}
+
 } // namespace
+
+bool ExceedsLargestAmount(std::string_view decimal, char mark)
+{
+    std::string_view whole, fraction;
+    if (!splitDecimal(decimal, mark, whole, fraction))
+        return false;
+    const std::string_view largest = kLargestAmount;
+    const std::string_view largestWhole = largest.substr(0, largest.find('.'));
+    if (whole.size() != largestWhole.size())
+        return whole.size() > largestWhole.size();
+    if (whole != largestWhole)
+        return whole > largestWhole;
+    // Past .99 only with a non-zero digit after the cents.
+    const std::string_view largestFraction = largest.substr(largest.find('.') + 1);
+    const std::string_view cents = fraction.substr(0, largestFraction.size());
+    if (cents != largestFraction.substr(0, cents.size()))
+        return cents > largestFraction;
+    return fraction.size() > cents.size() &&
+           fraction.substr(cents.size()).find_first_not_of('0') != std::string_view::npos;
+}
 
 bool IsDecimalText(std::string_view s, char mark)
 {
@@ -88,6 +135,11 @@ bool IsDateText(std::string_view s)
 
 ValueError BadAmount(std::string_view value, int64_t line, std::string_view context)
 {
+    std::string_view digits = TrimWhiteSpace(value);
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-'))
+        digits.remove_prefix(1);
+    if (ExceedsLargestAmount(digits, '.') || ExceedsLargestAmount(digits, ','))
+        return tooLarge(value, line, context);
     return bad(ReaderMessages::kAmount, value, ReaderMessages::kAmountUnreadable, line, context);
 }
 
@@ -98,6 +150,11 @@ ValueError BadDate(std::string_view value, int64_t line, std::string_view contex
 
 ValueError AmountNotExact(std::string_view value, int64_t line, std::string_view context)
 {
+    std::string_view digits = TrimWhiteSpace(value);
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-'))
+        digits.remove_prefix(1);
+    if (ExceedsLargestAmount(digits, '.') || ExceedsLargestAmount(digits, ','))
+        return tooLarge(value, line, context);
     // A value that does not fit with at most 15 digits that matter is one
     // below 0.0001 (the digits after the last non-zero one do not count).
     size_t significant = 0;
@@ -165,6 +222,8 @@ std::string CheckedAmount(std::string_view text, int64_t line, std::string_view 
 void CheckFitsAmountColumn(std::string_view stored, std::string_view asWritten, int64_t line,
                            std::string_view context)
 {
+    if (ExceedsLargestAmount(stored))
+        throw tooLarge(asWritten, line, context);
     if (!FitsAmountColumn(stored))
         throw AmountNotExact(asWritten, line, context);
 }

@@ -30,14 +30,24 @@ bool IsDecimalText(std::string_view text, char mark = '.');
 // as ...98 and 999999999999999.99 as 1e15.
 bool FitsAmountColumn(std::string_view decimal);
 
+// The largest amount a reader stores, the one every export writes: what is
+// held exactly to the cent.
+inline constexpr std::string_view kLargestAmount = "9999999999999.99";
+// A decimal text (IsDecimalText, any number of digits before the mark)
+// larger than kLargestAmount.
+bool ExceedsLargestAmount(std::string_view decimal, char mark = '.');
+
 // "yyyy-mm-dd" of a day that exists (years 0001 to 9999).
 bool IsDateText(std::string_view text);
 
 // The failure of an amount or a date on a line (1-based) of the file; the
 // context, when given, shows where on the line, in brackets after the message.
+// An amount of digits with more before its mark than an amount has is named
+// as larger than kLargestAmount.
 ValueError BadAmount(std::string_view value, int64_t line, std::string_view context = {});
 ValueError BadDate(std::string_view value, int64_t line, std::string_view context = {});
-// An amount that is a number but does not fit the amount column.
+// An amount that is a number but does not fit the amount column, or is
+// larger than kLargestAmount.
 ValueError AmountNotExact(std::string_view value, int64_t line, std::string_view context = {});
 // A currency that is no code of three letters.
 ValueError BadCurrency(std::string_view value, int64_t line, std::string_view context = {});
@@ -60,7 +70,8 @@ std::string CheckedAmount(std::string_view text, int64_t line, std::string_view 
 // The same for a rate, which is no amount: any decimal text.
 std::string CheckedRate(std::string_view text, int64_t line, std::string_view context = {});
 // Throws AmountNotExact when the stored form of an amount (a decimal text)
-// does not fit the amount column; asWritten is the file's own value.
+// does not fit the amount column or is larger than kLargestAmount; asWritten
+// is the file's own value.
 void CheckFitsAmountColumn(std::string_view stored, std::string_view asWritten, int64_t line,
                            std::string_view context = {});
 

@@ -1,16 +1,46 @@
 #include "writers/ExportChecks.h"
 
 #include "platform/text.h"
+#include "writers/WriterMessages.h"
 #include "writers/WriterText.h"
 
 namespace writers {
 
+std::string StoredAmountFaultSql(std::string_view amount, bool nullIsZero)
+{
+    const std::string a = "(" + std::string(amount) + ")";
+    return "CASE WHEN " + a + " IS NULL THEN " + (nullIsZero ? "''" : "'n'") + " WHEN typeof(" + a +
+           ") NOT IN ('integer','real') THEN 'n' || CAST(" + a + " AS TEXT) WHEN " + a +
+           " < 0 THEN '-' || CAST(" + a + " AS TEXT) WHEN " + a + " > " +
+           std::string(kLargestAmountText) + " THEN 'g' || CAST(" + a + " AS TEXT) ELSE '' END";
+}
+
 std::string AmountProblemSql()
 {
-    const std::string chosen = "(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)";
-    return "CASE WHEN " + chosen + " IS NULL OR (typeof(" + chosen +
-           ") IN ('integer','real') AND " + chosen + " BETWEEN " + std::string(kLargestAmountSql) +
-           ") THEN '' ELSE CAST(" + chosen + " AS TEXT) END";
+    return StoredAmountFaultSql("CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END", true);
+}
+
+std::string StoredAmountRefusal(const std::string &account, const std::string &sequence,
+                                std::string_view fault, bool balance)
+{
+    const std::string value(fault.empty() ? fault : fault.substr(1));
+    switch (fault.empty() ? 'n' : fault[0]) {
+    case 'g':
+        return messages::TooLarge(account, sequence, value, balance,
+                                  std::string(kLargestAmountText));
+    case '-':
+        return messages::BelowZero(account, sequence, value, balance);
+    default:
+        return balance ? messages::BadBalance(account, sequence, value)
+                       : messages::BadAmount(account, sequence, value);
+    }
+}
+
+std::string ComputedBalanceRefusal(const std::string &account, const std::string &sequence,
+                                   int64_t cents, bool closing)
+{
+    return messages::ComputedBalanceTooLarge(account, sequence, CentsText(cents), closing,
+                                             std::string(kLargestAmountText));
 }
 
 bool IsCurrencyCode(std::string_view code)

@@ -7,15 +7,28 @@
 
 namespace writers {
 
-// The largest amount in cents an export writes: fifteen digits, what the
-// readers accept and what the amount column holds exactly.
+// The largest amount in cents an export writes, the one the readers store:
+// what a double and every sum in cents hold exactly to the cent.
 inline constexpr int64_t kLargestCents = 999999999999999;
-// The same as the two ends of an SQL BETWEEN over amounts.
-inline constexpr std::string_view kLargestAmountSql = "-9999999999999.99 AND 9999999999999.99";
-// Over a Transactions row: empty when its chosen amount is a number the
-// exports can hold, else that amount as stored ("Inf", "1.0e+300", "NaN").
-// A missing amount (NULL) counts as 0, as it always has.
+inline constexpr std::string_view kLargestAmountText = "9999999999999.99";
+
+// Over a stored amount or balance (an SQL expression): '' when it is a
+// number from 0 to the largest amount, else a fault letter and the value as
+// stored ("Inf", "1.0e+300", "abc", "-5.0"): 'n' no number (NULL too unless
+// nullIsZero), 'g' larger than the largest amount, '-' below zero (amounts
+// are stored without their sign, so the sign would be written twice or not).
+std::string StoredAmountFaultSql(std::string_view amount, bool nullIsZero);
+// The same over a Transactions row's chosen amount; a missing amount (NULL)
+// counts as 0, as it always has.
 std::string AmountProblemSql();
+// The refusal of every export for a fault of StoredAmountFaultSql, naming
+// the statement and the value as stored; balance: the fault is a balance's.
+std::string StoredAmountRefusal(const std::string &account, const std::string &sequence,
+                                std::string_view fault, bool balance);
+// The refusal of a balance the export computed (an opening from the
+// closing, a closing from the opening and the entries) that is out of reach.
+std::string ComputedBalanceRefusal(const std::string &account, const std::string &sequence,
+                                   int64_t cents, bool closing);
 
 // Three capital letters, as every format's currency code.
 bool IsCurrencyCode(std::string_view code);

@@ -66,6 +66,8 @@ struct ExportStatement
     // sequence text that recurs in its account's run) cuts it, the opening is
     // the computed balance at firstDay and the closing that plus the movement.
     int64_t openingCents = 0, closingCents = 0;
+    // A stored balance of it that no export writes (BalanceSource::Stored::fault).
+    std::string balanceFault;
     int64_t movementCents = 0; // the signed sum of its rows
     EntryTotals entries;       // its rows
     // Every row of its account and sequence text that the main filter keeps,

@@ -59,9 +59,14 @@ std::string RosterWriter::check(const ExportStatement &s) const
             throw platform::RuntimeException(
                 messages::BadCurrency(s.account, s.sequence, s.currency));
     }
-    for (int64_t cents : {s.openingCents, s.closingCents})
+    if (!s.balanceFault.empty())
+        return StoredAmountRefusal(s.account, s.sequence, s.balanceFault, true);
+    // The stored ones are in reach: one out of it is the export's own sum.
+    for (const bool closing : {false, true}) {
+        const int64_t cents = closing ? s.closingCents : s.openingCents;
         if (cents > kLargestCents || cents < -kLargestCents)
-            return messages::BadBalance(s.account, s.sequence, CentsText(cents));
+            return ComputedBalanceRefusal(s.account, s.sequence, cents, closing);
+    }
     return {};
 }
 
@@ -131,7 +136,7 @@ void RosterWriter::Row(ExportOutput &out, const ExportStatement &s, const Export
     const std::string_view problem = r.extra[extras_];
     if (!problem.empty())
         throw platform::RuntimeException(
-            messages::BadAmount(s.account, s.sequence, std::string(problem)));
+            StoredAmountRefusal(s.account, s.sequence, problem, false));
     if (badBalance_.empty())
         Entry(out, s, r, number);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shared/DECLenFUNCT.h"
+#include "writers/ExportChecks.h"
 #include "writers/WriterMessages.h"
 
 namespace SpreadsheetMessages {
@@ -45,15 +46,25 @@ inline std::string NotSaved(const std::string &detail)
     return std::string(kNotSaved) + detail;
 }
 
-// A stored amount (or rate) that is no finite number, or an amount larger
-// than cents of 15 digits hold exactly: the statement workbook is not written.
+// Why a stored value is no amount the statement workbook writes.
+enum class AmountFault { None, NoNumber, TooLarge, BelowZero };
+
+// A stored amount (or rate) that is no number, an amount below zero (amounts
+// are stored without sign) or one past the largest amount the exports hold
+// exactly to the cent: the statement workbook is not written.
 inline std::string NotAnAmount(std::string_view column, std::string_view account,
-                               std::string_view statement, std::string_view value)
+                               std::string_view statement, std::string_view value,
+                               AmountFault fault = AmountFault::NoNumber)
 {
+    const std::string why = fault == AmountFault::TooLarge
+                                ? "\", die te groot is voor het werkblad (ten hoogste " +
+                                      std::string(writers::kLargestAmountText) + ")"
+                            : fault == AmountFault::BelowZero
+                                ? "\", die onder nul is, maar bedragen worden zonder teken bewaard"
+                                : "\", die geen bedrag is dat het werkblad exact kan bevatten";
     return writers::messages::StatementName(std::string(account), std::string(statement)) +
-           " heeft in " + std::string(column) + " de waarde \"" + std::string(value) +
-           "\", die geen bedrag is dat het werkblad exact kan bevatten: de export naar Excel is "
-           "niet geschreven.";
+           " heeft in " + std::string(column) + " de waarde \"" + std::string(value) + why +
+           ": de export naar Excel is niet geschreven.";
 }
 
 } // namespace SpreadsheetMessages

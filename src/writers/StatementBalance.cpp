@@ -6,6 +6,7 @@
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
+#include "writers/ExportChecks.h"
 
 namespace writers {
 
@@ -91,8 +92,8 @@ BalanceSource::BalanceSource(platform::Database &db, const MainFilter &filter)
 {
     balances_ = db.Prepare("SELECT StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER) AS n, "
                            "StmtElctrncSeqNb, Tp, Dt IS NOT NULL, Dt, rowid, " +
-                           kBalanceSignedCents +
-                           ", Ccy FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS "
+                           kBalanceSignedCents + ", Ccy, " + StoredAmountFaultSql("Amt", false) +
+                           " FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS "
                            "NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
                            accountsSql_ + " ORDER BY StmtIBAN, n");
     BindAccounts(balances_, accounts_);
@@ -127,6 +128,7 @@ void BalanceSource::BeginRun(std::string_view account, int64_t number)
         b.rowid = balances_.ColumnInt(6);
         b.signedCents = balances_.ColumnInt(7);
         b.currency = balances_.ColumnText(8);
+        b.fault = balances_.ColumnText(9);
         runBalances_.push_back(std::move(b));
         haveBalance_ = balances_.Step();
     } while (haveBalance_ && compareKey(balances_, account, number) == 0);
@@ -163,10 +165,13 @@ BalanceSource::Stored BalanceSource::StoredOf(std::string_view sequence) const
     if (const BalanceRow *o = opening(sequence)) {
         s.hasOpening = true;
         s.openingCents = o->signedCents;
+        s.fault = o->fault;
     }
     if (closing) {
         s.hasClosing = true;
         s.closingCents = closing->signedCents;
+        if (s.fault.empty())
+            s.fault = closing->fault;
     }
     return s;
 }

@@ -67,6 +67,9 @@ class BalanceSource
         bool hasOpening = false, hasClosing = false;
         int64_t openingCents = 0, closingCents = 0;
         std::string currency;
+        // The first of the two that no export writes, as StoredAmountFaultSql
+        // gives it: then neither is to be written. Empty when both may be.
+        std::string fault;
     };
     Stored StoredOf(std::string_view sequence) const;
 
@@ -91,6 +94,7 @@ class BalanceSource
         std::string sequence, tp, date, currency;
         bool hasDate = false;
         int64_t rowid = 0, signedCents = 0;
+        std::string fault; // StoredAmountFaultSql of its amount
     };
     struct DaySum
     {

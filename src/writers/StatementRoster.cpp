@@ -20,7 +20,7 @@ namespace {
 
 struct BalanceRow
 {
-    std::string tp, date, currency, amountText;
+    std::string tp, date, currency, fault;
     bool dated = false, amountOk = true;
     int64_t rowid = 0, cents = 0;
 };
@@ -117,14 +117,15 @@ void StatementRoster::read()
         }
     }
 
-    const std::string amountOk = "(typeof(Amt) IN ('integer','real') AND Amt BETWEEN " +
-                                 std::string(kLargestAmountSql) + ")";
+    const std::string fault = StoredAmountFaultSql("Amt", false);
+    const std::string amountOk = "((" + fault + ") = '')";
     platform::Statement balances = db.Prepare(
         "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), Tp, Dt, Ccy, "
         "rowid, CASE WHEN " +
         amountOk + " THEN (CASE WHEN " + std::string(Money::kIsCreditSql) +
-        " THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER) ELSE 0 END, " + amountOk +
-        ", CAST(Amt AS TEXT) FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS NOT "
+        " THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER) ELSE 0 END, " + amountOk + ", " +
+        fault +
+        " FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS NOT "
         "NULL AND StmtElctrncSeqNb IS NOT NULL" +
         AccountCondition(filter.accounts) +
         " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), StmtElctrncSeqNb, rowid");
@@ -162,7 +163,7 @@ void StatementRoster::read()
             b.rowid = balances.ColumnInt(6);
             b.cents = balances.ColumnInt(7);
             b.amountOk = balances.ColumnInt(8) != 0;
-            b.amountText = balances.ColumnText(9);
+            b.fault = balances.ColumnText(9);
             rows.push_back(std::move(b));
             have = balances.Step();
         } while (have && balances.ColumnView(0) == s.account &&
@@ -212,7 +213,7 @@ void StatementRoster::read()
             continue;
         for (const BalanceRow *b : {opening, closing})
             if (b && !b->amountOk && q.refusal.empty())
-                q.refusal = messages::BadBalance(s.account, s.sequence, b->amountText);
+                q.refusal = StoredAmountRefusal(s.account, s.sequence, b->fault, true);
         s.openingCents = opening ? opening->cents : closing->cents;
         s.closingCents = closing ? closing->cents : opening->cents;
         q.account = std::move(s.account);

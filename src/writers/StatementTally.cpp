@@ -74,6 +74,7 @@ std::shared_ptr<ExportStatement> StatementTally::End(const StatementKey *next)
         return out;
     }
     const BalanceSource::Stored stored = balances_.StoredOf(s.sequence);
+    s.balanceFault = stored.fault;
     bool starts = true, ends = true;
     if (hasDates_ || several) {
         const BalanceSource::TextRows text = balances_.RowsOf(s.sequence);

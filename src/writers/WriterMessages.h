@@ -49,6 +49,32 @@ inline std::string BadBalance(const std::string &account, const std::string &seq
     return StatementName(account, sequence) + " heeft een saldo dat geen geldig getal is (\"" +
            value + "\"): er is niets geëxporteerd.";
 }
+// A stored amount or balance past the largest amount the exports write
+// exactly to the cent (limit), as stored.
+inline std::string TooLarge(const std::string &account, const std::string &sequence,
+                            const std::string &value, bool balance, const std::string &limit)
+{
+    return StatementName(account, sequence) + " heeft " + (balance ? "een saldo" : "een bedrag") +
+           " dat te groot is voor de export (\"" + value + "\"; ten hoogste " + limit +
+           "): er is niets geëxporteerd.";
+}
+// A stored amount or balance below zero: amounts are stored without sign.
+inline std::string BelowZero(const std::string &account, const std::string &sequence,
+                             const std::string &value, bool balance)
+{
+    return StatementName(account, sequence) + " heeft " + (balance ? "een saldo" : "een bedrag") +
+           " onder nul (\"" + value +
+           "\"), maar bedragen worden zonder teken bewaard: er is niets geëxporteerd.";
+}
+// A balance the export computed from the stored ones and the entries.
+inline std::string ComputedBalanceTooLarge(const std::string &account, const std::string &sequence,
+                                           const std::string &value, bool closing,
+                                           const std::string &limit)
+{
+    return StatementName(account, sequence) + " heeft een berekend " +
+           (closing ? "eindsaldo" : "beginsaldo") + " dat te groot is voor de export (\"" + value +
+           "\"; ten hoogste " + limit + "): er is niets geëxporteerd.";
+}
 // what: "Het rekeningnummer", "Het bedrag"; limit: what the field holds.
 inline std::string DoesNotFit(const std::string &account, const std::string &sequence,
                               const std::string &what, const std::string &value,

@@ -15,6 +15,7 @@
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
+#include "writers/ExportChecks.h"
 #include "writers/SpreadsheetMessages.h"
 #include "writers/StatementBalance.h"
 #include "writers/StatementPlan.h"
@@ -220,9 +221,10 @@ int64_t cents(double value)
     return std::llround(value * 100.0);
 }
 
-// Amounts from 1e13 on have more than 15 digits in cents: no double holds
-// them exactly, and their cents overflow a running balance long before 1e300.
-constexpr double kAmountLimit = 1e13;
+// The largest amount of every statement export (ExportChecks.h): past it a
+// double no longer holds the cents exactly, and a running balance overflows
+// long before 1e300.
+constexpr double kAmountLimit = double(kLargestCents) / 100.0;
 
 // The row's account and statement, for a refusal.
 struct RowKey
@@ -232,7 +234,8 @@ struct RowKey
 
 // The number of a stored amount (rate, where limit is infinite): a REAL as its
 // double, text only when it is a number as a whole; none for NULL or empty.
-// Anything else, or an amount past limit, refuses the export naming it.
+// Anything else, an amount below zero or one past limit refuses the export
+// naming it.
 std::optional<double> amountOf(const platform::Statement &st, int col, const RowKey &key,
                                double limit = kAmountLimit)
 {
@@ -244,14 +247,31 @@ std::optional<double> amountOf(const platform::Statement &st, int col, const Row
     std::optional<double> v = XLSXParts::WholeNumber(text);
     if (v && platform::EqualsCI(st.ColumnDeclType(col), "REAL"))
         v = st.ColumnDouble(col); // all its digits, not the text's fifteen
-    if (!v || !std::isfinite(*v) || std::fabs(*v) >= limit)
+    const bool amount = std::isfinite(limit);
+    using Fault = SpreadsheetMessages::AmountFault;
+    const Fault fault = !v || std::isnan(*v) || (!amount && std::isinf(*v)) ? Fault::NoNumber
+                        : amount && *v < 0                                  ? Fault::BelowZero
+                        : amount && *v > limit                              ? Fault::TooLarge
+                                                                            : Fault::None;
+    if (fault != Fault::None)
         throw platform::RuntimeException(SpreadsheetMessages::NotAnAmount(
             st.ColumnName(col), key.account < 0 ? std::string() : st.ColumnText(key.account),
-            key.sequence < 0 ? std::string() : st.ColumnText(key.sequence), text));
+            key.sequence < 0 ? std::string() : st.ColumnText(key.sequence), text, fault));
     return v;
 }
 
 constexpr double kAnyFinite = std::numeric_limits<double>::infinity();
+
+// Refuses, as every statement export does, a row whose chosen amount the
+// exports cannot write: col holds AmountProblemSql.
+void refuseStored(const platform::Statement &st, int col, const RowKey &key)
+{
+    const std::string_view fault = st.ColumnView(col);
+    if (!fault.empty())
+        throw platform::RuntimeException(StoredAmountRefusal(
+            key.account < 0 ? std::string() : st.ColumnText(key.account),
+            key.sequence < 0 ? std::string() : st.ColumnText(key.sequence), fault, false));
+}
 
 // The numbers of one row: the amounts and the rate, each checked.
 const char *const kNumberColumns[] = {"Amt", "AmtDtlsAmt", "InstdAmt", "XchgRate"};
@@ -261,30 +281,28 @@ const char *const kNumberColumns[] = {"Amt", "AmtDtlsAmt", "InstdAmt", "XchgRate
 // text compares above every number) or a number past the limit are read.
 void refuseBadNumbers(platform::Database &db, const SqlFragment &where)
 {
-    // The limit as SQL reads it: "1e13".
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%.0e", kAmountLimit);
     std::string suspect;
     for (const char *c : kNumberColumns) {
         const std::string n(c);
         const std::string test =
-            n == "XchgRate" ? "(XchgRate > 1.7976931348623157e308 OR XchgRate < "
-                              "-1.7976931348623157e308)"
-                            : "(" + n + " >= " + limit + " OR " + n + " <= -" + limit + ")";
+            n == "XchgRate"
+                ? "(XchgRate > 1.7976931348623157e308 OR XchgRate < "
+                  "-1.7976931348623157e308)"
+                : "(" + n + " > " + std::string(kLargestAmountText) + " OR " + n + " < 0)";
         // The sheet shows AmtDtlsAmt on detail rows only.
         suspect += (suspect.empty() ? "" : " OR ") +
                    (n == "AmtDtlsAmt" ? "(Details = 'true' AND " + test + ")" : test);
     }
     platform::Statement st = db.Prepare(
-        "SELECT StmtIBAN, StmtElctrncSeqNb, Details, Amt, AmtDtlsAmt, InstdAmt, XchgRate FROM "
-        "Transactions" +
-        where.sql + (where.sql.empty() ? " WHERE (" : " AND (") + suspect + ")" +
-        std::string(kStatementOrder));
+        "SELECT StmtIBAN, StmtElctrncSeqNb, Details, Amt, AmtDtlsAmt, InstdAmt, XchgRate, " +
+        AmountProblemSql() + " FROM Transactions" + where.sql +
+        (where.sql.empty() ? " WHERE (" : " AND (") + suspect + ")" + std::string(kStatementOrder));
     for (size_t i = 0; i < where.values.size(); ++i)
         st.Bind(int(i + 1), where.values[i]);
     const RowKey key{0, 1};
     while (st.Step()) {
         CAMTMT940::Checkpoint();
+        refuseStored(st, 7, key);
         amountOf(st, 3, key);
         if (Money::IsDetail(st.ColumnText(2)))
             amountOf(st, 4, key);
@@ -316,7 +334,9 @@ std::vector<BalanceOnly> balanceOnlyStatements(platform::Database &db, const Mai
     BindAccounts(keys, filter.accounts);
     platform::Statement balances =
         db.Prepare("SELECT Tp, Dt, Amt, CdtDbtInd, Ccy, StmtId, FileName, StmtIBAN, "
-                   "StmtElctrncSeqNb FROM Balansen WHERE StmtIBAN = ? AND StmtElctrncSeqNb = ? "
+                   "StmtElctrncSeqNb, " +
+                   StoredAmountFaultSql("Amt", false) +
+                   " FROM Balansen WHERE StmtIBAN = ? AND StmtElctrncSeqNb = ? "
                    "ORDER BY rowid");
     while (keys.Step()) {
         CAMTMT940::Checkpoint();
@@ -338,8 +358,10 @@ std::vector<BalanceOnly> balanceOnlyStatements(platform::Database &db, const Mai
             if (rank < taken)
                 continue;
             taken = rank;
-            const std::optional<double> amount = amountOf(balances, 2, RowKey{7, 8});
-            const int64_t c = amount ? cents(*amount) : 0;
+            if (const std::string fault = balances.ColumnText(9); !fault.empty())
+                throw platform::RuntimeException(
+                    StoredAmountRefusal(b.account, b.sequence, fault, true));
+            const int64_t c = cents(balances.ColumnDouble(2));
             b.cents = Money::IsCredit(balances.ColumnText(3)) ? c : -c;
             b.date = dt;
             b.currency = balances.ColumnText(4);
@@ -392,8 +414,8 @@ void run(const SaldoLookup *saldo)
     platform::Statement st;
     try {
         // The sequence number as the order takes it, to place the statements without entries.
-        st = db.Prepare("SELECT *, CAST(StmtElctrncSeqNb AS INTEGER) FROM Transactions" +
-                        where.sql + std::string(kStatementOrder));
+        st = db.Prepare("SELECT *, CAST(StmtElctrncSeqNb AS INTEGER), " + AmountProblemSql() +
+                        " FROM Transactions" + where.sql + std::string(kStatementOrder));
         for (size_t i = 0; i < where.values.size(); ++i)
             st.Bind(int(i + 1), where.values[i]);
     } catch (const platform::RuntimeException &e) {
@@ -409,7 +431,7 @@ void run(const SaldoLookup *saldo)
     } catch (const platform::DatabaseException &e) {
         throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
     }
-    const int colNumber = st.ColumnCount() - 1;
+    const int colNumber = st.ColumnCount() - 2, colFault = st.ColumnCount() - 1;
     std::vector<int> field(kColumnCount, -1);
     int colIBAN = -1, colSeq = -1, colBookg = -1, colAmt = -1, colDtls = -1, colCdtDbt = -1,
         colDetails = -1;
@@ -544,6 +566,9 @@ void run(const SaldoLookup *saldo)
             // A look-up needs a day: with a first booking date that is no
             // date it starts from 0. The bank's own opening needs none.
             const std::optional<platform::Date> day = XLSXParts::Day(text(colBookg));
+            if (!saldo && !planned->balanceFault.empty())
+                throw platform::RuntimeException(
+                    StoredAmountRefusal(prevIBAN, prevSeq, planned->balanceFault, true));
             balance = !saldo ? planned->openingCents
                       : day  ? cents((*saldo)(prevIBAN, prevSeq, day->SQLDate()))
                              : 0;
@@ -552,6 +577,7 @@ void run(const SaldoLookup *saldo)
         const bool debit = !Money::IsCredit(text(colCdtDbt));
         const bool details = Money::IsDetail(text(colDetails));
         const RowKey key{colIBAN, colSeq};
+        refuseStored(st, colFault, key);
         const std::optional<double> amt = amountOf(st, colAmt, key);
         const std::optional<double> detail = details ? amountOf(st, colDtls, key) : amt;
         auto signedAmount = [&](const std::optional<double> &v, int col) {
@@ -566,6 +592,8 @@ void run(const SaldoLookup *saldo)
         w.WriteString(b.rows, r, kCdtDbtCol, std::string(Money::IndicatorText(!debit)), b.base);
         if (detail)
             balance += debit ? -cents(*detail) : cents(*detail);
+        if (balance > kLargestCents || balance < -kLargestCents)
+            throw platform::RuntimeException(ComputedBalanceRefusal(iban, seq, balance, true));
         w.WriteNumber(b.rows, r, kBalanceCol, double(balance) / 100.0, b.amount);
         for (int k = 0; k < kColumnCount; ++k) {
             const Column &c = kColumns[k];

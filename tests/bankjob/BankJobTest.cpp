@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "StatementsTestSupport.h"
@@ -13,6 +15,7 @@
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
+#include "support/ExternalTool.h"
 #include "support/StatementDbBuilder.h"
 
 namespace fs = std::filesystem;
@@ -465,3 +468,95 @@ TEST_F(BankJobTest, AWriterThatThrowsEndsTheExportAndKeepsTheOldTarget)
 }
 
 } // namespace
+
+namespace {
+
+// An amount of three decimals as integer thousandths: exact, the test's own sum.
+int64_t Thousandths(const std::string &amount)
+{
+    const size_t mark = amount.find('.');
+    std::string fraction = mark == std::string::npos ? "" : amount.substr(mark + 1);
+    fraction.resize(3, '0');
+    return std::stoll(amount.substr(0, mark)) * 1000 + std::stoll(fraction);
+}
+
+// Thousandths (zero or more) rounded once to cents, half up, as "0.00".
+std::string CentsOf(int64_t thousandths)
+{
+    const long long cents = (thousandths + 5) / 10;
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%02lld", cents / 100, cents % 100);
+    return text;
+}
+
+// SQL's own sum of the stored amounts in exact decimals (the sqlite3
+// shell's decimal_sum over the amounts as the column gives them back),
+// rounded once to cents; "" without the shell.
+std::string ExactSqlSum(const fs::path &database, const std::string &where, const fs::path &out)
+{
+    const fs::path shell = readertest::FindProgram("sqlite3");
+    if (shell.empty())
+        return {};
+    const std::string sql =
+        "SELECT coalesce(decimal_sum(CAST(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END "
+        "AS TEXT)), '0') FROM Transactions WHERE " +
+        where;
+    if (readertest::RunOutside({shell.string(), "-readonly", database.string(), sql}, out) != 0)
+        return "sqlite3 failed: " + platform::ReadFileBytes(out);
+    std::string sum = platform::ReadFileBytes(out);
+    while (!sum.empty() && (sum.back() == '\n' || sum.back() == '\r'))
+        sum.pop_back();
+    // The sum of amounts of at most three decimals has at most three.
+    return CentsOf(Thousandths(sum));
+}
+
+} // namespace
+
+// The summary's totals add the stored amounts exactly and round once: ten
+// credits of 1.005 give 10.05, as SQL's sum in exact decimals does, not the
+// 10.00 of each amount rounded to cents first; whatever binary fraction
+// holds each amount (2.675 is stored as 2.67499...).
+TEST_F(BankJobTest, TheTotalsAddTheAmountsExactlyAndRoundOnce)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> credits, debits;
+    } cases[] = {
+        {"ten of 1.005", std::vector<std::string>(10, "1.005"), {"0.125"}},
+        {"one of 1.005", {"1.005"}, {"2.675"}},
+        {"2.675 three times", {"2.675", "2.675", "2.675"}, {"0.005", "0.005"}},
+        {"thousandths below a cent", {"0.001", "0.001", "0.004"}, {"0.004", "0.001"}},
+        {"large and small",
+         {"999999999.995", "0.005", "1234567.895", "0.105"},
+         {"9999999999.125", "0.375", "12.345"}},
+        {"whole cents", {"12.50", "0.10", "0.20"}, {"0.30", "7"}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows;
+        int64_t credit = 0, debit = 0;
+        for (const std::string &a : c.credits) {
+            rows.push_back("R;NL01;" + a + ";CRDT;2024-01-01");
+            credit += Thousandths(a);
+        }
+        for (const std::string &a : c.debits) {
+            rows.push_back("R;NL01;" + a + ";DBIT;2024-01-02");
+            debit += Thousandths(a);
+        }
+        chooseFiles({input("sums" + std::to_string(++n) + ".sta", statementFile("20", rows))});
+        BankJob().Run();
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        EXPECT_EQ(key("TOTamtCdt"), CentsOf(credit));
+        EXPECT_EQ(key("TOTamtDbt"), CentsOf(debit));
+        const fs::path out = dataFile().parent_path() / "sum.out";
+        for (const auto &[k, where] :
+             {std::pair<std::string, std::string>{"TOTamtCdt", "CdtDbtInd='CRDT'"},
+              {"TOTamtDbt", "CdtDbtInd<>'CRDT'"}}) {
+            const std::string sql = ExactSqlSum(dataFile(), where, out);
+            if (!sql.empty())
+                EXPECT_EQ(key(k), sql) << k;
+        }
+    }
+}

@@ -417,7 +417,9 @@ TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
         std::string refusal; // "" when every export is written
     } cases[] = {
         {"balance infinite", "1e999", "2024-03-04", false,
-         "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"Inf\")"},
+         "Afschrift 5 van rekening " + B +
+             " heeft een saldo dat te groot is voor de export (\"Inf\"; ten hoogste "
+             "9999999999999.99)"},
         {"balance as text", "veel", "2024-03-04", false,
          "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"veel\")"},
         {"no day", "7.00", "", false,
@@ -452,6 +454,422 @@ TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
                 << code << ": " << CAMTMT940::sERROR.Get();
             EXPECT_EQ(writertest::FileText(target), "old") << code;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Stored amounts and balances as an edited or outside database may hold
+// them, in the second of two statements, with entries and without (a quiet
+// statement): every export, the statement workbook too, refuses one it
+// cannot write by name, with the value as stored and why (no number, too
+// large, below zero), never as "no number" for one too large nor with a
+// sum the export made of it; one at the largest amount is written, where
+// the format holds it.
+enum Export { kCamtOut = 1, kMt940Out = 2, kOfxOut = 4, kXhtmlOut = 8, kBook = 16, kEvery = 31 };
+
+struct StoredCase
+{
+    const char *name;
+    bool quiet;                               // the statement has no entry
+    const char *amount, *mark;                // its entry
+    const char *balance, *balanceMark;        // its opening balance
+    int refusedBy;                            // the exports that refuse it
+    std::vector<std::string> named;           // what the refusal says besides the statement
+    std::vector<std::string> unsaid = {};     // what it must not say
+    const char *written = "9999999999999.99"; // in every file written
+};
+
+const struct
+{
+    Export format;
+    const char *code;
+    int64_t bank;
+} kExports[] = {{kCamtOut, "10", 1}, {kCamtOut, "10", 4},  {kMt940Out, "20", 1},
+                {kOfxOut, "11", 1},  {kXhtmlOut, "96", 1}, {kBook, "95", 1}};
+
+const std::vector<std::string> kNotNoNumber = {"geen geldig getal", "92233720368547758"};
+
+const StoredCase kStoredCases[] = {
+    {"balance as text",
+     false,
+     "10.00",
+     "DBIT",
+     "abc",
+     "CRDT",
+     kEvery,
+     {"\"abc\"", "geen geldig getal"}},
+    {"balance infinite",
+     false,
+     "10.00",
+     "DBIT",
+     "1e999",
+     "CRDT",
+     kEvery,
+     {"\"Inf\"", "te groot"},
+     kNotNoNumber},
+    {"balance 1e300",
+     false,
+     "10.00",
+     "DBIT",
+     "1e300",
+     "CRDT",
+     kEvery,
+     {"\"1.0e+300\"", "te groot"},
+     kNotNoNumber},
+    {"balance below zero",
+     false,
+     "10.00",
+     "DBIT",
+     "-5.00",
+     "CRDT",
+     kEvery,
+     {"\"-5.0\"", "onder nul"}},
+    {"balance past the limit",
+     false,
+     "10.00",
+     "DBIT",
+     "10000000000000.00",
+     "CRDT",
+     kEvery,
+     {"\"10000000000000.0\"", "te groot", "9999999999999.99"},
+     kNotNoNumber},
+    // Every written form holds the closing, the opening less the entry.
+    {"balance at the limit",
+     false,
+     "10.00",
+     "DBIT",
+     "9999999999999.99",
+     "CRDT",
+     kMt940Out,
+     {"past niet in MT940"},
+     {},
+     "9999999999989.99"},
+    {"quiet balance as text", true, nullptr, nullptr, "abc", "CRDT", kEvery, {"\"abc\"", "geen"}},
+    {"quiet balance infinite",
+     true,
+     nullptr,
+     nullptr,
+     "1e999",
+     "CRDT",
+     kEvery,
+     {"\"Inf\"", "te groot"},
+     kNotNoNumber},
+    {"quiet balance 1e300",
+     true,
+     nullptr,
+     nullptr,
+     "1e300",
+     "DBIT",
+     kEvery,
+     {"\"1.0e+300\"", "te groot"},
+     kNotNoNumber},
+    {"quiet balance below zero",
+     true,
+     nullptr,
+     nullptr,
+     "-5.00",
+     "CRDT",
+     kEvery,
+     {"\"-5.0\"", "onder nul"}},
+    {"quiet balance at the limit",
+     true,
+     nullptr,
+     nullptr,
+     "9999999999999.99",
+     "DBIT",
+     kMt940Out,
+     {"past niet in MT940"}},
+    {"amount at the limit, the closing past it",
+     false,
+     "9999999999999.99",
+     "CRDT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"berekend eindsaldo", "\"10000000000004.99\"", "te groot", "9999999999999.99"},
+     kNotNoNumber},
+    {"amount at the limit",
+     false,
+     "9999999999999.99",
+     "DBIT",
+     "5.00",
+     "CRDT",
+     kMt940Out,
+     {"past niet in MT940"}},
+    {"amount past the limit",
+     false,
+     "10000000000000.00",
+     "CRDT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"10000000000000.0\"", "te groot"},
+     kNotNoNumber},
+    {"amount of 15 digits",
+     false,
+     "99999999999999.9",
+     "DBIT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"99999999999999.9\"", "te groot"},
+     kNotNoNumber},
+    {"amount 1e300",
+     false,
+     "1e300",
+     "DBIT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"1.0e+300\"", "te groot"},
+     kNotNoNumber},
+    {"amount below zero",
+     false,
+     "-5.00",
+     "CRDT",
+     "5.00",
+     "CRDT",
+     kEvery,
+     {"\"-5.0\"", "onder nul"}},
+    {"amount as text", false, "abc", "CRDT", "5.00", "CRDT", kEvery, {"\"abc\"", "geen"}},
+};
+
+void PrintTo(const StoredCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Prints every number of the statement workbook's sheet "Mutaties", one a line.
+const char *kBookNumbers = R"PY(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[-1], read_only=True, data_only=True)
+for row in book["Mutaties"].iter_rows(values_only=True):
+    for v in row:
+        if isinstance(v, (int, float)) and not isinstance(v, bool):
+            print(repr(float(v)))
+)PY";
+
+class StoredValues : public writertest::WriterTest, public ::testing::WithParamInterface<StoredCase>
+{
+  protected:
+    void build(const fs::path &file)
+    {
+        const StoredCase &c = GetParam();
+        const std::vector<std::string> columns = {
+            "StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt",
+            "ValDt",    "CdtDbtInd",        "Details", "Amt"};
+        Rows rows{{kGood, "1", "EUR", "2024-03-04", "2024-03-04", "CRDT", "false", "10.00"}};
+        if (!c.quiet)
+            rows.push_back(
+                {kBad, "2", "EUR", "2024-03-05", "2024-03-05", c.mark, "false", c.amount});
+        testsupport::StatementDbBuilder db(file);
+        db.Transactions(columns, rows);
+        db.Balances({"StmtIBAN", "StmtElctrncSeqNb", "Tp", "Dt", "Amt", "CdtDbtInd", "Ccy"},
+                    Rows{{kGood, "1", "PRCD", "2024-03-03", "5.00", "CRDT", "EUR"},
+                         {kBad, "2", "PRCD", "2024-03-04", c.balance, c.balanceMark, "EUR"}});
+        db.Summarize();
+    }
+};
+
+// What the format's outside reader says of a written file ("" when it takes
+// it), and the amounts it holds as text in numbers; scratch is a folder for
+// the reader's output.
+std::string JudgeExport(Export e, int64_t bank, const fs::path &file, const fs::path &scratch,
+                        std::string &numbers)
+{
+    numbers = writertest::FileText(file);
+    if (e == kCamtOut)
+        return writertest::CamtSchemaErrors(file, bank);
+    if (e == kOfxOut) {
+        const fs::path ofxdump = writertest::FindTool("ofxdump");
+        if (ofxdump.empty())
+            return {};
+        const fs::path out = scratch / "ofxdump.out";
+        const int rc = writertest::RunTool({ofxdump.string(), file.string()}, out);
+        const std::string text = writertest::FileText(out);
+        return rc != 0 || text.find("LibOFX ERROR") != std::string::npos ? text : "";
+    }
+    if (e == kBook) {
+        // The system's Python, where openpyxl is installed.
+        const fs::path python =
+            fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : writertest::FindTool("python3");
+        if (python.empty())
+            return {};
+        const fs::path out = scratch / "numbers.out";
+        const int rc =
+            writertest::RunTool({python.string(), "-c", kBookNumbers, file.string()}, out);
+        numbers = writertest::FileText(out);
+        return rc == 0 ? "" : numbers;
+    }
+    return {};
+}
+
+TEST_P(StoredValues, EveryExportRefusesByNameWhatItCannotWriteAndWritesTheLargestAmount)
+{
+    const StoredCase &c = GetParam();
+    for (const auto &t : kExports) {
+        SCOPED_TRACE(std::string(c.name) + ", export " + t.code + " form " +
+                     std::to_string(t.bank));
+        build(testsupport::UseFreshDataFolder("stored-values") / "data.sqlite");
+        fs::create_directories(outFolder());
+        const fs::path target = outFolder() / (t.format == kBook ? "target.xlsx" : "target");
+        platform::WriteFileBytes(target, "old");
+        RunExportJob(t.code, t.bank, target);
+        const std::string error = CAMTMT940::sERROR.Get();
+        if (c.refusedBy & t.format) {
+            EXPECT_EQ(writertest::FileText(target), "old");
+            EXPECT_NE(error.find("Afschrift 2 van rekening " + kBad), std::string::npos) << error;
+            for (const std::string &n : c.named)
+                EXPECT_NE(error.find(n), std::string::npos) << n << " in " << error;
+            for (const std::string &n : c.unsaid)
+                EXPECT_EQ(error.find(n), std::string::npos) << n << " in " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        ASSERT_NE(writertest::FileText(target), "old");
+        std::string numbers;
+        EXPECT_EQ(JudgeExport(t.format, t.bank, target, outFolder(), numbers), "");
+        EXPECT_NE(numbers.find(c.written), std::string::npos) << numbers;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredValues, ::testing::ValuesIn(kStoredCases),
+                         [](const auto &info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+} // namespace
+
+namespace {
+
+// The largest amount each reader stores, from a file of its format: every
+// export writes it, and its outside reader takes the file, but MT940, whose
+// amounts hold 15 characters, which refuses it by name. And the OFX account
+// without movements: every export writes it.
+class ReadersToExports : public writertest::WriterTest
+{
+  protected:
+    static std::string codaRecord(const std::string &start,
+                                  std::initializer_list<std::pair<int, std::string>> fields)
+    {
+        std::string line = start;
+        line.resize(128, ' ');
+        for (const auto &[pos, text] : fields)
+            line.replace(size_t(pos - 1), text.size(), text);
+        return line + "\n";
+    }
+};
+
+TEST_F(ReadersToExports, WhatTheReadersStoreEveryExportWritesOrNamesByItsFormatsLimit)
+{
+    const std::string camt =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>\n"
+        "<GrpHdr><MsgId>M</MsgId><CreDtTm>2024-03-05T10:00:00</CreDtTm></GrpHdr><Stmt><Id>S</Id>"
+        "<ElctrncSeqNb>2</ElctrncSeqNb><CreDtTm>2024-03-05T10:00:00</CreDtTm>\n"
+        "<Acct><Id><IBAN>NL91ABNA0417164300</IBAN></Id><Ccy>EUR</Ccy></Acct>\n"
+        "<Bal><Tp><CdOrPrtry><Cd>PRCD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">0.00</Amt>"
+        "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2024-03-04</Dt></Dt></Bal>\n"
+        "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">9999999999999.99</Amt>"
+        "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2024-03-05</Dt></Dt></Bal>\n"
+        "<Ntry><Amt Ccy=\"EUR\">9999999999999.99</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts>BOOK</Sts>"
+        "<BookgDt><Dt>2024-03-05</Dt></BookgDt><ValDt><Dt>2024-03-05</Dt></ValDt>"
+        "<BkTxCd/></Ntry>\n</Stmt></BkToCstmrStmt></Document>\n";
+    const std::string mt940 = ":20:X\n:25:NL12BANK0123456789\n:28C:2\n:60F:C240304EUR0,00\n"
+                              ":61:2403050305C9999999999999,99NTRFREF\n:86:tekst\n"
+                              ":62F:C240305EUR9999999999999,99\n";
+    const std::string ofx =
+        "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1\n"
+        "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\n"
+        "<BANKTRANLIST><STMTTRN><TRNTYPE>CREDIT\n<DTPOSTED>20240305\n"
+        "<TRNAMT>9999999999999.99\n<FITID>1</STMTTRN></BANKTRANLIST>\n"
+        "<LEDGERBAL><BALAMT>9999999999999.99<DTASOF>20240305</LEDGERBAL></STMTRS></STMTTRNRS>\n"
+        "</BANKMSGSRSV1></OFX>\n";
+    // CODA's fifteen digits hold at most 999999999999.999.
+    const std::string coda =
+        codaRecord("0000005032430005", {{61, "GEBABEBB"}, {128, "2"}}) +
+        codaRecord("12002BE68539007547034                  EUR",
+                   {{43, "0"}, {44, "000000000000000"}, {59, "040324"}, {126, "002"}}) +
+        codaRecord("2100010000REF", {{32, "0"},
+                                     {33, "999999999999999"},
+                                     {48, "050324"},
+                                     {54, "00150000"},
+                                     {63, "Betaling"},
+                                     {116, "050324"}}) +
+        codaRecord("8002BE68539007547034                  EUR",
+                   {{42, "0"}, {43, "999999999999999"}, {58, "050324"}});
+    const struct
+    {
+        const char *name, *bytes, *largest;
+    } files[] = {
+        {"largest.xml", camt.c_str(), "9999999999999.99"},
+        {"largest.sta", mt940.c_str(), "9999999999999.99"},
+        {"largest.ofx", ofx.c_str(), "9999999999999.99"},
+        {"largest.cod", coda.c_str(), "1000000000000.00"},
+    };
+    for (const auto &f : files) {
+        const fs::path input = folder() / "in" / f.name;
+        fs::create_directories(input.parent_path());
+        platform::WriteFileBytes(input, f.bytes);
+        testsupport::UseFreshDataFolder(std::string("readers-to-exports-") + f.name);
+        RunImportJob(input);
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << f.name << ": " << CAMTMT940::sERROR.Get();
+        for (const auto &t : kExports) {
+            SCOPED_TRACE(std::string(f.name) + ", export " + t.code + " form " +
+                         std::to_string(t.bank));
+            fs::create_directories(outFolder());
+            const fs::path target = outFolder() / (t.format == kBook ? "target.xlsx" : "target");
+            platform::WriteFileBytes(target, "old");
+            RunExportJob(t.code, t.bank, target);
+            const std::string error = CAMTMT940::sERROR.Get();
+            if (t.format == kMt940Out && std::string(f.largest).size() > 15) {
+                EXPECT_NE(error.find("past niet in MT940 (ten hoogste 15 tekens)"),
+                          std::string::npos)
+                    << error;
+                EXPECT_EQ(writertest::FileText(target), "old");
+                continue;
+            }
+            ASSERT_EQ(error, "");
+            std::string numbers;
+            EXPECT_EQ(JudgeExport(t.format, t.bank, target, outFolder(), numbers), "");
+            std::string shown = f.largest;
+            if (t.format == kMt940Out)
+                shown.replace(shown.find('.'), 1, ",");
+            if (t.format == kBook && shown.ends_with(".00")) // as a float prints it
+                shown.pop_back();
+            EXPECT_NE(numbers.find(shown), std::string::npos) << shown << " in " << numbers;
+        }
+    }
+}
+
+// An OFX file whose second account has a LEDGERBAL and no BANKTRANLIST:
+// every export writes both accounts, the quiet one at its balance's day.
+TEST_F(ReadersToExports, AnOfxAccountWithoutMovementsIsWrittenByEveryExport)
+{
+    testsupport::UseFreshDataFolder("ofx-quiet-account");
+    RunImportJob(fs::path(SALDIVO_FIXTURES) / "ofx/quiet-account.ofx");
+    ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    for (const auto &t : kExports) {
+        SCOPED_TRACE(std::string("export ") + t.code + " form " + std::to_string(t.bank));
+        fs::create_directories(outFolder());
+        const fs::path target = outFolder() / (t.format == kBook ? "target.xlsx" : "target");
+        RunExportJob(t.code, t.bank, target);
+        ASSERT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        std::string numbers;
+        EXPECT_EQ(JudgeExport(t.format, t.bank, target, outFolder(), numbers), "");
+        if (t.format != kBook) {
+            const std::string text = writertest::FileText(target);
+            for (const char *account : {"NL91RABO0315273637", "NL20RABO0300065264"})
+                EXPECT_NE(text.find(account), std::string::npos) << account;
+        }
+        EXPECT_NE(numbers.find(t.format == kMt940Out ? "50,00" : "50.0"), std::string::npos)
+            << numbers;
     }
 }
 

@@ -63,7 +63,7 @@ std::string CentsText(bankjob::Cents c)
 std::string Describe(const bankjob::RowFacts &f)
 {
     return std::to_string(f.rows) + " rows, " + std::to_string(f.credits) + " credits, " +
-           CentsText(f.sums.credit) + " / " + CentsText(f.sums.debit) + " cents, " +
+           CentsText(f.sums.CreditCents()) + " / " + CentsText(f.sums.DebitCents()) + " cents, " +
            std::to_string(f.sums.leftOut) + " left out, dates " + (f.dated ? "" : "none ") + "[" +
            f.firstDate + ", " + f.lastDate + "]";
 }

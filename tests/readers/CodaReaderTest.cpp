@@ -225,7 +225,9 @@ TEST(CodaReader, AccountAndCurrencyFollowTheAccountStructure)
 
 // The counter-party's 37 places: its account, then its currency, in the last
 // three places or right after the account. The account is stored alone,
-// whatever the currency (also one that is not the statement's).
+// whatever the currency (also one that is not the statement's); the
+// statement's currency is left out also where the bank glued it to the
+// account, so no account of 37 places is stored.
 TEST(CodaReader, TheCounterPartyAccountIsStoredWithoutItsCurrency)
 {
     const std::string acct = "BE68539007547034                  EUR";
@@ -239,6 +241,12 @@ TEST(CodaReader, TheCounterPartyAccountIsStoredWithoutItsCurrency)
         {"NL20INGB0001234567 EUR", "NL20INGB0001234567"},
         {"GB29NWBK60161331926819", "GB29NWBK60161331926819"},
         {"", ""},
+        // Glued: the account fills the field up to its currency.
+        {"LC14BOSL12345678901234567890123456EUR", "LC14BOSL12345678901234567890123456"},
+        {"BE68539007547034EUR", "BE68539007547034"},
+        {"BE68539007547034EUR USD", "BE68539007547034"},
+        // Glued on: the account, its currency and the first places of the name.
+        {"BE68539007547034EURMAES-VAN DEN BROEK", "BE68539007547034MAES-VAN DEN BROEK"},
     };
     std::string bytes = OldBalance(acct) + "\n";
     for (size_t i = 0; i < cases.size(); ++i)

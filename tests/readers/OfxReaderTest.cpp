@@ -209,8 +209,8 @@ TEST(OfxReader, AnEmptyDefaultCurrencyIsTakenFromTheTransactions)
 }
 
 // A statement without transactions, as a bank sends it for a quiet day: its
-// balances stand at the days of its transaction list, in its currency. A list
-// without days leaves them undated, as before.
+// balances stand at the days of its transaction list, in its currency; a list
+// without days leaves them at the day the bank gives the balance for.
 TEST(OfxReader, AStatementWithoutTransactionsKeepsItsDaysAndCurrency)
 {
     auto statement = [](const std::string &id, const std::string &account, const std::string &list,
@@ -233,7 +233,95 @@ TEST(OfxReader, AStatementWithoutTransactionsKeepsItsDaysAndCurrency)
               (std::vector<std::vector<Cell>>{
                   {"NL91RABO0315273637", "CLBD", "1234.56", "EUR", "CRDT", "2024-03-05"},
                   {"NL91RABO0315273637", "PRCD", "1234.56", "EUR", "CRDT", "2024-03-04"},
-                  {"NL20RABO0300065264", "CLBD", "50.0", "EUR", "DBIT", ""},
-                  {"NL20RABO0300065264", "PRCD", "50.0", "EUR", "DBIT", ""},
+                  {"NL20RABO0300065264", "CLBD", "50.0", "EUR", "DBIT", "2024-03-04"},
+                  {"NL20RABO0300065264", "PRCD", "50.0", "EUR", "DBIT", "2024-03-04"},
               }));
+}
+
+// An account without movements: a LEDGERBAL and no BANKTRANLIST, as ofxdump
+// reads it. Its balances stand at the ledger balance's DTASOF, before or
+// after its BALAMT; only a DTASOF that is no day leaves them undated, and the
+// DTASOF of AVAILBAL is not the ledger's.
+TEST(OfxReader, AnAccountWithoutMovementsStandsAtItsBalancesDay)
+{
+    const std::string fixture = platform::ReadFileBytes(Harness::Fixture("ofx/quiet-account.ofx"));
+    const std::string ledger = "<LEDGERBAL>\r\n<BALAMT>-50.00\r\n<DTASOF>20240305120000.000[+1:CET]"
+                               "\r\n</LEDGERBAL>";
+    ASSERT_NE(fixture.find(ledger), std::string::npos);
+    const struct
+    {
+        const char *name, *ledger, *day;
+    } cases[] = {
+        {"as the bank writes it", nullptr, "2024-03-05"},
+        {"DTASOF before BALAMT", "<LEDGERBAL><DTASOF>20240229<BALAMT>-50.00</LEDGERBAL>",
+         "2024-02-29"},
+        {"on one line with closing tags",
+         "<LEDGERBAL><BALAMT>-50.00</BALAMT><DTASOF>20240301</DTASOF></LEDGERBAL>", "2024-03-01"},
+        {"DTASOF no day", "<LEDGERBAL><BALAMT>-50.00<DTASOF>20240230</LEDGERBAL>", ""},
+        {"no DTASOF", "<LEDGERBAL><BALAMT>-50.00</LEDGERBAL>", ""},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = fixture;
+        if (c.ledger)
+            file.replace(file.find(ledger), ledger.size(), c.ledger);
+        Harness h("ofx-quiet-account-" + std::to_string(++n));
+        h.Run(kRead, h.Write("quiet.ofx", file));
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        EXPECT_EQ(h.Rows("Balansen", {"StmtIBAN", "Tp", "Amt", "CdtDbtInd", "Dt"}),
+                  (std::vector<std::vector<Cell>>{
+                      {"NL91RABO0315273637", "CLBD", "1234.56", "CRDT", "2024-03-04"},
+                      {"NL91RABO0315273637", "PRCD", "1209.56", "CRDT", "2024-03-04"},
+                      {"NL20RABO0300065264", "CLBD", "50.0", "DBIT", c.day},
+                      {"NL20RABO0300065264", "PRCD", "50.0", "DBIT", c.day},
+                  }));
+        EXPECT_EQ(CAMTMT940::sIBANread,
+                  (std::vector<std::string>{"NL91RABO0315273637", "NL20RABO0300065264"}));
+    }
+}
+
+// The opening balance is the ledger balance less the statement's
+// transactions: one past the largest amount refuses the file by name, as an
+// amount of the file would; at the largest amount it is stored.
+TEST(OfxReader, AnOpeningBalancePastTheLargestAmountRefusesTheFile)
+{
+    auto file = [](const std::string &amount, const std::string &balance) {
+        return "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1\n"
+               "<STMTRS><CURDEF>EUR<BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM>\n"
+               "<BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT\n<DTPOSTED>20240131\n<TRNAMT>" +
+               amount + "\n<FITID>1</STMTTRN></BANKTRANLIST>\n<LEDGERBAL><BALAMT>" + balance +
+               "\n<DTASOF>20240131</LEDGERBAL></STMTRS></STMTTRNRS>\n</BANKMSGSRSV1></OFX>\n";
+    };
+    const struct
+    {
+        const char *amount, *balance;
+        std::string opening; // as refused, "" when stored
+    } cases[] = {
+        {"-1.00", "9999999999998.99", ""},
+        {"-1.00", "9999999999999.99", "10000000000000.99"},
+        {"1.00", "-9999999999999.99", "-10000000000000.99"},
+        {"9999999999999.99", "-0.01", "-10000000000000.00"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " " + c.balance);
+        Harness h("ofx-opening-" + std::to_string(++n));
+        h.Run(kRead, h.Write("opening.ofx", file(c.amount, c.balance)));
+        if (c.opening.empty()) {
+            EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+            EXPECT_EQ(h.Rows("Balansen", {"Tp", "Amt"}),
+                      (std::vector<std::vector<Cell>>{{"CLBD", "9999999999998.99"},
+                                                      {"PRCD", "9999999999999.99"}}));
+            continue;
+        }
+        const std::string error = CAMTMT940::sERROR.Get();
+        EXPECT_NE(error.find("het bedrag \"" + c.opening +
+                             "\" op regel 10 is groter dan het grootste bedrag dat tot op de cent "
+                             "exact wordt bewaard (ten hoogste 9999999999999.99) (het beginsaldo"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(h.Count("Balansen"), 0);
+        EXPECT_EQ(h.Count("Transactions"), 0);
+    }
 }
