@@ -13,6 +13,7 @@
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "shared/LazyDataset.h"
+#include "support/TestVfs.h"
 
 using namespace analysistest;
 
@@ -121,6 +122,67 @@ TEST_F(TransactionListTest, TheListMakesTheIndexOfItsOrderADrillDownReadsWithout
     std::string error;
     EXPECT_EQ(Fendrix::TransactionList({}, &error)->colcount, 0);
     EXPECT_NE(error.find("no such table"), std::string::npos) << error;
+}
+
+// Rows whose keys of the list's order outgrow a sort's memory, so that
+// sorting them (the index, or the order of a list without it) needs a
+// temporary file.
+void addWideRows(const std::filesystem::path &file, int n)
+{
+    platform::Database db(file);
+    ASSERT_TRUE(db.Connect());
+    ASSERT_TRUE(
+        db.Execute("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+                   "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, PartyIBAN) "
+                   "SELECT printf('NL%05d', x % 97) || replace(zeroblob(1000), x'00', 'x'), "
+                   "'2024-01-' || (10 + x % 20), x, 'CRDT', 'W' FROM k",
+                   {platform::SqlValue(int64_t(n))}));
+}
+
+TEST_F(TransactionListTest, AListWhoseOrderCannotBeMadeSaysWhyAndShowsNoRows)
+{
+    addWideRows(dataFile(), 4000);
+    ASSERT_FALSE(hasIndex());
+    struct Case
+    {
+        const char *name;
+        SqlFragment condition;
+        bool follow;
+    };
+    const Case cases[] = {
+        {"the list, counted", {}, false},
+        {"the list, following its count", {}, true},
+        {"a drill-down, which sorts what it keeps", Fendrix::IBANCondition("W"), true},
+    };
+    {
+        testsupport::TestVfs vfs;
+        vfs.SetTempFull(true);
+        // The index after an import fails alike, unseen.
+        Fendrix::PrepareTransactionList({});
+        Fendrix::WaitForPreparedList();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string error;
+            const DatasetRef ds = Fendrix::TransactionList(c.condition, &error, c.follow);
+            EXPECT_NE(error.find("database or disk is full"), std::string::npos) << error;
+            EXPECT_EQ(ds->colcount, 0);
+            EXPECT_EQ(ds->rowcount, 0);
+            EXPECT_FALSE(ds->Lazy());
+        }
+        EXPECT_FALSE(hasIndex());
+    }
+    // With room again the list is whole.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const DatasetRef ds = Fendrix::TransactionList(c.condition, &error, c.follow);
+        EXPECT_EQ(error, "");
+        if (auto *lazy = LazyDataset::Of(ds.get()))
+            lazy->Complete();
+        EXPECT_EQ(ds->rowcount, 4009 - (c.condition.sql.empty() ? 0 : 9));
+        EXPECT_EQ(rowsOf(*ds).size(), size_t(ds->rowcount));
+    }
+    EXPECT_TRUE(hasIndex());
 }
 
 TEST_F(TransactionListTest, PassesOverAllRowsGiveWhatTheListReadWholeGives)
