@@ -61,7 +61,7 @@ std::mutex indexMutex;
 std::condition_variable indexBuilt;
 std::thread indexBuild;
 bool indexBuilding = false;
-std::atomic<bool> indexStop{false};
+std::atomic<bool> indexStop{false}, indexGiveUp{false};
 
 // False when stop answered true before the build ended; the build goes on.
 bool waitForIndexBuild(const std::function<bool()> &stop = {})
@@ -255,7 +255,11 @@ void PrepareTransactionList(const std::string &before)
 {
     if (DataSetStamp() == before)
         return;
+    // A build still under way is for the data set the import replaced (or
+    // for this one, which the new build makes again): given up, not waited for.
+    indexGiveUp.store(true);
     waitForIndexBuild();
+    indexGiveUp.store(false);
     std::lock_guard<std::mutex> g(indexMutex);
     const std::filesystem::path file = CAMTMT940::StatementDatabaseFile().Path();
     indexBuilding = true;
@@ -267,7 +271,7 @@ void PrepareTransactionList(const std::string &before)
             // the list, which reports what it meets.
             if (db.Connect() && LazyDataset::OpenCursors() == 0) {
                 db.Execute("PRAGMA temp_store=FILE");
-                db.SetProgressHandler(1000, [] { return indexStop.load(); });
+                db.SetProgressHandler(1000, [] { return indexStop.load() || indexGiveUp.load(); });
                 db.Execute(indexStatement());
             }
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "analysis/AnalysisFixture.h"
@@ -319,6 +320,42 @@ TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
     Fendrix::PrepareTransactionList({});
     EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
     EXPECT_FALSE(std::filesystem::exists(dataFile()));
+}
+
+TEST_F(TransactionListTest, AnImportThatReplacesTheDataSetGivesUpTheBuildForTheOldOne)
+{
+    // A build that takes a while, on the set an import then replaces; a link
+    // keeps the old file to look at.
+    addRowsOfOneDay(dataFile(), 300000);
+    const std::filesystem::path old = dataFile().string() + ".old";
+    std::filesystem::create_hard_link(dataFile(), old);
+    const std::filesystem::path fresh = dataFile().string() + ".new";
+    buildStatementDatabase(fresh);
+    {
+        // The old build held at its first write, on the old file.
+        testsupport::TestVfs vfs;
+        vfs.Hold("data.sqlite-journal");
+        Fendrix::PrepareTransactionList({});
+        for (int i = 0; i < 500 && vfs.HeldWrites() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(vfs.HeldWrites(), 0);
+        std::filesystem::rename(fresh, dataFile());
+        // Let go once the next build's call has begun; the main window's
+        // thread then does not wait for the old build to end.
+        std::thread release([&vfs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            vfs.Release();
+        });
+        Fendrix::PrepareTransactionList({});
+        release.join();
+        Fendrix::WaitForPreparedList();
+    }
+    EXPECT_TRUE(hasIndex());
+    platform::Database db(old);
+    ASSERT_TRUE(db.Connect());
+    EXPECT_FALSE(db.ScalarText("SELECT 1 FROM sqlite_master WHERE name = ?",
+                               {std::string(Fendrix::kTransactionOrderIndex)}));
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions"), "300009");
 }
 
 TEST_F(TransactionListTest, AStopEndsTheAnalysesOfItsThreadAsInterrupted)
