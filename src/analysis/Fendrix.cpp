@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -29,6 +31,9 @@ using platform::SqlValue;
 
 thread_local std::function<bool()> stopWhen;
 
+// What a stopped analysis reports, as the database does for its statements.
+constexpr std::string_view kInterrupted = "interrupted";
+
 // A connection to the existing statement database; false when there is none.
 bool connect(platform::Database &db)
 {
@@ -50,16 +55,27 @@ const std::string &indexStatement()
     return sql;
 }
 
-// The build of the index after an import; one at a time.
+// The build of the index after an import; one at a time. Its end is told
+// through indexBuilt, so that a wait for it can look at its own stop.
 std::mutex indexMutex;
+std::condition_variable indexBuilt;
 std::thread indexBuild;
-std::atomic<bool> indexStop{false};
+bool indexBuilding = false;
+std::atomic<bool> indexStop{false}, indexGiveUp{false};
 
-void waitForIndexBuild()
+// False when stop answered true before the build ended; the build goes on.
+bool waitForIndexBuild(const std::function<bool()> &stop = {})
 {
-    std::lock_guard<std::mutex> g(indexMutex);
+    std::unique_lock<std::mutex> lock(indexMutex);
+    while (indexBuilding) {
+        if (stop && stop())
+            return false;
+        indexBuilt.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    // Ended: its thread has nothing left to do.
     if (indexBuild.joinable())
         indexBuild.join();
+    return true;
 }
 
 // A build under way when the program ends is given up, not waited for.
@@ -212,9 +228,15 @@ void StopWhen(std::function<bool()> stop)
     stopWhen = std::move(stop);
 }
 
-void WaitForPreparedList()
+bool WaitForPreparedList(const std::function<bool()> &stop)
 {
-    waitForIndexBuild();
+    return waitForIndexBuild(stop);
+}
+
+bool PreparingList()
+{
+    std::lock_guard<std::mutex> g(indexMutex);
+    return indexBuilding;
 }
 
 std::string DataSetStamp()
@@ -233,25 +255,41 @@ void PrepareTransactionList(const std::string &before)
 {
     if (DataSetStamp() == before)
         return;
+    // A build still under way is for the data set the import replaced (or
+    // for this one, which the new build makes again): given up, not waited for.
+    indexGiveUp.store(true);
+    waitForIndexBuild();
+    indexGiveUp.store(false);
     std::lock_guard<std::mutex> g(indexMutex);
-    if (indexBuild.joinable())
-        indexBuild.join();
     const std::filesystem::path file = CAMTMT940::StatementDatabaseFile().Path();
+    indexBuilding = true;
     indexBuild = std::thread([file] {
-        platform::Database db(file);
-        // A list opened meanwhile waits for the build; one that failed (the
-        // file gone, a lock held) leaves it to the list.
-        if (db.Connect() && LazyDataset::OpenCursors() == 0) {
-            db.Execute("PRAGMA temp_store=FILE");
-            db.SetProgressHandler(1000, [] { return indexStop.load(); });
-            db.Execute(indexStatement());
+        {
+            platform::Database db(file);
+            // A list opened meanwhile waits for the build; one that failed
+            // (the file gone, a lock held, no room for its sort) leaves it to
+            // the list, which reports what it meets.
+            if (db.Connect() && LazyDataset::OpenCursors() == 0) {
+                db.Execute("PRAGMA temp_store=FILE");
+                db.SetProgressHandler(1000, [] { return indexStop.load() || indexGiveUp.load(); });
+                db.Execute(indexStatement());
+            }
         }
+        {
+            std::lock_guard<std::mutex> g(indexMutex);
+            indexBuilding = false;
+        }
+        indexBuilt.notify_all();
     });
 }
 
 DatasetRef TransactionList(const SqlFragment &extra, std::string *error, bool follow)
 {
-    waitForIndexBuild();
+    // The wait for a build under way ends with the analysis's stop.
+    if (!waitForIndexBuild(stopWhen)) {
+        fail(error, std::string(kInterrupted));
+        return std::make_shared<Dataset>();
+    }
     platform::Database db;
     if (!connect(db))
         return std::make_shared<Dataset>();
@@ -267,6 +305,7 @@ DatasetRef TransactionList(const SqlFragment &extra, std::string *error, bool fo
     auto text = [](const char *column) {
         return "IFNULL(" + std::string(column) + ", '') COLLATE NOCASE";
     };
+    std::string indexFailure;
     q.sortKeys = {text("StmtIBAN"),    "IFNULL(BookgDt, '')",
                   "IFNULL(ValDt, '')", "IFNULL(" + std::string(kSignedAmount) + ", 0)",
                   text("Ustrd"),       text("PartyNm"),
@@ -274,10 +313,14 @@ DatasetRef TransactionList(const SqlFragment &extra, std::string *error, bool fo
     if (extra.sql.empty()) {
         // The index serves the main filter's accounts and dates as well. It
         // is made only while no list holds a read lock it would wait for.
+        // Without it the list's order is a sort of every row, which needs
+        // the same room: a failure is reported, never shown as blank rows
+        // (after the list's own failure, which says more when it fails too).
         if (LazyDataset::OpenCursors() == 0 &&
             !db.ScalarText("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
-                           {SqlValue(std::string(kTransactionOrderIndex))}))
-            db.Execute(indexStatement());
+                           {SqlValue(std::string(kTransactionOrderIndex))}) &&
+            !db.Execute(indexStatement()))
+            indexFailure = db.ErrorMessage();
         q.from = " FROM Transactions";
     } else {
         // A drill-down keeps few rows or many of every day: one scan and a
@@ -289,8 +332,16 @@ DatasetRef TransactionList(const SqlFragment &extra, std::string *error, bool fo
     db.Close();
     std::string message;
     std::shared_ptr<LazyDataset> ds = LazyDataset::Open(std::move(q), &message, follow);
-    if (!ds) {
-        fail(error, message);
+    if (!ds || !indexFailure.empty()) {
+        fail(error, ds ? indexFailure : message);
+        return std::make_shared<Dataset>();
+    }
+    // A sort of the order (a drill-down's, or the list's beside an open one)
+    // fails before its first row: the list says why instead of showing its
+    // counted rows blank. Its first screen is read by then.
+    if (!ds->Reach(LazyDataset::kBlockRows, stopWhen)) {
+        const std::string failure = ds->OrderFailure();
+        fail(error, failure.empty() ? std::string(kInterrupted) : failure);
         return std::make_shared<Dataset>();
     }
     return ds;

@@ -41,7 +41,11 @@ DatasetRef DSanalyse(int64_t mode, const SqlFragment &extra = {}, std::string *e
 // statement database when they are shown (LazyDataset): opening it counts
 // the rows and reads none. Without an extra condition it first makes the
 // index of the list's order when the database has none. A missing database
-// gives an empty Dataset, a failing statement an empty one and *error.
+// gives an empty Dataset; a failing statement, an index that cannot be made
+// or an order whose first rows cannot be read (no room for its sort) an
+// empty one and *error. It waits for the first screen's order, and for a
+// build of the index under way, only while the thread's stop (StopWhen)
+// answers false.
 // With follow, the rows are not counted first: the list shows the first
 // ones while the others are read (LazyDataset::Open's follow).
 DatasetRef TransactionList(const SqlFragment &extra = {}, std::string *error = nullptr,
@@ -52,8 +56,12 @@ DatasetRef TransactionList(const SqlFragment &extra = {}, std::string *error = n
 // Only when the statement database is another file than the one stamped
 // before (see DataSetStamp): a failed import leaves the loaded one as it is.
 void PrepareTransactionList(const std::string &before);
-// Waits for the build PrepareTransactionList started, if one is under way.
-void WaitForPreparedList();
+// Waits for the build PrepareTransactionList started, if one is under way,
+// while stop (when given) answers false; false when it stopped the wait (the
+// build goes on).
+bool WaitForPreparedList(const std::function<bool()> &stop = {});
+// Whether that build is under way.
+bool PreparingList();
 // The statement database file's identity (device, inode, size and time of
 // change), empty without one.
 std::string DataSetStamp();

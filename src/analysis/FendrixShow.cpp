@@ -53,6 +53,22 @@ void ShowAnalysis(const std::function<DatasetRef(std::string *error)> &analysis,
         ShowResult(ds, windowName, error);
 }
 
+bool AwaitPreparedList()
+{
+    if (!PreparingList())
+        return true;
+    bool built = false;
+    WindowSTATUSgeneral::Run(
+        WindowSTATUSgeneral::kListIndexTask,
+        [&](WindowSTATUSgeneral &w) {
+            w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+            built = WaitForPreparedList([&w] { return w.StopRequested(); });
+            w.Finish();
+        },
+        kShowWorkAfterMs);
+    return built;
+}
+
 void ShowInfo()
 {
     OpenResult(InfoDataset(), "Info bankbestand(en)");

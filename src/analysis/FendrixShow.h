@@ -23,6 +23,11 @@ void ShowAnalysis(const std::function<DatasetRef(std::string *error)> &analysis,
                   const std::string &windowName);
 // How long long work runs before the status window shows.
 inline constexpr int kShowWorkAfterMs = 300;
+// Waits for the build of the list's index that an import left under way
+// (PrepareTransactionList), on the status window's worker, which shows with
+// its Cancel as for an analysis; false when the user cancelled the wait (the
+// build goes on), so that the caller leaves everything as it was.
+bool AwaitPreparedList();
 
 void ShowInfo();
 void ShowIBAN(const std::string &account);

@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "analysis/AnalysisMessages.h"
 #include "platform/text.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
@@ -177,6 +178,9 @@ void WindowSTATUSgeneral::showTexts()
     else if (task_ == 2)
         lbTask_->setText(
             QString::fromStdString(LayoutText::Or(95, "Bezig met exporteren naar ODS/Excel")));
+    else if (task_ == kListIndexTask)
+        lbTask_->setText(QString::fromUtf8(AnalysisMessages::kPreparingList.data(),
+                                           int(AnalysisMessages::kPreparingList.size())));
 }
 
 void WindowSTATUSgeneral::Event_Open()

@@ -1,7 +1,8 @@
 #pragma once
 // The general status window: runs one long task on its worker thread (task 1
 // the smart-filter query, task 2 the export of a result, task 3 the reading
-// of a report chart's data) and shows a counter,
+// of a report chart's data or an analysis, task 4 the wait for the
+// transaction list's index) and shows a counter,
 // a progress bar and a cancel button. The worker writes the progress fields;
 // the 500 ms timer shows them and closes the window once the task is done.
 // Cancel asks the worker to stop and waits for it; nothing is ever killed.
@@ -75,6 +76,8 @@ class WindowSTATUSgeneral : public QDialog
     // Phase 2 with this total and a count of 0, seen by the timer as one step;
     // kUnknownTotal (any total below 0): not known before the count ends.
     static constexpr int64_t kUnknownTotal = -1;
+    // The task code of the wait for the transaction list's index.
+    static constexpr int64_t kListIndexTask = 4;
     void BeginCount(int64_t total);
     void CountOne() { iUITVcount.fetch_add(1, std::memory_order_release); }
     bool StopRequested() const { return thread_.StopRequested(); }

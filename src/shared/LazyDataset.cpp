@@ -1,6 +1,7 @@
 #include "shared/LazyDataset.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/errors.h"
 
@@ -145,7 +146,9 @@ void LazyDataset::readOrder()
         }
         std::lock_guard<std::mutex> g(readMutex_);
         read_.store(n, std::memory_order_release);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        std::lock_guard<std::mutex> g(readMutex_);
+        orderFailure_ = e.what();
         failed_.store(true);
     }
     // The read lock went with the connection, before the table says it is done.
@@ -204,6 +207,27 @@ bool LazyDataset::Reach(int64_t n) const
         });
     }
     return read_.load(std::memory_order_acquire) >= n || !failed_.load();
+}
+
+bool LazyDataset::Reach(int64_t n, const std::function<bool()> &stop) const
+{
+    if (!stop)
+        return Reach(n);
+    n = std::min(n, bound());
+    std::unique_lock<std::mutex> lock(readMutex_);
+    while (read_.load(std::memory_order_acquire) < n && !done_.load(std::memory_order_acquire)) {
+        if (stop())
+            return false;
+        // The reader wakes the wait as it goes; the stop is looked at between.
+        readMore_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return read_.load(std::memory_order_acquire) >= n || !failed_.load();
+}
+
+std::string LazyDataset::OrderFailure() const
+{
+    std::lock_guard<std::mutex> g(readMutex_);
+    return orderFailure_;
 }
 
 void LazyDataset::fetchBlock(int64_t firstRow) const

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +88,11 @@ class LazyDataset : public Dataset
     // Waits until the order of the first n rows is read, so that they can be
     // shown; false when reading it failed.
     bool Reach(int64_t n) const;
+    // Waits as Reach does, but only while stop (when given) answers false;
+    // false when stop answered true or reading the order failed.
+    bool Reach(int64_t n, const std::function<bool()> &stop) const;
+    // Why reading the order failed (the database's message); empty while it has not.
+    std::string OrderFailure() const;
     // The rows whose order is read so far.
     int64_t Reached() const { return read_.load(std::memory_order_acquire); }
     // True while rowcount waits for the order to be read (see Open).
@@ -143,6 +149,7 @@ class LazyDataset : public Dataset
     mutable std::unique_ptr<platform::Database> db_;
     mutable platform::Statement lookup_; // the cells of one row by rowid
     mutable std::string failure_;        // why the connection or the look-up failed
+    std::string orderFailure_;           // why reading the order failed, under readMutex_
     mutable int64_t cacheFirst_ = -1;
     mutable std::vector<std::string> cache_;
 };

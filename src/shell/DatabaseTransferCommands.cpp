@@ -2,7 +2,7 @@
 // as one "ZRV" file, and import such a file in its place.
 #include <filesystem>
 
-#include "analysis/Fendrix.h"
+#include "analysis/FendrixShow.h"
 #include "platform_ui/ui.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/LayoutText.h"
@@ -34,7 +34,8 @@ void tell(const std::string &text)
 // NOLINTBEGIN(bugprone-reserved-identifier)
 bool Hoofdscherm::_MexportDatabase_Action()
 {
-    Fendrix::WaitForPreparedList();
+    if (!Fendrix::AwaitPreparedList())
+        return true;
     using namespace DECLenFUNCT;
     const std::vector<platform::FileType> types = {{"ZRV database", {"ZRV"}},
                                                    {"Alle bestanden", {"*"}}};
@@ -62,7 +63,8 @@ bool Hoofdscherm::_MexportDatabase_Action()
 
 bool Hoofdscherm::_MimportDatabase_Action()
 {
-    Fendrix::WaitForPreparedList();
+    if (!Fendrix::AwaitPreparedList())
+        return true;
     using namespace DECLenFUNCT;
     const std::vector<platform::FileType> types = {{"Saldivo database", {"ZRV"}}};
     std::vector<fs::path> chosen = platform::dialogs().OpenFiles(

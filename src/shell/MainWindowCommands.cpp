@@ -63,8 +63,9 @@ void Hoofdscherm::PBopen_Action(QPushButton *)
 void Hoofdscherm::PBexport_Action(QPushButton *)
 {
     // The list's index, made after an import, is the one write beside the
-    // commands: none of them meets its lock.
-    Fendrix::WaitForPreparedList();
+    // commands: none of them meets its lock. A cancelled wait does nothing.
+    if (!Fendrix::AwaitPreparedList())
+        return;
     const std::pair<const char *, QRadioButton *> formats[] = {{"95", RBexportExcel()},
                                                                {"96", RBexportHTML()},
                                                                {"10", RBexportCAMT()},
@@ -79,7 +80,8 @@ void Hoofdscherm::PBexport_Action(QPushButton *)
 
 void Hoofdscherm::PBdeleteDB_Action(QPushButton *)
 {
-    Fendrix::WaitForPreparedList();
+    if (!Fendrix::AwaitPreparedList())
+        return;
     platform::FolderItem data = CAMTMT940::StatementDatabaseFile();
     if (!data.Exists())
         return;
@@ -95,7 +97,8 @@ void Hoofdscherm::PBdeleteDB_Action(QPushButton *)
 
 void Hoofdscherm::PBswap_Action(QPushButton *)
 {
-    Fendrix::WaitForPreparedList();
+    if (!Fendrix::AwaitPreparedList())
+        return;
     SWAPwindow::Instance()->exec();
     updateFileOpen();
 }

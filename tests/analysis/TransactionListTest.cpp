@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "analysis/AnalysisFixture.h"
@@ -13,6 +14,7 @@
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "shared/LazyDataset.h"
+#include "support/TestVfs.h"
 
 using namespace analysistest;
 
@@ -121,6 +123,67 @@ TEST_F(TransactionListTest, TheListMakesTheIndexOfItsOrderADrillDownReadsWithout
     std::string error;
     EXPECT_EQ(Fendrix::TransactionList({}, &error)->colcount, 0);
     EXPECT_NE(error.find("no such table"), std::string::npos) << error;
+}
+
+// Rows whose keys of the list's order outgrow a sort's memory, so that
+// sorting them (the index, or the order of a list without it) needs a
+// temporary file.
+void addWideRows(const std::filesystem::path &file, int n)
+{
+    platform::Database db(file);
+    ASSERT_TRUE(db.Connect());
+    ASSERT_TRUE(
+        db.Execute("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < ?) "
+                   "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, PartyIBAN) "
+                   "SELECT printf('NL%05d', x % 97) || replace(zeroblob(1000), x'00', 'x'), "
+                   "'2024-01-' || (10 + x % 20), x, 'CRDT', 'W' FROM k",
+                   {platform::SqlValue(int64_t(n))}));
+}
+
+TEST_F(TransactionListTest, AListWhoseOrderCannotBeMadeSaysWhyAndShowsNoRows)
+{
+    addWideRows(dataFile(), 4000);
+    ASSERT_FALSE(hasIndex());
+    struct Case
+    {
+        const char *name;
+        SqlFragment condition;
+        bool follow;
+    };
+    const Case cases[] = {
+        {"the list, counted", {}, false},
+        {"the list, following its count", {}, true},
+        {"a drill-down, which sorts what it keeps", Fendrix::IBANCondition("W"), true},
+    };
+    {
+        testsupport::TestVfs vfs;
+        vfs.SetTempFull(true);
+        // The index after an import fails alike, unseen.
+        Fendrix::PrepareTransactionList({});
+        Fendrix::WaitForPreparedList();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string error;
+            const DatasetRef ds = Fendrix::TransactionList(c.condition, &error, c.follow);
+            EXPECT_NE(error.find("database or disk is full"), std::string::npos) << error;
+            EXPECT_EQ(ds->colcount, 0);
+            EXPECT_EQ(ds->rowcount, 0);
+            EXPECT_FALSE(ds->Lazy());
+        }
+        EXPECT_FALSE(hasIndex());
+    }
+    // With room again the list is whole.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const DatasetRef ds = Fendrix::TransactionList(c.condition, &error, c.follow);
+        EXPECT_EQ(error, "");
+        if (auto *lazy = LazyDataset::Of(ds.get()))
+            lazy->Complete();
+        EXPECT_EQ(ds->rowcount, 4009 - (c.condition.sql.empty() ? 0 : 9));
+        EXPECT_EQ(rowsOf(*ds).size(), size_t(ds->rowcount));
+    }
+    EXPECT_TRUE(hasIndex());
 }
 
 TEST_F(TransactionListTest, PassesOverAllRowsGiveWhatTheListReadWholeGives)
@@ -257,6 +320,42 @@ TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
     Fendrix::PrepareTransactionList({});
     EXPECT_EQ(Fendrix::TransactionList()->colcount, 0);
     EXPECT_FALSE(std::filesystem::exists(dataFile()));
+}
+
+TEST_F(TransactionListTest, AnImportThatReplacesTheDataSetGivesUpTheBuildForTheOldOne)
+{
+    // A build that takes a while, on the set an import then replaces; a link
+    // keeps the old file to look at.
+    addRowsOfOneDay(dataFile(), 300000);
+    const std::filesystem::path old = dataFile().string() + ".old";
+    std::filesystem::create_hard_link(dataFile(), old);
+    const std::filesystem::path fresh = dataFile().string() + ".new";
+    buildStatementDatabase(fresh);
+    {
+        // The old build held at its first write, on the old file.
+        testsupport::TestVfs vfs;
+        vfs.Hold("data.sqlite-journal");
+        Fendrix::PrepareTransactionList({});
+        for (int i = 0; i < 500 && vfs.HeldWrites() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(vfs.HeldWrites(), 0);
+        std::filesystem::rename(fresh, dataFile());
+        // Let go once the next build's call has begun; the main window's
+        // thread then does not wait for the old build to end.
+        std::thread release([&vfs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            vfs.Release();
+        });
+        Fendrix::PrepareTransactionList({});
+        release.join();
+        Fendrix::WaitForPreparedList();
+    }
+    EXPECT_TRUE(hasIndex());
+    platform::Database db(old);
+    ASSERT_TRUE(db.Connect());
+    EXPECT_FALSE(db.ScalarText("SELECT 1 FROM sqlite_master WHERE name = ?",
+                               {std::string(Fendrix::kTransactionOrderIndex)}));
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM Transactions"), "300009");
 }
 
 TEST_F(TransactionListTest, AStopEndsTheAnalysesOfItsThreadAsInterrupted)
