@@ -1,5 +1,6 @@
 #include "shell/DataFolderGuard.h"
 
+#include "platform/PrivateTempFolder.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform_ui/ui.h"

@@ -13,6 +13,7 @@
 
 #include "analysis/Fendrix.h"
 #include "extras/SwapStore.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/picture.h"

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/errors.h"
 #include "platform/xlsx.h"
 
