@@ -1,13 +1,17 @@
 #include "platform/PrivateTempFolder.h"
 
+#include "platform/PlatformMessages.h"
 #include "platform/errors.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,20 +20,23 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
+
 std::string errnoText(const std::string &what, const std::string &path)
 {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-std::function<void(const fs::path &)> &tempFolderHook()
+using Hook = std::function<void(const fs::path &)>;
+
+Hook &openedHook()
 {
-    static std::function<void(const fs::path &)> hook;
+    static Hook hook;
     return hook;
 }
 
-std::function<void(const fs::path &)> &madeHook()
+Hook &madeHook()
 {
-    static std::function<void(const fs::path &)> hook;
+    static Hook hook;
     return hook;
 }
 
@@ -43,14 +50,126 @@ std::string procPath(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
 }
-} // namespace
 
-void SetTempFolderHook(std::function<void(const fs::path &)> hook)
+bool tryFlock(int fd, int how)
 {
-    tempFolderHook() = std::move(hook);
+    while (::flock(fd, how | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
 }
 
-void SetTempFolderMadeHook(std::function<void(const fs::path &)> hook)
+// The names in the folder of fd (without "." and ".."); fd stays open.
+std::vector<std::string> namesIn(int fd)
+{
+    std::vector<std::string> names;
+    const int walk = ::dup(fd);
+    if (walk < 0)
+        return names;
+    DIR *d = ::fdopendir(walk);
+    if (!d) {
+        ::close(walk);
+        return names;
+    }
+    ::rewinddir(d);
+    while (const dirent *e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+// A lock on the target folder itself: shared while a write makes and locks
+// its private folder, exclusive while leftovers go, so that no removal takes
+// a folder in the moment between its mkdtemp and its own lock. A folder that
+// does not open or lock has no gate: its leftovers stay.
+class FolderGate
+{
+  public:
+    explicit FolderGate(const fs::path &dir)
+        : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {}
+    ~FolderGate() { Release(); }
+    FolderGate(const FolderGate &) = delete;
+    FolderGate &operator=(const FolderGate &) = delete;
+
+    int Fd() const { return fd_; }
+    bool Exclusive() { return fd_ >= 0 && tryFlock(fd_, LOCK_EX); }
+    // A removal holds the gate only for its few unlinks; a gate that someone
+    // else keeps closed delays a write a little, never stops it.
+    void Shared()
+    {
+        for (int i = 0; fd_ >= 0 && i < 200; ++i) {
+            if (tryFlock(fd_, LOCK_SH) || errno != EWOULDBLOCK)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    void Release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
+// Removes the folder name of dirFd when it is a leftover: a folder of this
+// user's that no living PrivateTempFolder locks and that holds only regular
+// files (what the writers put there); anything else stays whole.
+bool removeLeftoverFolder(int dirFd, const std::string &name)
+{
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool gone = false;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        tryFlock(fd, LOCK_EX)) {
+        const std::vector<std::string> names = namesIn(fd);
+        const bool onlyFiles = std::all_of(names.begin(), names.end(), [&](const std::string &n) {
+            struct stat in;
+            return ::fstatat(fd, n.c_str(), &in, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(in.st_mode);
+        });
+        if (onlyFiles) {
+            for (const std::string &n : names)
+                ::unlinkat(fd, n.c_str(), 0);
+            // The name goes only while it still leads to this folder.
+            struct stat now;
+            gone = ::fstatat(dirFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   now.st_dev == st.st_dev && now.st_ino == st.st_ino &&
+                   ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0;
+        }
+    }
+    ::close(fd);
+    return gone;
+}
+
+int sweep(int dirFd)
+{
+    int removed = 0;
+    for (const std::string &name : namesIn(dirFd))
+        if (IsTempName(name) && removeLeftoverFolder(dirFd, name))
+            ++removed;
+    return removed;
+}
+
+fs::path folderOf(const fs::path &target)
+{
+    fs::path dir = target.parent_path();
+    return dir.empty() ? fs::path(".") : dir;
+}
+
+} // namespace
+
+void SetTempFolderHook(Hook hook)
+{
+    openedHook() = std::move(hook);
+}
+
+void SetTempFolderMadeHook(Hook hook)
 {
     madeHook() = std::move(hook);
 }
@@ -75,40 +194,37 @@ bool RemoveTempLeftover(const fs::path &p)
         return errno == ENOENT;
     if (S_ISREG(st.st_mode))
         return ::unlink(p.c_str()) == 0;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    if (!S_ISDIR(st.st_mode))
         return false;
-    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const int dirFd = ::open(folderOf(p).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
         return false;
-    if (DIR *d = ::fdopendir(fd)) {
-        std::vector<std::string> names;
-        while (const dirent *e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.emplace_back(e->d_name);
-        for (const std::string &n : names) {
-            struct stat in;
-            if (::fstatat(::dirfd(d), n.c_str(), &in, AT_SYMLINK_NOFOLLOW) == 0 &&
-                !S_ISDIR(in.st_mode))
-                ::unlinkat(::dirfd(d), n.c_str(), 0);
-        }
-        ::closedir(d);
-    } else {
-        ::close(fd);
-    }
-    return ::rmdir(p.c_str()) == 0;
+    const bool gone = removeLeftoverFolder(dirFd, p.filename().string());
+    ::close(dirFd);
+    return gone;
+}
+
+int RemoveTempLeftovers(const fs::path &folder)
+{
+    FolderGate gate(folder);
+    return gate.Exclusive() ? sweep(gate.Fd()) : 0;
 }
 
 PrivateTempFolder::PrivateTempFolder(const fs::path &target) : target_(target)
 {
-    fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
+    const fs::path dir = folderOf(target);
+    FolderGate gate(dir);
+    if (gate.Exclusive())
+        sweep(gate.Fd());
+    gate.Shared();
     std::string name = (dir / (target.filename().string() + ".tmp-XXXXXX")).string();
     if (!::mkdtemp(name.data()))
         throw IOException(errnoText("Cannot create a temporary file in", dir.string()), errno);
     made_ = name;
     if (madeHook())
         madeHook()(made_);
+    // The name may lead elsewhere by now: what opened is checked, and on
+    // failure nothing is removed by a name that may be another user's.
     fd_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
@@ -116,13 +232,26 @@ PrivateTempFolder::PrivateTempFolder(const fs::path &target) : target_(target)
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
-        ::rmdir(name.c_str());
+        errno = e;
         throw IOException(errnoText("Cannot open the temporary folder", name), e);
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        throw IOException(messages::NotAPrivateFolder(name), EPERM);
+    }
+    // Held until Remove: a later write sees a folder in use, not a leftover.
+    // A file system without flock only loses the removal of its leftovers.
+    if (!tryFlock(fd_, LOCK_EX) && errno == EWOULDBLOCK) {
+        ::close(fd_);
+        fd_ = -1;
+        throw IOException(messages::FolderInUse(name), EWOULDBLOCK);
     }
     dev_ = uint64_t(st.st_dev);
     ino_ = uint64_t(st.st_ino);
-    if (tempFolderHook())
-        tempFolderHook()(made_);
+    gate.Release();
+    if (openedHook())
+        openedHook()(made_);
 }
 
 PrivateTempFolder::~PrivateTempFolder()
@@ -144,18 +273,20 @@ int PrivateTempFolder::Create(std::string_view name)
 {
     if (fd_ < 0)
         throw IOException("The temporary folder is gone: " + made_.string());
-    // The finished file gets the mode the target would have had: a replaced
-    // file keeps its own (bank data kept private stays private), a new one
-    // takes 0666 through the umask and the folder's default ACL, as the
-    // kernel gives it on creation (mkstemp's 0600 would ignore both).
+    // A replaced file of this user's keeps its mode (bank data kept private
+    // stays private); a link, another user's file or none at the target
+    // chooses nothing: the new file takes 0666 through the umask and the
+    // folder's default ACL, as the kernel gives it on creation (mkstemp's 0600
+    // would ignore both).
     struct stat old;
-    const bool replaces = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replaces =
+        ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid();
     const std::string n(name);
     const int fd =
         ::openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         throw IOException(errnoText("Cannot create a temporary file in", made_.string()), errno);
-    if (replaces && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    if (replaces && ::fchmod(fd, old.st_mode & 0777) != 0) {
         const int e = errno;
         ::close(fd);
         ::unlinkat(fd_, n.c_str(), 0);
@@ -195,19 +326,8 @@ void PrivateTempFolder::Remove()
     if (fd_ < 0)
         return;
     // What a library left inside (a journal, a spill file) goes first.
-    if (const int walk = ::dup(fd_); walk >= 0) {
-        if (DIR *d = ::fdopendir(walk)) {
-            std::vector<std::string> names;
-            while (const dirent *e = ::readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.emplace_back(e->d_name);
-            ::closedir(d);
-            for (const std::string &n : names)
-                ::unlinkat(fd_, n.c_str(), 0);
-        } else {
-            ::close(walk);
-        }
-    }
+    for (const std::string &n : namesIn(fd_))
+        ::unlinkat(fd_, n.c_str(), 0);
     // The folder by the name it has now, and only when that name still is it.
     fs::path now = made_;
     if (haveProcFd()) {
