@@ -476,21 +476,67 @@ FileLock::~FileLock()
     Unlock();
 }
 
-FileLock::Result FileLock::Lock(const fs::path &file)
+namespace {
+bool sameFile(int fd, const fs::path &p)
 {
-    Unlock();
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return Result::Failed;
+    struct stat held, named;
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::stat(p.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Takes the lock on fd without waiting; closes fd when it is not taken.
+FileLock::Result takeLock(int fd)
+{
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         const bool elsewhere = errno == EWOULDBLOCK;
         ::close(fd);
-        return elsewhere ? Result::HeldElsewhere : Result::Failed;
+        return elsewhere ? FileLock::Result::HeldElsewhere : FileLock::Result::Failed;
+    }
+    return FileLock::Result::Locked;
+}
+} // namespace
+
+FileLock::Result FileLock::Lock(const fs::path &file)
+{
+    Unlock();
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return Result::Failed;
+    const Result r = takeLock(fd);
+    if (r != Result::Locked)
+        return r;
+    // A lock file deleted or replaced between the open and the lock holds
+    // nobody off.
+    if (!sameFile(fd, file)) {
+        ::close(fd);
+        return Result::Failed;
     }
     fd_ = fd;
     return Result::Locked;
+}
+
+FileLock::Result FileLock::LockFolder(const fs::path &folder)
+{
+    Unlock();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Result::Failed;
+    const Result r = takeLock(fd);
+    if (r != Result::Locked)
+        return r;
+    if (!sameFile(fd, folder)) {
+        ::close(fd);
+        return Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Locked;
+}
+
+bool FileLock::HeldOn(const fs::path &p) const
+{
+    return sameFile(fd_, p);
 }
 
 void FileLock::Unlock()

@@ -162,9 +162,10 @@ class TextInputStream
     uint64_t consumed_ = 0;
 };
 
-// An exclusive advisory lock (flock) on a lock file, held until the object
-// ends or the process does. The descriptor is not inherited by programs this
-// one starts, so no child keeps the lock after the program has gone.
+// An exclusive advisory lock (flock) on a lock file or on a folder itself,
+// held until the object ends or the process does. The descriptor is not
+// inherited by programs this one starts, so no child keeps the lock after the
+// program has gone.
 class FileLock
 {
   public:
@@ -174,10 +175,17 @@ class FileLock
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    // Creates the lock file when missing and takes the lock without waiting.
+    // Creates the lock file when missing and takes the lock without waiting;
+    // Failed when the name no longer leads to the locked file.
     Result Lock(const std::filesystem::path &file);
+    // Takes the lock on the folder without waiting. Unlike a lock file, a
+    // folder with files in it cannot be deleted by hand and made anew while
+    // the lock is held.
+    Result LockFolder(const std::filesystem::path &folder);
     void Unlock();
     bool Held() const { return fd_ >= 0; }
+    // Whether p leads to the file or folder this lock is held on.
+    bool HeldOn(const std::filesystem::path &p) const;
 
   private:
     int fd_ = -1;

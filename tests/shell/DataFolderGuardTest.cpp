@@ -155,3 +155,23 @@ TEST(DataFolderGuard, TheClaimRemovesLeftoversOfKilledWrites)
     EXPECT_EQ(platform::ReadFileHead(folder / "main.sqlite", 16), "bytes");
     DataFolderGuard::Release();
 }
+
+// The leftovers go only from the folder this process holds: a folder it does
+// not hold may be another instance's, whose import is still being built.
+TEST(DataFolderGuard, LeftoversGoOnlyFromTheFolderHeld)
+{
+    const fs::path held = freshFolder("lock-held");
+    const fs::path other = freshFolder("lock-other");
+    fs::create_directories(other);
+    ASSERT_TRUE(DataFolderGuard::TryClaim(held));
+    for (const fs::path &f : {held, other})
+        put(f / "data.sqlite.new", "an import being built");
+    DataFolderGuard::RemoveLeftovers(other);
+    EXPECT_TRUE(fs::exists(other / "data.sqlite.new"));
+    DataFolderGuard::RemoveLeftovers(held);
+    EXPECT_FALSE(fs::exists(held / "data.sqlite.new"));
+    DataFolderGuard::Release();
+    put(held / "data.sqlite.new", "an import being built");
+    DataFolderGuard::RemoveLeftovers(held);
+    EXPECT_TRUE(fs::exists(held / "data.sqlite.new")) << "let go, the folder is not this one's";
+}
