@@ -21,6 +21,7 @@
 // statement, both generated in DIR, paired the same way.
 #include "StatementDbGen.h"
 #include "bankjob/BankJob.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "shared/DECLenFUNCT.h"

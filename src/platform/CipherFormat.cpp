@@ -1,6 +1,7 @@
 #define SQLITE_HAS_CODEC 1
 #include "platform/CipherFormat.h"
 
+#include "platform/PrivateTempFolder.h"
 #include "platform/files.h"
 
 #include <sqlcipher/sqlite3.h>

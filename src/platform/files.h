@@ -1,10 +1,10 @@
 #pragma once
 // Files and folders by path, byte and text streams that report every failure,
-// the special folders, and atomic replacement of output files.
+// the special folders and locks; the confined write of output files is
+// PrivateTempFolder.h.
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,79 +162,10 @@ class TextInputStream
     uint64_t consumed_ = 0;
 };
 
-// The files of one write, in a private folder beside the target: made by
-// mkdtemp ("<name>.tmp-XXXXXX", mode 0700), so no other user of a shared
-// target folder can put a file or a link inside, and reached through its
-// descriptor, so that a rename of its entry does not send a write elsewhere
-// either. Commit renames one file of it over the target (a link at the target
-// is replaced, never followed); the folder and all in it go with Remove or
-// when the object ends.
-class PrivateTempFolder
-{
-  public:
-    explicit PrivateTempFolder(const std::filesystem::path &target);
-    ~PrivateTempFolder();
-    PrivateTempFolder(const PrivateTempFolder &) = delete;
-    PrivateTempFolder &operator=(const PrivateTempFolder &) = delete;
-
-    // The folder and a name in it as a library that opens by name takes them:
-    // through /proc/self/fd where there is one, else by the folder's path.
-    std::filesystem::path Path() const;
-    std::filesystem::path PathOf(std::string_view name) const;
-    // Creates name inside with O_EXCL, empty, with the mode the target has
-    // when it is a file (else 0666 less the umask); returns the descriptor,
-    // open for writing, which the caller closes.
-    int Create(std::string_view name);
-    // Syncs name and renames it over the target; throws IOException.
-    void Commit(std::string_view name);
-    // Removes all inside and the folder itself; safe to call again.
-    void Remove();
-
-  private:
-    std::filesystem::path target_;
-    std::filesystem::path made_;
-    int fd_ = -1;
-    uint64_t dev_ = 0, ino_ = 0;
-};
-
-// For tests: called with the folder's path each time a PrivateTempFolder made
-// one, before anything is written in it (an empty function for none).
-void SetTempFolderHook(std::function<void(const std::filesystem::path &)> hook);
-
-// Writes a file in a PrivateTempFolder beside the target and renames it over
-// the target only on Commit(); otherwise the temporary file is removed and the
-// old target stays as it was. A replaced file keeps its mode, a new one
-// follows the umask.
-class AtomicFile
-{
-  public:
-    explicit AtomicFile(std::filesystem::path target);
-    ~AtomicFile();
-    AtomicFile(const AtomicFile &) = delete;
-    AtomicFile &operator=(const AtomicFile &) = delete;
-
-    // The temporary file for a library that opens it by name.
-    const std::filesystem::path &TempPath() const { return temp_; }
-    const std::filesystem::path &Target() const { return target_; }
-    // Writes through the descriptor that created the temporary file.
-    BinaryOutputStream &Stream();
-    // Closes the stream if open, syncs and renames; throws IOException on failure.
-    void Commit();
-    void Discard();
-
-  private:
-    std::filesystem::path target_;
-    std::string name_;
-    std::unique_ptr<PrivateTempFolder> folder_;
-    std::filesystem::path temp_;
-    int fd_ = -1;
-    std::unique_ptr<BinaryOutputStream> stream_;
-    bool done_ = false;
-};
-
-// An exclusive advisory lock (flock) on a lock file, held until the object
-// ends or the process does. The descriptor is not inherited by programs this
-// one starts, so no child keeps the lock after the program has gone.
+// An exclusive advisory lock (flock) on a lock file or on a folder itself,
+// held until the object ends or the process does. The descriptor is not
+// inherited by programs this one starts, so no child keeps the lock after the
+// program has gone.
 class FileLock
 {
   public:
@@ -244,21 +175,20 @@ class FileLock
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    // Creates the lock file when missing and takes the lock without waiting.
+    // Creates the lock file when missing and takes the lock without waiting;
+    // Failed when the name no longer leads to the locked file.
     Result Lock(const std::filesystem::path &file);
+    // Takes the lock on the folder without waiting. Unlike a lock file, a
+    // folder with files in it cannot be deleted by hand and made anew while
+    // the lock is held.
+    Result LockFolder(const std::filesystem::path &folder);
     void Unlock();
     bool Held() const { return fd_ >= 0; }
+    // Whether p leads to the file or folder this lock is held on.
+    bool HeldOn(const std::filesystem::path &p) const;
 
   private:
     int fd_ = -1;
 };
-
-// Whether name is one the program gives a temporary file or folder beside a
-// target ("<target>.tmp-" and six letters or digits).
-bool IsTempName(std::string_view name);
-// Removes what a killed write left at p: a regular file, or a folder of this
-// user's with the files in it; a link or anything else stays. True when
-// nothing is left at p.
-bool RemoveTempLeftover(const std::filesystem::path &p);
 
 } // namespace platform

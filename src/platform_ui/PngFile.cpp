@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/PrivateTempFolder.h"
 #include "platform/files.h"
 #include "platform/picture.h"
 

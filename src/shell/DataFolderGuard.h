@@ -1,8 +1,9 @@
 #pragma once
 // One program instance per data folder: two instances on one folder would
 // delete each other's statement database and mix their data sets. The first
-// instance holds a lock file in the folder for its whole life; a later one
-// says the data set is in use and opens nothing.
+// instance holds a lock on the folder itself, and on a lock file in it as
+// earlier versions do, for its whole life; a later one says the data set is in
+// use and opens nothing, also when the lock file was deleted by hand.
 #include <filesystem>
 
 namespace DataFolderGuard {
@@ -21,7 +22,7 @@ bool Claim(const std::filesystem::path &dataFolder);
 // TellInUse tells the user so.
 bool TryClaim(const std::filesystem::path &dataFolder);
 void TellInUse();
-// Removes those leftovers in dataFolder (the caller holds its lock).
+// Removes those leftovers in dataFolder, only while this process holds it.
 void RemoveLeftovers(const std::filesystem::path &dataFolder);
 // The data folder of this user.
 std::filesystem::path DataFolder();

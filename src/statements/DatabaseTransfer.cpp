@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/PrivateTempFolder.h"
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "platform/files.h"

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/PrivateTempFolder.h"
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "statements/CAMTMT940.h"

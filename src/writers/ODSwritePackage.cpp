@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/PrivateTempFolder.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "writers/ODSwrite.h"

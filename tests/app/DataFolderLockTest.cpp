@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using testsupport::LockHolder;
@@ -61,4 +62,44 @@ TEST(DataFolderLock, TheProgramHoldsTheLockAndASecondOneOpensNothing)
     EXPECT_FALSE(fs::exists(folder / "main.sqlite"));
     second.kill();
     second.waitForFinished(5000);
+}
+
+// Someone deletes the lock file while the program runs: a second instance must
+// still find the folder held, and leave the running one's import alone.
+TEST(DataFolderLock, ADeletedLockFileLetsNoSecondInstanceIn)
+{
+    const fs::path home = testsupport::home() / "lock-deleted";
+    fs::remove_all(home);
+    const fs::path folder = home / ".local/share/Saldivo Analyser";
+    const fs::path lockFile = folder / DataFolderGuard::kLockFileName;
+
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(home));
+    first.start(SALDIVO_BINARY_DIR "/saldivo-analyser", {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    bool heldByFirst = false;
+    for (int i = 0; i < 200 && !heldByFirst; ++i) {
+        QThread::msleep(25);
+        LockHolder probe(lockFile);
+        heldByFirst = fs::exists(folder / "main.sqlite") && !probe.locked();
+    }
+    ASSERT_TRUE(heldByFirst);
+    // The first one's import, being built, and then the lock file gone.
+    for (const char *name : {"data.sqlite.new", "data.sqlite.new-journal"})
+        std::ofstream(folder / name) << "the running import";
+    ASSERT_TRUE(fs::remove(lockFile));
+
+    const bool claimed = DataFolderGuard::TryClaim(folder);
+    EXPECT_FALSE(claimed) << "the folder is still the first one's";
+    EXPECT_TRUE(fs::exists(folder / "data.sqlite.new"));
+    EXPECT_TRUE(fs::exists(folder / "data.sqlite.new-journal"));
+    DataFolderGuard::Release();
+
+    // Once the first one has gone, the folder is free again, lock file or none.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    fs::remove(lockFile);
+    EXPECT_TRUE(DataFolderGuard::TryClaim(folder));
+    EXPECT_FALSE(fs::exists(folder / "data.sqlite.new")) << "a leftover now";
+    DataFolderGuard::Release();
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/PrivateTempFolder.h"
 #include "platform/db.h"
 #include "platform/errors.h"
 #include "platform/text.h"

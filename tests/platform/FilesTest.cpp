@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/errors.h"
 #include "platform/xlsx.h"
 
@@ -304,4 +305,28 @@ TEST(Files, WriteBehindStartsTheWritesOfAFileMadeLater)
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(behind.Turns(), turns);
     EXPECT_EQ(ReadFileBytes(file).size(), size_t(1) << 20);
+}
+
+// A removal of leftovers that runs while a write has made its folder but not
+// yet locked it must not take that folder for one.
+TEST(Files, ANewPrivateFolderIsNoLeftoverBeforeItIsLocked)
+{
+    const fs::path dir = freshDir("leftover-race");
+    const fs::path target = dir / "out.txt";
+    int removed = -1;
+    SetTempFolderMadeHook([&](const fs::path &) { removed = RemoveTempLeftovers(dir); });
+    try {
+        AtomicFile f(target);
+        f.Stream().Write("written");
+        f.Commit();
+    } catch (const IOException &e) {
+        ADD_FAILURE() << e.what();
+    }
+    SetTempFolderMadeHook({});
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(ReadFileBytes(target), "written");
+    // Once nothing is being written there, an unlocked one goes.
+    ASSERT_EQ(::mkdir((dir / "out.txt.tmp-AbCdEf").c_str(), 0700), 0);
+    EXPECT_EQ(RemoveTempLeftovers(dir), 1);
+    EXPECT_FALSE(fs::exists(dir / "out.txt.tmp-AbCdEf"));
 }

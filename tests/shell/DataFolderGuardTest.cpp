@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ namespace fs = std::filesystem;
 using testsupport::LockHolder;
 
 namespace {
+
+// Fixtures by hand: a write of the program's own removes leftovers itself.
+void put(const fs::path &p, const std::string &bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
 
 fs::path freshFolder(const char *name)
 {
@@ -99,16 +106,16 @@ TEST(DataFolderGuard, TheClaimRemovesLeftoversOfKilledWrites)
         fs::remove_all(outside);
         fs::create_directories(folder);
         fs::create_directories(outside);
-        platform::WriteFileBytes(outside / "precious", "kept");
+        put(outside / "precious", "kept");
         for (const Entry &e : entries) {
             const fs::path p = folder / e.name;
             if (e.kind == Entry::File) {
-                platform::WriteFileBytes(p, "bytes");
+                put(p, "bytes");
             } else if (e.kind == Entry::Folder) {
                 fs::create_directory(p);
                 if (std::string(e.name).find("export") == 0) {
-                    platform::WriteFileBytes(p / "export.xml", "half");
-                    platform::WriteFileBytes(p / "data.sqlite-journal", "j");
+                    put(p / "export.xml", "half");
+                    put(p / "data.sqlite-journal", "j");
                 }
             } else {
                 fs::create_directory_symlink(outside, p);
@@ -147,4 +154,24 @@ TEST(DataFolderGuard, TheClaimRemovesLeftoversOfKilledWrites)
     EXPECT_EQ(platform::ReadFileBytes(outside / "precious"), "kept");
     EXPECT_EQ(platform::ReadFileHead(folder / "main.sqlite", 16), "bytes");
     DataFolderGuard::Release();
+}
+
+// The leftovers go only from the folder this process holds: a folder it does
+// not hold may be another instance's, whose import is still being built.
+TEST(DataFolderGuard, LeftoversGoOnlyFromTheFolderHeld)
+{
+    const fs::path held = freshFolder("lock-held");
+    const fs::path other = freshFolder("lock-other");
+    fs::create_directories(other);
+    ASSERT_TRUE(DataFolderGuard::TryClaim(held));
+    for (const fs::path &f : {held, other})
+        put(f / "data.sqlite.new", "an import being built");
+    DataFolderGuard::RemoveLeftovers(other);
+    EXPECT_TRUE(fs::exists(other / "data.sqlite.new"));
+    DataFolderGuard::RemoveLeftovers(held);
+    EXPECT_FALSE(fs::exists(held / "data.sqlite.new"));
+    DataFolderGuard::Release();
+    put(held / "data.sqlite.new", "an import being built");
+    DataFolderGuard::RemoveLeftovers(held);
+    EXPECT_TRUE(fs::exists(held / "data.sqlite.new")) << "let go, the folder is not this one's";
 }
