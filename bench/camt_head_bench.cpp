@@ -2,18 +2,19 @@
 // reader on them, serial or in pieces, one read a process so that each has a
 // peak of its own.
 //
-//   camt_head_bench write --kind long|many --head-mib H --mb M [--statements K] OUT.xml
+//   camt_head_bench write --kind long|one|many --head-mib H --mb M [--statements K] OUT.xml
 //   camt_head_bench read serial|pieces FILE
 //
 // write: a file of about M MB (entries of a few hundred bytes) in K
 // statements (default 1); kind long puts H MiB of long AddtlInf elements
-// (up to 1 MiB each) into the group header, kind many puts H MiB of small
-// Intrst elements into the head of every statement.
+// (up to 1 MiB each) into the group header, kind one a single AddtlInf
+// element of H MiB, kind many H MiB of small Intrst elements into the head of
+// every statement.
 // read: reads FILE into a fresh statement database in a temporary folder and
-// prints one line: the seconds, the peak memory and how far the read raised
-// it above the program's own (extra_MB), the rows, the pieces, why the
-// serial reader read it (when it did) and a digest of both tables' values in
-// row order (equal digests: equal tables).
+// prints one line: the seconds, the processor seconds of all threads, the peak memory and how far
+// the read raised it above the program's own (extra_MB), the rows, the pieces, why the serial
+// reader read it (when it did) and a digest of both tables' values in row order (equal digests:
+// equal tables).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "PeakMemory.h"
@@ -37,7 +39,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: camt_head_bench write --kind long|many --head-mib H --mb M "
+    std::fprintf(stderr, "usage: camt_head_bench write --kind long|one|many --head-mib H --mb M "
                          "[--statements K] OUT.xml\n"
                          "       camt_head_bench read serial|pieces FILE\n");
     return 2;
@@ -56,12 +58,12 @@ std::string Entry(long n)
            num + "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
 }
 
-// Long elements of text, up to 1 MiB each, bytes in all.
-std::string LongElements(const char *tag, size_t bytes)
+// Long elements of text, up to most bytes each, bytes in all.
+std::string LongElements(const char *tag, size_t bytes, size_t most)
 {
     std::string s;
     for (size_t left = bytes, k = 0; left > 0; ++k) {
-        const size_t n = std::min<size_t>(left, size_t(1) << 20);
+        const size_t n = std::min<size_t>(left, most);
         s += std::string("<") + tag + ">";
         for (size_t i = 0; i < n; ++i)
             s += char('a' + (i * 7 + k) % 26);
@@ -101,14 +103,17 @@ int Write(int argc, char **argv)
         else
             return Usage();
     }
-    if ((kind != "long" && kind != "many") || out.empty() || mb <= 0)
+    if ((kind != "long" && kind != "one" && kind != "many") || out.empty() || mb <= 0)
         return Usage();
     const size_t head = size_t(headMiB * double(1 << 20));
     std::ofstream o(out, std::ios::binary);
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
          "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>\n<GrpHdr>"
          "<MsgId>M1</MsgId><CreDtTm>2024-03-01T09:00:00</CreDtTm>\n"
-      << (kind == "long" ? LongElements("AddtlInf", head) : "") << "</GrpHdr>\n";
+      << (kind == "long"  ? LongElements("AddtlInf", head, size_t(1) << 20)
+          : kind == "one" ? LongElements("AddtlInf", head, head)
+                          : "")
+      << "</GrpHdr>\n";
     const std::string small = kind == "many" ? SmallElements(head) : "";
     const double entryBytes = double(Entry(500000).size());
     const long entries = std::max(1L, long(mb * 1e6 / entryBytes));
@@ -155,6 +160,15 @@ uint64_t Digest(const fs::path &database)
     return h;
 }
 
+// User and system seconds of the process's threads so far.
+double CpuSeconds()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 int Read(const std::string &mode, const fs::path &file)
 {
     const fs::path dir =
@@ -166,6 +180,7 @@ int Read(const std::string &mode, const fs::path &file)
     job.CreateDatabase();
     const platform::FolderItem input(file);
     const long base = bench::ResetPeak();
+    const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     readers::CamtParallelReport report;
     if (mode == "serial")
@@ -174,16 +189,18 @@ int Read(const std::string &mode, const fs::path &file)
         report = readers::ReadCAMT053Parallel(input, job.fDatabase);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
     const double extra = bench::PeakMBAbove(base);
     const double peak = double(bench::StatusKB("VmHWM:")) / 1024.0;
     const uint64_t digest = Digest(job.fDatabase.Path());
-    std::printf("%s seconds=%.3f peak_MB=%.1f extra_MB=%.1f rows=%lld in_pieces=%d pieces=%zu "
-                "digest=%016llx%s%s%s\n",
-                mode.c_str(), seconds, peak, extra,
-                static_cast<long long>(CAMTMT940::iDETAILcount.load()), int(report.parallel),
-                report.pieces, static_cast<unsigned long long>(digest),
-                report.serialBecause.empty() ? "" : " serial_because=\"",
-                report.serialBecause.c_str(), report.serialBecause.empty() ? "" : "\"");
+    std::printf(
+        "%s seconds=%.3f cpu_s=%.3f peak_MB=%.1f extra_MB=%.1f rows=%lld in_pieces=%d pieces=%zu "
+        "digest=%016llx%s%s%s\n",
+        mode.c_str(), seconds, cpu, peak, extra,
+        static_cast<long long>(CAMTMT940::iDETAILcount.load()), int(report.parallel), report.pieces,
+        static_cast<unsigned long long>(digest),
+        report.serialBecause.empty() ? "" : " serial_because=\"", report.serialBecause.c_str(),
+        report.serialBecause.empty() ? "" : "\"");
     const bool failed = !CAMTMT940::sERROR.Empty();
     if (failed)
         std::fprintf(stderr, "error: %s\n", CAMTMT940::sERROR.Get().c_str());

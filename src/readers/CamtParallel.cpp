@@ -114,9 +114,10 @@ class PieceReaders
         return stop_.load(std::memory_order_acquire) || CAMTMT940::StopRequested();
     }
     // Feeds [at, end) of the file to the reader in blocks, looking at the stop
-    // request between them; false when the parse failed or stopped (why in failure).
-    bool feed(Camt053reader &reader, size_t piece, int64_t at, int64_t end, Utf8Check *utf8,
-              std::string &failure);
+    // request between them, and counts them in fed; false when the parse
+    // failed or stopped (why in failure).
+    bool feed(Camt053reader &reader, size_t piece, int64_t at, int64_t end, int64_t &fed,
+              Utf8Check *utf8, std::string &failure);
     void publish(size_t index, PieceResult &&result)
     {
         {
@@ -193,12 +194,12 @@ void PieceReaders::work()
     }
 }
 
-bool PieceReaders::feed(Camt053reader &reader, size_t piece, int64_t at, int64_t end,
+bool PieceReaders::feed(Camt053reader &reader, size_t piece, int64_t at, int64_t end, int64_t &fed,
                         Utf8Check *utf8, std::string &failure)
 {
     // piece: the piece's index, or kHead for a statement's head
     const size_t block = options_.feedBytes ? options_.feedBytes : kFeedBlock;
-    for (int64_t fed = 0; at < end;) {
+    while (at < end) {
         if (stopping()) {
             failure = "stopped";
             return false;
@@ -233,9 +234,10 @@ void PieceReaders::readHead(StatementHead &head)
         Camt053reader reader(out, encoding_);
         std::string failure;
         bool ok = true;
+        int64_t fed = 0;
         for (const auto &[offset, length] : head.replay)
             if (ok)
-                ok = feed(reader, kHead, offset, offset + length, nullptr, failure);
+                ok = feed(reader, kHead, offset, offset + length, fed, nullptr, failure);
         headsRead_.fetch_add(1);
         if (!failure.empty())
             head.failure = failure;
@@ -306,8 +308,9 @@ void PieceReaders::parse(const CamtPiece &piece, StatementHead *head)
             r.started = true;
         }
         Utf8Check utf8;
-        ok = feed(reader, piece.index, piece.begin, piece.end, checkUtf8_ ? &utf8 : nullptr,
-                  result.failure);
+        int64_t fedOfPiece = 0;
+        ok = feed(reader, piece.index, piece.begin, piece.end, fedOfPiece,
+                  checkUtf8_ ? &utf8 : nullptr, result.failure);
         if (ok && piece.last)
             ok = reader.Parse({}, true);
         // Why the serial reader must read the file instead ("" when the piece holds).
