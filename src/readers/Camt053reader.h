@@ -60,6 +60,14 @@ class Camt053reader : public platform::XmlEventReader
         bool operator==(const Carried &other) const = default;
     };
     Carried CarriedState() const { return {head_, amountCurrency_}; }
+    // Takes up the state of another reader that read a statement's head up to
+    // its first entry, when this one was fed only the start tags of the
+    // elements open there: the head's other effects end with it.
+    void ResumeFrom(const Carried &state)
+    {
+        head_ = state.head;
+        amountCurrency_ = state.amountCurrency;
+    }
     // Between two entries of a statement: the next element may be an entry.
     bool BetweenEntries() const
     {

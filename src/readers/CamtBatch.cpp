@@ -107,7 +107,8 @@ void CamtBatchOutput::AddToTotal(int64_t count)
 
 void CamtBatchOutput::Checkpoint()
 {
-    if (stop_.load(std::memory_order_acquire))
+    // The job's own request too: the inserting thread may be slow to pass it on.
+    if (stop_.load(std::memory_order_acquire) || CAMTMT940::StopRequested())
         throw CAMTMT940::JobCancelled();
 }
 

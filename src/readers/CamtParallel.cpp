@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -32,6 +33,11 @@ namespace {
 // Below this the threads cost more than they give.
 constexpr int64_t kParallelFrom = 16 << 20;
 constexpr size_t kFeedBlock = 1 << 20;
+// What a piece's parser is fed before its piece, at most: the start tags of
+// the elements open there (a document whose tags are longer is read serially).
+constexpr int64_t kLongestStarts = 64 << 10;
+// The piece index the feeding hook gets for a statement's head.
+constexpr size_t kHead = SIZE_MAX;
 // The inserting thread looks at the stop request at least this often.
 constexpr std::chrono::milliseconds kStopCheck{50};
 
@@ -43,6 +49,17 @@ struct PieceResult
     bool last = false;
     std::string failure;
     Camt053reader::Carried start, end;
+};
+
+// A statement's head, read once for all pieces of the statement: each piece
+// then feeds its parser only the start tags of the elements open at its
+// first entry and takes up the state the head left.
+struct StatementHead
+{
+    std::vector<std::pair<int64_t, int64_t>> replay;
+    std::once_flag read;
+    std::string failure; // "" when the head was read
+    Camt053reader::Carried state;
 };
 
 class PieceReaders
@@ -82,9 +99,25 @@ class PieceReaders
     // and applied, otherwise why the serial reader must read the file.
     std::string Insert(ReaderFrame &frame, size_t &pieces);
 
+    // The most bytes a piece's parser was fed before the piece, and how many
+    // statement heads were read for the pieces.
+    int64_t LongestReplay() const { return longestReplay_.load(); }
+    size_t HeadsRead() const { return headsRead_.load(); }
+
   private:
     void work();
-    void parse(const CamtPiece &piece);
+    void parse(const CamtPiece &piece, StatementHead *head);
+    void readHead(StatementHead &head);
+    // The piece's or the job's stop request.
+    bool stopping() const
+    {
+        return stop_.load(std::memory_order_acquire) || CAMTMT940::StopRequested();
+    }
+    // Feeds [at, end) of the file to the reader in blocks, looking at the stop
+    // request between them, and counts them in fed; false when the parse
+    // failed or stopped (why in failure).
+    bool feed(Camt053reader &reader, size_t piece, int64_t at, int64_t end, int64_t &fed,
+              Utf8Check *utf8, std::string &failure);
     void publish(size_t index, PieceResult &&result)
     {
         {
@@ -112,16 +145,22 @@ class PieceReaders
     CamtSplit split_;
     std::optional<CamtPiece> first_;
     bool splitDone_ = false;
+    // The head of the statement the last piece cut lies in; the pieces of a
+    // statement follow each other, so one is enough.
+    std::shared_ptr<StatementHead> head_;
     std::mutex resultsM_;
     std::map<size_t, PieceResult> results_;
     std::atomic<bool> stop_{false};
+    std::atomic<int64_t> longestReplay_{0};
+    std::atomic<size_t> headsRead_{0};
     std::vector<std::thread> threads_;
 };
 
 void PieceReaders::work()
 {
-    while (!stop_.load(std::memory_order_acquire)) {
+    while (!stopping()) {
         CamtPiece piece;
+        std::shared_ptr<StatementHead> head;
         {
             std::lock_guard<std::mutex> lock(splitM_);
             if (first_) {
@@ -143,12 +182,77 @@ void PieceReaders::work()
                     return;
                 }
             }
+            if (!piece.replay.empty()) {
+                if (!head_ || head_->replay != piece.replay) {
+                    head_ = std::make_shared<StatementHead>();
+                    head_->replay = piece.replay;
+                }
+                head = head_;
+            }
         }
-        parse(piece);
+        parse(piece, head.get());
     }
 }
 
-void PieceReaders::parse(const CamtPiece &piece)
+bool PieceReaders::feed(Camt053reader &reader, size_t piece, int64_t at, int64_t end, int64_t &fed,
+                        Utf8Check *utf8, std::string &failure)
+{
+    // piece: the piece's index, or kHead for a statement's head
+    const size_t block = options_.feedBytes ? options_.feedBytes : kFeedBlock;
+    while (at < end) {
+        if (stopping()) {
+            failure = "stopped";
+            return false;
+        }
+        const size_t n = size_t(std::min<int64_t>(int64_t(block), end - at));
+        char *buffer = reader.Buffer(n);
+        if (!buffer)
+            return false;
+        const size_t got = file_.ReadAt(uint64_t(at), buffer, n);
+        if (got != n)
+            throw platform::IOException("het bestand kan niet worden gelezen.");
+        if (utf8 && !utf8->Feed(std::string_view(buffer, n))) {
+            failure = "not UTF-8";
+            return false;
+        }
+        if (!reader.ParseBuffer(n, false))
+            return false;
+        at += int64_t(n);
+        fed += int64_t(n);
+        if (options_.fed)
+            options_.fed(piece, fed);
+    }
+    return true;
+}
+
+void PieceReaders::readHead(StatementHead &head)
+{
+    try {
+        CamtBatchOutput out(
+            fileName_, 0, options_.batchBytes, [](std::string &&) { return true; }, stop_);
+        out.SetQuiet(true);
+        Camt053reader reader(out, encoding_);
+        std::string failure;
+        bool ok = true;
+        int64_t fed = 0;
+        for (const auto &[offset, length] : head.replay)
+            if (ok)
+                ok = feed(reader, kHead, offset, offset + length, fed, nullptr, failure);
+        headsRead_.fetch_add(1);
+        if (!failure.empty())
+            head.failure = failure;
+        else if (!ok || reader.Cancelled())
+            head.failure = "the state before the piece could not be read";
+        else if (reader.CutTexts() > 0)
+            head.failure = "texts cut";
+        else
+            head.state = reader.CarriedState();
+    } catch (const std::exception &e) {
+        head.failure = e.what();
+    }
+}
+
+void PieceReaders::parse(const CamtPiece &piece, StatementHead *head)
 {
     PieceResult result;
     result.last = piece.last;
@@ -163,20 +267,38 @@ void PieceReaders::parse(const CamtPiece &piece)
         Camt053reader reader(out, encoding_);
         bool ok = true;
         int64_t fed = 0;
-        out.SetQuiet(true);
-        std::string bytes;
-        for (const auto &[offset, length] : piece.replay) {
-            bytes.resize(size_t(length));
-            bytes.resize(file_.ReadAt(uint64_t(offset), bytes.data(), bytes.size()));
-            fed += int64_t(bytes.size());
-            if (ok)
-                ok = reader.Parse(bytes, false);
-        }
-        out.SetQuiet(false);
-        if (!ok) {
-            result.failure = "the state before the piece could not be read";
-            publish(piece.index, std::move(result));
-            return;
+        if (head) {
+            std::call_once(head->read, [&] { readHead(*head); });
+            int64_t starts = 0;
+            for (const auto &range : piece.starts)
+                starts += range.second;
+            if (!head->failure.empty())
+                result.failure = head->failure;
+            else if (starts > kLongestStarts)
+                result.failure = "start tags too long to feed before every piece";
+            if (!result.failure.empty()) {
+                publish(piece.index, std::move(result));
+                return;
+            }
+            out.SetQuiet(true);
+            std::string bytes;
+            for (const auto &[offset, length] : piece.starts) {
+                bytes.resize(size_t(length));
+                bytes.resize(file_.ReadAt(uint64_t(offset), bytes.data(), bytes.size()));
+                fed += int64_t(bytes.size());
+                if (ok)
+                    ok = reader.Parse(bytes, false);
+            }
+            out.SetQuiet(false);
+            if (!ok) {
+                result.failure = "the state before the piece could not be read";
+                publish(piece.index, std::move(result));
+                return;
+            }
+            reader.ResumeFrom(head->state);
+            for (int64_t seen = longestReplay_.load();
+                 fed > seen && !longestReplay_.compare_exchange_weak(seen, fed);)
+                ;
         }
         out.SetByteShift(piece.begin - fed);
         {
@@ -186,24 +308,10 @@ void PieceReaders::parse(const CamtPiece &piece)
             r.started = true;
         }
         Utf8Check utf8;
-        for (int64_t at = piece.begin; ok && at < piece.end;) {
-            const size_t n = size_t(std::min<int64_t>(int64_t(kFeedBlock), piece.end - at));
-            char *buffer = reader.Buffer(n);
-            if (!buffer) {
-                ok = false;
-                break;
-            }
-            const size_t got = file_.ReadAt(uint64_t(at), buffer, n);
-            if (got != n)
-                throw platform::IOException("het bestand kan niet worden gelezen.");
-            if (checkUtf8_ && !utf8.Feed(std::string_view(buffer, n))) {
-                result.failure = "not UTF-8";
-                break;
-            }
-            ok = reader.ParseBuffer(n, false);
-            at += int64_t(n);
-        }
-        if (ok && result.failure.empty() && piece.last)
+        int64_t fedOfPiece = 0;
+        ok = feed(reader, piece.index, piece.begin, piece.end, fedOfPiece,
+                  checkUtf8_ ? &utf8 : nullptr, result.failure);
+        if (ok && piece.last)
             ok = reader.Parse({}, true);
         // Why the serial reader must read the file instead ("" when the piece holds).
         const auto fault = [&]() -> std::string {
@@ -333,9 +441,14 @@ std::string ReadInPieces(ReaderFrame &frame, const CamtParallelOptions &options,
     }
     readers.Start(threads);
     std::string why;
+    const auto reported = [&] {
+        report.longestReplay = readers.LongestReplay();
+        report.headsRead = readers.HeadsRead();
+    };
     try {
         why = readers.Insert(frame, report.pieces);
         readers.Stop();
+        reported();
         if (why.empty())
             frame.Commit();
     } catch (const CAMTMT940::JobCancelled &) {
@@ -346,8 +459,12 @@ std::string ReadInPieces(ReaderFrame &frame, const CamtParallelOptions &options,
         why = e.what();
     }
     readers.Stop();
-    if (!why.empty())
+    reported();
+    if (!why.empty()) {
         frame.Fail({});
+        // A piece that saw the job's stop first: the job was cancelled, not the cut.
+        CAMTMT940::Checkpoint();
+    }
     return why;
 }
 

@@ -9,6 +9,8 @@
 // finds a fault, is read by the serial reader from its start instead, so that
 // the first error of the file, with its line and column, is the one reported.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/files.h"
@@ -21,6 +23,10 @@ struct CamtParallelOptions
     size_t pieceBytes = 2 << 20;   // bytes of the file a piece holds at least
     size_t queueBytes = 12 << 20;  // bytes of rows waiting to be inserted, at most
     size_t batchBytes = 256 << 10; // bytes of rows handed over at once
+    size_t feedBytes = 0;          // bytes fed to a parser at once; 0: 1 MiB
+    // For tests: called on a piece's thread after each block it fed, with the
+    // piece's index (SIZE_MAX for a statement's head) and its bytes fed so far.
+    std::function<void(size_t piece, int64_t fed)> fed;
     static constexpr size_t kMaxThreads = 6;
 };
 
@@ -29,6 +35,8 @@ struct CamtParallelReport
 {
     bool parallel = false; // the rows were parsed in pieces and kept
     size_t pieces = 0;
+    int64_t longestReplay = 0; // the most bytes fed to a piece's parser before its piece
+    size_t headsRead = 0;      // statement heads read for the pieces after their first entry
     std::string serialBecause; // why the serial reader read the file ("" when it did not)
 };
 

@@ -112,6 +112,9 @@ bool CamtSplit::Next(CamtPiece &piece)
             piece.replay.emplace_back(statementGroup_.first,
                                       statementGroup_.second - statementGroup_.first);
         piece.replay.emplace_back(statementAt_, firstEntry_ - statementAt_);
+        piece.starts = {{rootAt_, rootTagEnd_ - rootAt_},
+                        {messageAt_, messageTagEnd_ - messageAt_},
+                        {statementAt_, statementTagEnd_ - statementAt_}};
     }
     const auto cut = [&](int64_t end) {
         piece.end = end;
@@ -204,6 +207,7 @@ bool CamtSplit::Next(CamtPiece &piece)
         }
         switch (open_.size()) {
         case 0:
+            rootAt_ = lt;
             rootTagEnd_ = tagEnd;
             break;
         case 1:
@@ -218,6 +222,7 @@ bool CamtSplit::Next(CamtPiece &piece)
                     group_ = {lt, tagEnd};
             } else {
                 statementAt_ = lt;
+                statementTagEnd_ = tagEnd;
                 statementGroup_ = group_;
                 firstEntry_ = -1;
             }

@@ -6,7 +6,9 @@
 // element boundary and never inside an entry. With each piece comes what
 // brings a fresh parser to the state the document is in where the piece
 // begins: the document's start up to its root's start tag, the message's
-// start tag, its group header and the statement's start up to its first entry.
+// start tag, its group header and the statement's start up to its first entry
+// (the head, the same for every piece of a statement), and the start tags of
+// the root, the message and the statement alone.
 //
 // A document type declaration (or any other "<!" markup) ends the cutting:
 // the rest of the file is one last piece, and Safe() says false.
@@ -23,8 +25,12 @@ struct CamtPiece
 {
     size_t index = 0;
     int64_t begin = 0, end = 0; // bytes [begin, end) of the file
-    // Ranges (offset, length) of the file to feed before the piece, in order.
+    // Ranges (offset, length) of the file that bring a parser to the state
+    // where the piece begins, in order (none for the first piece).
     std::vector<std::pair<int64_t, int64_t>> replay;
+    // The start tags of the root, the message and the statement: the elements
+    // open where the piece begins, without what the head holds besides them.
+    std::vector<std::pair<int64_t, int64_t>> starts;
     int64_t entriesBefore = 0; // statement entries of the file before the piece
     int64_t entries = 0;       // statement entries that start in it
     bool last = false;
@@ -74,11 +80,11 @@ class CamtSplit
     int64_t entries_ = 0;
     std::vector<Open> open_; // the elements open down to the statement
     size_t depth_ = 0;       // elements open
-    int64_t rootTagEnd_ = -1;
+    int64_t rootAt_ = -1, rootTagEnd_ = -1;
     int64_t messageAt_ = -1, messageTagEnd_ = -1;
-    int64_t groupAt_ = -1;                       // start of the message's GrpHdr being walked
-    std::pair<int64_t, int64_t> group_{-1, -1};  // the message's last whole GrpHdr
-    int64_t statementAt_ = -1, firstEntry_ = -1; // the statement and its first entry
+    int64_t groupAt_ = -1;                      // start of the message's GrpHdr being walked
+    std::pair<int64_t, int64_t> group_{-1, -1}; // the message's last whole GrpHdr
+    int64_t statementAt_ = -1, statementTagEnd_ = -1, firstEntry_ = -1; // and its first entry
     std::pair<int64_t, int64_t> statementGroup_{-1, -1}; // the GrpHdr before the statement
 };
 

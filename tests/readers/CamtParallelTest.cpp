@@ -158,6 +158,40 @@ std::string ManyDetails(int n, int details, const std::string &total)
     return s + "</NtryDtls><AddtlNtryInf>batch " + std::to_string(n) + "</AddtlNtryInf></Ntry>\n";
 }
 
+// Long texts in elements of up to 256 KiB each, bytes in all.
+std::string LongElements(const std::string &tag, size_t bytes)
+{
+    std::string s;
+    for (size_t left = bytes, k = 0; left > 0; ++k) {
+        const size_t n = std::min<size_t>(left, 256 << 10);
+        std::string text(n, 'a');
+        for (size_t i = 0; i < n; ++i)
+            text[i] = char('a' + (i * 7 + k) % 26);
+        s += "<" + tag + ">" + text + "</" + tag + ">\n";
+        left -= n;
+    }
+    return s;
+}
+
+// Small elements a statement's head may hold, bytes in all; with balances
+// among them when every is not 0.
+std::string SmallElements(size_t bytes, int balanceEvery = 0)
+{
+    std::string s;
+    for (int k = 0; s.size() < bytes; ++k) {
+        if (balanceEvery && k % balanceEvery == 0)
+            s += "<Bal><Tp><CdOrPrtry><Cd>ITBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">" +
+                 std::to_string(k) + ".00</Amt><CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2024-02-" +
+                 std::to_string(10 + k % 19) + "</Dt></Dt></Bal>\n";
+        s += "<Intrst><Tp><Cd>INDY</Cd></Tp><Rate><Tp><Pctg>" + std::to_string(k % 97) +
+             ".5</Pctg></Tp></Rate></Intrst>\n";
+    }
+    return s;
+}
+
+// What a piece's parser is fed before its piece, at most.
+constexpr int64_t kLongestReplay = 64 << 10;
+
 } // namespace
 
 TEST(CamtParallel, EveryCamtFixtureStoresWhatTheSerialReaderStores)
@@ -188,8 +222,9 @@ TEST(CamtParallel, CutsBesideEveryKindOfMarkup)
     {
         const char *what;
         std::string document;
-        int entries;   // statement entries: a cut before each
-        bool inPieces; // read in pieces (else by the serial reader)
+        int entries;      // statement entries: a cut before each
+        bool inPieces;    // read in pieces (else by the serial reader)
+        size_t heads = 0; // statement heads read for later pieces, when counted
     } cases[] = {
         {"plain", Document(Statement("S1", "NL01BANK0000000001", Entries(1, 5))), 5, true},
         {"comments holding entries between entries",
@@ -297,6 +332,32 @@ TEST(CamtParallel, CutsBesideEveryKindOfMarkup)
          Document(Statement("S1", "NL01", Replace(Entries(1, 6), "pay 5", "caf\xE9")),
                   "BkToCstmrStmt", ""),
          6, false},
+        // Heads of several MiB: each is read once, and a piece's parser is
+        // fed only the start tags of the elements open where it begins.
+        {"a group header of 3 MiB of long texts",
+         Replace(Document(Statement("S1", "NL01", Entries(1, 5))), "</GrpHdr>",
+                 LongElements("AddtlInf", 3 << 20) + "</GrpHdr>"),
+         5, true, 1},
+        {"a statement head of 3 MiB of small elements",
+         Document(Replace(Statement("S1", "NL01", Entries(1, 5)), "<Bal>",
+                          SmallElements(3 << 20) + "<Bal>")),
+         5, true, 1},
+        {"two statements with heads of 2 MiB, balances among their elements",
+         Replace(Document(Replace(Statement("S1", "NL01", Entries(1, 3)), "<Bal>",
+                                  SmallElements(2 << 20, 500) + "<Bal>") +
+                          Replace(Statement("S2", "NL02", Entries(4, 4)), "<Bal>",
+                                  LongElements("Ustrd", 1 << 20) + SmallElements(1 << 20, 700) +
+                                      "<Bal>")),
+                 "</GrpHdr>", LongElements("AddtlInf", 1 << 20) + "</GrpHdr>"),
+         7, true, 2},
+        {"a comment of 3 MiB before the root",
+         Document(Statement("S1", "NL01", Entries(1, 4)), "BkToCstmrStmt",
+                  "<?xml version=\"1.0\"?>\n<!--" + std::string(3 << 20, 'c') + "-->\n"),
+         4, true, 1},
+        {"a root start tag longer than a piece's parser is fed",
+         Replace(Document(Statement("S1", "NL01", Entries(1, 4))), "<Document ",
+                 "<Document a=\"" + std::string(size_t(kLongestReplay), 'x') + "\" "),
+         4, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,7 +368,11 @@ TEST(CamtParallel, CutsBesideEveryKindOfMarkup)
             // A cut before every entry: the head, then one piece an entry.
             if (c.inPieces && kSplits[i].pieceBytes == 1) {
                 EXPECT_EQ(reports[i].pieces, size_t(c.entries) + 1);
+                if (c.heads > 0)
+                    EXPECT_EQ(reports[i].headsRead, c.heads);
             }
+            if (c.inPieces)
+                EXPECT_LE(reports[i].longestReplay, kLongestReplay);
         }
     }
 }
@@ -441,6 +506,58 @@ TEST(CamtParallel, CancelStopsEveryThreadAndKeepsNothingOfTheFile)
         // The database is free again: nothing still writes to it.
         h.Run(&readers::ReadCAMT053Serial, file);
         EXPECT_EQ(CAMTMT940::iNTRYcount.load(), 20000);
+    }
+}
+
+TEST(CamtParallel, AStopInsideALongPieceEndsItAtTheNextBlock)
+{
+    // A piece's parser is fed in blocks and looks at the stop request between
+    // them, also where nothing in the piece would look at it: inside one long
+    // entry, and while a statement's long head is read for a later piece.
+    constexpr size_t kBlock = 4096;
+    const std::string junk = std::string(400 << 10, ' ');
+    const struct
+    {
+        const char *what;
+        std::string document;
+        size_t piece; // where the stop comes, after its first block
+    } cases[] = {
+        {"a long entry",
+         Document(Statement(
+             "S1", "NL01",
+             Entry(1) + Replace(Entry(2), "<AddtlNtryInf>", junk + "<AddtlNtryInf>") + Entry(3))),
+         2},
+        {"a long group header",
+         Replace(Document(Statement("S1", "NL01", Entries(1, 3))), "</GrpHdr>",
+                 LongElements("AddtlInf", 400 << 10) + "</GrpHdr>"),
+         SIZE_MAX},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = WriteFile("stop.xml", c.document);
+        Harness h("stop");
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> fedAfterStop{0};
+        CAMTMT940::SetStopFlag(&stop);
+        gOptions = {};
+        gOptions.threads = 1;
+        gOptions.pieceBytes = 1;
+        gOptions.feedBytes = kBlock;
+        gOptions.fed = [&](size_t piece, int64_t fed) {
+            if (piece != c.piece)
+                return;
+            if (stop)
+                fedAfterStop = fed;
+            stop = true;
+        };
+        EXPECT_THROW(h.Run(&ReadInPieces, file), CAMTMT940::JobCancelled);
+        CAMTMT940::SetStopFlag(nullptr);
+        gOptions.fed = nullptr;
+        EXPECT_TRUE(stop.load());
+        EXPECT_EQ(fedAfterStop.load(), 0) << "the piece went on after the stop";
+        EXPECT_EQ(h.Count("Transactions"), 0);
+        EXPECT_EQ(CAMTMT940::iDETAILcount.load(), 0);
+        EXPECT_TRUE(CAMTMT940::bBANKklaar.load());
     }
 }
 
