@@ -18,6 +18,7 @@ DatasetRef DsInput;
 std::string sInstruct;
 std::string sWindowName;
 std::string sExtraInfo;
+bool bMainFilterApplies = true;
 std::string sSHARE;
 std::string sVALUE;
 platform::FolderItem Fshare;
@@ -51,6 +52,7 @@ void ResetToInitialValues()
     sInstruct.clear();
     sWindowName.clear();
     sExtraInfo.clear();
+    bMainFilterApplies = true;
     sSHARE.clear();
     sVALUE.clear();
     Fshare = {};

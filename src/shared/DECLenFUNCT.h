@@ -32,6 +32,11 @@ extern DatasetRef DsInput;
 extern std::string sInstruct;
 extern std::string sWindowName;
 extern std::string sExtraInfo;
+// Whether the main filter made the next result window's rows, which its title
+// then names: false for a smart-filter or pivot result, whose query does not
+// read it, and for the data set's own facts. The window takes it and sets it
+// back to true.
+extern bool bMainFilterApplies;
 extern std::string sSHARE;
 extern std::string sVALUE;
 extern platform::FolderItem Fshare;
