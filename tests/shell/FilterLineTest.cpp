@@ -287,12 +287,22 @@ TEST_F(FilterLineTest, TheLineFollowsTheLanguageAndStaysAfterAReload)
         EXPECT_NE(text.find("2" + std::string(words.ofAll)), std::string::npos) << text;
         EXPECT_NE(text.find(words.dates), std::string::npos) << text;
     }
-    // Every account ticked (as a reload leaves them) and no dates: no restriction.
-    WhenModal<WindowFilter>([](WindowFilter *f) {
+    // The reloads left the filter's two accounts ticked; every account ticked
+    // and no dates: no restriction.
+    int ticked = -1;
+    WhenModal<WindowFilter>([&ticked](WindowFilter *f) {
+        ticked = 0;
+        for (int row = 0; row < f->LBiban()->rowCount(); ++row) {
+            if (f->LBiban()->item(row, 0)->checkState() == Qt::Checked)
+                ++ticked;
+            else
+                f->LBiban_CellClick(row, 0);
+        }
         f->CBdatum()->setChecked(false);
         f->PBok()->click();
     });
     w->BevelBfilter()->click();
+    EXPECT_EQ(ticked, 2);
     EXPECT_EQ(w->LBfilteractief()->text(), "");
     EXPECT_EQ(DECLenFUNCT::sMainFilter, "|");
 }
