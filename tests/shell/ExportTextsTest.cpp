@@ -137,7 +137,7 @@ TEST_F(ExportTexts, RefusalsAndFailuresSpeakTheLanguage)
          {},
          [](Hoofdscherm *w) { return w->RBexportHTML(); },
          {"Er zijn geen bankgegevens geladen: er is niets geëxporteerd.",
-          "No bank data are loaded: nothing has been exported.",
+          "No bank data is loaded: nothing has been exported.",
           "Es sind keine Bankdaten geladen: Es wurde nichts exportiert.",
           "Aucune donnée bancaire n'est chargée : rien n'a été exporté."}},
         {"an account too long for OFX",
@@ -146,7 +146,7 @@ TEST_F(ExportTexts, RefusalsAndFailuresSpeakTheLanguage)
          {"De export is afgebroken door een fout: Het rekeningnummer \"" + kLong +
               "\" van Afschrift 1 van rekening " + kLong +
               " past niet in OFX (ACCTID) (ten hoogste 22 tekens): er is niets geëxporteerd.",
-          "The export was stopped by an error: The account number \"" + kLong +
+          "The export was aborted due to an error: The account number \"" + kLong +
               "\" of statement 1 of account " + kLong +
               " does not fit in OFX (ACCTID) (at most 22 characters): nothing has been exported.",
           "Der Export wurde durch einen Fehler abgebrochen: Die Kontonummer „" + kLong +
