@@ -1,10 +1,13 @@
 // Takes pictures of the main-filter window (with and without its date
-// range), the calendar, the smart-filter
-// window on both pages and the value chooser in each interface language,
-// over a small made-up data set, against a fresh temporary home.
+// range), the calendar, the smart-filter window on both pages, the value
+// chooser, and under a main filter the result windows of a transaction list,
+// a smart filter and a pivot (whose titles name the main filter only where it
+// made the rows) in each interface language, over a small made-up data set,
+// against a fresh temporary home.
 //
 // Usage: saldivo-filter-screenshots <output folder>
 #include "ScreenshotRun.h"
+#include "analysis/ADFWindowDetails.h"
 #include "filters/DatePickerModule.h"
 #include "filters/Filter.h"
 #include "filters/WindowDatepick.h"
@@ -15,12 +18,15 @@
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -114,6 +120,48 @@ int main(int argc, char **argv)
         Settle(50);
         smart->PBannuleren_Action();
         Settle(50);
+
+        // Under a main filter, each started from its menu item: the smart
+        // filter is run with its button, each result window taken and closed.
+        screenshots::SetMainFilter({"NL91ABNA0417164300"}, "2024-02-01", "2024-06-30");
+        QString name;
+        bool pivot = false;
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *f = qobject_cast<Filter *>(w); f && f->isVisible()) {
+                if (f->property("run").toBool())
+                    return;
+                f->setProperty("run", true);
+                if (pivot) {
+                    f->RBdraaitabel()->setChecked(true);
+                    f->PMdraaiCOL()->setCurrentText("StmtCcy");
+                    f->PMdraaiROW()->setCurrentText("StmtIBAN");
+                    f->PMdraaiVALUE()->setCurrentText("Amt");
+                } else {
+                    f->RBfilter()->setChecked(true);
+                }
+                f->PBuitvoeren()->click();
+            } else if (auto *d = qobject_cast<ADFWindowDetails *>(w); d && d->isVisible()) {
+                ok = Save(d, run.File(name, code)) && ok;
+                d->PBok()->click();
+            }
+        });
+        driver.start();
+        name = "titled-list";
+        main->MItoonTransactiesDetails()->trigger();
+        CAMTMT940::filterVELD = {"StmtCcy"};
+        CAMTMT940::filterOPERATOR = {"gelijk aan"};
+        CAMTMT940::filterWAARDE = {"EUR"};
+        name = "titled-smart-filter";
+        pivot = false;
+        main->MIsmartfilter()->trigger();
+        name = "titled-pivot";
+        pivot = true;
+        main->MIsmartfilter()->trigger();
+        driver.stop();
+        screenshots::SetMainFilter({});
     });
     return ok ? 0 : 1;
 }

@@ -3,9 +3,10 @@
 // which files were stored and which not), the message box of an import
 // that brought a statement a second time, the warning of a camt.053 export
 // of that data set, whose doubled statement does not add up, and the box of
-// a file that is no statement file. Each import is started from the main
-// window's Open button, the export from its Export button, against a fresh
-// home.
+// a file that is no statement file, the export's save dialog, and the
+// refusal of an OFX export whose account is longer than OFX holds. Each
+// import is started from the main window's Open button, the export from its
+// Export button, against a fresh home.
 //
 // Usage: saldivo-job-screenshots <output folder>
 #include "ScreenshotRun.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -113,6 +115,10 @@ int main(int argc, char **argv)
     };
     const std::vector<fs::path> twice = {write(in, "maart.sta", kMt940),
                                          write(in, "maart-kopie.sta", kMt940)};
+    // An account of 29 characters, which OFX's ACCTID (22) cannot hold.
+    std::string longAccount = kMt940;
+    longAccount.replace(longAccount.find("NL20INGB0001234567"), 18, "NL20INGB0001234567LANGEREKEN");
+    const std::vector<fs::path> tooLong = {write(in, "lang.sta", longAccount)};
     const std::vector<fs::path> notRecognised = {write(in, "maart.sta", kMt940),
                                                  write(in, "notities.txt", "boodschappen\n"),
                                                  write(in, "zomer.sta", kMt940)};
@@ -129,6 +135,11 @@ int main(int argc, char **argv)
                 grab.stop();
                 ok = screenshots::Save(e, run.File(name, code)) && ok;
                 e->PBok()->click();
+                grab.start();
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+                grab.stop();
+                ok = screenshots::Save(dialog, run.File("export-save-dialog", code)) && ok;
+                dialog->reject();
                 grab.start();
             } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
                 grab.stop();
@@ -147,6 +158,16 @@ int main(int argc, char **argv)
         name = "export-warning";
         files->saveAs = in / "maart-export.xml";
         run.Main()->RBexportCAMT()->setChecked(true);
+        run.Main()->PBexport()->click();
+        files->saveAs.reset();
+        // The save dialog itself, cancelled.
+        run.Main()->RBexportOFX()->setChecked(true);
+        run.Main()->PBexport()->click();
+        name = "job-summary-long-account";
+        files->answers.push_back(tooLong);
+        run.Main()->PBopen()->click();
+        name = "export-refused";
+        files->saveAs = in / "lang.ofx";
         run.Main()->PBexport()->click();
         files->saveAs.reset();
         name = "job-not-recognised";

@@ -142,7 +142,9 @@ void ADFWindowDetails::Event_Open()
         return;
     }
     const std::string &name = DECLenFUNCT::sWindowName;
-    setWindowTitle(qs(ResultWindowFrame::Title("Details - ", name)));
+    mainFilterApplies_ = DECLenFUNCT::bMainFilterApplies;
+    DECLenFUNCT::bMainFilterApplies = true;
+    setWindowTitle(qs(ResultWindowFrame::Title("Details - ", name, mainFilterApplies_)));
     DataSetAdd = DECLenFUNCT::Dshare;
     listed_ = DataSetAdd;
     frame_->save->setEnabled(DataSetAdd != nullptr);
@@ -512,7 +514,8 @@ void ADFWindowDetails::derive(
             });
         }))
         return;
-    Fendrix::OpenResult(ds, name);
+    // Made from these rows: the main filter made it where it made them.
+    Fendrix::OpenResult(ds, name, mainFilterApplies_);
 }
 
 void ADFWindowDetails::SortOnColumn(int column)

@@ -2,9 +2,10 @@
 // The result window: one Dataset as a list, loaded in blocks of 30000 rows
 // as the user scrolls (a table that reads its rows when shown, LazyDataset,
 // holds none and is listed whole), with a counter, an optional explanatory
-// text, a close button and a save button. Callers hand it over through the shared module
-// (Dshare, sInstruct "1", sWindowName, optionally sExtraInfo), create a new
-// window and show it modally; result windows nest.
+// text, a close button and a save button. Callers hand it over through the
+// shared module (Dshare, sInstruct "1", sWindowName, bMainFilterApplies,
+// optionally sExtraInfo), create a new window and show it modally; result
+// windows nest.
 #include <QDialog>
 
 #include <cstdint>
@@ -127,4 +128,6 @@ class ADFWindowDetails : public QDialog
     QTimer *follow_ = nullptr;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
+    // The main filter made the rows shown (the hand-off's bMainFilterApplies).
+    bool mainFilterApplies_ = true;
 };

@@ -12,11 +12,12 @@
 
 namespace Fendrix {
 
-void OpenResult(DatasetRef ds, const std::string &windowName)
+void OpenResult(DatasetRef ds, const std::string &windowName, bool mainFilterApplies)
 {
     DECLenFUNCT::Dshare = std::move(ds);
     DECLenFUNCT::sInstruct = "1";
     DECLenFUNCT::sWindowName = windowName;
+    DECLenFUNCT::bMainFilterApplies = mainFilterApplies;
     QWidget *parent = QApplication::activeModalWidget();
     auto *w = new ADFWindowDetails(parent ? parent : platform::MainWindow());
     w->exec();
@@ -71,7 +72,8 @@ bool AwaitPreparedList()
 
 void ShowInfo()
 {
-    OpenResult(InfoDataset(), "Info bankbestand(en)");
+    // The facts of the whole data set, whatever the main filter keeps.
+    OpenResult(InfoDataset(), "Info bankbestand(en)", false);
 }
 
 void ShowIBAN(const std::string &account)

@@ -10,9 +10,10 @@
 
 namespace Fendrix {
 
-// The hand-off: Dshare, sInstruct "1" and sWindowName set, then a new result
-// window shown modally on top of the active one; returns when it is closed.
-void OpenResult(DatasetRef ds, const std::string &windowName);
+// The hand-off: Dshare, sInstruct "1", sWindowName and bMainFilterApplies
+// set, then a new result window shown modally on top of the active one;
+// returns when it is closed. mainFilterApplies: the main filter made ds.
+void OpenResult(DatasetRef ds, const std::string &windowName, bool mainFilterApplies = true);
 // OpenResult, or the database's message when error is not empty.
 void ShowResult(DatasetRef ds, const std::string &windowName, const std::string &error);
 

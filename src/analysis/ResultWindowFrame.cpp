@@ -150,12 +150,10 @@ std::string ResultWindowFrame::Title(const std::string &lead, const std::string 
 {
     std::string base = lead + windowName;
     std::string suffix;
-    const bool filterResult = platform::InStr(windowName, "Filter op") != 0 ||
-                              platform::InStr(windowName, "Draaitabel op") != 0;
     QLabel *line = nullptr;
     if (QWidget *main = platform::MainWindow())
         line = main->findChild<QLabel *>("LBfilteractief");
-    if (withFilter && !filterResult && line && !line->text().isEmpty()) {
+    if (withFilter && line && !line->text().isEmpty()) {
         const int64_t room = std::max<int64_t>(kTitleChars - platform::Len(base) - 3, 0);
         std::string filter = MainFilterText::Short(MainFilterText::State::Current(), room);
         // A line the main filter did not write is shown as it stands.

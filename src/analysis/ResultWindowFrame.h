@@ -50,8 +50,8 @@ class ResultWindowFrame
     // A window title is kept to about this many characters.
     static constexpr int64_t kTitleChars = 120;
     // lead and the window's name, then " - " and the main filter as a person
-    // reads it, unless withFilter is false, the main window's filter line is
-    // empty or the name says it shows a filter or pivot result. Within
+    // reads it, unless withFilter is false (the main filter did not make what
+    // the window shows) or the main window's filter line is empty. Within
     // kTitleChars the filter names fewer accounts first, then the name is cut.
     static std::string Title(const std::string &lead, const std::string &windowName,
                              bool withFilter = true);

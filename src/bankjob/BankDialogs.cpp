@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 
+#include "bankjob/JobMessages.h"
 #include "bankjob/StatusBANK.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -90,8 +91,8 @@ void OpenBank()
     const platform::FolderItem documents = platform::SpecialFolder::Documents();
     const platform::FolderItem start = BankDialogs::startFolder("OpenFolder", documents, documents);
     const auto chosen =
-        platform::dialogs().OpenFiles("Selecteer een of meerdere bankbestanden", start.Path(),
-                                      {BankDialogs::ImportFileType()}, true);
+        platform::dialogs().OpenFiles(JobMessages::Text(JobMessages::kChooseBankFiles),
+                                      start.Path(), {BankDialogs::ImportFileType()}, true);
     if (chosen.empty())
         return;
     SetALGEMEEN("OpenFolder", chosen.front().parent_path().string());
@@ -115,8 +116,9 @@ void SaveBank(const std::string &exportCode)
 
     const platform::FolderItem start = BankDialogs::startFolder(
         "SaveFolder", platform::SpecialFolder::Documents(), platform::SpecialFolder::Desktop());
-    const auto target = platform::dialogs().SaveFile("Opslaan als", start.Path(),
-                                                     "output." + std::string(format->word), {type});
+    const auto target =
+        platform::dialogs().SaveFile(JobMessages::Text(JobMessages::kSaveAs), start.Path(),
+                                     "output." + std::string(format->word), {type});
     fBankFiles.clear();
     if (!target)
         return;

@@ -92,12 +92,14 @@ void BankJob::Run()
     } catch (const JobCancelled &) {
         cancelled_ = true;
     } catch (const std::exception &e) {
-        AddError(std::string(reading ? "De import is afgebroken door een fout: "
-                                     : "De export is afgebroken door een fout: ") +
-                 e.what() + "\n");
+        AddError(
+            DECLenFUNCT::TextOf(reading ? JobMessages::kImportFailed : JobMessages::kExportFailed,
+                                {e.what()}) +
+            "\n");
     } catch (...) {
-        AddError(reading ? "De import is afgebroken door een onbekende fout.\n"
-                         : "De export is afgebroken door een onbekende fout.\n");
+        AddError(JobMessages::Text(reading ? JobMessages::kImportFailedUnknown
+                                           : JobMessages::kExportFailedUnknown) +
+                 "\n");
     }
     // Whatever a reader left open is undone here, on the thread that opened it.
     if (DBbf.IsOpen()) {

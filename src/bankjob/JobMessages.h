@@ -54,6 +54,18 @@ inline constexpr Numbered kAndMoreFiles{115, "en nog %1 bestanden"};
 // The job window's title, also of the boxes it shows at the end.
 inline constexpr Numbered kStatusTitle{286, "Status Bankbestand"};
 
+// A job that an error stopped: %1 the error.
+inline constexpr Numbered kImportFailed{288, "De import is afgebroken door een fout: %1"};
+inline constexpr Numbered kExportFailed{289, "De export is afgebroken door een fout: %1"};
+inline constexpr Numbered kImportFailedUnknown{290,
+                                               "De import is afgebroken door een onbekende fout."};
+inline constexpr Numbered kExportFailedUnknown{291,
+                                               "De export is afgebroken door een onbekende fout."};
+
+// The titles of the export's save dialog and the import's open dialog.
+inline constexpr Numbered kSaveAs{292, "Opslaan als"};
+inline constexpr Numbered kChooseBankFiles{293, "Selecteer een of meerdere bankbestanden"};
+
 // The error window's title and its button that copies the errors.
 inline constexpr Numbered kErrorTitle{98, "Foutmelding"};
 inline constexpr Numbered kToClipboard{99, "Naar klembord"};

@@ -18,6 +18,7 @@ DatasetRef DsInput;
 std::string sInstruct;
 std::string sWindowName;
 std::string sExtraInfo;
+bool bMainFilterApplies = true;
 std::string sSHARE;
 std::string sVALUE;
 platform::FolderItem Fshare;
@@ -51,6 +52,7 @@ void ResetToInitialValues()
     sInstruct.clear();
     sWindowName.clear();
     sExtraInfo.clear();
+    bMainFilterApplies = true;
     sSHARE.clear();
     sVALUE.clear();
     Fshare = {};
@@ -80,6 +82,24 @@ std::string TextOf(const NumberedText &text)
 {
     const std::string &own = Tekst(text.number);
     return own.empty() ? std::string(text.dutch) : own;
+}
+
+std::string TextOf(const NumberedText &text, std::initializer_list<std::string_view> values)
+{
+    const std::string pattern = TextOf(text);
+    std::string out;
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char mark = i + 1 < pattern.size() ? pattern[i + 1] : 0;
+        const size_t n = mark >= '1' && mark <= '9' ? size_t(mark - '1') : values.size();
+        if (pattern[i] == '%' && n < values.size()) {
+            out += values.begin()[n];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
 }
 
 std::string sGetALGEMEEN(const std::string &tag)

@@ -4,7 +4,9 @@
 // their initial values at program start; nothing here is stored on disk.
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db.h"
@@ -30,6 +32,11 @@ extern DatasetRef DsInput;
 extern std::string sInstruct;
 extern std::string sWindowName;
 extern std::string sExtraInfo;
+// Whether the main filter made the next result window's rows, which its title
+// then names: false for a smart-filter or pivot result, whose query does not
+// read it, and for the data set's own facts. The window takes it and sets it
+// back to true.
+extern bool bMainFilterApplies;
 extern std::string sSHARE;
 extern std::string sVALUE;
 extern platform::FolderItem Fshare;
@@ -66,6 +73,10 @@ struct NumberedText
 };
 // The text of the current language, else the Dutch one.
 std::string TextOf(const NumberedText &text);
+// The same with "%1" to "%9" given as values, in one pass from the left, so a
+// value that holds a mark is not filled in again; a translation may place the
+// values in another order. A mark without a value stays as it stands.
+std::string TextOf(const NumberedText &text, std::initializer_list<std::string_view> values);
 
 // Settings store (table Algemeen of main.sqlite); an absent tag, a tag held by
 // two rows and a database that does not open read as empty text.

@@ -10,6 +10,7 @@
 #include "shared/LayoutText.h"
 #include "shell/Hoofdscherm.h"
 #include "statements/CAMTMT940.h"
+#include "statements/MainFilter.h"
 
 namespace {
 
@@ -50,16 +51,19 @@ QString fittedSummary(const QLabel *label, const std::string &lead, const std::s
 
 void Hoofdscherm::updateFileOpen()
 {
-    refreshSummary();
-    // The filter in force stays, worded anew: in the language now chosen and
+    // The filter keeps to the accounts of the data set now loaded, so that it
+    // and the filter window's ticks are the filter the lists obey.
+    const bool changed = refreshSummary() && DECLenFUNCT::KeepMainFilterToAccounts();
+    // The filter in force, worded anew: in the language now chosen and
     // against the accounts of the data set now loaded.
-    if (MainFilterText::State::Current().Restricts())
+    if (changed || MainFilterText::State::Current().Restricts())
         WindowFilter::ShowFilterLine();
 }
 
-void Hoofdscherm::refreshSummary()
+bool Hoofdscherm::refreshSummary()
 {
     using namespace DECLenFUNCT;
+    bool rebuilt = false;
     // Nothing here may reach the caller: what was done before a failure stays.
     try {
         QLabel *label = LBcurrentFile();
@@ -69,7 +73,7 @@ void Hoofdscherm::refreshSummary()
         const platform::FolderItem file = CAMTMT940::StatementDatabaseFile();
         if (!file.Exists()) {
             label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
-            return;
+            return false;
         }
         // One connection for the repair and every value the summary reads.
         std::string iban, count;
@@ -90,17 +94,20 @@ void Hoofdscherm::refreshSummary()
         if (!iban.empty())
             for (const std::string &piece : platform::Split(iban, "|"))
                 sFILTERoptionsIBAN.push_back("1|" + piece);
+        rebuilt = true;
 
         if (iban.empty() && count.empty()) {
             label->setText(QString::fromStdString(LayoutText::Or(104, "geen bankbestand geopend")));
-            return;
+            return true;
         }
         unfittedSummary_ = Summary{LayoutText::Or(150, "Geopend bankbestand"), iban, count};
         // Measuring a text before the warm-up has read the font configuration
         // would read it a second time: the open event leaves it to the show.
         if (!fitLater_)
             fitSummary();
+        return true;
     } catch (...) {
+        return rebuilt;
     }
 }
 

@@ -147,7 +147,8 @@ class Hoofdscherm : public QMainWindow
     void AddMenuHandlers();
     void registerMenuHandler(const char *itemName, bool (Hoofdscherm::*handler)());
     void showStartUpMessage(const std::string &text);
-    void refreshSummary();
+    // True when it made the account entries anew from the data set.
+    bool refreshSummary();
     // Sets the summary line held back for fitting, if any.
     void fitSummary();
 

@@ -158,7 +158,7 @@ bool Hoofdscherm::_MIsmartfilter_Action()
     Filter::Instance()->exec();
     // Every run that succeeded shows its result, also one of one cell or no rows.
     if (Filter::LastRunPublished())
-        Fendrix::OpenResult(DECLenFUNCT::Dshare, DECLenFUNCT::sWindowName);
+        Fendrix::OpenResult(DECLenFUNCT::Dshare, DECLenFUNCT::sWindowName, false);
     return true;
 }
 bool Hoofdscherm::_MIdoubleUseIBAN_Action()

@@ -1,5 +1,7 @@
 #include "statements/MainFilter.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
@@ -193,6 +195,34 @@ std::string sGetFilter(int64_t kind)
     default:
         return {};
     }
+}
+
+bool KeepMainFilterToAccounts()
+{
+    MainFilter f = MainFilter::FromText(sMainFilter);
+    if (f.accounts.empty())
+        return false;
+    // Compared as the query compares them: the trimmed text, letter for letter.
+    std::vector<std::string> kept;
+    std::vector<bool> ticked;
+    for (const std::string &entry : sFILTERoptionsIBAN) {
+        const std::string account = platform::Trim(platform::NthField(entry, "|", 2));
+        const bool in =
+            std::find(f.accounts.begin(), f.accounts.end(), account) != f.accounts.end();
+        ticked.push_back(in);
+        if (in)
+            kept.push_back(account);
+    }
+    if (kept.size() == sFILTERoptionsIBAN.size())
+        kept.clear();
+    for (size_t i = 0; i < sFILTERoptionsIBAN.size(); ++i)
+        sFILTERoptionsIBAN[i].replace(0, 1, kept.empty() || ticked[i] ? "1" : "0");
+    f.accounts = std::move(kept);
+    const std::string text = f.ToText();
+    if (text == sMainFilter)
+        return false;
+    sMainFilter = text;
+    return true;
 }
 
 } // namespace DECLenFUNCT

@@ -50,4 +50,10 @@ namespace DECLenFUNCT {
 // accounts joined by " | " (all accounts of the data set when none is
 // ticked), kind 3 the date part behind " AND " (or ""), any other kind "".
 std::string sGetFilter(int64_t kind);
+// After the account entries (sFILTERoptionsIBAN) were made anew from a data
+// set: the main filter's accounts that the set no longer holds leave it, and
+// where none or every one of the set's accounts is left it keeps no accounts;
+// each entry is ticked as the filter now selects it. The date part stays.
+// True when sMainFilter changed.
+bool KeepMainFilterToAccounts();
 } // namespace DECLenFUNCT

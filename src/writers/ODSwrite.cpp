@@ -112,7 +112,8 @@ void ODSwrite::XLSXcreate()
     const Dataset &ds = *datasetIN;
     const int64_t C = ds.colcount;
     if (C > XLSXParts::kMaxColumns)
-        throw platform::RuntimeException(std::string(SpreadsheetMessages::kTooManyColumns));
+        throw platform::RuntimeException(
+            SpreadsheetMessages::Text(SpreadsheetMessages::kTooManyColumns));
     const int64_t L = DECLenFUNCT::ISplitSET > 0 ? DECLenFUNCT::ISplitSET : 500000;
     const std::filesystem::path target = fODSfileOUT.Path();
 

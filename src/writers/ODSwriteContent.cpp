@@ -52,7 +52,8 @@ class ContentWriter
         const Dataset &ds = *w_.datasetIN;
         const int64_t C = ds.colcount;
         if (C > XLSXParts::kMaxColumns)
-            throw platform::RuntimeException(std::string(SpreadsheetMessages::kTooManyColumns));
+            throw platform::RuntimeException(
+                SpreadsheetMessages::Text(SpreadsheetMessages::kTooManyColumns));
         w_.iRowCount.store(0, std::memory_order_release);
         point_ = decimalPoint();
         head();

@@ -1,30 +1,52 @@
 #pragma once
-// Texts the spreadsheet writers add of their own (no UI text number exists for them).
+// Texts of the spreadsheet writers, in the interface language: each its number
+// in the language table and its Dutch text, "%1" and on for the values.
 #include <string>
 #include <string_view>
 
 #include "shared/DECLenFUNCT.h"
 #include "writers/ExportChecks.h"
-#include "writers/WriterMessages.h"
 
 namespace SpreadsheetMessages {
 
-// A workbook or package that could not be written; followed by the file and the reason.
-inline constexpr std::string_view kNotSaved = "Het bestand kon niet worden opgeslagen: ";
+using Numbered = DECLenFUNCT::NumberedText;
+// A workbook or package that could not be written; %1 the file and the reason.
+inline constexpr Numbered kNotSaved{195, "Het bestand kon niet worden opgeslagen: %1"};
 // A result wider than a sheet.
-inline constexpr std::string_view kTooManyColumns =
-    "Het resultaat heeft meer kolommen dan een werkblad kan bevatten (16384).";
-// The statement export could not read the statement database; followed by its message.
-inline constexpr std::string_view kQueryFailed =
-    "De mutaties konden niet worden gelezen voor de export naar Excel: ";
+inline constexpr Numbered kTooManyColumns{
+    196, "Het resultaat heeft meer kolommen dan een werkblad kan bevatten (16384)."};
+// The statement export could not read the statement database; %1 its message.
+inline constexpr Numbered kQueryFailed{
+    197, "De mutaties konden niet worden gelezen voor de export naar Excel: %1"};
 // The export job was started without a target file.
-inline constexpr std::string_view kNoTarget = "Er is geen doelbestand voor de export naar Excel.";
+inline constexpr Numbered kNoTarget{198, "Er is geen doelbestand voor de export naar Excel."};
 // The statement database is missing.
-inline constexpr std::string_view kNoDatabase =
-    "Er is geen bankmutatie-database om naar Excel te exporteren.";
+inline constexpr Numbered kNoDatabase{
+    199, "Er is geen bankmutatie-database om naar Excel te exporteren."};
+// A stored amount that the workbook cannot hold exactly: %1 and %2 the
+// statement, %3 the column, %4 the value.
+inline constexpr Numbered kNotAnAmount{
+    287, "Afschrift %1 van rekening %2 heeft in %3 de waarde \"%4\", die geen bedrag is dat het "
+         "werkblad exact kan bevatten: de export naar Excel is niet geschreven."};
+// As kNotAnAmount, %5 the largest amount.
+inline constexpr Numbered kTooLargeAmount{
+    300, "Afschrift %1 van rekening %2 heeft in %3 de waarde \"%4\", die te groot is voor het "
+         "werkblad (ten hoogste %5): de export naar Excel is niet geschreven."};
+inline constexpr Numbered kBelowZeroAmount{
+    251, "Afschrift %1 van rekening %2 heeft in %3 de waarde \"%4\", die onder nul is, maar "
+         "bedragen worden zonder teken bewaard: de export naar Excel is niet geschreven."};
+
+// A message of these writers in the interface language.
+inline std::string Text(const Numbered &text)
+{
+    return DECLenFUNCT::TextOf(text);
+}
+inline std::string QueryFailed(std::string_view reason)
+{
+    return DECLenFUNCT::TextOf(kQueryFailed, {reason});
+}
 
 // The texts of the statement workbook's info sheet.
-using Numbered = DECLenFUNCT::NumberedText;
 inline constexpr Numbered kBankInfo{135, "Bankgegevens"};
 inline constexpr Numbered kField{136, "Gegeven"};
 inline constexpr Numbered kInfo{137, "Info"};
@@ -43,7 +65,7 @@ inline constexpr Numbered kFileRows{149, "Transacties"};
 
 inline std::string NotSaved(const std::string &detail)
 {
-    return std::string(kNotSaved) + detail;
+    return DECLenFUNCT::TextOf(kNotSaved, {detail});
 }
 
 // Why a stored value is no amount the statement workbook writes.
@@ -56,15 +78,15 @@ inline std::string NotAnAmount(std::string_view column, std::string_view account
                                std::string_view statement, std::string_view value,
                                AmountFault fault = AmountFault::NoNumber)
 {
-    const std::string why = fault == AmountFault::TooLarge
-                                ? "\", die te groot is voor het werkblad (ten hoogste " +
-                                      std::string(writers::kLargestAmountText) + ")"
-                            : fault == AmountFault::BelowZero
-                                ? "\", die onder nul is, maar bedragen worden zonder teken bewaard"
-                                : "\", die geen bedrag is dat het werkblad exact kan bevatten";
-    return writers::messages::StatementName(std::string(account), std::string(statement)) +
-           " heeft in " + std::string(column) + " de waarde \"" + std::string(value) + why +
-           ": de export naar Excel is niet geschreven.";
+    switch (fault) {
+    case AmountFault::TooLarge:
+        return DECLenFUNCT::TextOf(kTooLargeAmount, {statement, account, column, value,
+                                                     writers::kLargestAmountText});
+    case AmountFault::BelowZero:
+        return DECLenFUNCT::TextOf(kBelowZeroAmount, {statement, account, column, value});
+    default:
+        return DECLenFUNCT::TextOf(kNotAnAmount, {statement, account, column, value});
+    }
 }
 
 } // namespace SpreadsheetMessages

@@ -184,7 +184,7 @@ class CAMT053Writer : public RosterWriter
     {
         if (!IsIBAN(first.account) && platform::Len(first.account) > int64_t(kMax34))
             throw platform::RuntimeException(
-                messages::DoesNotFit(s.account, s.sequence, "Het rekeningnummer", s.account,
+                messages::DoesNotFit(s.account, s.sequence, messages::kTheAccountNumber, s.account,
                                      "camt.053 (Othr/Id)", int64_t(kMax34)));
         out_ = &out;
         const std::string_view currency = s.currency;
@@ -271,8 +271,8 @@ class CAMT053Writer : public RosterWriter
         if (!r.partyName.empty() && !r.partyIBAN.empty() && !IsIBAN(r.partyIBAN) &&
             platform::Len(r.partyIBAN) > int64_t(kMax34))
             throw platform::RuntimeException(messages::DoesNotFit(
-                s.account, s.sequence, "Het rekeningnummer van de tegenpartij",
-                std::string(r.partyIBAN), "camt.053 (Othr/Id)", int64_t(kMax34)));
+                s.account, s.sequence, messages::kThePartyAccount, std::string(r.partyIBAN),
+                "camt.053 (Othr/Id)", int64_t(kMax34)));
         entry(r, number);
     }
 

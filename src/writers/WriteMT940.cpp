@@ -38,8 +38,8 @@ class MT940Writer : public RosterWriter
         const size_t field = account.size() + (bank_ == 1 ? 3 : bank_ == 3 ? 4 : 0);
         if (field > size_t(kAccountLength))
             throw platform::RuntimeException(
-                messages::DoesNotFit(s.account, s.sequence, "Het rekeningnummer", s.account,
-                                     "het MT940-veld :25:", kAccountLength));
+                messages::DoesNotFit(s.account, s.sequence, messages::kTheAccountNumber, s.account,
+                                     "MT940 (:25:)", kAccountLength));
         requireYear(s, s.firstDay);
         requireYear(s, s.lastDay);
         const std::string openingDay = sMinusOnedayDATA(s.firstDay);
@@ -147,7 +147,7 @@ class MT940Writer : public RosterWriter
         const std::string text = MT940Amount(cents);
         if (int64_t(text.size()) > kAmountLength)
             throw platform::RuntimeException(messages::DoesNotFit(
-                s.account, s.sequence, "Het bedrag", text, "MT940", kAmountLength));
+                s.account, s.sequence, messages::kTheAmount, text, "MT940", kAmountLength));
     }
 
     // The statement's own sequence number, "0" when it has none.

@@ -88,7 +88,7 @@ class OfxWriter : public RosterWriter
         const std::string account = OFXText(first.account);
         if (account.size() > kAccountLength)
             throw platform::RuntimeException(
-                messages::DoesNotFit(s.account, s.sequence, "Het rekeningnummer", s.account,
+                messages::DoesNotFit(s.account, s.sequence, messages::kTheAccountNumber, s.account,
                                      "OFX (ACCTID)", int64_t(kAccountLength)));
         out.Line({s_[2], "<STMTTRNRS>"});
         out.Line({s_[3], "<TRNUID>1"});

@@ -382,15 +382,16 @@ void run(const SaldoLookup *saldo)
     sBANKstatus.Set("HEAD");
     iBANKcurrent = 0;
     if (fBankFiles.empty() || fBankFiles[0].IsNil())
-        throw platform::NilObjectException(std::string(SpreadsheetMessages::kNoTarget));
+        throw platform::NilObjectException(
+            SpreadsheetMessages::Text(SpreadsheetMessages::kNoTarget));
     const std::filesystem::path target = fBankFiles[0].Path();
     const platform::FolderItem dbFile = StatementDatabaseFile();
     if (!dbFile.Exists())
-        throw platform::RuntimeException(std::string(SpreadsheetMessages::kNoDatabase));
+        throw platform::RuntimeException(
+            SpreadsheetMessages::Text(SpreadsheetMessages::kNoDatabase));
     platform::Database db(dbFile.Path());
     if (!db.Connect())
-        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) +
-                                         db.ErrorMessage());
+        throw platform::RuntimeException(SpreadsheetMessages::QueryFailed(db.ErrorMessage()));
     const int64_t L = DECLenFUNCT::ISplitSET > 0 ? DECLenFUNCT::ISplitSET : 500000;
     const MainFilter filter = MainFilter::Current();
     const SqlFragment where = filter.Where();
@@ -408,8 +409,7 @@ void run(const SaldoLookup *saldo)
     const std::optional<std::string> counted =
         db.ScalarText("SELECT COUNT(*) FROM Transactions" + where.sql, where.values);
     if (!counted)
-        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) +
-                                         db.ErrorMessage());
+        throw platform::RuntimeException(SpreadsheetMessages::QueryFailed(db.ErrorMessage()));
     int64_t total = std::strtoll(counted->c_str(), nullptr, 10);
     platform::Statement st;
     try {
@@ -419,7 +419,7 @@ void run(const SaldoLookup *saldo)
         for (size_t i = 0; i < where.values.size(); ++i)
             st.Bind(int(i + 1), where.values[i]);
     } catch (const platform::RuntimeException &e) {
-        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
+        throw platform::RuntimeException(SpreadsheetMessages::QueryFailed(e.what()));
     }
     std::vector<BalanceOnly> balanceOnly;
     try {
@@ -429,7 +429,7 @@ void run(const SaldoLookup *saldo)
         if (total + int64_t(balanceOnly.size()) > L)
             refuseBadNumbers(db, where);
     } catch (const platform::DatabaseException &e) {
-        throw platform::RuntimeException(std::string(SpreadsheetMessages::kQueryFailed) + e.what());
+        throw platform::RuntimeException(SpreadsheetMessages::QueryFailed(e.what()));
     }
     const int colNumber = st.ColumnCount() - 2, colFault = st.ColumnCount() - 1;
     std::vector<int> field(kColumnCount, -1);

@@ -231,23 +231,32 @@ TEST_F(ResultWindowTest, CellsFormatByTypeAndLocale)
 
 TEST_F(ResultWindowTest, TitleRuleAndModes)
 {
+    // What made the rows decides, never the name's words.
     struct Case
     {
-        std::string name, label, title;
+        std::string name, label;
+        bool filtered;
+        std::string title;
     };
     const Case cases[] = {
-        {"Transacties", "Filter: NL01", "Details - Transacties - Filter: NL01"},
-        {"Transacties", "", "Details - Transacties"},
-        {"DRAAITABEL OP tabel: Transactions", "Filter: NL01",
-         "Details - DRAAITABEL OP tabel: Transactions"},
-        {"Quickfilter op kolom A met waarde b", "Filter: NL01",
-         "Details - Quickfilter op kolom A met waarde b"},
-        {"Som velden", "Filter: NL01", "Details - Som velden - Filter: NL01"},
+        {"Transacties", "Filter: NL01", true, "Details - Transacties - Filter: NL01"},
+        {"Transacties", "", true, "Details - Transacties"},
+        {"Transacties", "Filter: NL01", false, "Details - Transacties"},
+        {"Draaitabel op tabel: Transactions", "Filter: NL01", false,
+         "Details - Draaitabel op tabel: Transactions"},
+        {"Pivot table on table: Transactions", "Filter: NL01", false,
+         "Details - Pivot table on table: Transactions"},
+        {"Quickfilter op kolom A met waarde b", "Filter: NL01", true,
+         "Details - Quickfilter op kolom A met waarde b - Filter: NL01"},
+        {"Som velden", "Filter: NL01", true, "Details - Som velden - Filter: NL01"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name + " / " + c.label);
         mainWindow_ = testsupport::MainWindowWithLabel(c.label);
+        DECLenFUNCT::bMainFilterApplies = c.filtered;
         EXPECT_EQ(open(rows(1), c.name)->windowTitle().toStdString(), c.title);
+        // The window took the value; the next one is the main filter's again.
+        EXPECT_TRUE(DECLenFUNCT::bMainFilterApplies);
     }
     for (const std::string mode : {"2", "3", ""}) {
         SCOPED_TRACE(mode);

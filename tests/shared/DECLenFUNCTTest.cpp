@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(DECLenFUNCT, InitialValues)
 {
     // Values a run leaves behind must not survive the reset.
@@ -32,4 +35,33 @@ TEST(DECLenFUNCT, InitialValues)
     EXPECT_EQ(DECLenFUNCT::Tekst(301), ""); // out of range is empty, never an error
     EXPECT_TRUE(DECLenFUNCT::fappDATA.IsNil());
     EXPECT_FALSE(DECLenFUNCT::bUpdateklaar.load());
+}
+
+// The values go where the language's text puts them, each once: a value that
+// holds a mark is not filled in again, a mark without a value stays.
+TEST(DECLenFUNCT, ANumberedTextTakesItsValuesWhereTheLanguagePutsThem)
+{
+    DECLenFUNCT::ResetToInitialValues();
+    const DECLenFUNCT::NumberedText text{7, "Afschrift %1 van rekening %2"};
+    struct Case
+    {
+        const char *own; // the language's text; empty: none loaded
+        std::vector<std::string> values;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", {"3", "NL01"}, "Afschrift 3 van rekening NL01"},
+        {"Konto %2, Auszug %1", {"3", "NL01"}, "Konto NL01, Auszug 3"},
+        {"%1 %2", {"%2", "x"}, "%2 x"},
+        {"%2%1%%1", {"a", "b"}, "ba%a"},
+        {"%1 %3 %", {"a", "b"}, "a %3 %"},
+        {"%0 %10", {"a"}, "%0 a0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.own);
+        DECLenFUNCT::sTeksten[7] = c.own;
+        EXPECT_EQ(DECLenFUNCT::TextOf(text, {c.values[0], c.values.size() > 1 ? c.values[1] : ""}),
+                  c.expected);
+    }
+    DECLenFUNCT::ResetToInitialValues();
 }

@@ -48,6 +48,7 @@ TEST_F(AnalysisMenuTest, EachItemOpensItsResult)
         int text;
         int64_t rows;
         bool extra;
+        bool filtered = true; // the main filter made the rows
     };
     const Case cases[] = {
         {w->MItoonTransactiesDetails(), 52, 9, false},
@@ -57,7 +58,8 @@ TEST_F(AnalysisMenuTest, EachItemOpensItsResult)
         {w->MIbenfordLaw(), 55, 9, true},
         {w->MIdayofweek(), 56, 7, false},
         {w->MIdoubleUseIBAN(), 57, 2, false},
-        {w->MIinfoBANKfile(), 0, 12, false},
+        // The facts of the whole data set.
+        {w->MIinfoBANKfile(), 0, 12, false, false},
     };
     for (const Case &c : cases) {
         ASSERT_NE(c.item, nullptr);
@@ -65,7 +67,7 @@ TEST_F(AnalysisMenuTest, EachItemOpensItsResult)
         const std::string name = c.text ? DECLenFUNCT::Tekst(c.text) : "Info bankbestand(en)";
         ASSERT_FALSE(name.empty());
         const Seen seen = trigger(c.item);
-        EXPECT_EQ(seen.title, "Details - " + name + " - Filter actief");
+        EXPECT_EQ(seen.title, "Details - " + name + (c.filtered ? " - Filter actief" : ""));
         EXPECT_EQ(seen.rows, c.rows);
         EXPECT_EQ(seen.extra, c.extra);
         EXPECT_EQ(DECLenFUNCT::sInstruct, "1");

@@ -6,19 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/ModalDriver.h"
+#include "analysis/WindowSTATUSgeneral.h"
 #include "filters/DatepickField.h"
+#include "filters/Filter.h"
 #include "filters/WindowFilter.h"
 #include "platform/text.h"
 #include "reports/BANKWindowGraphic.h"
 #include "shell/MainWindowFixture.h"
+#include "statements/CAMTMT940.h"
 #include "support/StatementDbBuilder.h"
 #include "support/Wait.h"
 
@@ -52,6 +58,18 @@ const Wording kWordings[] = {
 class FilterLineTest : public MainWindowFixture
 {
   protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        WindowSTATUSgeneral::SetTickMs(20);
+    }
+    void TearDown() override
+    {
+        WindowSTATUSgeneral::SetTask(1, {});
+        WindowSTATUSgeneral::SetTickMs(500);
+        CAMTMT940::ResetToInitialValues();
+        MainWindowFixture::TearDown();
+    }
     Hoofdscherm *startWithAccounts()
     {
         Hoofdscherm *w = start();
@@ -164,6 +182,100 @@ TEST_F(FilterLineTest, ResultAndChartTitlesHoldTheNameAndTheShortForm)
     }
 }
 
+// The main filter is named in a title only where it made the rows: a plain
+// analysis and what is made from its rows, not a smart filter or a pivot
+// (whose query does not read it), nor what is made from theirs, nor the data
+// set's own facts; in every language, whose smart-filter titles are its own.
+TEST_F(FilterLineTest, TheTitleNamesTheMainFilterOnlyWhereItMadeTheRows)
+{
+    Hoofdscherm *w = startWithAccounts();
+    auto smartFilter = [&](bool pivot, bool sumOfColumns) {
+        std::string title = "<no window>", derived = "<no window>";
+        WhenModal<Filter>([pivot](Filter *f) {
+            f->POPMtabel()->setCurrentIndex(1);
+            if (pivot) {
+                f->RBdraaitabel()->click();
+                f->PMdraaiCOL()->setCurrentText("CdtDbtInd");
+                f->PMdraaiROW()->setCurrentText("StmtIBAN");
+                f->PMdraaiVALUE()->setCurrentText("Amt");
+            } else {
+                f->RBfilter()->click();
+                f->POPMveld()->setCurrentText("CdtDbtInd");
+                f->TFfilterwaarde()->setText("CRDT");
+                f->PBtoevoegen()->click();
+            }
+            f->PBuitvoeren()->click();
+        });
+        QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>([&](ADFWindowDetails *d) {
+            title = d->windowTitle().toStdString();
+            if (sumOfColumns) {
+                WhenModal<ADFWindowDetails>(
+                    [&](ADFWindowDetails *sum) {
+                        derived = sum->windowTitle().toStdString();
+                        sum->PBok()->click();
+                    },
+                    d);
+                d->LBdetails_ContextualMenuAction("Som kolommen");
+            }
+            d->PBok()->click();
+        });
+        w->MIsmartfilter()->trigger();
+        testsupport::PumpEvents(20);
+        delete watcher.data();
+        return std::pair{title, derived};
+    };
+    auto sumOfList = [&] {
+        std::string derived = "<no window>";
+        QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>([&](ADFWindowDetails *d) {
+            WhenModal<ADFWindowDetails>(
+                [&](ADFWindowDetails *sum) {
+                    derived = sum->windowTitle().toStdString();
+                    sum->PBok()->click();
+                },
+                d);
+            d->LBdetails_ContextualMenuAction("Som kolommen");
+            d->PBok()->click();
+        });
+        w->MItoonTransactiesDetails()->trigger();
+        testsupport::PumpEvents(20);
+        delete watcher.data();
+        return derived;
+    };
+    for (const Wording &words : kWordings) {
+        switchTo(w, words.code);
+        SCOPED_TRACE(words.code);
+        filterFirst(w, 2);
+        const std::string named = " - " + DECLenFUNCT::Tekst(260);
+        struct Seen
+        {
+            const char *what;
+            std::string title, lead;
+            bool filtered;
+        };
+        const auto [filterTitle, filterSum] = smartFilter(false, true);
+        const auto [pivotTitle, pivotSum] = smartFilter(true, false);
+        const Seen seen[] = {
+            {"analysis", titleOf<ADFWindowDetails>(w->MItoonTransactiesDetails()),
+             "Details - " + DECLenFUNCT::Tekst(52), true},
+            {"sum of the analysis", sumOfList(), "Details - Som velden", true},
+            {"smart filter", filterTitle,
+             "Details - " + DECLenFUNCT::Tekst(96) + ": Transactions [CdtDbtInd|", false},
+            {"sum of the smart filter", filterSum, "Details - Som velden", false},
+            {"pivot", pivotTitle,
+             "Details - " + DECLenFUNCT::Tekst(97) + ": Transactions|CdtDbtInd|StmtIBAN|Amt|",
+             false},
+            {"data set info", titleOf<ADFWindowDetails>(w->MIinfoBANKfile()),
+             "Details - Info bankbestand(en)", false},
+        };
+        for (const Seen &s : seen) {
+            SCOPED_TRACE(s.what);
+            EXPECT_TRUE(platform::StartsWith(s.title, s.lead)) << s.title;
+            EXPECT_EQ(s.title.find(named) != std::string::npos, s.filtered) << s.title;
+            EXPECT_EQ(s.title.find(words.dates) != std::string::npos, s.filtered) << s.title;
+        }
+    }
+}
+
 TEST_F(FilterLineTest, TheLineFollowsTheLanguageAndStaysAfterAReload)
 {
     Hoofdscherm *w = startWithAccounts();
@@ -175,12 +287,22 @@ TEST_F(FilterLineTest, TheLineFollowsTheLanguageAndStaysAfterAReload)
         EXPECT_NE(text.find("2" + std::string(words.ofAll)), std::string::npos) << text;
         EXPECT_NE(text.find(words.dates), std::string::npos) << text;
     }
-    // Every account ticked (as a reload leaves them) and no dates: no restriction.
-    WhenModal<WindowFilter>([](WindowFilter *f) {
+    // The reloads left the filter's two accounts ticked; every account ticked
+    // and no dates: no restriction.
+    int ticked = -1;
+    WhenModal<WindowFilter>([&ticked](WindowFilter *f) {
+        ticked = 0;
+        for (int row = 0; row < f->LBiban()->rowCount(); ++row) {
+            if (f->LBiban()->item(row, 0)->checkState() == Qt::Checked)
+                ++ticked;
+            else
+                f->LBiban_CellClick(row, 0);
+        }
         f->CBdatum()->setChecked(false);
         f->PBok()->click();
     });
     w->BevelBfilter()->click();
+    EXPECT_EQ(ticked, 2);
     EXPECT_EQ(w->LBfilteractief()->text(), "");
     EXPECT_EQ(DECLenFUNCT::sMainFilter, "|");
 }

@@ -2,9 +2,13 @@
 // text number the program reads has a text in all four languages, the Dutch
 // column carries the captions of the layouts, and the build tool refuses a
 // malformed table.
+#include "bankjob/JobMessages.h"
 #include "platform/db.h"
 #include "platform/files.h"
+#include "readers/ReaderMessages.h"
 #include "support/TestEnv.h"
+#include "writers/SpreadsheetMessages.h"
+#include "writers/WriterMessages.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -22,16 +27,18 @@ namespace {
 
 // Every text number some window or command reads.
 const int kInUse[] = {
-    1,   2,   3,   5,   12,  13,  14,  30,  40,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,
-    60,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,
-    99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117,
-    118, 119, 120, 121, 122, 123, 124, 125, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145,
-    146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164,
-    165, 166, 170, 171, 172, 173, 174, 175, 176, 177, 178, 180, 181, 182, 183, 184, 185, 186, 187,
-    188, 189, 200, 201, 204, 205, 206, 207, 208, 209, 211, 212, 213, 214, 215, 216, 217, 218, 219,
-    220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 240, 241, 242,
-    243, 244, 245, 246, 247, 248, 249, 250, 260, 261, 262, 263, 264, 265, 266, 267, 270, 271, 272,
-    273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 286};
+    1,   2,   3,   5,   12,  13,  14,  30,  40,  50,  51,  52,  53,  54,  55,  56,  57,  58,
+    59,  60,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,
+    97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
+    115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 135, 136, 137, 138, 139, 140, 141,
+    142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159,
+    160, 161, 162, 163, 164, 165, 166, 170, 171, 172, 173, 174, 175, 176, 177, 178, 180, 181,
+    182, 183, 184, 185, 186, 187, 188, 189, 200, 201, 204, 205, 206, 207, 208, 209, 211, 212,
+    213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230,
+    231, 232, 233, 234, 235, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 260, 261,
+    262, 263, 264, 265, 266, 267, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281,
+    282, 283, 284, 285, 286, 126, 127, 128, 129, 130, 131, 132, 133, 134, 190, 191, 192, 193,
+    194, 195, 196, 197, 198, 199, 287, 288, 289, 290, 291, 292, 293};
 
 // Dutch captions that the layouts carry for the same numbers.
 const std::map<int, std::string> kLayoutCaptions = {
@@ -120,6 +127,104 @@ const std::map<int, std::string> kLayoutCaptions = {
     {285, "Kies een datum"},
 };
 
+// The texts of the folders' message tables that have a number.
+const DECLenFUNCT::NumberedText kNumbered[] = {
+    ReaderMessages::kNotRead,
+    ReaderMessages::kCutOff,
+    ReaderMessages::kNotWellFormed,
+    ReaderMessages::kCharacterNotAllowed,
+    ReaderMessages::kTagMismatch,
+    ReaderMessages::kUnknownEntity,
+    ReaderMessages::kEntityDeclared,
+    ReaderMessages::kUnreadable,
+    ReaderMessages::kNotWritten,
+    ReaderMessages::kNothingKept,
+    ReaderMessages::kTechnical,
+    JobMessages::kStored,
+    JobMessages::kNotStored,
+    JobMessages::kWithoutEntries,
+    JobMessages::kReplaced,
+    JobMessages::kUnchanged,
+    JobMessages::kRepeated,
+    JobMessages::kOneRepeated,
+    JobMessages::kStatement,
+    JobMessages::kAlsoIn,
+    JobMessages::kAndMore,
+    JobMessages::kUpToTheError,
+    JobMessages::kNotRecognised,
+    JobMessages::kThisFileNotRead,
+    JobMessages::kTheseFilesNotRead,
+    JobMessages::kAndMoreFiles,
+    JobMessages::kStatusTitle,
+    JobMessages::kImportFailed,
+    JobMessages::kExportFailed,
+    JobMessages::kImportFailedUnknown,
+    JobMessages::kExportFailedUnknown,
+    JobMessages::kSaveAs,
+    JobMessages::kChooseBankFiles,
+    JobMessages::kErrorTitle,
+    JobMessages::kToClipboard,
+    JobMessages::kUnbalanced,
+    JobMessages::kAccount,
+    JobMessages::kExportStatement,
+    JobMessages::kDifference,
+    JobMessages::kMoreStatements,
+    JobMessages::kStrictReaders,
+    SpreadsheetMessages::kNotSaved,
+    SpreadsheetMessages::kTooManyColumns,
+    SpreadsheetMessages::kQueryFailed,
+    SpreadsheetMessages::kNoTarget,
+    SpreadsheetMessages::kNoDatabase,
+    SpreadsheetMessages::kNotAnAmount,
+    SpreadsheetMessages::kTooLargeAmount,
+    SpreadsheetMessages::kBelowZeroAmount,
+    SpreadsheetMessages::kBankInfo,
+    SpreadsheetMessages::kField,
+    SpreadsheetMessages::kInfo,
+    SpreadsheetMessages::kIbans,
+    SpreadsheetMessages::kTransactions,
+    SpreadsheetMessages::kCredits,
+    SpreadsheetMessages::kDebits,
+    SpreadsheetMessages::kCreditTotal,
+    SpreadsheetMessages::kDebitTotal,
+    SpreadsheetMessages::kStartDate,
+    SpreadsheetMessages::kEndDate,
+    SpreadsheetMessages::kFileCount,
+    SpreadsheetMessages::kFileNumber,
+    SpreadsheetMessages::kFileName,
+    SpreadsheetMessages::kFileRows,
+    writers::messages::kNoDatabase,
+    writers::messages::kDatabaseDoesNotOpen,
+    writers::messages::kStatementName,
+    writers::messages::kNotADate,
+    writers::messages::kNoCurrency,
+    writers::messages::kBadCurrency,
+    writers::messages::kBadAmount,
+    writers::messages::kBadBalance,
+    writers::messages::kDoesNotFit,
+    writers::messages::kTheAccountNumber,
+    writers::messages::kTheAmount,
+    writers::messages::kThePartyAccount,
+    writers::messages::kDateOutOfRange,
+    writers::messages::kBalanceWithoutDate,
+    writers::messages::kBalanceTooLarge,
+    writers::messages::kAmountTooLarge,
+    writers::messages::kBalanceBelowZero,
+    writers::messages::kAmountBelowZero,
+    writers::messages::kComputedClosingTooLarge,
+    writers::messages::kComputedOpeningTooLarge,
+};
+
+// The value marks "%1" to "%9" a text holds.
+std::multiset<std::string> marks(const std::string &text)
+{
+    std::multiset<std::string> out;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9')
+            out.insert(text.substr(i, 2));
+    return out;
+}
+
 fs::path languageDb()
 {
     return platform::SpecialFolder::Resources().Child("Language.db").Path();
@@ -175,6 +280,25 @@ TEST(LanguageTable, DutchTextsAreTheLayoutCaptions)
     for (const auto &[id, caption] : kLayoutCaptions)
         EXPECT_EQ(db.ScalarText("SELECT NL FROM language WHERE ID = ?", {int64_t(id)}), caption)
             << "text " << id;
+}
+
+// A message's Dutch text is the table's, and every language fills in the
+// same values: a mark left out loses a value, one too many shows as "%3".
+TEST(LanguageTable, TheMessageTablesAreTheTablesTextsWithTheSameValues)
+{
+    platform::Database db(languageDb());
+    ASSERT_TRUE(db.Connect());
+    std::set<int> numbers;
+    for (const DECLenFUNCT::NumberedText &t : kNumbered) {
+        SCOPED_TRACE("text " + std::to_string(t.number));
+        EXPECT_TRUE(numbers.insert(t.number).second) << "two messages share the number";
+        platform::RecordSet rs =
+            db.Select("SELECT NL, EN, DE, FR FROM language WHERE ID = ?", {int64_t(t.number)});
+        ASSERT_EQ(rs.RecordCount(), 1u);
+        EXPECT_EQ(rs.IdxField(1), t.dutch);
+        for (int col = 2; col <= 4; ++col)
+            EXPECT_EQ(marks(rs.IdxField(col)), marks(t.dutch)) << rs.ColumnName(col);
+    }
 }
 
 TEST(LanguageTable, TheBuildToolRefusesAMalformedTable)

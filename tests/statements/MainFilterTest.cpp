@@ -164,3 +164,54 @@ TEST_F(MainFilterTest, BuilderSummaryMatchesTheRows)
 }
 
 } // namespace
+
+// After a reload the filter keeps the accounts the entries hold, compared as
+// the query compares them (the trimmed text, letter for letter, a quote
+// doubled in the literal only); none or all left is no account restriction.
+TEST(MainFilterKeep, TheFilterKeepsTheAccountsTheEntriesHold)
+{
+    struct Case
+    {
+        const char *name;
+        std::string filter;
+        std::vector<std::string> entries;
+        std::string kept;
+        std::vector<std::string> flags;
+    };
+    const Case cases[] = {
+        {"no account part", "|" + kDates, {"1|NL01", "1|NL02"}, "|" + kDates, {"1|NL01", "1|NL02"}},
+        {"none held", kTwo + "|", {"1|NL03", "1| NL04"}, "|", {"1|NL03", "1| NL04"}},
+        {"none held, the dates stay", kTwo + "|" + kDates, {"1|NL03"}, "|" + kDates, {"1|NL03"}},
+        {"one held",
+         kTwo + "|",
+         {"1|NL02 ", "1| NL03"},
+         "StmtIBAN IN ('NL02')|",
+         {"1|NL02 ", "0| NL03"}},
+        {"all held", kTwo + "|", {"1|NL02 ", "1| NL01"}, "|", {"1|NL02 ", "1| NL01"}},
+        {"the same set",
+         kTwo + "|",
+         {"1|NL01 ", "1| NL02", "1| NL03"},
+         kTwo + "|",
+         {"1|NL01 ", "1| NL02", "0| NL03"}},
+        {"letter case differs",
+         "StmtIBAN IN ('nl01')|",
+         {"1|NL01", "1|NL02"},
+         "|",
+         {"1|NL01", "1|NL02"}},
+        {"a quote",
+         "StmtIBAN IN ('IE29''X','NL01')|",
+         {"1|IE29'X", "1|NL02"},
+         "StmtIBAN IN ('IE29''X')|",
+         {"1|IE29'X", "0|NL02"}},
+        {"no entries", kTwo + "|" + kDates, {}, "|" + kDates, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DECLenFUNCT::sMainFilter = c.filter;
+        DECLenFUNCT::sFILTERoptionsIBAN = c.entries;
+        EXPECT_EQ(DECLenFUNCT::KeepMainFilterToAccounts(), c.kept != c.filter);
+        EXPECT_EQ(DECLenFUNCT::sMainFilter, c.kept);
+        EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN, c.flags);
+    }
+    DECLenFUNCT::ResetToInitialValues();
+}

@@ -19,9 +19,10 @@ bool ScriptedDialogs::Question(const std::string &, const std::string &text, con
 }
 
 std::vector<std::filesystem::path>
-ScriptedDialogs::OpenFiles(const std::string &, const std::filesystem::path &startFolder,
+ScriptedDialogs::OpenFiles(const std::string &title, const std::filesystem::path &startFolder,
                            const std::vector<FileType> &types, bool)
 {
+    openTitles.push_back(title);
     startFolders.push_back(startFolder);
     fileTypes.push_back(types);
     if (openAnswers.empty())

@@ -31,6 +31,7 @@ class ScriptedDialogs : public platform::Dialogs
     std::vector<std::string> questions;
     std::vector<std::string> saveSuggestions;
     std::vector<std::string> saveTitles;
+    std::vector<std::string> openTitles;
     std::vector<std::filesystem::path> startFolders;
     std::vector<std::vector<FileType>> fileTypes;
 
