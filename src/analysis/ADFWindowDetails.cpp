@@ -144,7 +144,6 @@ void ADFWindowDetails::Event_Open()
     const std::string &name = DECLenFUNCT::sWindowName;
     setWindowTitle(qs(ResultWindowFrame::Title("Details - ", name)));
     DataSetAdd = DECLenFUNCT::Dshare;
-    listed_ = DataSetAdd;
     frame_->save->setEnabled(DataSetAdd != nullptr);
     Showdata();
 }
@@ -518,15 +517,18 @@ void ADFWindowDetails::derive(
 void ADFWindowDetails::SortOnColumn(int column)
 {
     ListAllRows();
-    if (!listed_ || column < 0 || column >= listed_->colcount) {
+    if (!DataSetAdd || column < 0 || column >= DataSetAdd->colcount) {
         showSortIndicator();
         return;
     }
     const bool descending = column == sortColumn_ && !sortDescending_;
+    // Ties keep the order on screen, so a sort on a second column keeps the
+    // first within each of its values.
+    const DatasetRef shownRows = DataSetAdd;
     DatasetRef sorted;
     const bool ended = runShowingWork([&](WindowSTATUSgeneral &w) {
         w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
-        sorted = ResultCommands::Sorted(*listed_, column, descending,
+        sorted = ResultCommands::Sorted(*shownRows, column, descending,
                                         [&w](int64_t) { return w.StopRequested(); });
     });
     // Cancelled, failed or a column without an order: the list stays as it was.

@@ -75,7 +75,7 @@ class ADFWindowDetails : public QDialog
     void ListAllRows();
     // A click on a column heading: the rows sorted on that column, ascending,
     // and on a second click descending; rows of equal cells keep the order
-    // the window opened with. The heading shows the sort.
+    // they were shown in (a stable sort). The heading shows the sort.
     void SortOnColumn(int column);
     // The column sorted on (-1 none) and whether descending.
     int SortColumn() const { return sortColumn_; }
@@ -122,8 +122,6 @@ class ADFWindowDetails : public QDialog
     ResultListModel *model_ = nullptr;
     std::unique_ptr<ResultWindowFrame> frame_;
     std::string widths_;
-    // The rows in the order the window opened with, which a sort starts from.
-    DatasetRef listed_;
     QTimer *follow_ = nullptr;
     int sortColumn_ = -1;
     bool sortDescending_ = false;

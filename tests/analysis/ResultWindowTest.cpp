@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -819,3 +821,112 @@ TEST_F(ResultWindowTest, AListShowsItsFirstRowsAndTheCountFollows)
 }
 
 } // namespace
+
+namespace {
+
+// The list's order of two cells of a column of this type, written apart from
+// the program: amounts and counts as numbers, dates as their text, other texts
+// ignoring the case of A to Z.
+bool before(const std::string &a, const std::string &b, int64_t type)
+{
+    if (type == 2 || type == 5)
+        return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr);
+    if (type == 3)
+        return a < b;
+    auto lower = [](std::string s) {
+        for (char &c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return s;
+    };
+    return lower(a) < lower(b);
+}
+
+// Insertion sort: stable by its construction, whatever the library does.
+Table stablySorted(Table rows, int64_t column, int64_t type, bool descending)
+{
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const std::string &a = rows[j - 1][size_t(column)], &b = rows[j][size_t(column)];
+            if (!(descending ? before(a, b, type) : before(b, a, type)))
+                break;
+            std::swap(rows[j - 1], rows[j]);
+        }
+    return rows;
+}
+
+} // namespace
+
+// A sort on a second heading keeps the first sort within its ties, as a
+// spreadsheet does: every ordered pair of columns, each way up, against an
+// independent stable sort of the rows as they were shown; for a list held in
+// memory and for the transaction list, which sorts through its own query.
+TEST_F(ResultWindowTest, ASecondSortKeepsTheFirstWithinEachValueOfTheSecond)
+{
+    // Few values per column, so every sort meets many ties.
+    const char *names[] = {"alpha", "Beta", "Alpha", "gamma", "beta"};
+    const char *days[] = {"2024-03-01", "2024-01-15", "2024-02-29"};
+    const char *amounts[] = {"20", "-5", "100", "20.0", "3"};
+    auto held = std::make_shared<Dataset>();
+    held->AddHead("Naam", 1);
+    held->AddHead("Datum", 3);
+    held->AddHead("Bedrag", 2);
+    held->AddHead("Nr", 5);
+    testsupport::Rows rows;
+    for (int r = 0; r < 30; ++r) {
+        held->sData.insert(held->sData.end(), {names[(r * 7) % 5], days[(r * 5 + r / 4) % 3],
+                                               amounts[(r * 3 + r / 5) % 5], std::to_string(r)});
+        rows.push_back({kA.substr(0, 17) + std::to_string(r % 2), days[(r * 5 + r / 4) % 3],
+                        days[(r * 2) % 3], amounts[(r * 3 + r / 5) % 5] + std::string(),
+                        r % 3 ? "CRDT" : "DBIT", "u", names[(r * 7) % 5], "i" + std::to_string(r)});
+    }
+    held->rowcount = 30;
+    testsupport::StatementDbBuilder(dataFile())
+        .Transactions({"StmtIBAN", "BookgDt", "ValDt", "Amt", "CdtDbtInd", "Ustrd", "PartyNm",
+                       "AddtlNtryInf"},
+                      rows)
+        .Summarize();
+
+    struct List
+    {
+        const char *name;
+        std::function<DatasetRef()> make;
+        std::vector<int> columns; // the columns sorted on
+    };
+    const List lists[] = {
+        {"held", [&held] { return held; }, {0, 1, 2}},
+        {"transaction list", [] { return Fendrix::TransactionList(); }, {0, 1, 3, 5}},
+    };
+    int cases = 0;
+    for (const List &list : lists)
+        for (int first : list.columns)
+            for (int second : list.columns)
+                for (int way = 0; way < 4; ++way) {
+                    if (first == second)
+                        continue;
+                    const bool firstDown = way & 1, secondDown = way & 2;
+                    SCOPED_TRACE(std::string(list.name) + ": " + std::to_string(first) +
+                                 (firstDown ? " down" : " up") + ", then " +
+                                 std::to_string(second) + (secondDown ? " down" : " up"));
+                    ADFWindowDetails *w = open(list.make());
+                    const Table shown = rowsOf(*w->DataSetAdd);
+                    ASSERT_EQ(shown.size(), 30u);
+                    QHeaderView *header = w->LBdetails()->horizontalHeader();
+                    // A second click on a heading sorts it the other way.
+                    for (int click = 0; click <= int(firstDown); ++click)
+                        emit header->sectionClicked(first);
+                    for (int click = 0; click <= int(secondDown); ++click)
+                        emit header->sectionClicked(second);
+                    const auto type = [w](int c) { return w->DataSetAdd->GetType(c + 1); };
+                    const Table expected =
+                        stablySorted(stablySorted(shown, first, type(first), firstDown), second,
+                                     type(second), secondDown);
+                    EXPECT_EQ(w->SortColumn(), second);
+                    EXPECT_EQ(w->SortDescending(), secondDown);
+                    EXPECT_EQ(rowsOf(*w->DataSetAdd), expected);
+                    EXPECT_EQ(counter(w), "30 / 30");
+                    windows_.clear();
+                    ++cases;
+                }
+    EXPECT_EQ(cases, (6 + 12) * 4);
+}
