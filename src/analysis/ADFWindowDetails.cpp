@@ -34,6 +34,8 @@ namespace {
 
 // A block is appended once the top row has moved this far past the last load.
 constexpr int64_t kLoadDistance = 20000;
+// Rows of a list's order waited for between two looks at Cancel.
+constexpr int64_t kOrderStep = 65536;
 
 QString qs(const std::string &s)
 {
@@ -274,12 +276,27 @@ void ADFWindowDetails::PBopslaanODS_Action()
 {
     if (!DataSetAdd)
         return;
-    ListAllRows();
     const std::vector<platform::FileType> types = {{"XLSX/Excel", {"xlsx"}}};
     const auto target =
         ResultWindowFrame::AskSaveTarget("Opslaan als XLSX/Excel", "ExportDetails.xlsx", types);
     if (!target)
         return;
+    // A list still reading its order is waited for under the status window,
+    // shown at once with its Cancel, which leaves no file.
+    if (LazyDataset *f = following()) {
+        const bool read = runShowingWork(
+            [f](WindowSTATUSgeneral &w) {
+                w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+                while (!f->OrderRead() && !w.StopRequested()) {
+                    f->Reach(f->Reached() + kOrderStep);
+                    w.iUITVcount.store(f->Reached(), std::memory_order_release);
+                }
+            },
+            0);
+        if (!read)
+            return;
+    }
+    ListAllRows();
     DECLenFUNCT::Dshare = DataSetAdd;
     DECLenFUNCT::Fshare = platform::FolderItem(*target);
     DECLenFUNCT::iTaskprogressBar = 2;
@@ -409,7 +426,7 @@ void ADFWindowDetails::copyAllRows()
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-bool ADFWindowDetails::runShowingWork(const Work &work)
+bool ADFWindowDetails::runShowingWork(const Work &work, int showAfterMs)
 {
     bool ended = false;
     std::string failure;
@@ -427,7 +444,7 @@ bool ADFWindowDetails::runShowingWork(const Work &work)
             }
             w.Finish();
         },
-        Fendrix::kShowWorkAfterMs);
+        showAfterMs < 0 ? Fendrix::kShowWorkAfterMs : showAfterMs);
     if (!failure.empty()) {
         failed(failure);
         return false;

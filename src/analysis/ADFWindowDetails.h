@@ -110,9 +110,9 @@ class ADFWindowDetails : public QDialog
     void copyCell();
     using Work = std::function<void(WindowSTATUSgeneral &)>;
     // Runs work on the general status window's worker, which shows with its
-    // Cancel once the work has taken 0.3 s; false after Cancel. A database
-    // failure is said and answers false too.
-    bool runShowingWork(const Work &work);
+    // Cancel once the work has taken showAfterMs (below 0: 0.3 s); false
+    // after Cancel. A database failure is said and answers false too.
+    bool runShowingWork(const Work &work, int showAfterMs = -1);
     void derive(const std::function<DatasetRef(const ResultCommands::Progress &)> &make,
                 const std::string &name);
     void failed(const std::string &message);

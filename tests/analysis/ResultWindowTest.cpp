@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "analysis/ResultCommands.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform_ui/ui.h"
 #include "shared/LazyDataset.h"
 #include "support/MainWindowStub.h"
@@ -36,6 +38,7 @@
 #include "writers/ODSwrite.h"
 
 using namespace analysistest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -929,4 +932,67 @@ TEST_F(ResultWindowTest, ASecondSortKeepsTheFirstWithinEachValueOfTheSecond)
                     ++cases;
                 }
     EXPECT_EQ(cases, (6 + 12) * 4);
+}
+
+// Saving a list that is still reading its order shows the status window at
+// once, with its Cancel, which leaves the old file and nothing beside it;
+// left to run, the workbook holds every row.
+TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOnce)
+{
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 400000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
+    }
+    (void)Fendrix::TransactionList(); // the list's index, as after an import
+    const fs::path folder = folder_ / "bewaard";
+    fs::create_directories(folder);
+    const fs::path target = folder / "lijst.xlsx";
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "left to run");
+        platform::WriteFileBytes(target, "old");
+        // Opened and saved in one turn of the event loop, as a click at once would.
+        DECLenFUNCT::Dshare = Fendrix::TransactionList({}, nullptr, true);
+        DECLenFUNCT::sInstruct = "1";
+        windows_.push_back(std::make_unique<ADFWindowDetails>());
+        ADFWindowDetails *w = windows_.back().get();
+        w->show();
+        auto *list = dynamic_cast<LazyDataset *>(w->DataSetAdd.get());
+        ASSERT_NE(list, nullptr);
+        if (list->OrderRead())
+            GTEST_SKIP() << "the order was read before the save could start";
+        dialogs_->saveAnswers.push_back(target);
+        bool orderReadAtFirstSight = true;
+        int shown = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *s = qobject_cast<WindowSTATUSgeneral *>(QApplication::activeModalWidget());
+            if (!s || !s->isVisible() || s->property("seen").toBool())
+                return;
+            s->setProperty("seen", true);
+            if (++shown == 1)
+                orderReadAtFirstSight = list->OrderRead();
+            if (cancel)
+                s->PushButton1()->click();
+        });
+        watch.start(1);
+        w->PBopslaanODS()->click();
+        watch.stop();
+        EXPECT_GE(shown, 1);
+        EXPECT_FALSE(orderReadAtFirstSight);
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"lijst.xlsx"});
+        if (cancel) {
+            EXPECT_EQ(platform::ReadFileBytes(target), "old");
+        } else {
+            EXPECT_EQ(platform::ReadFileHead(target, 2), "PK");
+            EXPECT_EQ(counter(w), "400009 / 400009");
+        }
+        windows_.clear();
+    }
 }
