@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -965,24 +967,37 @@ TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOn
         if (list->OrderRead())
             GTEST_SKIP() << "the order was read before the save could start";
         dialogs_->saveAnswers.push_back(target);
-        bool orderReadAtFirstSight = true;
+        // Seen as each status window comes on screen: the first still finds
+        // the list following its order, which only the end of the wait ends.
+        bool followingAtFirstSight = false;
         int shown = 0;
+        struct OnShow : QObject
+        {
+            std::function<void(QObject *)> seen;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show && qobject_cast<WindowSTATUSgeneral *>(o))
+                    seen(o);
+                return false;
+            }
+        } onShow;
+        onShow.seen = [&](QObject *) {
+            if (++shown == 1)
+                followingAtFirstSight = list->Following();
+        };
+        qApp->installEventFilter(&onShow);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto *s = qobject_cast<WindowSTATUSgeneral *>(QApplication::activeModalWidget());
-            if (!s || !s->isVisible() || s->property("seen").toBool())
-                return;
-            s->setProperty("seen", true);
-            if (++shown == 1)
-                orderReadAtFirstSight = list->OrderRead();
-            if (cancel)
+            if (s && s->isVisible() && cancel)
                 s->PushButton1()->click();
         });
         watch.start(1);
         w->PBopslaanODS()->click();
         watch.stop();
+        qApp->removeEventFilter(&onShow);
         EXPECT_GE(shown, 1);
-        EXPECT_FALSE(orderReadAtFirstSight);
+        EXPECT_TRUE(followingAtFirstSight);
         std::vector<std::string> names;
         for (const auto &e : fs::directory_iterator(folder))
             names.push_back(e.path().filename().string());
