@@ -507,6 +507,43 @@ TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
 }
 
+// An import of files that bring a statement again always ends with the box
+// that names them, import after import, also when the loaded set's list is
+// still being prepared from the import before.
+TEST_F(MainWindowCommands, EveryImportOfRepeatedStatementsEndsWithItsBox)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    const std::string xml =
+        platform::ReadFileBytes(fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml");
+    const fs::path first = outside("eerste.053.xml");
+    platform::WriteFileBytes(first, xml);
+    std::vector<fs::path> fourteen;
+    for (int k = 1; k <= 14; ++k) {
+        fourteen.push_back(outside("herhaald-" + std::to_string(100 + k) + ".053.xml"));
+        platform::WriteFileBytes(fourteen.back(), xml);
+    }
+    int boxes = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        shown().messages.clear();
+        shown().openAnswers = {{first}};
+        w->PBopen()->click();
+        shown().openAnswers = {fourteen};
+        w->PBopen()->click();
+        const bool box =
+            std::any_of(shown().messages.begin(), shown().messages.end(),
+                        [](const testsupport::ScriptedDialogs::Shown &m) {
+                            return m.text.find("26 afschriften stonden al") != std::string::npos;
+                        });
+        EXPECT_TRUE(box) << (shown().messages.empty() ? std::string("no message")
+                                                      : shown().messages.back().text);
+        boxes += box;
+    }
+    EXPECT_EQ(boxes, 8);
+    StatusBANK::ResetTimings();
+}
+
 TEST_F(MainWindowCommands, AnImportThatGivesNoRowsKeepsTheLoadedDataSet)
 {
     StatusBANK::SetTimings(10, 10, 10);
