@@ -34,6 +34,8 @@ namespace {
 
 // A block is appended once the top row has moved this far past the last load.
 constexpr int64_t kLoadDistance = 20000;
+// Rows of a list's order waited for between two looks at Cancel.
+constexpr int64_t kOrderStep = 65536;
 
 QString qs(const std::string &s)
 {
@@ -146,7 +148,6 @@ void ADFWindowDetails::Event_Open()
     DECLenFUNCT::bMainFilterApplies = true;
     setWindowTitle(qs(ResultWindowFrame::Title("Details - ", name, mainFilterApplies_)));
     DataSetAdd = DECLenFUNCT::Dshare;
-    listed_ = DataSetAdd;
     frame_->save->setEnabled(DataSetAdd != nullptr);
     Showdata();
 }
@@ -277,12 +278,27 @@ void ADFWindowDetails::PBopslaanODS_Action()
 {
     if (!DataSetAdd)
         return;
-    ListAllRows();
     const std::vector<platform::FileType> types = {{"XLSX/Excel", {"xlsx"}}};
     const auto target =
         ResultWindowFrame::AskSaveTarget("Opslaan als XLSX/Excel", "ExportDetails.xlsx", types);
     if (!target)
         return;
+    // A list still reading its order is waited for under the status window,
+    // shown at once with its Cancel, which leaves no file.
+    if (LazyDataset *f = following()) {
+        const bool read = runShowingWork(
+            [f](WindowSTATUSgeneral &w) {
+                w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+                while (!f->OrderRead() && !w.StopRequested()) {
+                    f->Reach(f->Reached() + kOrderStep);
+                    w.iUITVcount.store(f->Reached(), std::memory_order_release);
+                }
+            },
+            0);
+        if (!read)
+            return;
+    }
+    ListAllRows();
     DECLenFUNCT::Dshare = DataSetAdd;
     DECLenFUNCT::Fshare = platform::FolderItem(*target);
     DECLenFUNCT::iTaskprogressBar = 2;
@@ -412,7 +428,7 @@ void ADFWindowDetails::copyAllRows()
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-bool ADFWindowDetails::runShowingWork(const Work &work)
+bool ADFWindowDetails::runShowingWork(const Work &work, int showAfterMs)
 {
     bool ended = false;
     std::string failure;
@@ -430,7 +446,7 @@ bool ADFWindowDetails::runShowingWork(const Work &work)
             }
             w.Finish();
         },
-        Fendrix::kShowWorkAfterMs);
+        showAfterMs < 0 ? Fendrix::kShowWorkAfterMs : showAfterMs);
     if (!failure.empty()) {
         failed(failure);
         return false;
@@ -521,15 +537,18 @@ void ADFWindowDetails::derive(
 void ADFWindowDetails::SortOnColumn(int column)
 {
     ListAllRows();
-    if (!listed_ || column < 0 || column >= listed_->colcount) {
+    if (!DataSetAdd || column < 0 || column >= DataSetAdd->colcount) {
         showSortIndicator();
         return;
     }
     const bool descending = column == sortColumn_ && !sortDescending_;
+    // Ties keep the order on screen, so a sort on a second column keeps the
+    // first within each of its values.
+    const DatasetRef shownRows = DataSetAdd;
     DatasetRef sorted;
     const bool ended = runShowingWork([&](WindowSTATUSgeneral &w) {
         w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
-        sorted = ResultCommands::Sorted(*listed_, column, descending,
+        sorted = ResultCommands::Sorted(*shownRows, column, descending,
                                         [&w](int64_t) { return w.StopRequested(); });
     });
     // Cancelled, failed or a column without an order: the list stays as it was.

@@ -76,7 +76,7 @@ class ADFWindowDetails : public QDialog
     void ListAllRows();
     // A click on a column heading: the rows sorted on that column, ascending,
     // and on a second click descending; rows of equal cells keep the order
-    // the window opened with. The heading shows the sort.
+    // they were shown in (a stable sort). The heading shows the sort.
     void SortOnColumn(int column);
     // The column sorted on (-1 none) and whether descending.
     int SortColumn() const { return sortColumn_; }
@@ -111,9 +111,9 @@ class ADFWindowDetails : public QDialog
     void copyCell();
     using Work = std::function<void(WindowSTATUSgeneral &)>;
     // Runs work on the general status window's worker, which shows with its
-    // Cancel once the work has taken 0.3 s; false after Cancel. A database
-    // failure is said and answers false too.
-    bool runShowingWork(const Work &work);
+    // Cancel once the work has taken showAfterMs (below 0: 0.3 s); false
+    // after Cancel. A database failure is said and answers false too.
+    bool runShowingWork(const Work &work, int showAfterMs = -1);
     void derive(const std::function<DatasetRef(const ResultCommands::Progress &)> &make,
                 const std::string &name);
     void failed(const std::string &message);
@@ -123,8 +123,6 @@ class ADFWindowDetails : public QDialog
     ResultListModel *model_ = nullptr;
     std::unique_ptr<ResultWindowFrame> frame_;
     std::string widths_;
-    // The rows in the order the window opened with, which a sort starts from.
-    DatasetRef listed_;
     QTimer *follow_ = nullptr;
     int sortColumn_ = -1;
     bool sortDescending_ = false;

@@ -120,6 +120,16 @@ void StatusBANK::Event_Open()
         move(platform::CentredCoordinate(int(x), int(w), width()),
              platform::CentredCoordinate(int(y), int(h), height()));
     targetExisted_ = !fBankFiles.empty() && fBankFiles[0].Exists();
+    if (platform::EqualsCI(sBANKactie.Get(), "READ")) {
+        // From the first picture on, the counter says how much there is to read.
+        importBytes_ = 0;
+        for (const platform::FolderItem &f : fBankFiles)
+            importBytes_ += std::max<int64_t>(0, f.Length());
+        lbStatinfo_->setText(QStringLiteral("Start inlezen bankbestand"));
+        lbVantot_->setText(QString::fromStdString(importCounter(0, 0, 0)));
+        lbFileStatus_->setText(QString::fromStdString(
+            CounterText(fBankFiles.empty() ? 0 : 1, int64_t(fBankFiles.size()))));
+    }
     thread_.Start([this] { ThreadADF_Run(); });
 }
 
@@ -141,8 +151,9 @@ void StatusBANK::switchTimerOn()
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // The first tick of the phase at once, not a period later.
             if (!ending_ && !timer_.isActive())
-                timer_.start();
+                timer_.start(0);
         },
         Qt::QueuedConnection);
 }
@@ -184,9 +195,30 @@ std::string StatusBANK::CounterText(int64_t a, int64_t b)
     return platform::IntText(a) + " / " + platform::IntText(b);
 }
 
+std::string StatusBANK::ByteCounterText(double percent, int64_t total)
+{
+    total = std::max<int64_t>(total, 0);
+    const int64_t unit = total >= 10'000'000 ? 1'000'000 : total >= 10'000 ? 1000 : 1;
+    const char *name = unit == 1'000'000 ? " MB" : unit == 1000 ? " kB" : " B";
+    const double part = std::clamp(percent, 0.0, 100.0) / 100.0 * double(total);
+    // Whole units, the part rounded down: the counter never runs ahead of the bar.
+    const int64_t whole = (total + unit / 2) / unit;
+    return CounterText(std::min(int64_t(part) / unit, whole), whole) + name;
+}
+
+std::string StatusBANK::importCounter(double percent, int64_t current, int64_t total) const
+{
+    const int64_t bytes =
+        CAMTMT940::iJOBbytesTotal > 0 ? int64_t(CAMTMT940::iJOBbytesTotal) : importBytes_;
+    return bytes > 0 && percent >= 0 ? ByteCounterText(percent, bytes)
+                                     : CounterText(current, total);
+}
+
 void StatusBANK::ADFtimer_Action()
 {
     using namespace CAMTMT940;
+    if (timer_.interval() != tickMs_)
+        timer_.setInterval(tickMs_);
     if (ending_)
         return;
     // The job has ended only when the worker's run is over; a reader's done
@@ -234,12 +266,14 @@ void StatusBANK::ADFtimer_Action()
                             : tot <= 0 && bytes > 0 ? ProgressPercent(iBANKbytesRead, bytes)
                                                     : ProgressPercent(cur, tot);
     if (reading) {
+        // The counter says what the bar counts.
         if (platform::EqualsCI(status, "START"))
-            show("Start inlezen bankbestand", "0 / 0", job >= 0 ? job : 0);
+            show("Start inlezen bankbestand", importCounter(job >= 0 ? job : 0, 0, 0),
+                 job >= 0 ? job : 0);
         else if (platform::EqualsCI(status, "TRAN"))
             show(type == kTypeCAMT || type == kTypeOFX ? "Lezen van bankmutaties"
                                                        : "Analyseren en omzetten regels",
-                 CounterText(cur, tot), progress);
+                 importCounter(job >= 0 ? progress : -1, cur, tot), progress);
     } else {
         if (platform::EqualsCI(status, "HEAD"))
             show("Header aanmaken", "0 / 0", 0);
@@ -266,10 +300,13 @@ void StatusBANK::doneDisplay()
     // Between two files of an import the bar stays where the import is.
     const bool between = platform::EqualsCI(CAMTMT940::sBANKactie.Get(), "READ") &&
                          !thread_.Finished() && BankJob::ImportPercent() >= 0;
-    pb_->setValue(between ? int(importProgress()) : 100);
+    const double bar = between ? importProgress() : 100;
+    pb_->setValue(int(bar));
     pb_->repaint();
     const int64_t tot = CAMTMT940::iBANKtotal;
-    lbVantot_->setText(QString::fromStdString(CounterText(tot, tot)));
+    const bool importing = platform::EqualsCI(CAMTMT940::sBANKactie.Get(), "READ");
+    lbVantot_->setText(
+        QString::fromStdString(importing ? importCounter(bar, tot, tot) : CounterText(tot, tot)));
     if (platform::EqualsCI(CAMTMT940::sBANKactie.Get(), "WRITE"))
         lbFileStatus_->setText(QString::fromStdString(
             CounterText(CAMTMT940::iBANKfileCurrent, CAMTMT940::iBANKfileCount)));

@@ -37,6 +37,10 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     // Progress in per cent for the bar, kept within 0..100.
     static double ProgressPercent(int64_t current, int64_t total);
     static std::string CounterText(int64_t a, int64_t b);
+    // The counter over an import's bar, which follows the bytes of all its
+    // files: the part of total that percent stands for, of total, in one
+    // unit (bytes, kB or MB by the size of total), such as "153 / 498 MB".
+    static std::string ByteCounterText(double percent, int64_t total);
     // The message for files[index] not being recognised, in the interface
     // language: it names that file and the files after it, which were not
     // read, and says whether the loaded data set was replaced.
@@ -74,6 +78,10 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     void switchTimerOn();
     // BankJob::ImportPercent, never below what the bar showed before.
     double importProgress();
+    // The counter for the bar's percent: the bytes it stands for when the
+    // import knows the bytes of its files, else (or with a percent below 0,
+    // a bar that does not follow them) the reader's count.
+    std::string importCounter(double percent, int64_t current, int64_t total) const;
     void doneDisplay();
     void endSequence();
     void notRecognisedSequence();
@@ -104,6 +112,7 @@ class StatusBANK : public platform::OpenOnce<QDialog>, public platform::SingleWi
     std::string exportWarning_; // the same
 
     double importShown_ = 0;
+    int64_t importBytes_ = 0; // of all files, as the window opened
     bool ending_ = false;
     bool closingByProgram_ = false;
     bool targetExisted_ = false;

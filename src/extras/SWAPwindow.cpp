@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "extras/SwapStore.h"
 #include "platform_ui/ui.h"
@@ -29,6 +30,12 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption, cons
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+SWAPwindow::WorkRunner &workRunner()
+{
+    static SWAPwindow::WorkRunner runner;
+    return runner;
 }
 
 platform::Database *settings()
@@ -54,6 +61,11 @@ std::string selectedCode(QTreeWidget *list)
     return item->text(0).toStdString();
 }
 } // namespace
+
+void SWAPwindow::SetWorkRunner(WorkRunner runner)
+{
+    workRunner() = std::move(runner);
+}
 
 SWAPwindow::SWAPwindow() : OpenOnce(nullptr)
 {
@@ -169,8 +181,27 @@ void SWAPwindow::PBchooseSWAP_Action()
     std::string code = selectedCode(lbSwapFiles_);
     if (!db || code.empty())
         return;
-    SwapStore::ChooseResult r = SwapStore::Choose(db, DECLenFUNCT::fSWAPfolder.Path(), code,
-                                                  CAMTMT940::StatementDatabaseFile().Path());
+    // A large copy takes seconds to check and take in: the work runs under
+    // the status window from its start, and Cancel leaves the loaded set.
+    const SwapStore::Replace replace = [](const std::filesystem::path &copy,
+                                          const std::filesystem::path &dataFile) {
+        // Not run at all (cancelled at once) is cancelled; what ran says itself.
+        DatabaseTransfer::Result result;
+        result.status = DatabaseTransfer::Result::Cancelled;
+        const Work work = [&](const Progress &progress) {
+            result = DatabaseTransfer::ReplaceWith(copy, dataFile, [&progress](int step) {
+                return progress(step, DatabaseTransfer::kSteps);
+            });
+        };
+        if (workRunner())
+            workRunner()(work);
+        else
+            work([](int64_t, int64_t) { return false; });
+        return result;
+    };
+    SwapStore::ChooseResult r =
+        SwapStore::Choose(db, DECLenFUNCT::fSWAPfolder.Path(), code,
+                          CAMTMT940::StatementDatabaseFile().Path(), replace);
     switch (r.status) {
     case SwapStore::ChooseResult::Chosen:
         accept();
@@ -186,6 +217,7 @@ void SWAPwindow::PBchooseSWAP_Action()
         tell(166, "De code van deze kopie kan geen bestandsnaam zijn; de kopie is niet gebruikt.");
         break;
     case SwapStore::ChooseResult::NoSettings:
+    case SwapStore::ChooseResult::Cancelled: // the loaded data set stays; the window too
         break;
     }
 }

@@ -4,6 +4,9 @@
 // at a time; closing it destroys it.
 #include <QDialog>
 
+#include <cstdint>
+#include <functional>
+
 #include "platform_ui/OpenOnce.h"
 #include "platform_ui/SingleWindow.h"
 
@@ -31,6 +34,17 @@ class SWAPwindow : public platform::OpenOnce<QDialog>, public platform::SingleWi
     void PBannuleren_Action();
     // Refills the list from table Swap.
     void UpdateLBswapFiles();
+
+    // Long work of the window (putting a chosen copy in place). It tells
+    // progress the step it is at of the steps there are, now and then, and
+    // stops when progress answers true.
+    using Progress = std::function<bool(int64_t step, int64_t steps)>;
+    using Work = std::function<void(const Progress &progress)>;
+    // Runs work under a status window with Cancel, shown from its start;
+    // false when the user cancelled. The program sets the general status
+    // window; without one the work runs here and cannot be cancelled.
+    using WorkRunner = std::function<bool(const Work &work)>;
+    static void SetWorkRunner(WorkRunner runner);
 
   private:
     friend class platform::SingleWindow<SWAPwindow>;

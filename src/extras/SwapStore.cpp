@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/text.h"
-#include "statements/DatabaseTransfer.h"
 
 namespace fs = std::filesystem;
 
@@ -134,7 +133,7 @@ SaveResult Save(platform::Database *db, const fs::path &dataFile, const fs::path
 }
 
 ChooseResult Choose(platform::Database *db, const fs::path &folder, const std::string &code,
-                    const fs::path &dataFile)
+                    const fs::path &dataFile, const Replace &replace)
 {
     ChooseResult r;
     if (!db || !db->IsOpen()) {
@@ -154,8 +153,11 @@ ChooseResult Choose(platform::Database *db, const fs::path &folder, const std::s
         return r;
     }
     DatabaseTransfer::Result replaced =
-        DatabaseTransfer::ReplaceWith(CopyFile(folder, code), dataFile);
-    if (!replaced.Ok()) {
+        replace ? replace(CopyFile(folder, code), dataFile)
+                : DatabaseTransfer::ReplaceWith(CopyFile(folder, code), dataFile);
+    if (replaced.status == DatabaseTransfer::Result::Cancelled) {
+        r.status = ChooseResult::Cancelled;
+    } else if (!replaced.Ok()) {
         r.status = ChooseResult::Failed;
         r.error = replaced.error;
     }

@@ -6,8 +6,11 @@
 // separator, a control character, "." or "..") is never used as a name.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "statements/DatabaseTransfer.h"
 
 namespace platform {
 class Database;
@@ -54,16 +57,21 @@ SaveResult Save(platform::Database *db, const std::filesystem::path &dataFile,
 
 struct ChooseResult
 {
-    enum Status { Chosen, NoSettings, Missing, Failed, UnsafeCode };
+    enum Status { Chosen, NoSettings, Missing, Failed, UnsafeCode, Cancelled };
     Status status = Chosen;
     std::string error;
 };
 // Makes the copy of code the statement database; a copy whose file is gone is
 // dropped from the list instead, a code that is no plain file name is refused
 // (its row stays), and so is a file that is not a statement database.
-// dataFile is kept on every failure.
+// dataFile is kept on every failure and after a cancel.
+// replace puts the copy in place (DatabaseTransfer::ReplaceWith when empty):
+// the window runs it under a status window with Cancel.
+using Replace = std::function<DatabaseTransfer::Result(const std::filesystem::path &copy,
+                                                       const std::filesystem::path &dataFile)>;
 ChooseResult Choose(platform::Database *db, const std::filesystem::path &folder,
-                    const std::string &code, const std::filesystem::path &dataFile);
+                    const std::string &code, const std::filesystem::path &dataFile,
+                    const Replace &replace = {});
 
 // Removes the copy's file (when its code is safe) and its rows.
 bool Delete(platform::Database *db, const std::filesystem::path &folder, const std::string &code);

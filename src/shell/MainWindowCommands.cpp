@@ -9,6 +9,7 @@
 
 #include "analysis/Fendrix.h"
 #include "analysis/FendrixShow.h"
+#include "analysis/WindowSTATUSgeneral.h"
 #include "bankjob/BankDialogs.h"
 #include "extras/SWAPwindow.h"
 #include "extras/info.h"
@@ -99,6 +100,24 @@ void Hoofdscherm::PBswap_Action(QPushButton *)
 {
     if (!Fendrix::AwaitPreparedList())
         return;
+    // Putting a copy in place shows the status window, with Cancel.
+    SWAPwindow::SetWorkRunner([](const SWAPwindow::Work &work) {
+        bool cancelled = false;
+        WindowSTATUSgeneral::Run(
+            3,
+            [&](WindowSTATUSgeneral &w) {
+                w.BeginCount(1);
+                work([&w](int64_t step, int64_t steps) {
+                    w.iUITVtotaal.store(steps, std::memory_order_relaxed);
+                    w.iUITVcount.store(step - 1, std::memory_order_release);
+                    return w.StopRequested();
+                });
+                cancelled = w.StopRequested();
+                w.Finish();
+            },
+            0);
+        return !cancelled;
+    });
     SWAPwindow::Instance()->exec();
     updateFileOpen();
 }

@@ -16,7 +16,8 @@ namespace {
 
 // Streams source into the temporary file of out (large databases never sit
 // in memory whole) and closes it; throws on any failure.
-void copyInto(const fs::path &source, platform::AtomicFile &out)
+void copyInto(const fs::path &source, platform::AtomicFile &out,
+              const std::function<bool()> &stop = {})
 {
     std::ifstream in(source, std::ios::binary);
     if (!in)
@@ -28,6 +29,8 @@ void copyInto(const fs::path &source, platform::AtomicFile &out)
         std::streamsize n = in.gcount();
         if (n > 0)
             stream.Write(std::string_view(buf.data(), size_t(n)));
+        if (stop && stop())
+            return;
     }
     if (in.bad())
         throw platform::IOException("Cannot read " + source.string());
@@ -61,7 +64,7 @@ Result CopyOut(const fs::path &dataFile, const fs::path &target)
     return r;
 }
 
-Result ReplaceWith(const fs::path &source, const fs::path &dataFile)
+Result ReplaceWith(const fs::path &source, const fs::path &dataFile, const Steps &steps)
 {
     Result r;
     if (!isFile(source)) {
@@ -69,20 +72,36 @@ Result ReplaceWith(const fs::path &source, const fs::path &dataFile)
         r.error = "the file does not exist: " + source.string();
         return r;
     }
+    int step = 1;
+    bool stopped = false;
+    const std::function<bool()> stop = [&] { return stopped = stopped || (steps && steps(step)); };
     try {
         // The chosen file is read once, into a private copy that cannot change
         // between the check and the copying of its rows.
         platform::AtomicFile raw(dataFile);
-        copyInto(source, raw);
+        stop();
+        copyInto(source, raw, stop);
         std::string reason;
-        bool good = ForeignDatabase::Check(raw.TempPath(), &reason);
+        bool good = false;
+        if (!stop()) {
+            step = 2;
+            good = ForeignDatabase::Check(raw.TempPath(), &reason, stop) && !stop();
+        }
         platform::AtomicFile fresh(dataFile);
-        if (good && !ForeignDatabase::CopyRows(raw.TempPath(), fresh.TempPath(), &reason)) {
-            r.status = Result::CopyFailed;
-            r.error = reason;
-        } else if (!good) {
+        if (good) {
+            step = 3;
+            if (!ForeignDatabase::CopyRows(raw.TempPath(), fresh.TempPath(), &reason, stop)) {
+                r.status = Result::CopyFailed;
+                r.error = reason;
+            }
+        } else {
             r.status = Result::NotAStatementDatabase;
             r.error = reason;
+        }
+        // A stop anywhere leaves the work undone, whatever a step made of it.
+        if (stop()) {
+            r.status = Result::Cancelled;
+            r.error.clear();
         }
         raw.Discard();
         platform::RemoveDatabaseFiles(raw.TempPath());
@@ -99,8 +118,8 @@ Result ReplaceWith(const fs::path &source, const fs::path &dataFile)
         }
         fresh.Commit();
     } catch (const std::exception &e) {
-        r.status = Result::CopyFailed;
-        r.error = e.what();
+        r.status = stopped ? Result::Cancelled : Result::CopyFailed;
+        r.error = stopped ? std::string() : e.what();
     }
     return r;
 }

@@ -336,7 +336,7 @@ static_assert(StatementSchema::kTransactionsCount <= platform::kWidestOutsideRow
 
 } // namespace
 
-bool Check(const fs::path &file, std::string *reason)
+bool Check(const fs::path &file, std::string *reason, const std::function<bool()> &stop)
 {
     std::string why;
     auto fail = [&](const std::string &w) {
@@ -347,6 +347,8 @@ bool Check(const fs::path &file, std::string *reason)
     platform::Database db(file);
     if (!db.ConnectUntrusted())
         return fail("not an SQLite database: " + db.ErrorMessage());
+    if (stop)
+        db.SetProgressHandler(1000, stop);
 
     platform::RecordSet rows = db.Select("SELECT type, name, tbl_name, sql FROM sqlite_master");
     if (db.Error())
@@ -419,7 +421,8 @@ bool Check(const fs::path &file, std::string *reason)
     return true;
 }
 
-bool CopyRows(const fs::path &source, const fs::path &target, std::string *reason)
+bool CopyRows(const fs::path &source, const fs::path &target, std::string *reason,
+              const std::function<bool()> &stop)
 {
     auto fail = [&](const std::string &w) {
         if (reason)
@@ -432,6 +435,8 @@ bool CopyRows(const fs::path &source, const fs::path &target, std::string *reaso
     platform::Database db(target);
     if (!db.ConnectGuarded())
         return fail(db.ErrorMessage());
+    if (stop)
+        db.SetProgressHandler(1000, stop);
     if (!db.Execute("ATTACH DATABASE ? AS old", {platform::FileUri(source, "mode=ro")}))
         return fail("cannot read the file: " + db.ErrorMessage());
     if (!db.Begin())

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -27,6 +32,7 @@
 #include "analysis/ResultCommands.h"
 #include "analysis/WindowSTATUSgeneral.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "platform_ui/ui.h"
 #include "shared/LazyDataset.h"
 #include "support/MainWindowStub.h"
@@ -34,6 +40,7 @@
 #include "writers/ODSwrite.h"
 
 using namespace analysistest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -828,3 +835,188 @@ TEST_F(ResultWindowTest, AListShowsItsFirstRowsAndTheCountFollows)
 }
 
 } // namespace
+
+namespace {
+
+// The list's order of two cells of a column of this type, written apart from
+// the program: amounts and counts as numbers, dates as their text, other texts
+// ignoring the case of A to Z.
+bool before(const std::string &a, const std::string &b, int64_t type)
+{
+    if (type == 2 || type == 5)
+        return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr);
+    if (type == 3)
+        return a < b;
+    auto lower = [](std::string s) {
+        for (char &c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return s;
+    };
+    return lower(a) < lower(b);
+}
+
+// Insertion sort: stable by its construction, whatever the library does.
+Table stablySorted(Table rows, int64_t column, int64_t type, bool descending)
+{
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const std::string &a = rows[j - 1][size_t(column)], &b = rows[j][size_t(column)];
+            if (!(descending ? before(a, b, type) : before(b, a, type)))
+                break;
+            std::swap(rows[j - 1], rows[j]);
+        }
+    return rows;
+}
+
+} // namespace
+
+// A sort on a second heading keeps the first sort within its ties, as a
+// spreadsheet does: every ordered pair of columns, each way up, against an
+// independent stable sort of the rows as they were shown; for a list held in
+// memory and for the transaction list, which sorts through its own query.
+TEST_F(ResultWindowTest, ASecondSortKeepsTheFirstWithinEachValueOfTheSecond)
+{
+    // Few values per column, so every sort meets many ties.
+    const char *names[] = {"alpha", "Beta", "Alpha", "gamma", "beta"};
+    const char *days[] = {"2024-03-01", "2024-01-15", "2024-02-29"};
+    const char *amounts[] = {"20", "-5", "100", "20.0", "3"};
+    auto held = std::make_shared<Dataset>();
+    held->AddHead("Naam", 1);
+    held->AddHead("Datum", 3);
+    held->AddHead("Bedrag", 2);
+    held->AddHead("Nr", 5);
+    testsupport::Rows rows;
+    for (int r = 0; r < 30; ++r) {
+        held->sData.insert(held->sData.end(), {names[(r * 7) % 5], days[(r * 5 + r / 4) % 3],
+                                               amounts[(r * 3 + r / 5) % 5], std::to_string(r)});
+        rows.push_back({kA.substr(0, 17) + std::to_string(r % 2), days[(r * 5 + r / 4) % 3],
+                        days[(r * 2) % 3], amounts[(r * 3 + r / 5) % 5] + std::string(),
+                        r % 3 ? "CRDT" : "DBIT", "u", names[(r * 7) % 5], "i" + std::to_string(r)});
+    }
+    held->rowcount = 30;
+    testsupport::StatementDbBuilder(dataFile())
+        .Transactions({"StmtIBAN", "BookgDt", "ValDt", "Amt", "CdtDbtInd", "Ustrd", "PartyNm",
+                       "AddtlNtryInf"},
+                      rows)
+        .Summarize();
+
+    struct List
+    {
+        const char *name;
+        std::function<DatasetRef()> make;
+        std::vector<int> columns; // the columns sorted on
+    };
+    const List lists[] = {
+        {"held", [&held] { return held; }, {0, 1, 2}},
+        {"transaction list", [] { return Fendrix::TransactionList(); }, {0, 1, 3, 5}},
+    };
+    int cases = 0;
+    for (const List &list : lists)
+        for (int first : list.columns)
+            for (int second : list.columns)
+                for (int way = 0; way < 4; ++way) {
+                    if (first == second)
+                        continue;
+                    const bool firstDown = way & 1, secondDown = way & 2;
+                    SCOPED_TRACE(std::string(list.name) + ": " + std::to_string(first) +
+                                 (firstDown ? " down" : " up") + ", then " +
+                                 std::to_string(second) + (secondDown ? " down" : " up"));
+                    ADFWindowDetails *w = open(list.make());
+                    const Table shown = rowsOf(*w->DataSetAdd);
+                    ASSERT_EQ(shown.size(), 30u);
+                    QHeaderView *header = w->LBdetails()->horizontalHeader();
+                    // A second click on a heading sorts it the other way.
+                    for (int click = 0; click <= int(firstDown); ++click)
+                        emit header->sectionClicked(first);
+                    for (int click = 0; click <= int(secondDown); ++click)
+                        emit header->sectionClicked(second);
+                    const auto type = [w](int c) { return w->DataSetAdd->GetType(c + 1); };
+                    const Table expected =
+                        stablySorted(stablySorted(shown, first, type(first), firstDown), second,
+                                     type(second), secondDown);
+                    EXPECT_EQ(w->SortColumn(), second);
+                    EXPECT_EQ(w->SortDescending(), secondDown);
+                    EXPECT_EQ(rowsOf(*w->DataSetAdd), expected);
+                    EXPECT_EQ(counter(w), "30 / 30");
+                    windows_.clear();
+                    ++cases;
+                }
+    EXPECT_EQ(cases, (6 + 12) * 4);
+}
+
+// Saving a list that is still reading its order shows the status window at
+// once, with its Cancel, which leaves the old file and nothing beside it;
+// left to run, the workbook holds every row.
+TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOnce)
+{
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 400000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
+    }
+    (void)Fendrix::TransactionList(); // the list's index, as after an import
+    const fs::path folder = folder_ / "bewaard";
+    fs::create_directories(folder);
+    const fs::path target = folder / "lijst.xlsx";
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "left to run");
+        platform::WriteFileBytes(target, "old");
+        // Opened and saved in one turn of the event loop, as a click at once would.
+        DECLenFUNCT::Dshare = Fendrix::TransactionList({}, nullptr, true);
+        DECLenFUNCT::sInstruct = "1";
+        windows_.push_back(std::make_unique<ADFWindowDetails>());
+        ADFWindowDetails *w = windows_.back().get();
+        w->show();
+        auto *list = dynamic_cast<LazyDataset *>(w->DataSetAdd.get());
+        ASSERT_NE(list, nullptr);
+        if (list->OrderRead())
+            GTEST_SKIP() << "the order was read before the save could start";
+        dialogs_->saveAnswers.push_back(target);
+        // Seen as each status window comes on screen: the first still finds
+        // the list following its order, which only the end of the wait ends.
+        bool followingAtFirstSight = false;
+        int shown = 0;
+        struct OnShow : QObject
+        {
+            std::function<void(QObject *)> seen;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show && qobject_cast<WindowSTATUSgeneral *>(o))
+                    seen(o);
+                return false;
+            }
+        } onShow;
+        onShow.seen = [&](QObject *) {
+            if (++shown == 1)
+                followingAtFirstSight = list->Following();
+        };
+        qApp->installEventFilter(&onShow);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *s = qobject_cast<WindowSTATUSgeneral *>(QApplication::activeModalWidget());
+            if (s && s->isVisible() && cancel)
+                s->PushButton1()->click();
+        });
+        watch.start(1);
+        w->PBopslaanODS()->click();
+        watch.stop();
+        qApp->removeEventFilter(&onShow);
+        EXPECT_GE(shown, 1);
+        EXPECT_TRUE(followingAtFirstSight);
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"lijst.xlsx"});
+        if (cancel) {
+            EXPECT_EQ(platform::ReadFileBytes(target), "old");
+        } else {
+            EXPECT_EQ(platform::ReadFileHead(target, 2), "PK");
+            EXPECT_EQ(counter(w), "400009 / 400009");
+        }
+        windows_.clear();
+    }
+}

@@ -164,8 +164,9 @@ TEST_F(StatusBANKTest, ImportOfTwoFilesShowsItsPhasesAndCloses)
     EXPECT_EQ(seen.statinfo.back(), "Klaar");
     EXPECT_TRUE(seen.has(seen.files, "1 / 2"));
     EXPECT_EQ(seen.files.back(), "2 / 2");
-    EXPECT_TRUE(seen.has(seen.vantot, "1 / 2")); // rows of the second file in name order
-    EXPECT_EQ(seen.vantot.back(), "2 / 2");
+    // The counter counts what the bar counts: the bytes of both files.
+    const int64_t bytes = CAMTMT940::fBankFiles[0].Length() + CAMTMT940::fBankFiles[1].Length();
+    EXPECT_EQ(seen.vantot.back(), std::to_string(bytes) + " / " + std::to_string(bytes) + " B");
     EXPECT_EQ(seen.bar.back(), 100);
     EXPECT_FALSE(StatusBANK::IsOpen());
     EXPECT_EQ(visibleErrorWindow(), nullptr);
@@ -193,6 +194,61 @@ TEST_F(StatusBANKTest, WithoutADeclaredCountTheBarFollowsTheBytesRead)
     for (int v : during)
         EXPECT_TRUE(v == 25 || v == 50 || v == 75) << v;
     EXPECT_EQ(seen.bar.back(), 100);
+}
+
+// The counter over the bar says what the bar counts, the bytes of the files
+// read of all of them, in every tick and from the window's first picture on,
+// whether a reader announces its entries or only the bytes it has read.
+TEST_F(StatusBANKTest, TheCounterOverTheBarCountsWhatTheBarCounts)
+{
+    testsupport::ScriptedDialogsGuard dialogs; // the summary of what was stored
+    std::vector<std::string> lines;
+    for (int d = 1; d <= 9; ++d)
+        lines.push_back("R;NL01;" + std::to_string(d) + ".00;CRDT;2024-01-0" + std::to_string(d));
+    for (const bool bytesOnly : {false, true}) {
+        SCOPED_TRACE(bytesOnly ? "bytes only" : "entries announced");
+        chooseFiles({input("a.sta", statementFile("20", lines)),
+                     input("b.sta", statementFile("20", {lines[0], lines[1]})),
+                     input("c.xml", statementFile("10", lines))});
+        int64_t bytes = 0;
+        for (const platform::FolderItem &f : CAMTMT940::fBankFiles)
+            bytes += f.Length();
+        script().reset();
+        script().bytesOnly = bytesOnly;
+        script().pauseMs = 25;
+        std::string first;
+        std::vector<std::pair<std::string, int>> ticks;
+        StatusBANK *w = StatusBANK::Instance();
+        QObject::connect(&w->ADFtimer(), &QTimer::timeout, w, [w, &ticks] {
+            ticks.emplace_back(w->LBvantot()->text().toStdString(), w->PB()->value());
+        });
+        Driver driver([w, &first] {
+            if (!w->isVisible())
+                return false;
+            first = w->LBvantot()->text().toStdString();
+            return true;
+        });
+        w->ShowModal();
+        QApplication::processEvents();
+        ASSERT_FALSE(driver.timedOut);
+
+        const std::string total = " / " + std::to_string(bytes) + " B";
+        EXPECT_NE(first, "0 / 0");
+        EXPECT_EQ(first.substr(std::min(first.find(' '), first.size())), total) << first;
+        ASSERT_GT(ticks.size(), 3u);
+        for (const auto &[counter, bar] : ticks) {
+            SCOPED_TRACE(counter + " over " + std::to_string(bar) + "%");
+            ASSERT_GT(counter.size(), total.size());
+            EXPECT_EQ(counter.substr(counter.size() - total.size()), total);
+            // The figure is the bar's share of the bytes (the bar shows whole per cent).
+            const double share = double(std::stoll(counter)) / double(bytes) * 100;
+            EXPECT_NEAR(share, bar, 1.0 + 100.0 / double(bytes));
+        }
+        EXPECT_EQ(ticks.back().first, std::to_string(bytes) + total);
+        EXPECT_EQ(ticks.back().second, 100);
+        EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(),
+                                [](const auto &t) { return t.second > 0 && t.second < 100; }));
+    }
 }
 
 // Over the files of one import the bar only grows: it neither fills at the
@@ -823,6 +879,20 @@ TEST(StatusBANKDisplay, ProgressAndCounters)
     EXPECT_EQ(StatusBANK::CounterText(25000, 25000), "25000 / 25000");
     EXPECT_EQ(StatusBANK::CounterText(12, 0), "12 / 0");
     EXPECT_EQ(StatusBANK::CounterText(-3, 7), "-3 / 7");
+    // The bytes an import's bar stands for, in one unit by the size of the whole.
+    const struct
+    {
+        double percent;
+        int64_t total;
+        const char *text;
+    } bytes[] = {
+        {30, 498'000'000, "149 / 498 MB"}, {100, 498'400'000, "498 / 498 MB"},
+        {99.9, 10'000'000, "9 / 10 MB"},   {37.5, 12'000, "4 / 12 kB"},
+        {100, 9'999, "9999 / 9999 B"},     {0, 0, "0 / 0 B"},
+        {140, 200, "200 / 200 B"},         {-5, 200, "0 / 200 B"},
+    };
+    for (const auto &b : bytes)
+        EXPECT_EQ(StatusBANK::ByteCounterText(b.percent, b.total), b.text) << b.percent;
 }
 
 } // namespace

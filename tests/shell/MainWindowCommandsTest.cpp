@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "analysis/Fendrix.h"
+#include "analysis/WindowSTATUSgeneral.h"
 #include "bankjob/StatusBANK.h"
 #include "bankjob/WindowError.h"
 #include "extras/SWAPwindow.h"
@@ -29,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <climits>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -403,6 +405,89 @@ TEST_F(MainWindowCommands, SwapButtonShowsTheSwapWindowModallyThenRefreshes)
     EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL03 (4)");
 }
 
+// Choosing a large copy shows the status window from its start, with Cancel;
+// a Cancel leaves the loaded data set as it was and nothing beside it, and
+// the swap window stays; left to run, the copy becomes the data set.
+TEST_F(MainWindowCommands, ChoosingACopyShowsTheStatusWindowAndCancelKeepsTheLoadedSet)
+{
+    Hoofdscherm *w = start();
+    // A copy whose check and rows take a second or more, ten times what a
+    // Cancel pressed at the first sight of the window takes to land.
+    testsupport::MakeStatementDatabase(dataFile(),
+                                       {{"IBAN", "NL01LARGE"}, {"transactions", "300000"}});
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 300000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd, PartyNm) "
+            "SELECT 'NL01LARGE', '2024-01-01', x, 'CRDT', 'omschrijving ' || x, 'partij ' || x "
+            "FROM k"));
+    }
+    SWAPwindow *setup = SWAPwindow::Instance();
+    setup->PBaddSWAP()->click();
+    setup->close();
+    ASSERT_TRUE(testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }));
+    testsupport::MakeStatementDatabase(dataFile(), {{"IBAN", "NL02SMALL"}, {"transactions", "3"}});
+    w->updateFileOpen();
+    const size_t loaded = std::hash<std::string>()(platform::ReadFileBytes(dataFile()));
+    auto folderNames = [] {
+        std::set<std::string> names;
+        for (const auto &e : fs::directory_iterator(dataFolder()))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = folderNames();
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "left to run");
+        bool chose = false, statusShown = false, swapStayed = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *top = QApplication::activeModalWidget();
+            if (auto *status = qobject_cast<WindowSTATUSgeneral *>(top);
+                status && status->isVisible() && !statusShown) {
+                statusShown = true;
+                EXPECT_TRUE(status->PushButton1()->isVisible());
+                if (cancel)
+                    status->PushButton1()->click();
+            } else if (auto *swap = qobject_cast<SWAPwindow *>(top); swap && swap->isVisible()) {
+                if (!chose) {
+                    chose = true;
+                    swap->LBswapFiles()->setCurrentItem(swap->LBswapFiles()->topLevelItem(0));
+                    // From the event loop: this timer does not fire inside its own call.
+                    QTimer::singleShot(0, swap->PBchooseSWAP(), &QPushButton::click);
+                } else {
+                    // Back in the swap window after the status window.
+                    swapStayed = true;
+                    swap->PBannuleren()->click();
+                }
+            }
+        });
+        driver.start(5);
+        // Never hang the run when the script above did not reach a window.
+        QTimer::singleShot(60000, [] {
+            if (WindowSTATUSgeneral *s = WindowSTATUSgeneral::Existing())
+                s->PushButton1()->click();
+            if (SWAPwindow *s = SWAPwindow::Existing())
+                s->reject();
+        });
+        w->PBswap()->click();
+        driver.stop();
+        testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; });
+        EXPECT_TRUE(chose);
+        EXPECT_TRUE(statusShown);
+        EXPECT_EQ(swapStayed, cancel);
+        if (cancel) {
+            EXPECT_EQ(std::hash<std::string>()(platform::ReadFileBytes(dataFile())), loaded);
+            EXPECT_EQ(folderNames(), before);
+            EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL02SMALL (3)");
+        } else {
+            EXPECT_EQ(line(w), "Geopend bankbestand IBAN: NL01LARGE (300000)");
+        }
+    }
+}
+
 TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
 {
     StatusBANK::SetTimings(10, 10, 10);
@@ -420,6 +505,43 @@ TEST_F(MainWindowCommands, OpenImportsTwoAccountsAndShowsTheirSummary)
     DECLenFUNCT::sFILTERoptionsIBAN[0][0] = '0';
     w->PBopen()->click();
     EXPECT_EQ(DECLenFUNCT::sFILTERoptionsIBAN[0], "1|NL11TEST0000000011 ");
+}
+
+// An import of files that bring a statement again always ends with the box
+// that names them, import after import, also when the loaded set's list is
+// still being prepared from the import before.
+TEST_F(MainWindowCommands, EveryImportOfRepeatedStatementsEndsWithItsBox)
+{
+    StatusBANK::SetTimings(10, 10, 10);
+    Hoofdscherm *w = start();
+    const std::string xml =
+        platform::ReadFileBytes(fs::path(SALDIVO_FIXTURES) / "shell" / "two-accounts.053.xml");
+    const fs::path first = outside("eerste.053.xml");
+    platform::WriteFileBytes(first, xml);
+    std::vector<fs::path> fourteen;
+    for (int k = 1; k <= 14; ++k) {
+        fourteen.push_back(outside("herhaald-" + std::to_string(100 + k) + ".053.xml"));
+        platform::WriteFileBytes(fourteen.back(), xml);
+    }
+    int boxes = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        shown().messages.clear();
+        shown().openAnswers = {{first}};
+        w->PBopen()->click();
+        shown().openAnswers = {fourteen};
+        w->PBopen()->click();
+        const bool box =
+            std::any_of(shown().messages.begin(), shown().messages.end(),
+                        [](const testsupport::ScriptedDialogs::Shown &m) {
+                            return m.text.find("26 afschriften stonden al") != std::string::npos;
+                        });
+        EXPECT_TRUE(box) << (shown().messages.empty() ? std::string("no message")
+                                                      : shown().messages.back().text);
+        boxes += box;
+    }
+    EXPECT_EQ(boxes, 8);
+    StatusBANK::ResetTimings();
 }
 
 TEST_F(MainWindowCommands, AnImportThatGivesNoRowsKeepsTheLoadedDataSet)

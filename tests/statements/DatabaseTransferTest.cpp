@@ -140,6 +140,38 @@ TEST_F(DatabaseTransferTest, ReplaceWithInstallsACheckedCopyAndDropsOldSideFiles
     EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "NL02NEW");
 }
 
+// A stop at any step and any moment within it leaves the loaded data set as
+// it was and nothing beside it; each step is told in order.
+TEST_F(DatabaseTransferTest, ReplaceWithStoppedAnywhereLeavesTheDataSetAsItWas)
+{
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01OLD"}}, 3);
+    const std::string loaded = read(data);
+    const fs::path source = dir / "copy.swap";
+    testsupport::MakeStatementDatabase(source, {{"IBAN", "NL02NEW"}}, 2000);
+    // How often each step asks when left to run.
+    std::vector<int> asked(DatabaseTransfer::kSteps + 1, 0);
+    int last = 0;
+    ASSERT_TRUE(DatabaseTransfer::ReplaceWith(source, data, [&](int step) {
+                    EXPECT_GE(step, last);
+                    last = step;
+                    ++asked[size_t(step)];
+                    return false;
+                }).Ok());
+    for (int step = 1; step <= DatabaseTransfer::kSteps; ++step)
+        EXPECT_GT(asked[size_t(step)], 0) << step;
+    for (int step = 1; step <= DatabaseTransfer::kSteps; ++step)
+        for (const int at : {1, 2, asked[size_t(step)]}) {
+            SCOPED_TRACE("step " + std::to_string(step) + ", ask " + std::to_string(at));
+            write(data, loaded);
+            int n = 0;
+            const Result r = DatabaseTransfer::ReplaceWith(
+                source, data, [&](int now) { return now == step && ++n >= at; });
+            EXPECT_EQ(r.status, Result::Cancelled) << r.error;
+            EXPECT_EQ(read(data), loaded);
+            EXPECT_EQ(strays({"data.sqlite", "copy.swap"}), std::vector<std::string>{});
+        }
+}
+
 TEST_F(DatabaseTransferTest, RemoveTakesTheSideFilesAlong)
 {
     testsupport::MakeStatementDatabase(data, {});
