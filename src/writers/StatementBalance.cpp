@@ -163,10 +163,12 @@ BalanceSource::Stored BalanceSource::StoredOf(std::string_view sequence) const
     if (const BalanceRow *o = opening(sequence)) {
         s.hasOpening = true;
         s.openingCents = o->signedCents;
+        s.openingCurrency = o->currency;
     }
     if (closing) {
         s.hasClosing = true;
         s.closingCents = closing->signedCents;
+        s.closingCurrency = closing->currency;
     }
     return s;
 }

@@ -67,6 +67,7 @@ class BalanceSource
         bool hasOpening = false, hasClosing = false;
         int64_t openingCents = 0, closingCents = 0;
         std::string currency;
+        std::string openingCurrency, closingCurrency; // of those two rows
     };
     Stored StoredOf(std::string_view sequence) const;
 
