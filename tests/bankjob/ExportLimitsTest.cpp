@@ -249,6 +249,10 @@ class ExportLimits : public writertest::WriterTest, public ::testing::WithParamI
             const std::string text = writertest::FileText(out);
             if (rc != 0 || text.find("LibOFX ERROR") != std::string::npos)
                 return text;
+            // The account whole, however long (ACCTID holds 22 characters in OFX 1.0.2).
+            if (text.find("Account ID: BANK  " + account_) == std::string::npos &&
+                account_.find_first_of("<&") == std::string::npos)
+                return "ofxdump did not read the account " + account_ + ": " + text;
             // NAME holds 32 characters, MEMO 255.
             for (const std::string &line : platform::Split(writertest::FileText(file), "\r\n")) {
                 const std::string_view l = platform::TrimView(line);

@@ -86,8 +86,10 @@ class ExportWarnings : public writertest::WriterTest
     std::string judge(const Target &t, const fs::path &file, std::vector<int64_t> *amounts,
                       std::vector<int64_t> *closings)
     {
-        if (t.format == kCamt)
-            return writertest::CamtSchemaErrors(file, t.bank);
+        if (t.format == kCamt) {
+            if (std::string errors = writertest::CamtSchemaErrors(file, t.bank); !errors.empty())
+                return errors;
+        }
         if (t.format == kXhtml) {
             const fs::path xmllint = writertest::FindTool("xmllint");
             if (xmllint.empty())
@@ -124,13 +126,14 @@ class ExportWarnings : public writertest::WriterTest
         if (writertest::FindTool("aqbanking-cli").empty() || !readertest::HomeCanBeConfined())
             return {};
         fs::path forAqbanking = file;
-        if (t.bank == 1) {
+        if (t.format == kMt940 && t.bank == 1) {
             forAqbanking = outFolder() / "without-trailer.sta";
             platform::WriteFileBytes(forAqbanking,
                                      readertest::WithoutIngTrailer(writertest::FileText(file)));
         }
         const readertest::AqbankingReading r =
-            readertest::AqbankingRead(forAqbanking, "swift", "SWIFT-MT940");
+            t.format == kCamt ? readertest::AqbankingRead(file, "xml", "camt_053_001_04", "booked")
+                              : readertest::AqbankingRead(forAqbanking, "swift", "SWIFT-MT940");
         if (r.importCode != 0 || r.listCode != 0)
             return r.log;
         *amounts = readertest::AqbankingAmounts(r);
@@ -176,11 +179,10 @@ TEST_F(ExportWarnings, AQuietAccountWithoutADateIsLeftOutAndNamed)
         const fs::path file = outFolder() / t.name;
         std::vector<int64_t> amounts, closings;
         EXPECT_EQ(judge(t, file, &amounts, &closings), "");
-        if (!amounts.empty()) {
+        // Where the reader lists them: the entries and the bank's closing balance.
+        if (!amounts.empty() || !closings.empty()) {
             EXPECT_EQ(amounts, (std::vector<int64_t>{10000, -3025}));
-        }
-        if (!closings.empty()) {
-            EXPECT_EQ(closings.back(), 56975);
+            EXPECT_EQ(closings, std::vector<int64_t>{56975});
         }
         if (t.format == kXhtml)
             continue;
@@ -279,7 +281,14 @@ TEST_F(ExportWarnings, EachBalanceKeepsItsOwnCurrency)
             if (t.format == kCamt) {
                 for (const std::string &amount : c.camt)
                     EXPECT_NE(text.find(amount), std::string::npos) << amount;
-                EXPECT_EQ(writertest::CamtSchemaErrors(target, t.bank), "");
+            }
+            std::vector<int64_t> amounts, closings;
+            EXPECT_EQ(judge(t, target, &amounts, &closings), "");
+            if (!amounts.empty() || !closings.empty()) {
+                const std::vector<int64_t> entries =
+                    c.quiet ? std::vector<int64_t>{100} : std::vector<int64_t>{1700, 100};
+                EXPECT_EQ(amounts, entries);
+                EXPECT_EQ(closings, (std::vector<int64_t>{2700, 100}));
             }
         }
     }
