@@ -621,6 +621,14 @@ class CAMT053Writer : public RosterWriter
         return !code.empty() && fits(code, FitsLength(code, 4), element);
     }
 
+    // An optional reference whole, or, where it is longer than its element
+    // holds, left out and named: a reference cut short names something else.
+    void appendReference(std::string &b, int depth, std::string_view tag, std::string_view value)
+    {
+        if (!value.empty() && fits(value, FitsLength(value, kMax35), tag))
+            appendLeafIfAny(b, depth, tag, value);
+    }
+
     void appendBankCodes(std::string &b, const ExportRow &r, bool credit)
     {
         const EntryPieces &p = pieces_;
@@ -691,7 +699,7 @@ class CAMT053Writer : public RosterWriter
         } else {
             b.append(kTabs.data(), 3).append("<Ntry>\r\n");
             if (bank_ == 99)
-                appendLeafIfAny(b, 4, "NtryRef", x(kNtryRef));
+                appendReference(b, 4, "NtryRef", x(kNtryRef));
         }
         // A detail row's amount is its own part of the batch.
         b.append(amountOpen4_);
@@ -727,13 +735,13 @@ class CAMT053Writer : public RosterWriter
                                mandate = x(kRefsMndtId), msg = x(kRefsMsgId);
         if (!svcr.empty() || !e2e.empty() || !mandate.empty()) {
             b.append(kTabs.data(), 6).append("<Refs>\r\n");
-            appendLeafIfAny(b, 7, "AcctSvcrRef", svcr);
-            appendLeafIfAny(b, 7, "EndToEndId", e2e);
-            appendLeafIfAny(b, 7, "MndtId", mandate);
+            appendReference(b, 7, "AcctSvcrRef", svcr);
+            appendReference(b, 7, "EndToEndId", e2e);
+            appendReference(b, 7, "MndtId", mandate);
             b.append(kTabs.data(), 6).append("</Refs>\r\n");
         } else if (!msg.empty()) {
             b.append(kTabs.data(), 6).append("<Refs>\r\n");
-            appendLeafIfAny(b, 7, "MsgId", msg);
+            appendReference(b, 7, "MsgId", msg);
             b.append(kTabs.data(), 6).append("</Refs>\r\n");
         }
         // The 001.04 form holds the transaction amount right after the references.

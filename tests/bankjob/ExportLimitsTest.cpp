@@ -172,6 +172,20 @@ const Case kCases[] = {
      kCamt,
      {4, 99},
      ": Prtry/Cd \"" + std::string(36, 'p') + "\""},
+    {"end-to-end reference of 36 characters",
+     {{"RefsEndToEndId", std::string(36, 'e')}},
+     kNone,
+     {},
+     kCamt,
+     {},
+     ": EndToEndId \"" + std::string(36, 'e') + "\""},
+    {"entry reference of 36 characters",
+     {{"NtryRef", std::string(36, 'r')}},
+     kNone,
+     {},
+     kCamt,
+     {99},
+     ": NtryRef \"" + std::string(36, 'r') + "\""},
     {"issuer of 36 characters",
      {{"PrtryIssr", std::string(36, 'i')}},
      kNone,
@@ -209,16 +223,17 @@ class ExportLimits : public writertest::WriterTest, public ::testing::WithParamI
     void build(const fs::path &file)
     {
         std::vector<std::string> columns = {
-            "StmtIBAN",  "StmtElctrncSeqNb", "StmtCcy",  "BookgDt",   "ValDt",
-            "CdtDbtInd", "Details",          "Amt",      "PartyIBAN", "PartyNm",
-            "Ustrd",     "AddtlNtryInf",     "PartyBIC", "DomnCd",    "FmlyCd",
-            "SubFmlyCd", "PrtryCd",          "PrtryIssr"};
+            "StmtIBAN",  "StmtElctrncSeqNb", "StmtCcy",   "BookgDt",        "ValDt",
+            "CdtDbtInd", "Details",          "Amt",       "PartyIBAN",      "PartyNm",
+            "Ustrd",     "AddtlNtryInf",     "PartyBIC",  "DomnCd",         "FmlyCd",
+            "SubFmlyCd", "PrtryCd",          "PrtryIssr", "RefsEndToEndId", "NtryRef"};
         std::vector<testsupport::Cell> good = {kGood,        "1",          "EUR",
                                                "2024-03-04", "2024-03-04", "CRDT",
                                                "false",      "10.00",      "NL03BANK0000000003",
                                                "Jansen",     "Huur",       "Huur maart",
                                                "INGBNL2A",   "PMNT",       "RCDT",
-                                               "ESCT",       "N654",       "BANK"};
+                                               "ESCT",       "N654",       "BANK",
+                                               "E2E-1",      "NTRY-1"};
         std::vector<testsupport::Cell> bad = good;
         bad[0] = kBad;
         bad[1] = "2";

@@ -474,3 +474,35 @@ TEST_F(ExportWarnings, AWorkbookCellCutIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+// A refusal quotes a stored value of 16 MiB at a readable length, the
+// statement workbook's as the statement exports'.
+TEST_F(ExportWarnings, ARefusalQuotesAHugeValueCut)
+{
+    const std::string huge(size_t(16) << 20, 'x');
+    {
+        testsupport::StatementDbBuilder db(dataFile());
+        db.Transactions(
+            {"StmtIBAN", "StmtElctrncSeqNb", "StmtCcy", "BookgDt", "CdtDbtInd", "Details", "Amt"},
+            Rows{{"NL01BANK0000000001", "1", "EUR", "2024-03-04", "CRDT", "false", huge}});
+    }
+    for (const char *code : {"95", "96", "11", "20", "10"}) {
+        SCOPED_TRACE(code);
+        const fs::path target = outFolder() / "huge";
+        platform::WriteFileBytes(target, "old");
+        writers::iExcelQueryPauseMs = 0;
+        RunExportJob(code, 1, target);
+        writers::iExcelQueryPauseMs = 1000;
+        const std::string error = CAMTMT940::sERROR.Get();
+        EXPECT_NE(error.find("Afschrift 1 van rekening NL01BANK0000000001"), std::string::npos)
+            << error.substr(0, 300);
+        EXPECT_NE(error.find("\"" + std::string(100, 'x') + "...\""), std::string::npos)
+            << error.substr(0, 300);
+        EXPECT_LT(error.size(), 1000u);
+        EXPECT_EQ(writertest::FileText(target), "old");
+    }
+}
+
+} // namespace
