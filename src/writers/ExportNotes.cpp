@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/text.h"
+#include "writers/WriterMessages.h"
 
 namespace writers::ExportNotes {
 
@@ -18,8 +18,11 @@ std::vector<ExportNote> notes;
 std::map<std::tuple<int, std::string, std::string, std::string>, size_t, std::less<>> where;
 int64_t leftOff[4] = {};
 
-// A value as a warning shows it: a stored value may be megabytes long.
-constexpr int64_t kShownChars = 60;
+// As a message quotes it: a stored value may be megabytes long.
+std::string shown(std::string_view value)
+{
+    return messages::Quoted(value);
+}
 
 } // namespace
 
@@ -48,8 +51,7 @@ std::vector<UnbalancedStatement> Unbalanced()
 void Note(NoteKind kind, std::string_view account, std::string_view sequence, std::string_view what,
           std::string_view value)
 {
-    auto key = std::make_tuple(int(kind), platform::ShownText(account, kShownChars),
-                               platform::ShownText(sequence, kShownChars), std::string(what));
+    auto key = std::make_tuple(int(kind), shown(account), shown(sequence), std::string(what));
     std::lock_guard<std::mutex> lock(mutex);
     if (auto it = where.find(key); it != where.end()) {
         ++notes[it->second].times;
@@ -64,7 +66,7 @@ void Note(NoteKind kind, std::string_view account, std::string_view sequence, st
     n.account = std::get<1>(key);
     n.sequence = std::get<2>(key);
     n.what = std::get<3>(key);
-    n.value = platform::ShownText(value, kShownChars);
+    n.value = shown(value);
     where.emplace(std::move(key), notes.size());
     notes.push_back(std::move(n));
 }

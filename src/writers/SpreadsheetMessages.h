@@ -51,8 +51,7 @@ inline std::string NotAnAmount(std::string_view column, std::string_view account
                                std::string_view statement, std::string_view value)
 {
     return writers::messages::StatementName(std::string(account), std::string(statement)) +
-           " heeft in " + std::string(column) + " de waarde \"" +
-           writers::messages::Quoted(std::string(value)) +
+           " heeft in " + std::string(column) + " de waarde \"" + writers::messages::Quoted(value) +
            "\", die geen bedrag is dat het werkblad exact kan bevatten: de export naar Excel is "
            "niet geschreven.";
 }

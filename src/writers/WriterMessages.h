@@ -2,6 +2,7 @@
 // The messages of the statement writers.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -18,12 +19,12 @@ inline std::string DatabaseDoesNotOpen(const std::string &reason)
 }
 // A stored value as a message quotes it: one of megabytes is cut to a
 // readable length, marked with "...".
-inline std::string Quoted(const std::string &value)
+inline std::string Quoted(std::string_view value)
 {
     constexpr size_t kShownBytes = 400;
     constexpr int64_t kShownChars = 100;
     if (value.size() <= kShownBytes && platform::Len(value) <= kShownChars)
-        return value;
+        return std::string(value);
     return platform::Left(value, kShownChars) + "...";
 }
 // "Afschrift 3 van rekening NL01": how every refusal names its statement.

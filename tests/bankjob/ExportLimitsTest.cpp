@@ -201,7 +201,7 @@ const Case kCases[] = {
      {},
      kCamt,
      {},
-     ": Nm \"" + std::string(60, 'n') + "\xE2\x80\xA6\""},
+     ": Nm \"" + std::string(100, 'n') + "...\""},
     {"counter-party name of 140 accented characters",
      {{"PartyNm", writers::Repeat("\xC3\xA9", 140)}},
      kNone,

@@ -471,6 +471,13 @@ TEST_F(ExportWarnings, AWorkbookCellCutIsNamed)
             longest = std::max(longest, line.size());
     EXPECT_GT(longest, 32767u);
     EXPECT_LT(longest, 32767u + 100);
+    if (sheettest::HaveProgram("soffice")) {
+        // LibreOffice reads the cut cell and the whole one of 32,767 characters.
+        const std::string csv = sheettest::LibreOfficeCsv({target}, folder() / "csv")[0];
+        EXPECT_NE(csv.find(std::string(32767, 'u')), std::string::npos);
+        EXPECT_EQ(csv.find(std::string(32768, 'u')), std::string::npos);
+        EXPECT_NE(csv.find(std::string(32767, 'v')), std::string::npos);
+    }
 }
 
 } // namespace
