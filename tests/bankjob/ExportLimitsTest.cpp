@@ -268,6 +268,18 @@ class ExportLimits : public writertest::WriterTest, public ::testing::WithParamI
             if (text.find("Account ID: BANK  " + account_) == std::string::npos &&
                 account_.find_first_of("<&") == std::string::npos)
                 return "ofxdump did not read the account " + account_ + ": " + text;
+            // And the program's own import reads it back whole.
+            const fs::path data = testsupport::UseFreshDataFolder("limits-ofx-back");
+            RunImportJob(file);
+            platform::Database db(data / "data.sqlite");
+            if (!CAMTMT940::sERROR.Empty())
+                return CAMTMT940::sERROR.Get().substr(0, 1000);
+            if (!db.Connect() ||
+                db.ScalarText("SELECT group_concat(DISTINCT StmtIBAN) FROM Transactions WHERE "
+                              "StmtElctrncSeqNb IS NOT NULL AND StmtIBAN <> ?",
+                              {kGood})
+                        .value_or("") != account_)
+                return "the program's own import did not read the account " + account_ + " back";
             // NAME holds 32 characters, MEMO 255.
             for (const std::string &line : platform::Split(writertest::FileText(file), "\r\n")) {
                 const std::string_view l = platform::TrimView(line);
