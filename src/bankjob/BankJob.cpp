@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "bankjob/CAMTMT940class.h"
 #include "bankjob/JobMessages.h"
@@ -382,7 +383,52 @@ void BankJob::exportFile(CAMTMT940class &statement)
     call(statement, bank);
     bJOBsucceeded = sERROR.Empty() && !fBankFiles.empty() && fBankFiles[0].Exists();
     if (bJOBsucceeded)
-        exportWarning_ = UnbalancedText(writers::ExportNotes::Unbalanced());
+        exportWarning_ = WarningText(writers::ExportNotes::Unbalanced());
+}
+
+std::string BankJob::WarningText(const std::vector<writers::UnbalancedStatement> &unbalanced)
+{
+    using writers::NoteKind;
+    std::string out = UnbalancedText(unbalanced);
+    const std::vector<writers::ExportNote> notes = writers::ExportNotes::Notes();
+    constexpr size_t kNamed = 12;
+    const std::pair<NoteKind, const JobMessages::Numbered *> sections[] = {
+        {NoteKind::LeftOutStatement, &JobMessages::kLeftOutStatements},
+        {NoteKind::LeftOutValue, &JobMessages::kLeftOutValues},
+        {NoteKind::LongAccount, &JobMessages::kLongAccounts},
+        {NoteKind::CutText, &JobMessages::kCutTexts},
+    };
+    for (const auto &[kind, heading] : sections) {
+        std::string section;
+        int64_t more = writers::ExportNotes::NotesLeftOff(kind);
+        size_t named = 0;
+        for (const writers::ExportNote &n : notes) {
+            if (n.kind != kind)
+                continue;
+            if (named == kNamed) {
+                ++more;
+                continue;
+            }
+            ++named;
+            section += "\n" + JobMessages::Text(JobMessages::kAccount) + " " + n.account + ", " +
+                       JobMessages::Text(JobMessages::kExportStatement) + " " + n.sequence;
+            if (!n.what.empty()) {
+                section += ": " + n.what;
+                if (!n.value.empty())
+                    section += " \"" + n.value + "\"";
+            }
+            if (n.times > 1)
+                section += " (" + JobMessages::WithNumber(JobMessages::kTimes, n.times) + ")";
+        }
+        if (section.empty())
+            continue;
+        if (more > 0)
+            section += "\n" + JobMessages::WithNumber(JobMessages::kMoreStatements, more);
+        if (!out.empty())
+            out += "\n\n";
+        out += JobMessages::Text(*heading) + section;
+    }
+    return out;
 }
 
 std::string BankJob::UnbalancedText(const std::vector<writers::UnbalancedStatement> &statements)

@@ -43,10 +43,14 @@ class BankJob
     // What the import did with its files, for the summary at its end.
     const ImportReport &Report() const { return report_; }
     // After an export that succeeded: the warning that names each statement
-    // whose opening plus entries is not its closing; empty when all add up.
+    // whose opening plus entries is not its closing, and what the export left
+    // out or wrote with a word of warning; empty when there is nothing to say.
     const std::string &ExportWarning() const { return exportWarning_; }
     // That warning for these statements, in the interface language.
     static std::string UnbalancedText(const std::vector<writers::UnbalancedStatement> &statements);
+    // The whole warning: those statements, then what ExportNotes noted
+    // (left out, long accounts, cut texts), each list under its heading.
+    static std::string WarningText(const std::vector<writers::UnbalancedStatement> &unbalanced);
 
     // Exchange sort by name ignoring case; equal names keep their order.
     static void SortByName(std::vector<platform::FolderItem> &files);

@@ -97,4 +97,19 @@ inline constexpr Numbered kMoreStatements{124, "en nog %1"};
 inline constexpr Numbered kStrictReaders{
     125, "Een programma dat het bestand streng controleert, kan het weigeren."};
 
+// What an export left out or wrote with a word of warning, each list after
+// its heading, one line per statement "rekening NL01, afschrift 17: BIC "X"".
+inline constexpr Numbered kLeftOutStatements{
+    252, "Deze afschriften hebben saldi zonder boekingen en zonder geldige datum; ze zijn niet "
+         "geëxporteerd:"};
+inline constexpr Numbered kLeftOutValues{
+    253, "Deze waarden passen niet in hun veld van het formaat; ze zijn weggelaten:"};
+inline constexpr Numbered kLongAccounts{
+    254, "Deze rekeningnummers zijn langer dan de 22 tekens van OFX 1.0.2; een programma dat OFX "
+         "streng leest, kan ze weigeren:"};
+inline constexpr Numbered kCutTexts{
+    255, "Deze teksten zijn langer dan de 32767 tekens van een cel; ze zijn ingekort:"};
+// After a line whose value came more than once: "(3 keer)".
+inline constexpr Numbered kTimes{256, "%1 keer"};
+
 } // namespace JobMessages

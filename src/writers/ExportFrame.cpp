@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/PrivateTempFolder.h"
@@ -18,6 +19,7 @@
 #include "statements/CAMTMT940.h"
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
+#include "writers/ExportChecks.h"
 #include "writers/StatementPlan.h"
 #include "writers/StatementTally.h"
 #include "writers/WriterMessages.h"
@@ -33,6 +35,18 @@ void RequireCurrency(const ExportStatement &s)
 {
     if (s.currency.empty())
         throw platform::RuntimeException(messages::NoCurrency(s.account, s.sequence));
+}
+
+void RequireBalanceCurrencies(const ExportStatement &s, bool opening, bool closing)
+{
+    const std::pair<bool, const std::string *> balances[] = {{opening, &s.openingCurrency},
+                                                             {closing, &s.closingCurrency}};
+    for (size_t k = 0; k < 2; ++k) {
+        const auto &[wanted, currency] = balances[k];
+        if (wanted && !currency->empty() && !IsCurrencyCode(*currency))
+            throw platform::RuntimeException(
+                messages::BadBalanceCurrency(s.account, s.sequence, k == 0, *currency));
+    }
 }
 
 void ExportOutput::Line(std::initializer_list<std::string_view> parts)

@@ -68,6 +68,9 @@ struct ExportStatement
     int64_t openingCents = 0, closingCents = 0;
     // A stored balance of it that no export writes (BalanceSource::Stored::fault).
     std::string balanceFault;
+    // The currency each balance was stored with, where it names one (a
+    // closing in SEK beside an opening in EUR); empty: that of the statement.
+    std::string openingCurrency, closingCurrency;
     int64_t movementCents = 0; // the signed sum of its rows
     EntryTotals entries;       // its rows
     // Every row of its account and sequence text that the main filter keeps,
@@ -75,6 +78,14 @@ struct ExportStatement
     EntryTotals keyRows;
 
     int64_t ClosingCents() const { return closingCents; }
+    const std::string &OpeningCurrency() const
+    {
+        return openingCurrency.empty() ? currency : openingCurrency;
+    }
+    const std::string &ClosingCurrency() const
+    {
+        return closingCurrency.empty() ? currency : closingCurrency;
+    }
     bool Holds(const ExportRow &r) const
     {
         return r.accountNull == accountNull && r.sequenceNull == sequenceNull &&
@@ -86,6 +97,9 @@ struct ExportStatement
 // currency: a file in a format whose amounts need one is never written
 // without it.
 void RequireCurrency(const ExportStatement &statement);
+// The same for the currency a balance was stored with, where the format
+// writes one per balance: one that is not a code refuses by name.
+void RequireBalanceCurrencies(const ExportStatement &statement, bool opening, bool closing);
 
 // Buffered lines to the target; every line ends with CR LF.
 class ExportOutput

@@ -87,6 +87,12 @@ void RosterWriter::writeQuiet(ExportOutput &out, const ExportRow *before)
             return;
         if (q.unlessWritten && written(q))
             continue;
+        if (q.undated) {
+            ExportNotes::Note(NoteKind::LeftOutStatement, q.account, q.sequence, {});
+            if (CAMTMT940::iBANKfileCount > CAMTMT940::iBANKfileCurrent)
+                --CAMTMT940::iBANKfileCount;
+            continue;
+        }
         if (!q.refusal.empty())
             throw platform::RuntimeException(q.refusal);
         const ExportStatement statement = q.Statement();

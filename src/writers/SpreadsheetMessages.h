@@ -6,6 +6,7 @@
 
 #include "shared/DECLenFUNCT.h"
 #include "writers/ExportChecks.h"
+#include "writers/WriterMessages.h"
 
 namespace SpreadsheetMessages {
 
@@ -80,12 +81,18 @@ inline std::string NotAnAmount(std::string_view column, std::string_view account
 {
     switch (fault) {
     case AmountFault::TooLarge:
-        return DECLenFUNCT::TextOf(kTooLargeAmount, {statement, account, column, value,
-                                                     writers::kLargestAmountText});
+        return DECLenFUNCT::TextOf(kTooLargeAmount,
+                                   {writers::messages::Quoted(statement),
+                                    writers::messages::Quoted(account), column,
+                                    writers::messages::Quoted(value), writers::kLargestAmountText});
     case AmountFault::BelowZero:
-        return DECLenFUNCT::TextOf(kBelowZeroAmount, {statement, account, column, value});
+        return DECLenFUNCT::TextOf(kBelowZeroAmount, {writers::messages::Quoted(statement),
+                                                      writers::messages::Quoted(account), column,
+                                                      writers::messages::Quoted(value)});
     default:
-        return DECLenFUNCT::TextOf(kNotAnAmount, {statement, account, column, value});
+        return DECLenFUNCT::TextOf(kNotAnAmount, {writers::messages::Quoted(statement),
+                                                  writers::messages::Quoted(account), column,
+                                                  writers::messages::Quoted(value)});
     }
 }
 

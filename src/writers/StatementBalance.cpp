@@ -166,12 +166,14 @@ BalanceSource::Stored BalanceSource::StoredOf(std::string_view sequence) const
         s.hasOpening = true;
         s.openingCents = o->signedCents;
         s.fault = o->fault;
+        s.openingCurrency = o->currency;
     }
     if (closing) {
         s.hasClosing = true;
         s.closingCents = closing->signedCents;
         if (s.fault.empty())
             s.fault = closing->fault;
+        s.closingCurrency = closing->currency;
     }
     return s;
 }

@@ -70,6 +70,7 @@ class BalanceSource
         // The first of the two that no export writes, as StoredAmountFaultSql
         // gives it: then neither is to be written. Empty when both may be.
         std::string fault;
+        std::string openingCurrency, closingCurrency; // of those two rows
     };
     Stored StoredOf(std::string_view sequence) const;
 

@@ -64,6 +64,8 @@ ExportStatement QuietStatement::Statement() const
     s.lastBookingDate = lastDay;
     s.openingCents = openingCents;
     s.closingCents = closingCents;
+    s.openingCurrency = openingCurrency;
+    s.closingCurrency = closingCurrency;
     return s;
 }
 
@@ -198,7 +200,7 @@ void StatementRoster::read()
             // Without a day, no date filter holds it.
             if (filter.hasDates)
                 continue;
-            q.refusal = messages::BalanceWithoutDate(s.account, s.sequence);
+            q.undated = true;
             q.account = std::move(s.account);
             q.sequence = std::move(s.sequence);
             ahead_.Give(std::move(q));
@@ -216,6 +218,8 @@ void StatementRoster::read()
                 q.refusal = StoredAmountRefusal(s.account, s.sequence, b->fault, true);
         s.openingCents = opening ? opening->cents : closing->cents;
         s.closingCents = closing ? closing->cents : opening->cents;
+        q.openingCurrency = (opening ? opening : closing)->currency;
+        q.closingCurrency = (closing ? closing : opening)->currency;
         q.account = std::move(s.account);
         q.sequence = std::move(s.sequence);
         q.currency = std::move(s.currency);

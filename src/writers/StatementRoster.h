@@ -20,7 +20,8 @@ struct QuietStatement
 {
     std::string account, sequence, currency, firstDay, lastDay;
     int64_t number = 0; // its sequence number as an integer, as the export sorts it
-    int64_t openingCents = 0, closingCents = 0; // the bank's
+    int64_t openingCents = 0, closingCents = 0;   // the bank's
+    std::string openingCurrency, closingCurrency; // theirs, as stored
     // The statement as a writer writes it: no entries, its balances and days.
     ExportStatement Statement() const;
     // Without a date filter every statement with balances is listed: it is
@@ -28,6 +29,9 @@ struct QuietStatement
     bool unlessWritten = false;
     // Why the export refuses it when it is written; empty when it may be.
     std::string refusal;
+    // No balance has a valid date: no format can date it, so the export
+    // leaves it out and names it, and writes the others.
+    bool undated = false;
 };
 
 class StatementRoster

@@ -89,14 +89,24 @@ std::shared_ptr<ExportStatement> StatementTally::End(const StatementKey *next)
         *before += s.count;
         s.keyRows = text.keptTotals;
     }
-    if (starts && stored.hasOpening)
+    // Each balance keeps the currency of the stored one it comes from.
+    if (starts && stored.hasOpening) {
         s.openingCents = stored.openingCents;
-    else if (starts && ends && stored.hasClosing)
+        s.openingCurrency = stored.openingCurrency;
+    } else if (starts && ends && stored.hasClosing) {
         s.openingCents = stored.closingCents - s.movementCents;
-    else
+        s.openingCurrency = stored.closingCurrency;
+    } else {
         s.openingCents = balances_.Computed(s.sequence, s.firstDay);
-    s.closingCents =
-        ends && stored.hasClosing ? stored.closingCents : s.openingCents + s.movementCents;
+        s.openingCurrency = stored.openingCurrency;
+    }
+    if (ends && stored.hasClosing) {
+        s.closingCents = stored.closingCents;
+        s.closingCurrency = stored.closingCurrency;
+    } else {
+        s.closingCents = s.openingCents + s.movementCents;
+        s.closingCurrency = s.openingCurrency;
+    }
     if (s.currency.empty())
         s.currency = stored.currency;
     return out;

@@ -14,6 +14,7 @@
 #include "statements/Money.h"
 #include "writers/ExportChecks.h"
 #include "writers/ExportFrame.h"
+#include "writers/ExportNotes.h"
 #include "writers/RosterWriter.h"
 #include "writers/StatementWriters.h"
 #include "writers/WriterMessages.h"
@@ -103,6 +104,30 @@ std::vector<std::string> Pieces(const std::string &text, size_t limit)
     return out;
 }
 
+// The schema's BIC: [A-Z]{6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3})?
+bool IsBIC(std::string_view s)
+{
+    if (s.size() != 8 && s.size() != 11)
+        return false;
+    for (size_t i = 0; i < 6; ++i)
+        if (!isUpper(s[i]))
+            return false;
+    if (!isUpper(s[6]) && !(s[6] >= '2' && s[6] <= '9'))
+        return false;
+    if ((!isUpper(s[7]) && !isDigit(s[7])) || s[7] == 'O')
+        return false;
+    for (size_t i = 8; i < s.size(); ++i)
+        if (!isUpper(s[i]) && !isDigit(s[i]))
+            return false;
+    return true;
+}
+
+// A text of 1 to limit characters, as the schema's length facets take it.
+bool FitsLength(std::string_view s, size_t limit)
+{
+    return !s.empty() && (s.size() <= limit || platform::Len(s) <= int64_t(limit));
+}
+
 class CAMT053Writer : public RosterWriter
 {
   public:
@@ -186,6 +211,7 @@ class CAMT053Writer : public RosterWriter
             throw platform::RuntimeException(
                 messages::DoesNotFit(s.account, s.sequence, messages::kTheAccountNumber, s.account,
                                      "camt.053 (Othr/Id)", int64_t(kMax34)));
+        RequireBalanceCurrencies(s, true, true);
         out_ = &out;
         const std::string_view currency = s.currency;
         line(2, "<Stmt>");
@@ -249,15 +275,17 @@ class CAMT053Writer : public RosterWriter
         // the previous closing the day before the first booking, the opening
         // that day, the closing the last booking day. Dated alike, a reader
         // that keeps an account's latest balance took the opening for it.
+        // Each balance in the currency it was stored with.
         const int64_t opening = s.openingCents, closing = s.ClosingCents();
+        const std::string_view openingCcy = s.OpeningCurrency(), closingCcy = s.ClosingCurrency();
         if (bank_ != 4)
-            balance("PRCD", opening, currency, DayBeforeOrSame(s.firstDay));
+            balance("PRCD", opening, openingCcy, DayBeforeOrSame(s.firstDay));
         if (bank_ == 1 || bank_ == 3 || bank_ == 4)
-            balance("OPBD", opening, currency, s.firstDay);
-        balance("CLBD", closing, currency, s.lastDay);
+            balance("OPBD", opening, openingCcy, s.firstDay);
+        balance("CLBD", closing, closingCcy, s.lastDay);
         if (bank_ == 1 || bank_ == 3 || bank_ == 4) {
-            balance("CLAV", closing, currency, s.lastDay);
-            balance("FWAV", closing, currency, s.lastDay);
+            balance("CLAV", closing, closingCcy, s.lastDay);
+            balance("FWAV", closing, closingCcy, s.lastDay);
         }
         if (bank_ == 1 || bank_ == 3 || bank_ == 99)
             summary(s.entries);
@@ -268,11 +296,7 @@ class CAMT053Writer : public RosterWriter
                int64_t number) override
     {
         out_ = &out;
-        if (!r.partyName.empty() && !r.partyIBAN.empty() && !IsIBAN(r.partyIBAN) &&
-            platform::Len(r.partyIBAN) > int64_t(kMax34))
-            throw platform::RuntimeException(messages::DoesNotFit(
-                s.account, s.sequence, messages::kThePartyAccount, std::string(r.partyIBAN),
-                "camt.053 (Othr/Id)", int64_t(kMax34)));
+        statement_ = &s;
         entry(r, number);
     }
 
@@ -447,6 +471,7 @@ class CAMT053Writer : public RosterWriter
         std::string detailsOpen, detailsEnd;
         std::string partiesOpen[2], partyNameEnd[2], partyAccountOpen[2], partyAccountEnd[2];
         std::string partiesEnd, agentsOpen[2], agentsEnd[2];
+        std::string partiesOnly; // the related parties without the party's name
         // A counter-party account's Id and type, around its escaped identification.
         std::string ibanOpen, ibanEnd, otherOpen, otherEnd;
         std::string bankCodesOpen, bankCodesEnd;
@@ -525,6 +550,7 @@ class CAMT053Writer : public RosterWriter
                                   lineOf(7, "</" + tag + "Agt>") + lineOf(6, "</RltdAgts>");
         }
         p.partiesEnd = lineOf(6, "</RltdPties>");
+        p.partiesOnly = lineOf(6, "<RltdPties>");
         const std::string accountType =
             lineOf(8, "<Tp>") + lineOf(9, "<Prtry>General</Prtry>") + lineOf(8, "</Tp>");
         p.ibanOpen = lineOf(8, "<Id>") + openOf(9, "IBAN");
@@ -580,16 +606,40 @@ class CAMT053Writer : public RosterWriter
         b.append("</").append(tag).append(">\r\n");
     }
 
+    // Whether an optional value fits its element; one that does not is left
+    // out and named in the warning at the end of the export.
+    bool fits(std::string_view value, bool fit, std::string_view element) const
+    {
+        if (!fit)
+            ExportNotes::Note(NoteKind::LeftOutValue, statement_->account, statement_->sequence,
+                              element, value);
+        return fit;
+    }
+    // A four-character bank transaction code of the data; empty ones are absent.
+    bool codeFits(std::string_view code, std::string_view element) const
+    {
+        return !code.empty() && fits(code, FitsLength(code, 4), element);
+    }
+
+    // An optional reference whole, or, where it is longer than its element
+    // holds, left out and named: a reference cut short names something else.
+    void appendReference(std::string &b, int depth, std::string_view tag, std::string_view value)
+    {
+        if (!value.empty() && fits(value, FitsLength(value, kMax35), tag))
+            appendLeafIfAny(b, depth, tag, value);
+    }
+
     void appendBankCodes(std::string &b, const ExportRow &r, bool credit)
     {
         const EntryPieces &p = pieces_;
         const auto x = [&](Extra e) { return r.extra[size_t(e)]; };
         auto proprietary = [&](std::string_view cd, std::string_view issr) {
-            if (cd.empty())
+            if (cd.empty() || !fits(cd, FitsLength(cd, kMax35), "Prtry/Cd"))
                 return;
             b.append(kTabs.data(), 5).append("<Prtry>\r\n");
             appendLeafIfAny(b, 6, "Cd", cd);
-            appendLeafIfAny(b, 6, "Issr", issr);
+            if (!issr.empty() && fits(issr, FitsLength(issr, kMax35), "Prtry/Issr"))
+                appendLeafIfAny(b, 6, "Issr", issr);
             b.append(kTabs.data(), 5).append("</Prtry>\r\n");
         };
         switch (bank_) {
@@ -599,7 +649,7 @@ class CAMT053Writer : public RosterWriter
             return;
         case 3:
             b.append(p.bankCodesOpen);
-            if (!x(kDomnCd).empty()) {
+            if (codeFits(x(kDomnCd), "Domn/Cd")) {
                 b.append(p.domainOpen);
                 AppendXMLEscaped(b, x(kDomnCd));
                 b.append(p.domainEnd[credit]);
@@ -612,7 +662,11 @@ class CAMT053Writer : public RosterWriter
             break;
         default:
             b.append(p.bankCodesOpen);
-            if (!x(kDomnCd).empty() && !x(kFmlyCd).empty() && !x(kSubFmlyCd).empty()) {
+            // The domain needs its family and sub-family: all three or none.
+            const bool domain =
+                !x(kDomnCd).empty() && !x(kFmlyCd).empty() && !x(kSubFmlyCd).empty();
+            if (domain && (codeFits(x(kDomnCd), "Domn/Cd") & codeFits(x(kFmlyCd), "Fmly/Cd") &
+                           codeFits(x(kSubFmlyCd), "SubFmlyCd"))) {
                 b.append(p.domainOpen);
                 AppendXMLEscaped(b, x(kDomnCd));
                 b.append("</Cd>\r\n").append(kTabs.data(), 6).append("<Fmly>\r\n");
@@ -645,7 +699,7 @@ class CAMT053Writer : public RosterWriter
         } else {
             b.append(kTabs.data(), 3).append("<Ntry>\r\n");
             if (bank_ == 99)
-                appendLeafIfAny(b, 4, "NtryRef", x(kNtryRef));
+                appendReference(b, 4, "NtryRef", x(kNtryRef));
         }
         // A detail row's amount is its own part of the batch.
         b.append(amountOpen4_);
@@ -681,13 +735,13 @@ class CAMT053Writer : public RosterWriter
                                mandate = x(kRefsMndtId), msg = x(kRefsMsgId);
         if (!svcr.empty() || !e2e.empty() || !mandate.empty()) {
             b.append(kTabs.data(), 6).append("<Refs>\r\n");
-            appendLeafIfAny(b, 7, "AcctSvcrRef", svcr);
-            appendLeafIfAny(b, 7, "EndToEndId", e2e);
-            appendLeafIfAny(b, 7, "MndtId", mandate);
+            appendReference(b, 7, "AcctSvcrRef", svcr);
+            appendReference(b, 7, "EndToEndId", e2e);
+            appendReference(b, 7, "MndtId", mandate);
             b.append(kTabs.data(), 6).append("</Refs>\r\n");
         } else if (!msg.empty()) {
             b.append(kTabs.data(), 6).append("<Refs>\r\n");
-            appendLeafIfAny(b, 7, "MsgId", msg);
+            appendReference(b, 7, "MsgId", msg);
             b.append(kTabs.data(), 6).append("</Refs>\r\n");
         }
         // The 001.04 form holds the transaction amount right after the references.
@@ -702,14 +756,18 @@ class CAMT053Writer : public RosterWriter
             // counter-party paid it and a debit's received it.
             const std::string_view role = x(kPartyType);
             const bool debtor = role == "Dbtr" || (role != "Cdtr" && credit);
-            b.append(p.partiesOpen[debtor]);
-            if (r.partyName.size() <= kMax140)
+            if (fits(r.partyName, FitsLength(r.partyName, kMax140), "Nm")) {
+                b.append(p.partiesOpen[debtor]);
                 AppendXMLEscaped(b, r.partyName);
-            else
-                AppendXMLEscaped(b, CutToCharacters(r.partyName, kMax140));
-            b.append(p.partyNameEnd[debtor]);
-            if (!r.partyIBAN.empty()) {
-                const bool iban = IsIBAN(r.partyIBAN);
+                b.append(p.partyNameEnd[debtor]);
+            } else {
+                b.append(p.partiesOnly);
+            }
+            const bool iban = IsIBAN(r.partyIBAN);
+            const bool account =
+                !r.partyIBAN.empty() &&
+                fits(r.partyIBAN, iban || FitsLength(r.partyIBAN, kMax34), "Othr/Id");
+            if (account) {
                 b.append(p.partyAccountOpen[debtor]).append(iban ? p.ibanOpen : p.otherOpen);
                 AppendXMLEscaped(b, r.partyIBAN);
                 b.append(iban ? p.ibanEnd : p.otherEnd)
@@ -717,7 +775,8 @@ class CAMT053Writer : public RosterWriter
                     .append(p.partyAccountEnd[debtor]);
             }
             b.append(p.partiesEnd);
-            if (!r.partyIBAN.empty() && !x(kPartyBIC).empty()) {
+            if (!r.partyIBAN.empty() && !x(kPartyBIC).empty() &&
+                fits(x(kPartyBIC), IsBIC(x(kPartyBIC)), bank_ == 4 ? "BICFI" : "BIC")) {
                 b.append(p.agentsOpen[debtor]);
                 AppendXMLEscaped(b, x(kPartyBIC));
                 b.append(p.agentsEnd[debtor]);
@@ -750,6 +809,7 @@ class CAMT053Writer : public RosterWriter
     bool hasRows_ = false;
     int64_t statementNumber_ = 0;
     ExportOutput *out_ = nullptr;
+    const ExportStatement *statement_ = nullptr; // of the entry being written
     EntryPieces pieces_;
     std::string amountOpen4_, amountOpen6_, currencyLine8_;
 };

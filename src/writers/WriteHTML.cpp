@@ -109,13 +109,18 @@ class HtmlWriter : public RosterWriter
                   escapeXMLdata(first.bookingDate), "</span></td>"});
         out.Line({t3_, "<td class =\"alignR bold\">", GroupedAmount(s.openingCents, marks_), " ",
                   s.openingCents < 0 ? "D" : "C", "</td>"});
-        out.Line({t3_, "<td class =\"alignR bold\">", currency, "</td>"});
+        // Each balance in the currency it was stored with; the closing row
+        // names its own only where it is not the opening's and the statement's.
+        out.Line({t3_, "<td class =\"alignR bold\">", escapeXMLdata(s.OpeningCurrency()), "</td>"});
         out.Line({t2_, "</tr>"});
         out.Line({t2_, "<tr class=\"even\">"});
         out.Line({t3_, "<td class =\"alignR\">Closing balance on <span class=\"bold\">", s.lastDay,
                   "</span></td>"});
         out.Line({t3_, "<td class =\"alignR bold\">", GroupedAmount(closing, marks_), " ",
                   closing < 0 ? "D" : "C", "</td>"});
+        if (s.ClosingCurrency() != s.OpeningCurrency() || s.ClosingCurrency() != s.currency)
+            out.Line(
+                {t3_, "<td class =\"alignR bold\">", escapeXMLdata(s.ClosingCurrency()), "</td>"});
         out.Line({t2_, "</tr>"});
         out.Line({t1_, "</table>"});
         out.Line({t1_, "<table class=\"trx\">"});

@@ -35,15 +35,23 @@ class MT940Writer : public RosterWriter
     {
         const std::string account = SwiftText(first.account);
         currency_ = SwiftText(s.currency);
-        const size_t field = account.size() + (bank_ == 1 ? 3 : bank_ == 3 ? 4 : 0);
-        if (field > size_t(kAccountLength))
-            throw platform::RuntimeException(
-                messages::DoesNotFit(s.account, s.sequence, messages::kTheAccountNumber, s.account,
-                                     "MT940 (:25:)", kAccountLength));
+        RequireBalanceCurrencies(s, true, true);
+        openingCurrency_ = SwiftText(s.OpeningCurrency());
+        closingCurrency_ = SwiftText(s.ClosingCurrency());
+        // The room the account has beside the currency the layout writes after it.
+        const int64_t room = kAccountLength - (bank_ == 1 ? 3 : bank_ == 3 ? 4 : 0);
+        if (int64_t(account.size()) > room)
+            throw platform::RuntimeException(messages::DoesNotFit(s.account, s.sequence,
+                                                                  messages::kTheAccountNumber,
+                                                                  s.account, "MT940 (:25:)", room));
         requireYear(s, s.firstDay);
         requireYear(s, s.lastDay);
         const std::string openingDay = sMinusOnedayDATA(s.firstDay);
-        requireYear(s, openingDay);
+        // Not a stored date: the day before the first booking, named as such.
+        const int openingYear = YearOf(openingDay);
+        if (openingYear >= 0 && (openingYear < kFirstYear || openingYear > kLastYear))
+            throw platform::RuntimeException(messages::OpeningDateOutOfRange(
+                s.account, s.sequence, openingDay, s.firstDay, "MT940", kFirstYear, kLastYear));
         const int64_t opening = s.openingCents;
         requireFits(s, opening);
         requireFits(s, s.ClosingCents());
@@ -86,7 +94,7 @@ class MT940Writer : public RosterWriter
             out.Line({":28C:", statementNumber(first.sequence)});
             break;
         }
-        out.Line({":60F:", opening < 0 ? "D" : "C", sGetMT940date(openingDay), currency_,
+        out.Line({":60F:", opening < 0 ? "D" : "C", sGetMT940date(openingDay), openingCurrency_,
                   balance(opening)});
     }
 
@@ -103,8 +111,10 @@ class MT940Writer : public RosterWriter
     void Close(ExportOutput &out, const ExportStatement &s) override
     {
         const int64_t closing = s.ClosingCents();
-        const std::string closingLine = std::string(closing > 0 ? "C" : "D") +
-                                        sGetMT940date(s.lastDay) + currency_ + balance(closing);
+        // Zero is a credit balance, as on the opening line.
+        const std::string closingLine = std::string(closing < 0 ? "D" : "C") +
+                                        sGetMT940date(s.lastDay) + closingCurrency_ +
+                                        balance(closing);
         out.Line({":62F:", closingLine});
         switch (bank_) {
         case 1: {
@@ -166,7 +176,7 @@ class MT940Writer : public RosterWriter
     }
 
     int64_t bank_;
-    std::string exportDate_, currency_;
+    std::string exportDate_, currency_, openingCurrency_, closingCurrency_;
     MT940EntryWriter entries_;
 };
 

@@ -6,8 +6,10 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "writers/ComposeMarks.h"
 #include "writers/ExportChecks.h"
 #include "writers/ExportFrame.h"
+#include "writers/ExportNotes.h"
 #include "writers/RosterWriter.h"
 #include "writers/StatementWriters.h"
 #include "writers/WriterMessages.h"
@@ -54,6 +56,9 @@ void appendOfxDate(std::string &out, std::string_view date)
 
 // The longest account (ACCTID), payee name (NAME) and memo (MEMO) OFX 1.0 holds.
 constexpr size_t kAccountLength = 22, kNameLength = 32, kMemoLength = 255;
+// The longest account written: an IBAN's longest. OFX readers (libofx,
+// ofxparse) read a longer ACCTID whole; a strict one may refuse it.
+constexpr size_t kLongestAccount = 34;
 
 class OfxWriter : public RosterWriter
 {
@@ -85,11 +90,20 @@ class OfxWriter : public RosterWriter
 
     void Open(ExportOutput &out, const ExportStatement &s, const ExportRow &first) override
     {
-        const std::string account = OFXText(first.account);
-        if (account.size() > kAccountLength)
+        // Counted as stored, before its escaping lengthens it.
+        const int64_t length = platform::Len(first.account);
+        if (length > int64_t(kLongestAccount))
             throw platform::RuntimeException(
                 messages::DoesNotFit(s.account, s.sequence, messages::kTheAccountNumber, s.account,
-                                     "OFX (ACCTID)", int64_t(kAccountLength)));
+                                     "OFX (ACCTID)", int64_t(kLongestAccount)));
+        if (length > int64_t(kAccountLength))
+            ExportNotes::Note(NoteKind::LongAccount, s.account, s.sequence, {});
+        // One currency per statement: a balance in another one cannot be written.
+        RequireBalanceCurrencies(s, false, true);
+        if (!s.closingCurrency.empty() && s.closingCurrency != s.currency)
+            throw platform::RuntimeException(messages::BalanceInOtherCurrency(
+                s.account, s.sequence, s.closingCurrency, s.currency, "OFX"));
+        const std::string account = OFXText(first.account);
         out.Line({s_[2], "<STMTTRNRS>"});
         out.Line({s_[3], "<TRNUID>1"});
         out.Line({s_[3], "<STATUS>"});
@@ -135,8 +149,9 @@ class OfxWriter : public RosterWriter
             text.append(name_);
             if (r.partyName.size() <= kNameLength)
                 AppendOFXText(text, r.partyName);
-            else
-                AppendOFXText(text, CutToCharacters(r.partyName, kNameLength));
+            else // composed first, so a letter with its mark that fits stays whole
+                AppendOFXText(text,
+                              CutToCharacters(ComposeMarks(RepairUTF8(r.partyName)), kNameLength));
         }
         if (!r.ustrd.empty() && !r.partyIBAN.empty()) {
             memo_.clear();

@@ -16,6 +16,7 @@
 #include "statements/MainFilter.h"
 #include "statements/Money.h"
 #include "writers/ExportChecks.h"
+#include "writers/ExportNotes.h"
 #include "writers/SpreadsheetMessages.h"
 #include "writers/StatementBalance.h"
 #include "writers/StatementPlan.h"
@@ -610,10 +611,15 @@ void run(const SaldoLookup *saldo)
             const std::string v = text(col);
             if (v.empty())
                 continue;
-            if (c.kind == Kind::Date)
+            if (c.kind == Kind::Date) {
                 writeDate(w, k, v);
-            else
-                w.WriteString(b.rows, r, k, v, b.base);
+                continue;
+            }
+            // A cell holds 32,767 characters: a longer text is cut, and named.
+            if (int64_t(v.size()) > XlsxWorkbook::kMaxCellChars &&
+                platform::Len(v) > XlsxWorkbook::kMaxCellChars)
+                ExportNotes::Note(NoteKind::CutText, iban, seq, c.head);
+            w.WriteString(b.rows, r, k, v, b.base);
         }
         endRow();
     }

@@ -4,6 +4,7 @@
 // schemas, the program's own MT940 import, ofxdump).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "support/ExternalTool.h"
 #include "support/StatementDbBuilder.h"
 #include "support/WriterTestSupport.h"
+#include "writers/ExportNotes.h"
 #include "writers/WriterText.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +55,19 @@ struct Case
     std::vector<std::pair<std::string, std::string>> changes; // column, value
     int refusedBy;                                            // the formats that refuse it
     std::vector<std::string> named; // what the refusal names besides the statement
+    // The formats (and of camt.053 the forms, all when empty) that write it
+    // and name in the end-of-export warning what they left out or warn of;
+    // every other export that writes it warns of nothing.
+    int warnedBy = kNone;
+    std::vector<int64_t> forms = {};
+    std::string warning = {}; // in that warning, after "rekening <account>, afschrift 2"
 };
+
+const std::string kHuge(size_t(16) << 20, 'X'); // a stored value of 16 MiB
+const std::string kLeftOut = "Deze waarden passen niet in hun veld van het formaat; ze zijn "
+                             "weggelaten:";
+const std::string kLongForOfx = "Deze rekeningnummers zijn langer dan de 22 tekens van OFX "
+                                "1.0.2; een programma dat OFX streng leest, kan ze weigeren:";
 
 const Case kCases[] = {
     {"currency of four letters", {{"StmtCcy", "EURO"}}, kCamt | kMt940 | kOfx, {"EURO"}},
@@ -71,7 +85,35 @@ const Case kCases[] = {
      {{"StmtIBAN", kLongAccount}},
      kCamt | kMt940 | kOfx,
      {kLongAccount}},
-    {"account of 30 characters", {{"StmtIBAN", kOfxTooLong}}, kOfx, {kOfxTooLong}},
+    {"account of 30 characters", {{"StmtIBAN", kOfxTooLong}}, kNone, {}, kOfx, {}, kLongForOfx},
+    // The IBANs of France, Italy, Spain, Poland and Sweden are 24 to 28 characters.
+    {"French IBAN",
+     {{"StmtIBAN", "FR7630006000011234567890189"}},
+     kNone,
+     {},
+     kOfx,
+     {},
+     kLongForOfx},
+    {"Italian IBAN",
+     {{"StmtIBAN", "IT60X0542811101000000123456"}},
+     kNone,
+     {},
+     kOfx,
+     {},
+     kLongForOfx},
+    {"Spanish IBAN", {{"StmtIBAN", "ES9121000418450200051332"}}, kNone, {}, kOfx, {}, kLongForOfx},
+    {"Polish IBAN",
+     {{"StmtIBAN", "PL61109010140000071219812874"}},
+     kNone,
+     {},
+     kOfx,
+     {},
+     kLongForOfx},
+    {"Swedish IBAN", {{"StmtIBAN", "SE4550000000058398257466"}}, kNone, {}, kOfx, {}, kLongForOfx},
+    // 16 characters, 26 bytes once escaped: OFX counts it as stored.
+    {"account with markup", {{"StmtIBAN", "NL02RABO<Ntry>&1"}}, kNone, {}},
+    {"account of 16 MiB", {{"StmtIBAN", kHuge}}, kCamt | kMt940 | kOfx, {}},
+    {"booking date of 16 MiB", {{"BookgDt", kHuge}}, kAll, {std::string(100, 'X') + "..."}},
     {"booking on 0001-01-01",
      {{"BookgDt", "0001-01-01"}, {"ValDt", "0001-01-01"}},
      kMt940,
@@ -88,12 +130,80 @@ const Case kCases[] = {
     {"bookings in 2079", {{"BookgDt", "2079-12-31"}, {"ValDt", "2079-12-31"}}, kNone, {}},
     {"counter-party account of 37 characters",
      {{"PartyIBAN", "BE12 3456 7890 1234 5678 9012 3456 EUR"}},
+     kNone,
+     {},
      kCamt,
-     {"BE12 3456 7890 1234 5678 9012 3456 EUR"}},
+     {},
+     kLeftOut + "\nrekening NL02BANK0000000002, afschrift 2: Othr/Id \"BE12 3456 7890 1234 "
+                "5678 9012 3456 EUR\""},
+    {"counter-party account of 34 characters",
+     {{"PartyIBAN", "BE12 3456 7890 1234 5678 9012 3456"}},
+     kNone,
+     {}},
+    {"BIC in small letters", {{"PartyBIC", "ingbnl2a"}}, kNone, {}, kCamt, {}, "\"ingbnl2a\""},
+    {"BIC of nine characters", {{"PartyBIC", "INGBNL2AX"}}, kNone, {}, kCamt, {}, "\"INGBNL2AX\""},
+    {"BIC with O as its eighth", {{"PartyBIC", "INGBNL2O"}}, kNone, {}, kCamt, {}, "\"INGBNL2O\""},
+    {"BIC of eleven characters", {{"PartyBIC", "INGBNL2AXXX"}}, kNone, {}},
+    {"domain code of eight letters",
+     {{"DomnCd", "PAYMENTS"}},
+     kNone,
+     {},
+     kCamt,
+     {3, 99},
+     ": Domn/Cd \"PAYMENTS\""},
+    {"family code of five letters",
+     {{"FmlyCd", "RCDTX"}},
+     kNone,
+     {},
+     kCamt,
+     {99},
+     ": Fmly/Cd \"RCDTX\""},
+    {"sub-family code of six letters",
+     {{"SubFmlyCd", "ESCTES"}},
+     kNone,
+     {},
+     kCamt,
+     {99},
+     ": SubFmlyCd \"ESCTES\""},
+    {"proprietary code of 36 characters",
+     {{"PrtryCd", std::string(36, 'p')}},
+     kNone,
+     {},
+     kCamt,
+     {4, 99},
+     ": Prtry/Cd \"" + std::string(36, 'p') + "\""},
+    {"end-to-end reference of 36 characters",
+     {{"RefsEndToEndId", std::string(36, 'e')}},
+     kNone,
+     {},
+     kCamt,
+     {},
+     ": EndToEndId \"" + std::string(36, 'e') + "\""},
+    {"entry reference of 36 characters",
+     {{"NtryRef", std::string(36, 'r')}},
+     kNone,
+     {},
+     kCamt,
+     {99},
+     ": NtryRef \"" + std::string(36, 'r') + "\""},
+    {"issuer of 36 characters",
+     {{"PrtryIssr", std::string(36, 'i')}},
+     kNone,
+     {},
+     kCamt,
+     {4, 99},
+     ": Prtry/Issr \"" + std::string(36, 'i') + "\""},
     {"information of 2015 characters", {{"AddtlNtryInf", std::string(2015, 'i')}}, kNone, {}},
     {"counter-party name of 200 characters",
      {{"PartyNm",
        std::string(150, 'n') + std::string(25, ' ') + "\xC3\xA9" + std::string(24, 'e')}},
+     kNone,
+     {},
+     kCamt,
+     {},
+     ": Nm \"" + std::string(100, 'n') + "...\""},
+    {"counter-party name of 140 accented characters",
+     {{"PartyNm", writers::Repeat("\xC3\xA9", 140)}},
      kNone,
      {}},
     {"remittance of 400 accented characters",
@@ -113,13 +223,17 @@ class ExportLimits : public writertest::WriterTest, public ::testing::WithParamI
     void build(const fs::path &file)
     {
         std::vector<std::string> columns = {
-            "StmtIBAN",  "StmtElctrncSeqNb", "StmtCcy", "BookgDt",
-            "ValDt",     "CdtDbtInd",        "Details", "Amt",
-            "PartyIBAN", "PartyNm",          "Ustrd",   "AddtlNtryInf"};
+            "StmtIBAN",  "StmtElctrncSeqNb", "StmtCcy",   "BookgDt",        "ValDt",
+            "CdtDbtInd", "Details",          "Amt",       "PartyIBAN",      "PartyNm",
+            "Ustrd",     "AddtlNtryInf",     "PartyBIC",  "DomnCd",         "FmlyCd",
+            "SubFmlyCd", "PrtryCd",          "PrtryIssr", "RefsEndToEndId", "NtryRef"};
         std::vector<testsupport::Cell> good = {kGood,        "1",          "EUR",
                                                "2024-03-04", "2024-03-04", "CRDT",
                                                "false",      "10.00",      "NL03BANK0000000003",
-                                               "Jansen",     "Huur",       "Huur maart"};
+                                               "Jansen",     "Huur",       "Huur maart",
+                                               "INGBNL2A",   "PMNT",       "RCDT",
+                                               "ESCT",       "N654",       "BANK",
+                                               "E2E-1",      "NTRY-1"};
         std::vector<testsupport::Cell> bad = good;
         bad[0] = kBad;
         bad[1] = "2";
@@ -150,6 +264,22 @@ class ExportLimits : public writertest::WriterTest, public ::testing::WithParamI
             const std::string text = writertest::FileText(out);
             if (rc != 0 || text.find("LibOFX ERROR") != std::string::npos)
                 return text;
+            // The account whole, however long (ACCTID holds 22 characters in OFX 1.0.2).
+            if (text.find("Account ID: BANK  " + account_) == std::string::npos &&
+                account_.find_first_of("<&") == std::string::npos)
+                return "ofxdump did not read the account " + account_ + ": " + text;
+            // And the program's own import reads it back whole.
+            const fs::path data = testsupport::UseFreshDataFolder("limits-ofx-back");
+            RunImportJob(file);
+            platform::Database db(data / "data.sqlite");
+            if (!CAMTMT940::sERROR.Empty())
+                return CAMTMT940::sERROR.Get().substr(0, 1000);
+            if (!db.Connect() ||
+                db.ScalarText("SELECT group_concat(DISTINCT StmtIBAN) FROM Transactions WHERE "
+                              "StmtElctrncSeqNb IS NOT NULL AND StmtIBAN <> ?",
+                              {kGood})
+                        .value_or("") != account_)
+                return "the program's own import did not read the account " + account_ + " back";
             // NAME holds 32 characters, MEMO 255.
             for (const std::string &line : platform::Split(writertest::FileText(file), "\r\n")) {
                 const std::string_view l = platform::TrimView(line);
@@ -189,16 +319,31 @@ TEST_P(ExportLimits, EveryExportRefusesByNameOrWritesWhatItsReaderTakes)
         platform::WriteFileBytes(target, "old");
         RunExportJob(t.code, t.bank, target);
         const std::string error = CAMTMT940::sERROR.Get();
+        // A refusal quotes a stored value at a readable length.
+        EXPECT_LT(error.size(), 1000u) << error.substr(0, 1000);
+        const std::string shownAccount =
+            account_.size() > 100 ? account_.substr(0, 100) + "..." : account_;
         if (c.refusedBy & t.format) {
             EXPECT_EQ(writertest::FileText(target), "old");
-            EXPECT_NE(error.find("Afschrift 2 van rekening " + account_), std::string::npos)
-                << error;
+            EXPECT_NE(error.find("Afschrift 2 van rekening " + shownAccount), std::string::npos)
+                << error.substr(0, 1000);
             for (const std::string &n : c.named)
-                EXPECT_NE(error.find(n), std::string::npos) << error;
+                EXPECT_NE(error.find(n), std::string::npos) << error.substr(0, 1000);
             continue;
         }
         ASSERT_EQ(error, "");
         ASSERT_NE(writertest::FileText(target), "old");
+        const std::string warning = BankJob::WarningText(writers::ExportNotes::Unbalanced());
+        const bool warned =
+            (c.warnedBy & t.format) &&
+            (c.forms.empty() || std::find(c.forms.begin(), c.forms.end(), t.bank) != c.forms.end());
+        if (warned) {
+            const size_t at = warning.find("\nrekening " + shownAccount + ", afschrift 2");
+            EXPECT_NE(at, std::string::npos) << warning;
+            EXPECT_NE(warning.find(c.warning), std::string::npos) << warning;
+        } else {
+            EXPECT_EQ(warning, "");
+        }
         if (t.format == kCamt) {
             // No format holds a year 0.
             EXPECT_EQ(writertest::FileText(target).find("0000-12-31"), std::string::npos);
@@ -400,9 +545,11 @@ TEST_F(QuietStatementsFiltered, TheFilterKeepsOnlyTheStatementsItsDatesAndAccoun
 
 namespace {
 
-// A statement without entries whose balance is no number, or whose balances
-// carry no date, refuses every export that would write it, by name; one that
-// the main query writes (it has entries) is not refused for its balances' dates.
+// A statement without entries whose balance is no number refuses every
+// export that would write it, by name; one whose balances carry no date is
+// left out of every export and named in its warning, and the others are
+// written; one that the main query writes (it has entries) is written
+// whatever its balances' dates.
 class QuietStatementsRefused : public writertest::WriterTest
 {
 };
@@ -414,7 +561,8 @@ TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
     {
         const char *name, *amount, *date;
         bool withEntry;
-        std::string refusal; // "" when every export is written
+        std::string refusal;  // "" when every export is written
+        bool leftOut = false; // B is left out and named in the warning
     } cases[] = {
         {"balance infinite", "1e999", "2024-03-04", false,
          "Afschrift 5 van rekening " + B +
@@ -422,8 +570,7 @@ TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
              "9999999999999.99)"},
         {"balance as text", "veel", "2024-03-04", false,
          "Afschrift 5 van rekening " + B + " heeft een saldo dat geen geldig getal is (\"veel\")"},
-        {"no day", "7.00", "", false,
-         "Afschrift 5 van rekening " + B + " heeft saldi zonder boekingen en zonder geldige datum"},
+        {"no day", "7.00", "", false, "", true},
         {"no day, with an entry", "7.00", "", true, ""},
     };
     for (const auto &c : cases) {
@@ -447,7 +594,16 @@ TEST_F(QuietStatementsRefused, ABadBalanceOrNoDayIsNamed)
             RunExportJob(code, 99, target);
             if (c.refusal.empty()) {
                 EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << code << ": " << CAMTMT940::sERROR.Get();
-                EXPECT_NE(writertest::FileText(target).find(B), std::string::npos) << code;
+                EXPECT_NE(writertest::FileText(target).find(A), std::string::npos) << code;
+                EXPECT_EQ(writertest::FileText(target).find(B) == std::string::npos, c.leftOut)
+                    << code;
+                const std::string warning =
+                    BankJob::WarningText(writers::ExportNotes::Unbalanced());
+                EXPECT_EQ(
+                    warning.find("zonder geldige datum; ze zijn niet geëxporteerd:\nrekening " + B +
+                                 ", afschrift 5") != std::string::npos,
+                    c.leftOut)
+                    << code << ": " << warning;
                 continue;
             }
             EXPECT_NE(CAMTMT940::sERROR.Get().find(c.refusal), std::string::npos)

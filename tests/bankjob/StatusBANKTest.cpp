@@ -584,9 +584,17 @@ TEST_F(StatusBANKTest, TheExportWarningReadsInEveryLanguage)
 {
     LanguageTexts::LanguageDatabase texts;
     ASSERT_TRUE(texts.Open(platform::SpecialFolder::Resources().Child("Language.db").Path()));
-    const JobMessages::Numbered all[] = {
-        JobMessages::kUnbalanced, JobMessages::kAccount,        JobMessages::kExportStatement,
-        JobMessages::kDifference, JobMessages::kMoreStatements, JobMessages::kStrictReaders};
+    const JobMessages::Numbered all[] = {JobMessages::kUnbalanced,
+                                         JobMessages::kAccount,
+                                         JobMessages::kExportStatement,
+                                         JobMessages::kDifference,
+                                         JobMessages::kMoreStatements,
+                                         JobMessages::kStrictReaders,
+                                         JobMessages::kLeftOutStatements,
+                                         JobMessages::kLeftOutValues,
+                                         JobMessages::kLongAccounts,
+                                         JobMessages::kCutTexts,
+                                         JobMessages::kTimes};
     for (std::string_view code : LanguageTexts::kCodes) {
         std::vector<std::string> table(301);
         ASSERT_TRUE(texts.ReadTexts(code, table));
@@ -605,7 +613,20 @@ TEST_F(StatusBANKTest, TheExportWarningReadsInEveryLanguage)
     for (int k = 1; k <= 14; ++k)
         many.push_back({"NL01", std::to_string(k), -k * 100});
     const std::string text = BankJob::UnbalancedText(many);
+    // What the export left out, under its heading, each value once with its count.
+    writers::ExportNotes::Clear();
+    for (int k = 0; k < 3; ++k)
+        writers::ExportNotes::Note(writers::NoteKind::LeftOutValue, "NL01", "7", "BIC", "ingbnl2a");
+    writers::ExportNotes::Note(writers::NoteKind::LongAccount, "FR7630006000011234567890189", "2",
+                               {});
+    const std::string notes = BankJob::WarningText({});
+    writers::ExportNotes::Clear();
     DECLenFUNCT::sTeksten = before;
+    EXPECT_EQ(notes, "These values do not fit their field of the format; they have been left "
+                     "out:\naccount NL01, statement 7: BIC \"ingbnl2a\" (3 times)\n\nThese "
+                     "account numbers are longer than the 22 characters of OFX 1.0.2; a program "
+                     "that reads OFX strictly may refuse them:\naccount "
+                     "FR7630006000011234567890189, statement 2");
     EXPECT_EQ(text.substr(0, text.find('\n')),
               "The export has been written, but these statements do not add up (opening "
               "balance plus entries is not the closing balance):");
