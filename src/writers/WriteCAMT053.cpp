@@ -721,7 +721,11 @@ class CAMT053Writer : public RosterWriter
         }
         appendBankCodes(b, r, credit);
         details(b, r, credit);
-        appendLeafIfAny(b, 4, "AddtlNtryInf", r.addtlNtryInf, kMax500);
+        // Free text cut short would say something else: past its element's
+        // room it is left out and named, as every optional value.
+        if (!r.addtlNtryInf.empty() &&
+            fits(r.addtlNtryInf, FitsLength(r.addtlNtryInf, kMax500), "AddtlNtryInf"))
+            appendLeafIfAny(b, 4, "AddtlNtryInf", r.addtlNtryInf, kMax500);
         b.append(p.ntryEnd);
         out_->Flow();
     }

@@ -33,7 +33,8 @@ const char *const kLanguages[] = {"NL", "EN", "DE", "FR"};
 using InEach = std::array<std::string, 4>;
 
 // An account longer than OFX's ACCTID (22) holds.
-const std::string kLong = "NL01BANK0000000001XXXXXXXX";
+// Longer than the 34 characters an OFX account is written with.
+const std::string kLong = "NL01BANK0000000001XXXXXXXXXXXXXXXXXXX";
 const std::string kAccount = "NL02BANK0000000002";
 
 class ExportTexts : public MainWindowFixture
@@ -145,16 +146,16 @@ TEST_F(ExportTexts, RefusalsAndFailuresSpeakTheLanguage)
          [](Hoofdscherm *w) { return w->RBexportOFX(); },
          {"De export is afgebroken door een fout: Het rekeningnummer \"" + kLong +
               "\" van Afschrift 1 van rekening " + kLong +
-              " past niet in OFX (ACCTID) (ten hoogste 22 tekens): er is niets geëxporteerd.",
+              " past niet in OFX (ACCTID) (ten hoogste 34 tekens): er is niets geëxporteerd.",
           "The export was aborted due to an error: The account number \"" + kLong +
               "\" of statement 1 of account " + kLong +
-              " does not fit in OFX (ACCTID) (at most 22 characters): nothing has been exported.",
+              " does not fit in OFX (ACCTID) (at most 34 characters): nothing has been exported.",
           "Der Export wurde durch einen Fehler abgebrochen: Die Kontonummer „" + kLong +
               "“ von Auszug 1 des Kontos " + kLong +
-              " passt nicht in OFX (ACCTID) (höchstens 22 Zeichen): Es wurde nichts exportiert.",
+              " passt nicht in OFX (ACCTID) (höchstens 34 Zeichen): Es wurde nichts exportiert.",
           "L'export a été interrompu par une erreur : Le numéro de compte « " + kLong +
               " » du relevé 1 du compte " + kLong +
-              " ne tient pas dans OFX (ACCTID) (22 caractères au plus) : rien n'a été exporté."}},
+              " ne tient pas dans OFX (ACCTID) (34 caractères au plus) : rien n'a été exporté."}},
         {"a currency that is no code",
          [] { oneStatement(kAccount, "EURO", "10.00"); },
          [](Hoofdscherm *w) { return w->RBexportMT940(); },
@@ -170,24 +171,23 @@ TEST_F(ExportTexts, RefusalsAndFailuresSpeakTheLanguage)
           "Le relevé 1 du compte " + kAccount +
               " n'a pas de devise valide (« EURO » n'est pas un code de trois lettres majuscules) "
               ": rien n'a été exporté."}},
-        {"an amount the workbook cannot hold",
+        {"an amount too large for the workbook",
          [] { oneStatement(kAccount, "EUR", "1e14"); },
          [](Hoofdscherm *w) { return w->RBexportExcel(); },
-         {"Afschrift 1 van rekening " + kAccount + " heeft in Amt de waarde \"",
-          "Statement 1 of account " + kAccount + " has the value \"",
-          "Auszug 1 des Kontos " + kAccount + " hat in Amt den Wert „",
-          "Le relevé 1 du compte " + kAccount + " a dans Amt la valeur « "}},
+         {"Afschrift 1 van rekening " + kAccount +
+              " heeft een bedrag dat te groot is voor de export (\"100000000000000.0\"; ten "
+              "hoogste "
+              "9999999999999.99): er is niets geëxporteerd.",
+          "Statement 1 of account " + kAccount +
+              " has an amount that is too large for the export (\"100000000000000.0\"; at most "
+              "9999999999999.99): nothing has been exported.",
+          "Auszug 1 des Kontos " + kAccount +
+              " hat einen Betrag, der für den Export zu groß ist („100000000000000.0“; höchstens "
+              "9999999999999.99): Es wurde nichts exportiert.",
+          "Le relevé 1 du compte " + kAccount +
+              " contient un montant trop grand pour l'export (« 100000000000000.0 » ; "
+              "9999999999999.99 au plus) : rien n'a été exporté."}},
     };
-    // The rest of the workbook's sentence, after the value.
-    const InEach workbookTail = {
-        "\", die geen bedrag is dat het werkblad exact kan bevatten: de export naar Excel is niet "
-        "geschreven.",
-        "\" in Amt, which is not an amount the worksheet can hold exactly: the export to Excel has "
-        "not been written.",
-        "“, der kein Betrag ist, den das Arbeitsblatt exakt aufnehmen kann: Der Export nach Excel "
-        "wurde nicht geschrieben.",
-        " », qui n'est pas un montant que la feuille de calcul peut contenir exactement : l'export "
-        "vers Excel n'a pas été écrit."};
 
     Hoofdscherm *w = start();
     for (size_t l = 0; l < 4; ++l) {
@@ -201,8 +201,6 @@ TEST_F(ExportTexts, RefusalsAndFailuresSpeakTheLanguage)
             ASSERT_EQ(errors.size(), 1u);
             const std::string &e = errors[0];
             EXPECT_NE(e.find(c.text[l]), std::string::npos) << e;
-            if (c.format(w) == w->RBexportExcel())
-                EXPECT_NE(e.find(workbookTail[l]), std::string::npos) << e;
             EXPECT_FALSE(fs::exists(exports() / "uit.bestand"));
         }
     }
