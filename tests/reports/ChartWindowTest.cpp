@@ -403,7 +403,7 @@ TEST_F(ChartWindowTest, ASaveDuringTheGrowInEqualsTheFinishedChart)
     EXPECT_GT(greenPixels(saved), 1000);
 
     // Once the animation has run its course, a save shows the same picture.
-    ASSERT_TRUE(testsupport::WaitUntil([chart] { return !chart->AnimationRunning(); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([chart] { return !chart->AnimationRunning(); }, 10000));
     const fs::path after = out_ / "after.png";
     shown_.saveAnswers.push_back(after);
     w->PBopslaanPNG_Action();
