@@ -489,7 +489,7 @@ TEST_F(ResultWindowTest, TheTransactionListReadsItsRowsWhenShownAndEveryCommandR
                   "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                   "for row in ws.iter_rows(values_only=True): print(row[4])\n",
                   QString::fromStdString(target.string())});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+    if (!python.waitForFinished(300000) || python.exitCode() != 0)
         GTEST_SKIP() << "no python3 with openpyxl";
     std::string expected = "Ustrd\n";
     for (const auto &row : rowsOf(*held->DataSetAdd))

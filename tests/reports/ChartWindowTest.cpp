@@ -59,7 +59,7 @@ std::optional<std::string> pilInfo(const fs::path &file)
              "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
              "print(im.format, im.size[0], im.size[1], im.mode)",
              QString::fromStdString(file.string())});
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return p.readAllStandardOutput().trimmed().toStdString();
 }
