@@ -33,7 +33,7 @@ class ResultSaveTest : public AnalysisTest
     {
         if (WindowSTATUSgeneral *w = WindowSTATUSgeneral::Existing())
             w->PushButton1_Action();
-        testsupport::WaitUntil([] { return !WindowSTATUSgeneral::Existing(); }, 2000);
+        testsupport::WaitUntil([] { return !WindowSTATUSgeneral::Existing(); }, 10000);
         WindowSTATUSgeneral::SetTickMs(500);
         AnalysisTest::TearDown();
     }

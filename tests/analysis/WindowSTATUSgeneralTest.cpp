@@ -39,7 +39,7 @@ class WindowSTATUSgeneralTest : public ::testing::Test
     {
         if (WindowSTATUSgeneral *w = WindowSTATUSgeneral::Existing())
             w->PushButton1_Action();
-        testsupport::WaitUntil([] { return !WindowSTATUSgeneral::Existing(); }, 2000);
+        testsupport::WaitUntil([] { return !WindowSTATUSgeneral::Existing(); }, 10000);
         WindowSTATUSgeneral::SetTask(1, {});
         WindowSTATUSgeneral::SetTickMs(500);
         DECLenFUNCT::ResetToInitialValues();
@@ -51,7 +51,7 @@ class WindowSTATUSgeneralTest : public ::testing::Test
 TEST_F(WindowSTATUSgeneralTest, CountsUpAndClosesByTheTickAfterTheEnd)
 {
     std::atomic<bool> release{false};
-    std::atomic<Clock::rep> endedAt{0};
+    std::atomic<bool> ended{false};
     auto result = std::make_shared<Dataset>();
     WindowSTATUSgeneral::SetTask(1, [&](WindowSTATUSgeneral &w) {
         w.BeginCount(2000);
@@ -62,8 +62,8 @@ TEST_F(WindowSTATUSgeneralTest, CountsUpAndClosesByTheTickAfterTheEnd)
         for (int i = 800; i < 2000; ++i)
             w.CountOne();
         w.Publish(result);
-        endedAt = Clock::now().time_since_epoch().count();
         w.Finish();
+        ended = true;
     });
     DECLenFUNCT::iTaskprogressBar = 1;
     WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
@@ -71,16 +71,22 @@ TEST_F(WindowSTATUSgeneralTest, CountsUpAndClosesByTheTickAfterTheEnd)
     EXPECT_EQ(w->PushButton1()->text(), "Annuleren");
     EXPECT_EQ(w->LBtaskDESC()->text(), "Bezig met ophalen data uit database");
     EXPECT_EQ(w->size(), QSize(600, 252));
+    // The ticks of the window's own timer that came after the end (the
+    // window's handler runs before this one).
+    int ticksAfterEnd = 0;
+    QTimer *timer = w->findChild<QTimer *>("TimerUitvoer");
+    ASSERT_TRUE(timer);
+    QObject::connect(timer, &QTimer::timeout, [&] { ticksAfterEnd += ended ? 1 : 0; });
     w->show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->LBstatus()->text() == "800 / 2000"; }, 3000))
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return w->LBstatus()->text() == "800 / 2000"; }, 10000))
         << w->LBstatus()->text().toStdString();
     EXPECT_EQ(w->ProgressBaruitv()->value(), 40);
     EXPECT_TRUE(w->isVisible());
     release = true;
-    ASSERT_TRUE(testsupport::WaitUntil(closed, 3000));
-    const auto closedAt = Clock::now();
-    const auto ended = Clock::time_point(Clock::duration(endedAt.load()));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(closedAt - ended).count(), 750);
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 10000));
+    // Closed by the first tick after the end, not a later one.
+    EXPECT_LE(ticksAfterEnd, 1);
     EXPECT_EQ(DECLenFUNCT::Dshare, result);
     EXPECT_TRUE(dialogs->messages.empty());
 }
@@ -101,11 +107,11 @@ TEST_F(WindowSTATUSgeneralTest, ACountWhoseTotalComesAtItsEndShowsTheCountAndABu
     WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
     EXPECT_EQ(w->LBtaskDESC()->text(), "Bezig met ophalen data uit database");
     w->show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->LBstatus()->text() == "1234"; }, 3000))
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w->LBstatus()->text() == "1234"; }, 10000))
         << w->LBstatus()->text().toStdString();
     EXPECT_EQ(w->ProgressBaruitv()->maximum(), 0); // busy
     release = true;
-    ASSERT_TRUE(testsupport::WaitUntil(closed, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 10000));
     WindowSTATUSgeneral::SetTask(3, {});
 
     // Run shows no window for a task that ends before it would, and returns
@@ -151,7 +157,7 @@ TEST_F(WindowSTATUSgeneralTest, ATaskDoneBeforeTheFirstTickShowsNothingAndCloses
     EXPECT_FALSE(closed());
     EXPECT_EQ(w->LBstatus()->text(), " /");
     EXPECT_EQ(w->ProgressBaruitv()->value(), 0);
-    EXPECT_TRUE(testsupport::WaitUntil(closed, 1500));
+    EXPECT_TRUE(testsupport::WaitUntil(closed, 10000));
 }
 
 TEST_F(WindowSTATUSgeneralTest, CancelStopsTheWorkerWaitsAndPublishesNothing)
@@ -182,7 +188,7 @@ TEST_F(WindowSTATUSgeneralTest, CancelStopsTheWorkerWaitsAndPublishesNothing)
     ASSERT_FALSE(closed());
     w->PushButton1()->click();
     EXPECT_TRUE(sawStop); // Cancel returned only after the worker stopped
-    EXPECT_TRUE(testsupport::WaitUntil(closed, 1000));
+    EXPECT_TRUE(testsupport::WaitUntil(closed, 10000));
     EXPECT_EQ(DECLenFUNCT::Dshare, before);
     EXPECT_TRUE(dialogs->messages.empty());
 
@@ -193,7 +199,7 @@ TEST_F(WindowSTATUSgeneralTest, CancelStopsTheWorkerWaitsAndPublishesNothing)
     EXPECT_EQ(next->iUITVtotaal.load(), 0);
     EXPECT_EQ(next->ods->iRowCount.load(), 0);
     next->show();
-    EXPECT_TRUE(testsupport::WaitUntil(closed, 1000));
+    EXPECT_TRUE(testsupport::WaitUntil(closed, 10000));
 }
 
 TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
@@ -212,7 +218,7 @@ TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
     WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
     EXPECT_EQ(w->LBtaskDESC()->text(), "Bezig met exporteren naar ODS/Excel");
     w->show();
-    ASSERT_TRUE(testsupport::WaitUntil(closed, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 10000));
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_NE(dialogs->messages[0].text.find(target.string()), std::string::npos)
         << dialogs->messages[0].text;
@@ -228,7 +234,7 @@ TEST_F(WindowSTATUSgeneralTest, AWriterErrorClosesTheWindowAndIsShown)
     });
     DECLenFUNCT::iTaskprogressBar = 1;
     WindowSTATUSgeneral::Instance()->show();
-    ASSERT_TRUE(testsupport::WaitUntil(closed, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil(closed, 10000));
     ASSERT_EQ(dialogs->messages.size(), 2u);
     EXPECT_EQ(dialogs->messages[1].text, "kapot");
 }
@@ -260,7 +266,7 @@ TEST_F(WindowSTATUSgeneralTest, RunSetsUpTheWindowOnlyForATaskThatOutlastsTheWai
         title = w->windowTitle().toStdString();
         task = w->LBtaskDESC()->text().toStdString();
         cancel = w->PushButton1()->text().toStdString();
-        testsupport::WaitUntil([w] { return w->LBstatus()->text() != " /"; }, 2000);
+        testsupport::WaitUntil([w] { return w->LBstatus()->text() != " /"; }, 10000);
         count = w->LBstatus()->text().toStdString();
         w->PushButton1()->click();
     });

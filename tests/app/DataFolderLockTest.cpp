@@ -41,7 +41,8 @@ TEST(DataFolderLock, TheProgramHoldsTheLockAndASecondOneOpensNothing)
     first.start(SALDIVO_BINARY_DIR "/saldivo-analyser", {});
     ASSERT_TRUE(first.waitForStarted(10000));
     bool heldByFirst = false;
-    for (int i = 0; i < 200 && !heldByFirst; ++i) {
+    // The start takes a fraction of a second; a busy machine gets 20 s.
+    for (int i = 0; i < 800 && !heldByFirst; ++i) {
         QThread::msleep(25);
         LockHolder probe(lockFile);
         heldByFirst = fs::exists(folder / "main.sqlite") && !probe.locked();

@@ -10,7 +10,7 @@ TEST(LinkedLibraries, OneSqliteOnlySqlCipher)
 {
     QProcess ldd;
     ldd.start("ldd", {SALDIVO_BINARY_DIR "/saldivo-analyser"});
-    ASSERT_TRUE(ldd.waitForFinished(30000));
+    ASSERT_TRUE(ldd.waitForFinished(120000));
     const std::string out = "\n" + ldd.readAllStandardOutput().toStdString();
     int sqlcipher = 0;
     for (size_t at = 0; (at = out.find("\n\tlibsqlcipher.so", at)) != std::string::npos; ++at)

@@ -31,7 +31,8 @@ TEST(StartUpChain, TheProgramPreparesItsDataFolderAtStart)
     ASSERT_TRUE(p.waitForStarted(10000));
 
     std::optional<std::string> version;
-    for (int i = 0; i < 100 && !version; ++i) {
+    // The start takes a fraction of a second; a busy machine gets 30 s.
+    for (int i = 0; i < 300 && !version; ++i) {
         QThread::msleep(100);
         if (!fs::exists(settings))
             continue;

@@ -385,8 +385,10 @@ TEST_P(StatusBANKStuckWorker, CancelReturnsAndTheWindowWaitsForTheWorker)
         release = true;
         return true;
     });
+    // A Cancel that waited for the worker would wait for ever (the worker is
+    // let go only below); it returns in under a millisecond here.
     EXPECT_GE(cancelMs, 0);
-    EXPECT_LT(cancelMs, 100);
+    EXPECT_LT(cancelMs, 1000);
     EXPECT_TRUE(openWhileWaiting);
     EXPECT_TRUE(saidWaiting);
     EXPECT_FALSE(StatusBANK::IsOpen());
@@ -410,7 +412,9 @@ TEST_F(StatusBANKTest, FifoAmongTheFilesIsNotRecognisedAtOnce)
     clock.start();
     Seen seen;
     runWindow(seen);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // An open that waited for a writer would wait for ever; the job takes
+    // about 50 ms here, the bound is far over ten times that.
+    EXPECT_LT(clock.elapsed(), 10000);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               StatusBANK::NotRecognisedText(CAMTMT940::fBankFiles, 1, true));

@@ -13,7 +13,7 @@ inline std::filesystem::path FindTool(const std::string &name)
 // code, -1 when it did not exit normally, -2 when it was stopped after
 // timeoutSeconds.
 inline int RunTool(const std::vector<std::string> &args, const std::filesystem::path &output,
-                   int timeoutSeconds = 60)
+                   int timeoutSeconds = 300)
 {
     return readertest::RunOutside(args, output, timeoutSeconds);
 }

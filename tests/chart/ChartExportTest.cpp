@@ -81,11 +81,11 @@ bool runDebianPython(const std::string &script, const std::string &input, std::s
     const QString python =
         QFileInfo::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
     p.start(python, QStringList{"-c", QString::fromStdString(script)});
-    if (!p.waitForStarted(20000))
+    if (!p.waitForStarted(120000))
         return false;
     p.write(input.data(), qint64(input.size()));
     p.closeWriteChannel();
-    if (!p.waitForFinished(20000)) {
+    if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished(1000);
         return false;

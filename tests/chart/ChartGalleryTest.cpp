@@ -111,7 +111,8 @@ TEST(ChartGallery, PaintsEveryCaseInTimeAndThePicturesShowTheFrame)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(run(kGallery, {dir.path()}, 60000)) << "the gallery failed or took over 60 s";
+    // About 4 s of work; the bound is for a hang, on a machine however busy.
+    ASSERT_TRUE(run(kGallery, {dir.path()}, 300000)) << "the gallery failed or took over 300 s";
     std::ifstream manifest((dir.path() + "/manifest.jsonl").toStdString());
     std::string line;
     int files = 0, reports = 0, combinations = 0;

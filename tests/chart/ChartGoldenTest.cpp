@@ -77,7 +77,7 @@ TEST(ChartGolden, GalleryPicturesMatchTheStoredOnes)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(kGallery, {dir.path()});
-    ASSERT_TRUE(p.waitForFinished(60000)) << "the gallery took over 60 s";
+    ASSERT_TRUE(p.waitForFinished(300000)) << "the gallery took over 300 s";
     ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
     for (const QString &name : goldens) {
         const QImage stored(kGoldens + "/" + name);

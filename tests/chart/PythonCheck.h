@@ -5,5 +5,5 @@
 namespace charttest {
 // True when python3 ran the script to a zero exit; its stdout in out.
 bool RunPython(const std::string &script, const std::string &input, std::string &out,
-               int timeoutMs = 20000);
+               int timeoutMs = 120000);
 } // namespace charttest

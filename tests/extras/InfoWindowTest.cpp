@@ -37,7 +37,7 @@ class InfoWindow : public ::testing::Test
     {
         if (info *w = info::Existing())
             w->close();
-        testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 2000);
+        testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 10000);
         platform::SetMainWindow(previous);
     }
     QWidget main;
@@ -91,7 +91,7 @@ TEST_F(InfoWindow, OpensCentredWithVersionAndTexts)
 
     // After OK the next request builds a fresh window at the main window's new place.
     w->OKknop()->click();
-    ASSERT_TRUE(testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 10000));
     main.move(0, 10);
     info *fresh = info::Instance();
     EXPECT_EQ(fresh->pos(), QPoint(82, 10 + 83));
@@ -181,6 +181,6 @@ TEST_F(InfoWindow, DoesNotBlockAndOutlivesTheMainWindow)
     QApplication::exec();
     EXPECT_TRUE(runningAfterMainClosed) << "the about window keeps the program running";
     EXPECT_FALSE(fellBack) << "closing the about window last ends the program";
-    testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 2000);
+    testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 10000);
     EXPECT_EQ(info::Existing(), nullptr) << "OK closes and destroys it";
 }

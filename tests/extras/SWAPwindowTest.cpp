@@ -33,7 +33,7 @@ class SwapWindow : public ::testing::Test
     {
         if (SWAPwindow *w = SWAPwindow::Existing())
             w->close();
-        testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }, 2000);
+        testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }, 10000);
         DECLenFUNCT::ResetToInitialValues();
         SettingsStore::ResetConnection();
     }
@@ -64,7 +64,7 @@ class SwapWindow : public ::testing::Test
     {
         if (w && SWAPwindow::Existing())
             w->close();
-        testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }, 2000);
+        testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }, 10000);
     }
     fs::path folder, data;
     testsupport::ScriptedDialogsGuard dialogs;
@@ -93,7 +93,7 @@ TEST_F(SwapWindow, StoreTwoChooseTheFirstDeleteOne)
 
     select(w, "NL0101");
     w->PBchooseSWAP()->click();
-    testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }, 2000);
+    testsupport::WaitUntil([] { return SWAPwindow::Existing() == nullptr; }, 10000);
     EXPECT_EQ(SWAPwindow::Existing(), nullptr) << "choosing closes the window";
     EXPECT_EQ(testsupport::FactOf(data, "IBAN"), "NL01FIRST");
 

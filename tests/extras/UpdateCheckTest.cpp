@@ -170,8 +170,11 @@ TEST_F(UpdateRun, NothingShowsWithoutANewerVersion)
 
 TEST_F(UpdateRun, AStopRequestEndsASlowCheckAndStillPublishes)
 {
+    // The server would answer after a minute, the check's own time-out ends
+    // it after 10 s: only the stop ends it in about 0.2 s (the bound is over
+    // ten times that).
     LocalHttpServer slow;
-    slow.SetReply(LocalHttpServer::Reply(200, "1.9|late"), 4000);
+    slow.SetReply(LocalHttpServer::Reply(200, "1.9|late"), 60000);
     setenv(WebAddresses::kUpdateURLEnv, slow.Url("/update/Saldivo.txt").c_str(), 1);
     UpdateCheck::SetTimeoutMs(UpdateCheck::kTimeoutMs);
     std::atomic<bool> stop{false};
@@ -239,7 +242,7 @@ TEST(Updatebeschikbaar, ButtonsOpenTheProductPageAndClose)
     }
 
     w->BPannuleren()->click();
-    testsupport::WaitUntil([] { return Updatebeschikbaar::Existing() == nullptr; }, 2000);
+    testsupport::WaitUntil([] { return Updatebeschikbaar::Existing() == nullptr; }, 10000);
     EXPECT_EQ(Updatebeschikbaar::Existing(), nullptr);
     for (const char *scheme : {"https", "http", "file", "ftp"})
         QDesktopServices::unsetUrlHandler(scheme);

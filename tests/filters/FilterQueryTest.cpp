@@ -649,20 +649,31 @@ TEST_F(FilterQueryTest, AStopEndsALongQueryAtOnceWithNothingToShow)
     }
     for (FilterQueryInput in : {pivot("PartyNm", "StmtIBAN", "Amt", "Som"),
                                 list({"PartyNm"}, {"Amt"}, {"groter dan"}, {"0"})}) {
-        Progress p;
-        using Clock = std::chrono::steady_clock;
-        std::atomic<Clock::rep> stoppedAt{0};
+        // Counts the checks that see the stop.
+        class Watched : public Progress
+        {
+          public:
+            bool StopRequested() const override
+            {
+                const bool stopped = Progress::StopRequested();
+                if (stopped)
+                    ++afterStop;
+                return stopped;
+            }
+            mutable std::atomic<int64_t> afterStop{0};
+        } p;
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            stoppedAt = Clock::now().time_since_epoch().count();
             p.stop = true;
         });
         FilterQueryResult r = FilterQuery::Uitvoeren(data(), in, p);
-        const auto back = Clock::now().time_since_epoch().count();
         stopper.join();
         EXPECT_EQ(r.status, Status::Cancelled);
         EXPECT_FALSE(r.data);
-        EXPECT_LT(std::chrono::duration<double>(Clock::duration(back - stoppedAt)).count(), 0.5);
+        // At once: the query ends at the first check that sees the stop (the
+        // last answer is the end's own), not at the end of its statement.
+        EXPECT_GE(p.afterStop, 1);
+        EXPECT_LE(p.afterStop, 2);
     }
 }
 

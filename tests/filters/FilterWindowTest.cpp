@@ -19,6 +19,7 @@
 #include "analysis/ADFtextInputWindow.h"
 #include "analysis/ModalDriver.h"
 #include "analysis/WindowSTATUSgeneral.h"
+#include "filters/FilterQuery.h"
 #include "filters/GuiFixture.h"
 #include "filters/PivotFixture.h"
 #include "filters/ValueListModel.h"
@@ -444,11 +445,25 @@ TEST_F(FilterWindowTest, CancelInALongQueryComesBackAtOnceWithNothing)
         w->PushButton1()->click();
     });
     f->PBuitvoeren_Action();
-    const double seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
-    EXPECT_LT(seconds, 0.5);
+    const auto back = Clock::now() - pressed;
     EXPECT_EQ(DECLenFUNCT::Dshare, empty);
     EXPECT_FALSE(Filter::LastRunPublished());
     EXPECT_TRUE(dialogs->messages.empty());
+    // At once: the same query run again right after, on the same machine
+    // under the same load, is still running when ten times the wait after
+    // Cancel has passed (that wait is about 1 ms here, the query some seconds).
+    class Deadline : public Progress
+    {
+      public:
+        bool StopRequested() const override { return Clock::now() >= until; }
+        Clock::time_point until;
+    } again;
+    again.until = Clock::now() + 10 * back;
+    EXPECT_EQ(
+        FilterQuery::Uitvoeren(data(), FilterQueryInput::FromDefinition("Transactions"), again)
+            .status,
+        FilterQueryResult::Status::Cancelled)
+        << std::chrono::duration<double>(back).count() << " s after Cancel";
 }
 
 // --- The value chooser ---

@@ -201,7 +201,9 @@ TEST(Files, ReadingRefusesAFifoAFolderAndADeviceAtOnce)
                 }
                 return false;
             });
-            if (done.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            // A plain open would wait for a writer for ever; a refused one
+            // takes a millisecond, far inside this bound.
+            if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
                 // Let the blocked open return, so the test fails instead of hanging.
                 int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
                 ADD_FAILURE() << name << " blocked on " << p;

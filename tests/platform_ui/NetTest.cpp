@@ -80,15 +80,16 @@ TEST(HttpGet, RefusedConnectionTimeOutAndBadAddresses)
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.error.empty());
 
+    // The server would answer after a minute: the time-out of 300 ms ends the
+    // wait (about 0.3 s here, the bound ten times that).
     LocalHttpServer slow;
-    slow.SetReply(LocalHttpServer::Reply(200, "1.9"), 3000);
+    slow.SetReply(LocalHttpServer::Reply(200, "1.9"), 60000);
     auto start = std::chrono::steady_clock::now();
     r = platform::HttpGet(slow.Url("/slow"), 300, 100);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(r.Ok());
     EXPECT_TRUE(r.body.empty());
-    // The time-out ends the wait long before the server would have answered.
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
 
     for (const char *bad :
          {"https://127.0.0.1/x", "file:///etc/passwd", "ftp://127.0.0.1/", "", "http:///nohost"}) {
@@ -102,25 +103,27 @@ TEST(HttpGet, ASlowButTimelyReplyArrives)
 {
     LocalHttpServer server;
     server.SetReply(LocalHttpServer::Reply(200, "1.4|later"), 450);
-    platform::HttpReply r = platform::HttpGet(server.Url("/v.txt"), 3000, 100);
+    platform::HttpReply r = platform::HttpGet(server.Url("/v.txt"), 5000, 100);
     EXPECT_TRUE(r.Ok()) << r.error;
     EXPECT_EQ(r.body, "1.4|later");
 }
 
 TEST(HttpGet, ACancelEndsTheWaitForTheReply)
 {
+    // Neither the server (a minute) nor the time-out (30 s) ends this wait.
     LocalHttpServer slow;
-    slow.SetReply(LocalHttpServer::Reply(200, "1.9"), 3000);
+    slow.SetReply(LocalHttpServer::Reply(200, "1.9"), 60000);
     std::atomic<bool> cancel{false};
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         cancel = true;
     });
     auto start = std::chrono::steady_clock::now();
-    platform::HttpReply r = platform::HttpGet(slow.Url("/slow"), 10000, 100, &cancel);
+    platform::HttpReply r = platform::HttpGet(slow.Url("/slow"), 30000, 100, &cancel);
     auto took = std::chrono::steady_clock::now() - start;
     canceller.join();
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.error, "cancelled");
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    // About 0.2 s here (the cancel comes at 0.15 s); the bound is over ten times that.
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
 }

@@ -59,7 +59,7 @@ std::optional<std::string> pilInfo(const fs::path &file)
              "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
              "print(im.format, im.size[0], im.size[1], im.mode)",
              QString::fromStdString(file.string())});
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return p.readAllStandardOutput().trimmed().toStdString();
 }
@@ -405,7 +405,7 @@ TEST_F(ChartWindowTest, ASaveDuringTheGrowInEqualsTheFinishedChart)
     EXPECT_GT(greenPixels(saved), 1000);
 
     // Once the animation has run its course, a save shows the same picture.
-    ASSERT_TRUE(testsupport::WaitUntil([chart] { return !chart->AnimationRunning(); }, 3000));
+    ASSERT_TRUE(testsupport::WaitUntil([chart] { return !chart->AnimationRunning(); }, 10000));
     const fs::path after = out_ / "after.png";
     shown_.saveAnswers.push_back(after);
     w->PBopslaanPNG_Action();

@@ -545,7 +545,7 @@ TEST_F(DailyBalanceTest, AShortFillOpensNoStatusWindowALongOneShowsItWithCancel)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         db.Execute("COMMIT");
     });
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return locked.load(); }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return locked.load(); }, 10000));
     std::string cancelText;
     analysistest::WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *s) {
         cancelText = s->PushButton1()->text().toStdString();

@@ -249,7 +249,7 @@ ToolRun runTool(const fs::path &table, const fs::path &out)
     QProcess p;
     p.start(SALDIVO_BINARY_DIR "/tools/make-language-db",
             {QString::fromStdString(table.string()), QString::fromStdString(out.string())});
-    EXPECT_TRUE(p.waitForFinished(20000));
+    EXPECT_TRUE(p.waitForFinished(120000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             p.readAllStandardError().toStdString()};
 }

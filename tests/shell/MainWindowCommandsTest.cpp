@@ -43,7 +43,7 @@ class MainWindowCommands : public MainWindowFixture
     {
         if (info *about = info::Existing())
             about->close();
-        testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 2000);
+        testsupport::WaitUntil([] { return info::Existing() == nullptr; }, 10000);
         MainWindowFixture::TearDown();
     }
     static fs::path dataFile() { return dataFolder() / "data.sqlite"; }

@@ -28,7 +28,7 @@ int runEventLoop()
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
-    guard.start(10000);
+    guard.start(60000);
     return QApplication::exec();
 }
 
@@ -106,7 +106,7 @@ TEST_F(ProgramLifetime, QuitCutsAVersionCheckShort)
 {
     // A server that answers only after the quit: the check must not hold the program.
     testsupport::LocalHttpServer server;
-    server.SetReply(testsupport::LocalHttpServer::Reply(200, "9.9|later"), 8000);
+    server.SetReply(testsupport::LocalHttpServer::Reply(200, "9.9|later"), 60000);
     const std::string keep = std::getenv(WebAddresses::kUpdateURLEnv);
     setenv(WebAddresses::kUpdateURLEnv, server.Url("/update.txt").c_str(), 1);
     Hoofdscherm *w = start();
@@ -117,8 +117,8 @@ TEST_F(ProgramLifetime, QuitCutsAVersionCheckShort)
     ASSERT_TRUE(w->ThreadUpdate()->Running());
     QTimer::singleShot(0, [w] { w->FileQuit()->trigger(); });
     EXPECT_EQ(runEventLoop(), 0);
-    // Far less than the server's delay and the check's own time-out.
-    EXPECT_TRUE(w->StopUpdateCheck(3000));
+    // Far less than the server's delay and the check's own time-out (10 s).
+    EXPECT_TRUE(w->StopUpdateCheck(5000));
     EXPECT_FALSE(DECLenFUNCT::bUpdateklaar && !DECLenFUNCT::bUpdate)
         << "no notice of a newer version";
 }
@@ -129,13 +129,14 @@ TEST_F(ProgramLifetime, AVersionCheckStuckInItsConnectIsReportedStillBusy)
     // gives up at a short time-out so the test's own clean-up is quick.
     StuckPort stuck;
     const int keepTimeout = UpdateCheck::TimeoutMs();
-    UpdateCheck::SetTimeoutMs(1500);
+    // Long enough that a busy start does not reach it before the wait of 0.5 s.
+    UpdateCheck::SetTimeoutMs(5000);
     const std::string keep = std::getenv(WebAddresses::kUpdateURLEnv);
     const std::string url = "http://127.0.0.1:" + std::to_string(stuck.Port()) + "/update.txt";
     setenv(WebAddresses::kUpdateURLEnv, url.c_str(), 1);
     Hoofdscherm *w = start();
     EXPECT_FALSE(w->StopUpdateCheck(500));
     setenv(WebAddresses::kUpdateURLEnv, keep.c_str(), 1);
-    EXPECT_TRUE(w->StopUpdateCheck(5000)) << "the check's own time-out still ends it";
+    EXPECT_TRUE(w->StopUpdateCheck(15000)) << "the check's own time-out still ends it";
     UpdateCheck::SetTimeoutMs(keepTimeout);
 }

@@ -15,7 +15,7 @@ std::filesystem::path FindProgram(const std::string &name);
 // output; its exit code, -1 when it did not exit normally, -2 when it was
 // killed after timeoutSeconds, 127 when it could not be started.
 int RunOutside(const std::vector<std::string> &args, const std::filesystem::path &output,
-               int timeoutSeconds = 60, bool errorsToo = true);
+               int timeoutSeconds = 300, bool errorsToo = true);
 
 // The same for a program that writes settings into the account's home, also
 // where it takes the home from the password database whatever HOME says
@@ -24,7 +24,7 @@ int RunOutside(const std::vector<std::string> &args, const std::filesystem::path
 // and nothing else of the file system is hidden. Exit code 125 when this
 // system allows no such namespace.
 int RunProgram(const std::vector<std::string> &args, const std::filesystem::path &output,
-               int timeoutSeconds = 60, bool errorsToo = false);
+               int timeoutSeconds = 300, bool errorsToo = false);
 // Whether RunProgram can give a program the test's home on this system.
 bool HomeCanBeConfined();
 
