@@ -89,6 +89,12 @@ ADFWindowDetails::ADFWindowDetails(QWidget *parent) : QDialog(parent)
             LBdetails_ContextualMenuAction(chosen->text());
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+    // Rows that could not be read show empty: the user is told why.
+    connect(model_, &ResultListModel::RowsUnreadable, this, [this](const QString &message) {
+        platform::dialogs().Message(platform::MessageKind::Warning, windowTitle().toStdString(),
+                                    std::string(AnalysisMessages::kRowsUnreadable) +
+                                        message.toStdString());
+    });
     follow_ = new QTimer(this);
     follow_->setInterval(30);
     connect(follow_, &QTimer::timeout, this, [this] { followRows(); });

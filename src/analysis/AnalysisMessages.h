@@ -12,5 +12,8 @@ inline constexpr std::string_view kNoAmounts =
 inline constexpr std::string_view kPreparingList = "Bezig met het ordenen van de transactielijst";
 // A query that failed on an open statement database; followed by the database's message.
 inline constexpr std::string_view kQueryFailed = "De analyse kon niet worden uitgevoerd: ";
+// Rows of a list that could not be read from the statement database when
+// shown; followed by the database's message.
+inline constexpr std::string_view kRowsUnreadable = "De regels konden niet worden gelezen: ";
 
 } // namespace AnalysisMessages

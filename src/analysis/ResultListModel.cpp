@@ -21,6 +21,7 @@ void ResultListModel::SetDataset(DatasetRef ds)
     ds_ = std::move(ds);
     loaded_ = 0;
     tinted_.clear();
+    unreadNoticed_ = false;
     if (ds_)
         for (int64_t c = 1; c <= ds_->colcount; ++c)
             tinted_.push_back(ResultCommands::IsDrillDownColumn(ds_->GetHead(c), ds_->GetHead(1)));
@@ -53,8 +54,25 @@ QString ResultListModel::DisplayText(int64_t row, int64_t column) const
 {
     if (!ds_ || row < 0 || row >= loaded_ || column < 0 || column >= ds_->colcount)
         return {};
-    return QString::fromStdString(ResultCommands::DisplayText(
+    const QString text = QString::fromStdString(ResultCommands::DisplayText(
         ds_->Cell(row, column), ds_->stype[size_t(column)], decimal_, group_));
+    noticeUnread();
+    return text;
+}
+
+void ResultListModel::noticeUnread() const
+{
+    const LazyDataset *lazy = LazyDataset::Of(ds_.get());
+    if (unreadNoticed_ || !lazy || lazy->ReadFailure().empty())
+        return;
+    unreadNoticed_ = true;
+    auto *self = const_cast<ResultListModel *>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self, message = QString::fromStdString(lazy->ReadFailure())] {
+            emit self->RowsUnreadable(message);
+        },
+        Qt::QueuedConnection);
 }
 
 QString ResultListModel::Heading(int64_t column) const

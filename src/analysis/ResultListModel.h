@@ -34,9 +34,18 @@ class ResultListModel : public QAbstractTableModel
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  signals:
+    // Cells of a table that reads its rows when shown could not be read (the
+    // database's message); once a data set, after the read that failed, so
+    // that whoever says it does not do so within a paint.
+    void RowsUnreadable(const QString &message);
+
   private:
+    void noticeUnread() const;
+
     DatasetRef ds_;
     int64_t loaded_ = 0;
     std::string decimal_, group_;
     std::vector<bool> tinted_;
+    mutable bool unreadNoticed_ = false;
 };

@@ -230,6 +230,11 @@ std::string LazyDataset::OrderFailure() const
     return orderFailure_;
 }
 
+const std::string &LazyDataset::ReadFailure() const
+{
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id() ? failure_ : kEmpty;
+}
+
 void LazyDataset::fetchBlock(int64_t firstRow) const
 {
     const size_t cols = size_t(colcount);
@@ -243,8 +248,12 @@ void LazyDataset::fetchBlock(int64_t firstRow) const
             readRow(lookup_, rowidAt(r), &cache_[size_t(r - firstRow) * cols], cols);
         lookup_.Reset();
         read.Commit();
-    } catch (const platform::RuntimeException &) {
-        // A row that cannot be read shows empty, as a row the data set lost would.
+        failure_.clear();
+    } catch (const platform::RuntimeException &e) {
+        // Not kept as the block's cells: they are read again when next asked
+        // for, and the failure tells the list why they are empty meanwhile.
+        failure_ = e.what();
+        cacheFirst_ = -1;
         for (int64_t r = firstRow; r < end; ++r)
             for (size_t c = 0; c < cols; ++c)
                 cache_[size_t(r - firstRow) * cols + c].clear();

@@ -93,6 +93,11 @@ class LazyDataset : public Dataset
     bool Reach(int64_t n, const std::function<bool()> &stop) const;
     // Why reading the order failed (the database's message); empty while it has not.
     std::string OrderFailure() const;
+    // Why the cells last asked for could not be read (the database's message:
+    // the look-up could not be made or the read of their block failed), empty
+    // after a block read well; such cells show empty and are read again when
+    // next asked for. Empty on any other thread than the one that reads the cells.
+    const std::string &ReadFailure() const;
     // The rows whose order is read so far.
     int64_t Reached() const { return read_.load(std::memory_order_acquire); }
     // True while rowcount waits for the order to be read (see Open).

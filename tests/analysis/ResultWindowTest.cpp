@@ -26,6 +26,7 @@
 
 #include "analysis/ADFtextInputWindow.h"
 #include "analysis/AnalysisFixture.h"
+#include "analysis/AnalysisMessages.h"
 #include "analysis/Fendrix.h"
 #include "analysis/FendrixShow.h"
 #include "analysis/ModalDriver.h"
@@ -36,6 +37,7 @@
 #include "platform_ui/ui.h"
 #include "shared/LazyDataset.h"
 #include "support/MainWindowStub.h"
+#include "support/TestVfs.h"
 #include "support/Wait.h"
 #include "writers/ODSwrite.h"
 
@@ -511,6 +513,51 @@ TEST_F(ResultWindowTest, TheTransactionListReadsItsRowsWhenShownAndEveryCommandR
     for (const auto &row : rowsOf(*held->DataSetAdd))
         expected += row[4] + "\n";
     EXPECT_EQ(python.readAllStandardOutput().toStdString(), expected);
+}
+
+TEST_F(ResultWindowTest, RowsThatCannotBeReadWhenShownAreSaidOnceAndReadAgainLater)
+{
+    // Rows of a kilobyte, so that the rows of a block lie on pages of their own.
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 2000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd, PartyIBAN) "
+            "SELECT 'NL01', '2024-02-01', x, 'CRDT', "
+            "'r' || x || hex(zeroblob(500)), 'P' FROM k"));
+    }
+    const Table expected = rowsOf(*Fendrix::DSanalyse(1));
+    ASSERT_EQ(expected.size(), 2009u);
+    auto shown = [](ADFWindowDetails *w, int row) { return w->CellText(row, 4).toStdString(); };
+    testsupport::TestVfs vfs;
+    ADFWindowDetails *w = open(Fendrix::TransactionList());
+    const LazyDataset *lazy = LazyDataset::Of(w->DataSetAdd.get());
+    ASSERT_TRUE(lazy);
+    ASSERT_TRUE(lazy->Reach(lazy->rowcount));
+    ASSERT_EQ(w->LBdetails()->model()->rowCount(), 2009);
+    EXPECT_EQ(shown(w, 0), expected[0][4]);
+
+    // The file can no longer be read: the rows scrolled to are not shown as
+    // empty rows without a word.
+    vfs.FailReads("data.sqlite");
+    scrollTo(w, 1500);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !dialogs_->messages.empty(); }, 2000));
+    EXPECT_EQ(dialogs_->messages[0].kind, platform::MessageKind::Warning);
+    EXPECT_EQ(dialogs_->messages[0].text.rfind(AnalysisMessages::kRowsUnreadable, 0), 0u)
+        << dialogs_->messages[0].text;
+    EXPECT_NE(dialogs_->messages[0].text.find("disk I/O error"), std::string::npos)
+        << dialogs_->messages[0].text;
+    // Said once, however many unread rows are painted.
+    scrollTo(w, 1000);
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(dialogs_->messages.size(), 1u);
+
+    // Readable again: the rows that failed are read, not kept empty.
+    vfs.FailReads("");
+    for (int row : {1000, 1001, 1500, 2008})
+        EXPECT_EQ(shown(w, row), expected[size_t(row)][4]) << row;
+    EXPECT_EQ(dialogs_->messages.size(), 1u);
 }
 
 TEST_F(ResultWindowTest, DrillDownsOpenTheirWindowsByHeading)

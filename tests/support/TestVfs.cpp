@@ -27,6 +27,7 @@ struct State
     bool tempFull = false;
     std::string holdSuffix;
     int heldWrites = 0;
+    std::string failReadSuffix;
 };
 State state;
 
@@ -43,6 +44,12 @@ sqlite3_file *real(sqlite3_file *f)
     return reinterpret_cast<File *>(f)->real;
 }
 
+bool endsWith(const std::string &path, const std::string &suffix)
+{
+    return !suffix.empty() && path.size() >= suffix.size() &&
+           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 int xClose(sqlite3_file *f)
 {
     File *file = reinterpret_cast<File *>(f);
@@ -52,6 +59,11 @@ int xClose(sqlite3_file *f)
 }
 int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 at)
 {
+    {
+        std::lock_guard<std::mutex> g(state.mutex);
+        if (endsWith(reinterpret_cast<File *>(f)->path, state.failReadSuffix))
+            return SQLITE_IOERR_READ;
+    }
     return real(f)->pMethods->xRead(real(f), p, n, at);
 }
 int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 at)
@@ -61,11 +73,7 @@ int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 at)
         std::unique_lock<std::mutex> lock(state.mutex);
         if (file->temp && state.tempFull)
             return SQLITE_FULL;
-        auto held = [&] {
-            const std::string &s = state.holdSuffix;
-            return !s.empty() && file->path.size() >= s.size() &&
-                   file->path.compare(file->path.size() - s.size(), s.size(), s) == 0;
-        };
+        auto held = [&] { return endsWith(file->path, state.holdSuffix); };
         if (held()) {
             ++state.heldWrites;
             state.released.wait(lock, [&] { return !held(); });
@@ -198,6 +206,7 @@ TestVfs::~TestVfs()
     std::lock_guard<std::mutex> g(state.mutex);
     state.tempFull = false;
     state.heldWrites = 0;
+    state.failReadSuffix.clear();
     state.active = false;
 }
 
@@ -226,6 +235,12 @@ int TestVfs::HeldWrites() const
 {
     std::lock_guard<std::mutex> g(state.mutex);
     return state.heldWrites;
+}
+
+void TestVfs::FailReads(const std::string &suffix)
+{
+    std::lock_guard<std::mutex> g(state.mutex);
+    state.failReadSuffix = suffix;
 }
 
 } // namespace testsupport
