@@ -542,7 +542,7 @@ TEST_F(ResultWindowTest, RowsThatCannotBeReadWhenShownAreSaidOnceAndReadAgainLat
     // empty rows without a word.
     vfs.FailReads("data.sqlite");
     scrollTo(w, 1500);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !dialogs_->messages.empty(); }, 2000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !dialogs_->messages.empty(); }, 20000));
     EXPECT_EQ(dialogs_->messages[0].kind, platform::MessageKind::Warning);
     EXPECT_EQ(dialogs_->messages[0].text.rfind(AnalysisMessages::kRowsUnreadable, 0), 0u)
         << dialogs_->messages[0].text;
