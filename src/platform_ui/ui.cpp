@@ -34,6 +34,22 @@ QString filterText(const std::vector<FileType> &types)
     return parts.join(";;");
 }
 
+// The window a box or file dialog belongs to: the modal window on screen, else
+// the main window. Not simply the active window: under X activation comes
+// late, so right after a window closed (the end of a job) the active window
+// can still be that hidden window, or none, and a box owned by a hidden window
+// need not come up in front.
+QWidget *dialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (QWidget *main = MainWindow(); main && main->isVisible())
+        return main;
+    return nullptr;
+}
+
 class QtDialogs : public Dialogs
 {
   public:
@@ -42,7 +58,7 @@ class QtDialogs : public Dialogs
         QMessageBox::Icon icon = kind == MessageKind::Critical  ? QMessageBox::Critical
                                  : kind == MessageKind::Warning ? QMessageBox::Warning
                                                                 : QMessageBox::Information;
-        QMessageBox box(icon, q(title), q(text), QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(icon, q(title), q(text), QMessageBox::Ok, dialogParent());
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
@@ -50,7 +66,7 @@ class QtDialogs : public Dialogs
                   const std::string &cancelCaption) override
     {
         QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton,
-                        QApplication::activeWindow());
+                        dialogParent());
         box.setTextFormat(Qt::PlainText);
         QPushButton *ok = box.addButton(q(okCaption), QMessageBox::AcceptRole);
         QPushButton *cancel = box.addButton(q(cancelCaption), QMessageBox::RejectRole);
@@ -65,7 +81,7 @@ class QtDialogs : public Dialogs
                                                  bool multiple) override
     {
         std::vector<std::filesystem::path> out;
-        QWidget *parent = QApplication::activeWindow();
+        QWidget *parent = dialogParent();
         if (multiple) {
             for (const QString &f : QFileDialog::getOpenFileNames(
                      parent, q(title), q(startFolder.string()), filterText(types)))
@@ -84,8 +100,8 @@ class QtDialogs : public Dialogs
                                                   const std::vector<FileType> &types) override
     {
         QString start = q((startFolder / suggestedName).string());
-        QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), q(title), start,
-                                                 filterText(types));
+        QString f =
+            QFileDialog::getSaveFileName(dialogParent(), q(title), start, filterText(types));
         if (f.isEmpty())
             return std::nullopt;
         return std::filesystem::path(f.toStdString());
