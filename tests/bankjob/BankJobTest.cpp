@@ -555,8 +555,9 @@ TEST_F(BankJobTest, TheTotalsAddTheAmountsExactlyAndRoundOnce)
              {std::pair<std::string, std::string>{"TOTamtCdt", "CdtDbtInd='CRDT'"},
               {"TOTamtDbt", "CdtDbtInd<>'CRDT'"}}) {
             const std::string sql = ExactSqlSum(dataFile(), where, out);
-            if (!sql.empty())
+            if (!sql.empty()) {
                 EXPECT_EQ(key(k), sql) << k;
+            }
         }
     }
 }

@@ -368,11 +368,13 @@ TEST(CamtParallel, CutsBesideEveryKindOfMarkup)
             // A cut before every entry: the head, then one piece an entry.
             if (c.inPieces && kSplits[i].pieceBytes == 1) {
                 EXPECT_EQ(reports[i].pieces, size_t(c.entries) + 1);
-                if (c.heads > 0)
+                if (c.heads > 0) {
                     EXPECT_EQ(reports[i].headsRead, c.heads);
+                }
             }
-            if (c.inPieces)
+            if (c.inPieces) {
                 EXPECT_LE(reports[i].longestReplay, kLongestReplay);
+            }
         }
     }
 }
