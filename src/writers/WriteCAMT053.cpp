@@ -235,8 +235,12 @@ class CAMT053Writer : public RosterWriter
         default:
             if (first.extra[kStmtId].empty())
                 leaf(3, "Id", stamp_ + Padded(number, 9));
-            else
-                leaf(3, "Id", CutToCharacters(first.extra[kStmtId], kMax35));
+            else if (FitsLength(first.extra[kStmtId], kMax35))
+                leaf(3, "Id", std::string(first.extra[kStmtId]));
+            else // required: cut short, it would name another statement
+                throw platform::RuntimeException(messages::DoesNotFit(
+                    s.account, s.sequence, messages::kTheStatementId,
+                    std::string(first.extra[kStmtId]), "camt.053 (Stmt/Id)", int64_t(kMax35)));
             break;
         }
         leaf(3, "CreDtTm", created_);

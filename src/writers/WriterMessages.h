@@ -39,6 +39,7 @@ inline constexpr Numbered kDoesNotFit{134, "%1 \"%2\" van Afschrift %3 van reken
 inline constexpr Numbered kTheAccountNumber{190, "Het rekeningnummer"};
 inline constexpr Numbered kTheAmount{191, "Het bedrag"};
 inline constexpr Numbered kThePartyAccount{192, "Het rekeningnummer van de tegenpartij"};
+inline constexpr Numbered kTheStatementId{62, "Het kenmerk van het afschrift"};
 // %1 the date, %2 and %3 the statement, %4 the format, %5 and %6 its years.
 inline constexpr Numbered kDateOutOfRange{
     193, "De datum %1 van Afschrift %2 van rekening %3 kan niet in %4 worden geschreven (alleen "
@@ -154,7 +155,8 @@ inline std::string ComputedBalanceTooLarge(const std::string &account, const std
     return DECLenFUNCT::TextOf(closing ? kComputedClosingTooLarge : kComputedOpeningTooLarge,
                                {Quoted(sequence), Quoted(account), Quoted(value), limit});
 }
-// what: kTheAccountNumber, kTheAmount, kThePartyAccount; limit: what the field holds.
+// what: kTheAccountNumber, kTheAmount, kThePartyAccount, kTheStatementId; limit: what the field
+// holds.
 inline std::string DoesNotFit(const std::string &account, const std::string &sequence,
                               const Numbered &what, const std::string &value,
                               const std::string &format, int64_t limit)

@@ -61,6 +61,8 @@ struct Case
     int warnedBy = kNone;
     std::vector<int64_t> forms = {};
     std::string warning = {}; // in that warning, after "rekening <account>, afschrift 2"
+    // Of camt.053 the forms that refuse it, all when empty.
+    std::vector<int64_t> refusingForms = {};
 };
 
 const std::string kHuge(size_t(16) << 20, 'X'); // a stored value of 16 MiB
@@ -193,6 +195,14 @@ const Case kCases[] = {
      kCamt,
      {4, 99},
      ": Prtry/Issr \"" + std::string(36, 'i') + "\""},
+    {"statement identification of 36 characters",
+     {{"StmtId", std::string(36, 's')}},
+     kCamt,
+     {"Het kenmerk van het afschrift \"" + std::string(36, 's') + "\"", "camt.053 (Stmt/Id)"},
+     kNone,
+     {},
+     {},
+     {99}},
     {"information of 2015 characters",
      {{"AddtlNtryInf", std::string(2015, 'i')}},
      kNone,
@@ -232,14 +242,15 @@ class ExportLimits : public writertest::WriterTest, public ::testing::WithParamI
             "StmtIBAN",  "StmtElctrncSeqNb", "StmtCcy",   "BookgDt",        "ValDt",
             "CdtDbtInd", "Details",          "Amt",       "PartyIBAN",      "PartyNm",
             "Ustrd",     "AddtlNtryInf",     "PartyBIC",  "DomnCd",         "FmlyCd",
-            "SubFmlyCd", "PrtryCd",          "PrtryIssr", "RefsEndToEndId", "NtryRef"};
+            "SubFmlyCd", "PrtryCd",          "PrtryIssr", "RefsEndToEndId", "NtryRef",
+            "StmtId"};
         std::vector<testsupport::Cell> good = {kGood,        "1",          "EUR",
                                                "2024-03-04", "2024-03-04", "CRDT",
                                                "false",      "10.00",      "NL03BANK0000000003",
                                                "Jansen",     "Huur",       "Huur maart",
                                                "INGBNL2A",   "PMNT",       "RCDT",
                                                "ESCT",       "N654",       "BANK",
-                                               "E2E-1",      "NTRY-1"};
+                                               "E2E-1",      "NTRY-1",     ""};
         std::vector<testsupport::Cell> bad = good;
         bad[0] = kBad;
         bad[1] = "2";
@@ -329,7 +340,10 @@ TEST_P(ExportLimits, EveryExportRefusesByNameOrWritesWhatItsReaderTakes)
         EXPECT_LT(error.size(), 1000u) << error.substr(0, 1000);
         const std::string shownAccount =
             account_.size() > 100 ? account_.substr(0, 100) + "..." : account_;
-        if (c.refusedBy & t.format) {
+        const bool refusingForm = t.format != kCamt || c.refusingForms.empty() ||
+                                  std::find(c.refusingForms.begin(), c.refusingForms.end(),
+                                            t.bank) != c.refusingForms.end();
+        if ((c.refusedBy & t.format) && refusingForm) {
             EXPECT_EQ(writertest::FileText(target), "old");
             EXPECT_NE(error.find("Afschrift 2 van rekening " + shownAccount), std::string::npos)
                 << error.substr(0, 1000);

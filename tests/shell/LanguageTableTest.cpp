@@ -38,7 +38,7 @@ const int kInUse[] = {
     243, 244, 245, 246, 247, 248, 249, 250, 260, 261, 262, 263, 264, 265, 266, 267, 270, 271, 272,
     273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 286, 126, 127, 128, 129, 130,
     131, 132, 133, 134, 190, 191, 192, 193, 195, 196, 197, 198, 199, 287, 288, 289, 290, 291, 292,
-    293, 294, 295, 296, 297, 298, 299, 300, 251, 252, 253, 254, 255, 256, 257, 258, 259, 61};
+    293, 294, 295, 296, 297, 298, 299, 300, 251, 252, 253, 254, 255, 256, 257, 258, 259, 61,  62};
 
 // Dutch captions that the layouts carry for the same numbers.
 const std::map<int, std::string> kLayoutCaptions = {
@@ -210,6 +210,7 @@ const DECLenFUNCT::NumberedText kNumbered[] = {
     writers::messages::kTheAccountNumber,
     writers::messages::kTheAmount,
     writers::messages::kThePartyAccount,
+    writers::messages::kTheStatementId,
     writers::messages::kDateOutOfRange,
     writers::messages::kBalanceTooLarge,
     writers::messages::kAmountTooLarge,
