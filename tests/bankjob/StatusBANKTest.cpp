@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -408,13 +411,30 @@ TEST_F(StatusBANKTest, FifoAmongTheFilesIsNotRecognisedAtOnce)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     chooseFiles({fifo, first, input("c.sta", statementFile("20", {}))});
     testsupport::ScriptedDialogsGuard dialogs;
-    QElapsedTimer clock;
-    clock.start();
+    // An open that waited for a writer would wait for ever: if the job has not
+    // ended after a minute, a writer comes and the test fails instead of hanging.
+    std::mutex m;
+    std::condition_variable ended;
+    bool done = false, rescued = false;
+    std::thread rescuer([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (ended.wait_for(lock, std::chrono::minutes(1), [&] { return done; }))
+            return;
+        rescued = true;
+        lock.unlock();
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
     Seen seen;
     runWindow(seen);
-    // An open that waited for a writer would wait for ever; the job takes
-    // about 50 ms here, the bound is far over ten times that.
-    EXPECT_LT(clock.elapsed(), 10000);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    ended.notify_all();
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the job waited for a writer of the FIFO";
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text,
               StatusBANK::NotRecognisedText(CAMTMT940::fBankFiles, 1, true));

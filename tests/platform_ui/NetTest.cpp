@@ -80,16 +80,14 @@ TEST(HttpGet, RefusedConnectionTimeOutAndBadAddresses)
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.error.empty());
 
-    // The server would answer after a minute: the time-out of 300 ms ends the
-    // wait (about 0.3 s here, the bound ten times that).
+    // The server would answer "1.9" after a minute: only the time-out of
+    // 300 ms can end the wait with no body and the time-out's word.
     LocalHttpServer slow;
     slow.SetReply(LocalHttpServer::Reply(200, "1.9"), 60000);
-    auto start = std::chrono::steady_clock::now();
     r = platform::HttpGet(slow.Url("/slow"), 300, 100);
-    auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(r.Ok());
     EXPECT_TRUE(r.body.empty());
-    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_EQ(r.error, "no complete reply in time");
 
     for (const char *bad :
          {"https://127.0.0.1/x", "file:///etc/passwd", "ftp://127.0.0.1/", "", "http:///nohost"}) {
@@ -118,12 +116,10 @@ TEST(HttpGet, ACancelEndsTheWaitForTheReply)
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         cancel = true;
     });
-    auto start = std::chrono::steady_clock::now();
     platform::HttpReply r = platform::HttpGet(slow.Url("/slow"), 30000, 100, &cancel);
-    auto took = std::chrono::steady_clock::now() - start;
     canceller.join();
+    // Only the cancel ends it so: the time-out would say so, the server send "1.9".
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.error, "cancelled");
-    // About 0.2 s here (the cancel comes at 0.15 s); the bound is over ten times that.
-    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(r.body.empty());
 }
