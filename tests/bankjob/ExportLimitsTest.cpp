@@ -372,12 +372,17 @@ TEST_P(ExportLimits, EveryExportRefusesByNameOrWritesWhatItsReaderTakes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExportLimits, ::testing::ValuesIn(kCases), [](const auto &info) {
+// A case's name as a test name: letters and digits, the rest "_".
+std::string TestName(const char *caseName)
+{
     std::string name;
-    for (char ch : std::string(info.param.name))
+    for (char ch : std::string(caseName))
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportLimits, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return TestName(info.param.name); });
 
 } // namespace
 
@@ -913,12 +918,7 @@ TEST_P(StoredValues, EveryExportRefusesByNameWhatItCannotWriteAndWritesTheLarges
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredValues, ::testing::ValuesIn(kStoredCases),
-                         [](const auto &info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         [](const auto &info) { return TestName(info.param.name); });
 
 } // namespace
 
