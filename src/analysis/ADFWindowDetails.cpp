@@ -213,16 +213,29 @@ void ADFWindowDetails::followRows()
         follow_->stop();
 }
 
-void ADFWindowDetails::ListAllRows()
+bool ADFWindowDetails::ListAllRows(int showAfterMs)
 {
     LazyDataset *f = following();
     if (!f)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+        return true;
+    if (!f->OrderRead()) {
+        const bool read = runShowingWork(
+            [f](WindowSTATUSgeneral &w) {
+                w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+                const auto stop = [&w] { return w.StopRequested(); };
+                while (!f->OrderRead() && !w.StopRequested()) {
+                    f->Reach(f->Reached() + kOrderStep, stop);
+                    w.iUITVcount.store(f->Reached(), std::memory_order_release);
+                }
+            },
+            showAfterMs);
+        if (!read)
+            return false;
+    }
     f->Complete();
-    QApplication::restoreOverrideCursor();
     follow_->stop();
     addrows(knownRows());
+    return true;
 }
 
 void ADFWindowDetails::addrows(int64_t n)
@@ -291,20 +304,8 @@ void ADFWindowDetails::PBopslaanODS_Action()
         return;
     // A list still reading its order is waited for under the status window,
     // shown at once with its Cancel, which leaves no file.
-    if (LazyDataset *f = following()) {
-        const bool read = runShowingWork(
-            [f](WindowSTATUSgeneral &w) {
-                w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
-                while (!f->OrderRead() && !w.StopRequested()) {
-                    f->Reach(f->Reached() + kOrderStep);
-                    w.iUITVcount.store(f->Reached(), std::memory_order_release);
-                }
-            },
-            0);
-        if (!read)
-            return;
-    }
-    ListAllRows();
+    if (!ListAllRows(0))
+        return;
     DECLenFUNCT::Dshare = DataSetAdd;
     DECLenFUNCT::Fshare = platform::FolderItem(*target);
     DECLenFUNCT::iTaskprogressBar = 2;
@@ -319,8 +320,14 @@ void ADFWindowDetails::Event_Resized()
 
 void ADFWindowDetails::Event_Close()
 {
-    // The hand-over keeps the table: it leaves with its rows counted.
-    ListAllRows();
+    // The hand-over keeps the table: it leaves with its rows counted. A
+    // close is not cancelled, so this wait has no window.
+    if (LazyDataset *f = following()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        f->Complete();
+        QApplication::restoreOverrideCursor();
+        follow_->stop();
+    }
     frame_->Closed();
     DataSetAdd = nullptr;
 }
@@ -360,8 +367,8 @@ void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
 {
     // Only what takes every row waits for them; a filter or search waits in derive.
     if (itemText == "Alle regels naar klembord") {
-        ListAllRows();
-        copyAllRows();
+        if (ListAllRows())
+            copyAllRows();
     } else if (itemText == "Regel naar klembord") {
         copyRow();
     } else if (itemText == "Cel naar klembord") {
@@ -383,8 +390,8 @@ void ADFWindowDetails::LBdetails_ContextualMenuAction(const QString &itemText)
         if (!DECLenFUNCT::sSHARE.empty())
             SearchINdataSet(DECLenFUNCT::sSHARE);
     } else if (itemText == "Som kolommen") {
-        ListAllRows();
-        sumCols();
+        if (ListAllRows())
+            sumCols();
     }
 }
 
@@ -525,7 +532,8 @@ void ADFWindowDetails::derive(
     const std::function<DatasetRef(const ResultCommands::Progress &)> &make,
     const std::string &name)
 {
-    ListAllRows();
+    if (!ListAllRows())
+        return;
     DatasetRef ds;
     const int64_t rows = DataSetAdd->rowcount;
     if (!runShowingWork([&](WindowSTATUSgeneral &w) {
@@ -542,8 +550,7 @@ void ADFWindowDetails::derive(
 
 void ADFWindowDetails::SortOnColumn(int column)
 {
-    ListAllRows();
-    if (!DataSetAdd || column < 0 || column >= DataSetAdd->colcount) {
+    if (!ListAllRows() || !DataSetAdd || column < 0 || column >= DataSetAdd->colcount) {
         showSortIndicator();
         return;
     }

@@ -72,8 +72,10 @@ class ADFWindowDetails : public QDialog
     void SearchINdataSet(const std::string &term);
     void QuickFilterdataSet(const std::string &value, int64_t column);
     // A transaction list shows its first rows while the others are read:
-    // waits for them and lists them all (each command does so first).
-    void ListAllRows();
+    // waits for them and lists them all (each command does so first). The
+    // wait runs under the status window, shown after showAfterMs as
+    // runShowingWork does; false after its Cancel, the list as it was.
+    bool ListAllRows(int showAfterMs = -1);
     // A click on a column heading: the rows sorted on that column, ascending,
     // and on a second click descending; rows of equal cells keep the order
     // they were shown in (a stable sort). The heading shows the sort.

@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<int> openCursors{0};
+std::atomic<bool> orderHeld{false};
 
 const std::string kEmpty;
 // How a query's order begins.
@@ -124,6 +125,11 @@ std::shared_ptr<LazyDataset> LazyDataset::Open(Query q, std::string *error, bool
     return ds;
 }
 
+void LazyDataset::HoldOrderReading(bool hold)
+{
+    orderHeld.store(hold, std::memory_order_release);
+}
+
 void LazyDataset::readOrder()
 {
     try {
@@ -142,6 +148,9 @@ void LazyDataset::readOrder()
                     read_.store(n, std::memory_order_release);
                 }
                 readMore_.notify_all();
+                while (orderHeld.load(std::memory_order_acquire) &&
+                       !stop_.load(std::memory_order_relaxed))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
         std::lock_guard<std::mutex> g(readMutex_);

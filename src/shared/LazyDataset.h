@@ -63,6 +63,10 @@ class LazyDataset : public Dataset
 
     // How many tables are reading their order (and so hold a read lock) now.
     static int OpenCursors();
+    // While held, every table's reading of its order stops after its first
+    // rows (a screen's worth) until let go or the table is dropped: tests
+    // see a wait that a fast machine would end before it could be looked at.
+    static void HoldOrderReading(bool hold);
     // Rows looked up together when one of them is shown.
     static constexpr int64_t kBlockRows = 128;
 

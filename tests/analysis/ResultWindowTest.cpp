@@ -991,8 +991,10 @@ TEST_F(ResultWindowTest, ASecondSortKeepsTheFirstWithinEachValueOfTheSecond)
 }
 
 // Saving a list that is still reading its order shows the status window at
-// once, with its Cancel, which leaves the old file and nothing beside it;
-// left to run, the workbook holds every row.
+// once, with its Cancel, which leaves the old file and nothing beside it
+// even while the order stands still; left to run, the workbook holds every
+// row. The order is held after its first rows, so that a fast machine cannot
+// end the wait before it is looked at.
 TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOnce)
 {
     {
@@ -1011,6 +1013,11 @@ TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOn
         SCOPED_TRACE(cancel ? "cancelled" : "left to run");
         platform::WriteFileBytes(target, "old");
         // Opened and saved in one turn of the event loop, as a click at once would.
+        LazyDataset::HoldOrderReading(true);
+        struct Release
+        {
+            ~Release() { LazyDataset::HoldOrderReading(false); }
+        } release;
         DECLenFUNCT::Dshare = Fendrix::TransactionList({}, nullptr, true);
         DECLenFUNCT::sInstruct = "1";
         windows_.push_back(std::make_unique<ADFWindowDetails>());
@@ -1018,8 +1025,7 @@ TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOn
         w->show();
         auto *list = dynamic_cast<LazyDataset *>(w->DataSetAdd.get());
         ASSERT_NE(list, nullptr);
-        if (list->OrderRead())
-            GTEST_SKIP() << "the order was read before the save could start";
+        ASSERT_FALSE(list->OrderRead());
         dialogs_->saveAnswers.push_back(target);
         // Seen as each status window comes on screen: the first still finds
         // the list following its order, which only the end of the wait ends.
@@ -1036,8 +1042,12 @@ TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOn
             }
         } onShow;
         onShow.seen = [&](QObject *) {
-            if (++shown == 1)
+            if (++shown == 1) {
                 followingAtFirstSight = list->Following();
+                // Left to run, the order goes on once the wait is seen.
+                if (!cancel)
+                    LazyDataset::HoldOrderReading(false);
+            }
         };
         qApp->installEventFilter(&onShow);
         QTimer watch;
@@ -1061,6 +1071,94 @@ TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOn
         } else {
             EXPECT_EQ(platform::ReadFileHead(target, 2), "PK");
             EXPECT_EQ(counter(w), "400009 / 400009");
+        }
+        windows_.clear();
+    }
+}
+
+// Every command that takes all rows of a list still reading its order waits
+// for it under the status window, whose Cancel is heard while the order
+// stands still and leaves the list as it was; once the order goes on, the
+// same command ends.
+TEST_F(ResultWindowTest, ACommandWaitingForTheOrderOfAListHearsItsCancel)
+{
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 5000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
+    }
+    struct Case
+    {
+        const char *name;
+        std::function<void(ADFWindowDetails *)> run;
+    };
+    const Case cases[] = {
+        {"copy", [](ADFWindowDetails *w) { w->LBdetails_ContextualMenuAction("Alle regels naar klembord"); }},
+        {"quick filter", [](ADFWindowDetails *w) { w->QuickFilterdataSet("r5", 5); }},
+        {"search", [](ADFWindowDetails *w) { w->SearchINdataSet("r5"); }},
+        {"sums", [](ADFWindowDetails *w) { w->LBdetails_ContextualMenuAction("Som kolommen"); }},
+        {"sort", [](ADFWindowDetails *w) { emit w->LBdetails()->horizontalHeader()->sectionClicked(0); }},
+    };
+    struct Release
+    {
+        ~Release() { LazyDataset::HoldOrderReading(false); }
+    } release;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SetClipboardText("before");
+        LazyDataset::HoldOrderReading(true);
+        ADFWindowDetails *w = open(Fendrix::TransactionList({}, nullptr, true));
+        auto *list = dynamic_cast<LazyDataset *>(w->DataSetAdd.get());
+        ASSERT_NE(list, nullptr);
+        ASSERT_FALSE(list->OrderRead());
+        const std::string before = counter(w);
+        bool statusShown = false;
+        WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *s) {
+            statusShown = true;
+            s->PushButton1()->click();
+        });
+        bool opened = false;
+        QPointer<QTimer> watcher = WhenModal<ADFWindowDetails>(
+            [&opened](ADFWindowDetails *top) {
+                opened = true;
+                top->close();
+            },
+            w, 300);
+        c.run(w);
+        testsupport::PumpEvents(50);
+        delete watcher.data();
+        EXPECT_TRUE(statusShown);
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(list->Following());
+        EXPECT_EQ(w->DataSetAdd.get(), list);
+        EXPECT_EQ(w->SortColumn(), -1);
+        EXPECT_EQ(counter(w), before);
+        EXPECT_EQ(platform::ClipboardText(), "before");
+        // Let go, the order is read and the command runs to its end.
+        LazyDataset::HoldOrderReading(false);
+        opened = false;
+        watcher = WhenModal<ADFWindowDetails>(
+            [&opened](ADFWindowDetails *top) {
+                opened = true;
+                top->close();
+            },
+            w);
+        c.run(w);
+        testsupport::PumpEvents(50);
+        delete watcher.data();
+        EXPECT_FALSE(list->Following());
+        EXPECT_EQ(counter(w), "5009 / 5009");
+        const std::string name = c.name;
+        if (name == "copy") {
+            const std::string copied = platform::ClipboardText();
+            EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 5010);
+        } else if (name == "sort") {
+            EXPECT_EQ(w->SortColumn(), 0);
+        } else {
+            EXPECT_TRUE(opened);
         }
         windows_.clear();
     }
