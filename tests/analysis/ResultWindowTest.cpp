@@ -1096,11 +1096,15 @@ TEST_F(ResultWindowTest, ACommandWaitingForTheOrderOfAListHearsItsCancel)
         std::function<void(ADFWindowDetails *)> run;
     };
     const Case cases[] = {
-        {"copy", [](ADFWindowDetails *w) { w->LBdetails_ContextualMenuAction("Alle regels naar klembord"); }},
+        {"copy",
+         [](ADFWindowDetails *w) {
+             w->LBdetails_ContextualMenuAction("Alle regels naar klembord");
+         }},
         {"quick filter", [](ADFWindowDetails *w) { w->QuickFilterdataSet("r5", 5); }},
         {"search", [](ADFWindowDetails *w) { w->SearchINdataSet("r5"); }},
         {"sums", [](ADFWindowDetails *w) { w->LBdetails_ContextualMenuAction("Som kolommen"); }},
-        {"sort", [](ADFWindowDetails *w) { emit w->LBdetails()->horizontalHeader()->sectionClicked(0); }},
+        {"sort",
+         [](ADFWindowDetails *w) { emit w->LBdetails()->horizontalHeader()->sectionClicked(0); }},
     };
     struct Release
     {
