@@ -143,18 +143,21 @@ bool RosterWriter::written(const QuietStatement &q) const
 
 void RosterWriter::Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first)
 {
-    if (roster_)
+    // The run tells the roster's listed statements written; the frame hands
+    // over only those without entries.
+    if (roster_) {
         writeQuiet(out, &first);
-    const bool null = first.accountNull || first.sequenceNull;
-    if (!runOpen_ || null != runNull_ || first.account != runAccount_ ||
-        first.sequenceNumber != runNumber_) {
-        runOpen_ = true;
-        runNull_ = null;
-        runAccount_.assign(first.account);
-        runNumber_ = first.sequenceNumber;
-        runSequences_.clear();
+        const bool null = first.accountNull || first.sequenceNull;
+        if (!runOpen_ || null != runNull_ || first.account != runAccount_ ||
+            first.sequenceNumber != runNumber_) {
+            runOpen_ = true;
+            runNull_ = null;
+            runAccount_.assign(first.account);
+            runNumber_ = first.sequenceNumber;
+            runSequences_.clear();
+        }
+        runSequences_.push_back(s.sequence);
     }
-    runSequences_.push_back(s.sequence);
     // A balance out of reach may come of an amount out of reach: that one is
     // named first, by its row.
     badBalance_ = check(s);
