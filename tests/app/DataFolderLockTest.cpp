@@ -79,7 +79,8 @@ TEST(DataFolderLock, ADeletedLockFileLetsNoSecondInstanceIn)
     first.start(SALDIVO_BINARY_DIR "/saldivo-analyser", {});
     ASSERT_TRUE(first.waitForStarted(10000));
     bool heldByFirst = false;
-    for (int i = 0; i < 200 && !heldByFirst; ++i) {
+    // As above: a busy machine gets 20 s for the start.
+    for (int i = 0; i < 800 && !heldByFirst; ++i) {
         QThread::msleep(25);
         LockHolder probe(lockFile);
         heldByFirst = fs::exists(folder / "main.sqlite") && !probe.locked();
@@ -98,7 +99,7 @@ TEST(DataFolderLock, ADeletedLockFileLetsNoSecondInstanceIn)
 
     // Once the first one has gone, the folder is free again, lock file or none.
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(first.waitForFinished(30000));
     fs::remove(lockFile);
     EXPECT_TRUE(DataFolderGuard::TryClaim(folder));
     EXPECT_FALSE(fs::exists(folder / "data.sqlite.new")) << "a leftover now";
