@@ -50,7 +50,7 @@ struct CamtParallelReport
 
 // Files of this size and more are read in pieces: below it the threads cost
 // more than they give.
-inline constexpr int64_t kCamtPiecesFrom = 16 << 20;
+inline constexpr int64_t kCamtPiecesFrom = 256 << 10;
 
 // How ReadCAMT053 reads a file, for benchmarks and tests; set before an import.
 struct CamtReading
