@@ -409,6 +409,7 @@ void Camt053reader::startEntry()
     entry_.detailCurrency.clear();
     entry_.detailCurrencies = false;
     entry_.number = frame_.StartEntry(CurrentByteIndex());
+    entry_.numberText = readers::DecimalText(entry_.number);
     entry_.line = CurrentLine();
     heldCount_ = 0;
     ResetDBtransaction();
@@ -428,20 +429,21 @@ void Camt053reader::putSeqNb(StatementRow &row) const
 void Camt053reader::fillEntryColumns(StatementRow &row)
 {
     // The detail's values move into the row (the detail is filled anew for
-    // the next one); the message's, statement's and entry's values are lent
-    // to it at its insert (insertLent).
+    // the next one); the message's, statement's and entry's values, the
+    // entry's number and the file's name are shown in it at its insert
+    // (insertLent).
     row.Clear();
-    row.Set(Col::NTRYcount, readers::DecimalText(entry_.number));
-    row.Set(Col::FileName, frame_.FileName());
     for (Col c : kDetailColumns) {
-        if (c != Col::AmtDtlsAmt && detail_.StateOf(c) == StatementRow::State::Text)
+        if (c == Col::AmtDtlsAmt)
+            row.Set(c, detail_.Text(c));
+        else if (detail_.StateOf(c) == StatementRow::State::Text)
             row[c].swap(detail_[c]);
         else
-            row.Set(c, detail_.Text(c));
+            row[c].clear();
     }
     for (Col c : {Col::PartyType, Col::PartyNm, Col::PartyIBAN, Col::PartyBIC, Col::PartyCtry,
                   Col::PartyAdress})
-        row.Set(c, {});
+        row[c].clear();
 }
 
 int64_t Camt053reader::insertLent(const StatementRow &row, bool counted)
@@ -451,6 +453,8 @@ int64_t Camt053reader::insertLent(const StatementRow &row, bool counted)
     // of them. Of those only a text is shown; a column that holds none is NULL.
     readers::CamtRow &out = out_;
     out.TakeAll(row);
+    out.SetText(Col::NTRYcount, entry_.numberText);
+    out.SetText(Col::FileName, frame_.FileName());
     for (Col c : kGroupColumns)
         out.TakeText(c, head_);
     for (Col c : kStatementColumns)

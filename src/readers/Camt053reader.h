@@ -13,8 +13,8 @@
 // then); an entry with more than kHeldRows details writes them as they come
 // and updates them afterwards, so memory stays bounded whatever the file
 // holds. A value is held once: a leaf's text moves into its place, a detail's
-// values move into its row, and the entry's and statement's values are lent
-// to each row for its insert instead of being copied into it.
+// values move into its row, and the entry's and statement's values are read
+// where they are held for each row's insert instead of being copied into it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -90,7 +90,8 @@ class Camt053reader : public platform::XmlEventReader
     {
         StatementRow values;
         int64_t number = 0;
-        int64_t line = 0; // where it starts
+        std::string numberText; // NTRYcount of its rows
+        int64_t line = 0;       // where it starts
         bool details = false;
         std::vector<int64_t> rowids; // detail rows already written, past the held ones
         // The details' own amounts, and the first detail that gives none: it
