@@ -4,7 +4,7 @@
 // entries per second, the peak memory of the process and how far the job
 // raised it above the program's own (extra), and the balance rows it stored.
 //
-//   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...
+//   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] [--page-size B] FILE...
 //
 // The data folder is a fresh temporary folder, removed afterwards; with
 // --keep DIR the job runs in DIR and leaves its data.sqlite there. While the
@@ -13,7 +13,9 @@
 // prints them each second, with the bar's per cent). --cancel-after
 // asks the worker to stop after that many seconds, as Cancel does, and
 // reports how long the worker took to stop and whether data.sqlite is gone.
-// The exit code is 1 when the job ended with an error text (printed on stderr).
+// --page-size B builds the new data.sqlite with pages of B bytes instead of
+// the program's own size. The exit code is 1 when the job ended with an error
+// text (printed on stderr).
 #include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
@@ -50,8 +52,8 @@ double PeakMegabytes()
 
 int Usage()
 {
-    std::fprintf(
-        stderr, "usage: import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...\n");
+    std::fprintf(stderr, "usage: import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] "
+                         "[--page-size B] FILE...\n");
     return 2;
 }
 
@@ -71,6 +73,8 @@ int main(int argc, char **argv)
             cancelAfter = std::atof(argv[++i]);
         else if (a == "--progress")
             progress = true;
+        else if (a == "--page-size" && i + 1 < argc)
+            CAMTMT940::SetBuildPageSize(std::atoi(argv[++i]));
         else if (!a.empty() && a[0] == '-')
             return Usage();
         else
@@ -173,20 +177,24 @@ int main(int argc, char **argv)
     const bool notRecognised = CAMTMT940::sBANKtype.Get() == CAMTMT940::kTypeUnknown;
 
     // Untimed: the balance rows stored, for a floor that inserts as many.
-    long long balances = -1;
+    long long balances = -1, pageSize = -1;
     if (dataLeft && !cancelled) {
         platform::Database stored(CAMTMT940::StatementDatabaseFile().Path());
         if (stored.Connect()) {
             platform::Statement count = stored.Prepare("SELECT count(*) FROM Balansen");
             if (count.Step())
                 balances = count.ColumnInt(0);
+            platform::Statement page = stored.Prepare("PRAGMA page_size");
+            if (page.Step())
+                pageSize = page.ColumnInt(0);
         }
     }
     std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld balances=%lld seconds=%.3f "
-                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs\n",
+                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs "
+                "page_size=%lld\n",
                 files.size(), (unsigned long long)bytes, (long long)entries, (long long)rows,
                 balances, seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
-                peak - baseline, longestStill);
+                peak - baseline, longestStill, pageSize);
     // A cancel keeps what was loaded before: data.sqlite is there exactly when
     // it was before the job, and the half-built new one is gone.
     const bool cancelKeptData = dataLeft == dataBefore && !buildLeft;
