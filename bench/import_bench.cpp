@@ -5,7 +5,7 @@
 // raised it above the program's own (extra), and the balance rows it stored.
 //
 //   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] [--camt-threads N]
-//                [--camt-pieces-from BYTES] FILE...
+//                [--camt-pieces-from BYTES] [--page-size B] FILE...
 //
 // The data folder is a fresh temporary folder, removed afterwards; with
 // --keep DIR the job runs in DIR and leaves its data.sqlite there. While the
@@ -16,8 +16,9 @@
 // reports how long the worker took to stop and whether data.sqlite is gone.
 // --camt-threads sets the camt reader's parsing threads (0, the default: from
 // the cores free when a file's read starts), --camt-pieces-from the size from
-// which a camt file is read in pieces. cpu is the processor seconds (user and
-// system) of all the process's threads.
+// which a camt file is read in pieces. --page-size B builds the new data.sqlite
+// with pages of B bytes instead of the program's own size. cpu is the processor
+// seconds (user and system) of all the process's threads.
 // The exit code is 1 when the job ended with an error text (printed on stderr).
 #include "bankjob/BankJob.h"
 #include "platform/db.h"
@@ -68,7 +69,7 @@ double PeakMegabytes()
 int Usage()
 {
     std::fprintf(stderr, "usage: import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] "
-                         "[--camt-threads N] [--camt-pieces-from BYTES] FILE...\n");
+                         "[--camt-threads N] [--camt-pieces-from BYTES] [--page-size B] FILE...\n");
     return 2;
 }
 
@@ -93,6 +94,8 @@ int main(int argc, char **argv)
             camt.threads = size_t(std::atoll(argv[++i]));
         else if (a == "--camt-pieces-from" && i + 1 < argc)
             camt.piecesFrom = std::atoll(argv[++i]);
+        else if (a == "--page-size" && i + 1 < argc)
+            CAMTMT940::SetBuildPageSize(std::atoi(argv[++i]));
         else if (!a.empty() && a[0] == '-')
             return Usage();
         else
@@ -198,20 +201,24 @@ int main(int argc, char **argv)
     const bool notRecognised = CAMTMT940::sBANKtype.Get() == CAMTMT940::kTypeUnknown;
 
     // Untimed: the balance rows stored, for a floor that inserts as many.
-    long long balances = -1;
+    long long balances = -1, pageSize = -1;
     if (dataLeft && !cancelled) {
         platform::Database stored(CAMTMT940::StatementDatabaseFile().Path());
         if (stored.Connect()) {
             platform::Statement count = stored.Prepare("SELECT count(*) FROM Balansen");
             if (count.Step())
                 balances = count.ColumnInt(0);
+            platform::Statement page = stored.Prepare("PRAGMA page_size");
+            if (page.Step())
+                pageSize = page.ColumnInt(0);
         }
     }
     std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld balances=%lld seconds=%.3f "
-                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs cpu=%.3f\n",
+                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs cpu=%.3f "
+                "page_size=%lld\n",
                 files.size(), (unsigned long long)bytes, (long long)entries, (long long)rows,
                 balances, seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
-                peak - baseline, longestStill, cpu);
+                peak - baseline, longestStill, cpu, pageSize);
     // A cancel keeps what was loaded before: data.sqlite is there exactly when
     // it was before the job, and the half-built new one is gone.
     const bool cancelKeptData = dataLeft == dataBefore && !buildLeft;
