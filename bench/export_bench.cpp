@@ -49,13 +49,19 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // CPU seconds of the process so far (user and system), steadier than the
-// wall clock on a busy machine.
+// wall clock on a busy machine; and the system's share alone.
 double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+double systemSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
 }
 
 double rssAnonMB()
@@ -107,31 +113,33 @@ class PeakSampler
     std::thread thread_;
 };
 
-// One timed run: wall and CPU seconds.
+// One timed run: wall, CPU and system seconds.
 struct Run
 {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, sys = 0;
 };
 
 Run timed(const std::function<void()> &job)
 {
     const auto start = Clock::now();
-    const double cpu = cpuSeconds();
+    const double cpu = cpuSeconds(), sys = systemSeconds();
     job();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpu};
+    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpu,
+            systemSeconds() - sys};
 }
 
 // Medians of pairs of runs of a job and its floor, one after the other.
 struct Paired
 {
     double job = 0, floor = 0, ratio = 0, jobCpu = 0, floorCpu = 0, cpuRatio = 0;
+    double jobSys = 0, floorSys = 0;
 };
 
 // pairs times a then b; false when a fails.
 bool runPaired(int pairs, const std::function<bool(Run &)> &a, const std::function<Run()> &b,
                Paired &out)
 {
-    std::vector<double> jobs, floors, ratios, jobCpus, floorCpus, cpuRatios;
+    std::vector<double> jobs, floors, ratios, jobCpus, floorCpus, cpuRatios, jobSys, floorSys;
     for (int k = 0; k < pairs; ++k) {
         Run x, y;
         if (!a(x))
@@ -143,9 +151,11 @@ bool runPaired(int pairs, const std::function<bool(Run &)> &a, const std::functi
         jobCpus.push_back(x.cpu);
         floorCpus.push_back(y.cpu);
         cpuRatios.push_back(y.cpu > 0 ? x.cpu / y.cpu : 0);
+        jobSys.push_back(x.sys);
+        floorSys.push_back(y.sys);
     }
-    out = {median(jobs),    median(floors),    median(ratios),
-           median(jobCpus), median(floorCpus), median(cpuRatios)};
+    out = {median(jobs),      median(floors),    median(ratios), median(jobCpus),
+           median(floorCpus), median(cpuRatios), median(jobSys), median(floorSys)};
     return true;
 }
 
@@ -175,13 +185,13 @@ double floorSeconds(const fs::path &data, const std::string &code, uint64_t byte
     platform::AtomicFile file(out);
     platform::BinaryOutputStream &stream = file.Stream();
     const int columns = st.ColumnCount();
-    // Read as the export reads them: the figures it computes in SQL as
-    // integers, the columns as texts.
+    // Read as the export reads them: the figures it computes in SQL, the
+    // amount and the rowid as numbers, the columns as texts.
     std::vector<bool> integer(size_t(columns), false);
     for (int c = 0; c < columns; ++c) {
         const std::string name = st.ColumnName(c);
-        integer[size_t(c)] =
-            name.rfind("CAST(", 0) == 0 || name.rfind("(", 0) == 0 || name == "seqn";
+        integer[size_t(c)] = name.rfind("CAST(", 0) == 0 || name.rfind("(", 0) == 0 ||
+                             name == "seqn" || name == "rowid";
     }
     uint64_t sum = 0, perRow = 0;
     rows = 0;
@@ -250,9 +260,11 @@ bool benchExport(const fs::path &data, const std::string &name, const std::strin
     if (!ok)
         return false;
     std::printf("export=%s rows=%lld output_MB=%.0f export_s=%.3f floor_s=%.3f ratio=%.2f "
-                "peak_MB=%.1f export_cpu_s=%.3f floor_cpu_s=%.3f cpu_ratio=%.2f\n",
+                "peak_MB=%.1f export_cpu_s=%.3f floor_cpu_s=%.3f cpu_ratio=%.2f "
+                "export_sys_s=%.3f floor_sys_s=%.3f\n",
                 name.c_str(), static_cast<long long>(rows), double(fs::file_size(outFile)) / 1e6,
-                p.job, p.floor, p.ratio, sampler.Peak(), p.jobCpu, p.floorCpu, p.cpuRatio);
+                p.job, p.floor, p.ratio, sampler.Peak(), p.jobCpu, p.floorCpu, p.cpuRatio, p.jobSys,
+                p.floorSys);
     std::fflush(stdout);
     return true;
 }

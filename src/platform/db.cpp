@@ -476,6 +476,21 @@ bool Statement::ColumnIsNull(int col) const
 {
     return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
 }
+Statement::Type Statement::ColumnType(int col) const
+{
+    switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
 int64_t Statement::ColumnInt(int col) const
 {
     return sqlite3_column_int64(stmt_, col);

@@ -178,6 +178,9 @@ class Statement
     // The text without a copy; valid until the next Step, Reset or column call.
     std::string_view ColumnView(int col) const;
     bool ColumnIsNull(int col) const;
+    // The storage class of a column's value, as SQLite's typeof() names it.
+    enum class Type { Integer, Real, Text, Blob, Null };
+    Type ColumnType(int col) const;
     int64_t ColumnInt(int col) const;
     double ColumnDouble(int col) const;
     Cell ColumnCell(int col) const;

@@ -6,10 +6,19 @@
 
 namespace writers {
 
+std::string AmountInReachSql(std::string_view amount)
+{
+    // The unary plus takes the column's affinity away, so a text is never
+    // compared as a number or a number as a text, whatever the column's type.
+    return "+(" + std::string(amount) + ") BETWEEN 0 AND " + std::string(kLargestAmountText);
+}
+
 std::string StoredAmountFaultSql(std::string_view amount, bool nullIsZero)
 {
     const std::string a = "(" + std::string(amount) + ")";
-    return "CASE WHEN " + a + " IS NULL THEN " + (nullIsZero ? "''" : "'n'") + " WHEN typeof(" + a +
+    // The usual amount is decided by the first test alone.
+    return "CASE WHEN " + AmountInReachSql(amount) + " THEN '' WHEN " + a + " IS NULL THEN " +
+           (nullIsZero ? "''" : "'n'") + " WHEN typeof(" + a +
            ") NOT IN ('integer','real') THEN 'n' || CAST(" + a + " AS TEXT) WHEN " + a +
            " < 0 THEN '-' || CAST(" + a + " AS TEXT) WHEN " + a + " > " +
            std::string(kLargestAmountText) + " THEN 'g' || CAST(" + a + " AS TEXT) ELSE '' END";
@@ -17,7 +26,29 @@ std::string StoredAmountFaultSql(std::string_view amount, bool nullIsZero)
 
 std::string AmountProblemSql()
 {
-    return StoredAmountFaultSql("CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END", true);
+    return StoredAmountFaultSql(kChosenAmountSql, true);
+}
+
+bool CentsInReach(int64_t amount, int64_t &cents)
+{
+    if (amount < 0 || amount > kLargestCents / 100)
+        return false;
+    cents = amount * 100;
+    return true;
+}
+
+bool CentsInReach(double amount, int64_t &cents)
+{
+    // Short of the largest amount by more than a rounding of its text, so
+    // that SQL, which reads that text itself, takes it as in reach too.
+    constexpr double kBelowLargest = 9999999999999.98;
+    if (!(amount >= 0 && amount <= kBelowLargest))
+        return false;
+    // The product rounded to a double on its own, as SQL computes it, never
+    // fused with the addition; then ROUND's half away from zero.
+    volatile double product = amount * 100.0;
+    cents = int64_t(product + 0.5);
+    return true;
 }
 
 std::string StoredAmountRefusal(const std::string &account, const std::string &sequence,
@@ -72,6 +103,21 @@ int YearOf(std::string_view date)
 {
     int y, m, d;
     return ReadDate(date, y, m, d) ? y : -1;
+}
+
+bool YearOutside(std::string_view date, int first, int last)
+{
+    // A date's year is its first four digits: one within the range is
+    // enough, whatever follows them.
+    if (date.size() >= 4) {
+        const unsigned a = unsigned(date[0]) - '0', b = unsigned(date[1]) - '0',
+                       c = unsigned(date[2]) - '0', d = unsigned(date[3]) - '0';
+        const int year = int(a * 1000 + b * 100 + c * 10 + d);
+        if (a <= 9 && b <= 9 && c <= 9 && d <= 9 && year >= first && year <= last)
+            return false;
+    }
+    const int year = YearOf(date);
+    return year >= 0 && (year < first || year > last);
 }
 
 } // namespace writers

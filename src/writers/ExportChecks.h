@@ -12,15 +12,28 @@ namespace writers {
 inline constexpr int64_t kLargestCents = 999999999999999;
 inline constexpr std::string_view kLargestAmountText = "9999999999999.99";
 
+// The amount of a Transactions row in SQL: AmtDtlsAmt on a detail row, else Amt.
+inline constexpr std::string_view kChosenAmountSql =
+    "(CASE WHEN Details='true' THEN AmtDtlsAmt ELSE Amt END)";
+
 // Over a stored amount or balance (an SQL expression): '' when it is a
 // number from 0 to the largest amount, else a fault letter and the value as
 // stored ("Inf", "1.0e+300", "abc", "-5.0"): 'n' no number (NULL too unless
 // nullIsZero), 'g' larger than the largest amount, '-' below zero (amounts
 // are stored without their sign, so the sign would be written twice or not).
 std::string StoredAmountFaultSql(std::string_view amount, bool nullIsZero);
+// True in SQL exactly where StoredAmountFaultSql gives '' for a value that
+// is not NULL: an integer or a real from 0 to the largest amount.
+std::string AmountInReachSql(std::string_view amount);
 // The same over a Transactions row's chosen amount; a missing amount (NULL)
 // counts as 0, as it always has.
 std::string AmountProblemSql();
+// The cents of a stored amount well in reach, as CAST(ROUND(amount * 100) AS
+// INTEGER) gives them: an integer from 0 to the largest amount, a real from
+// 0 to a little below it. False for any other value: its cents and its fault
+// are SQL's to tell.
+bool CentsInReach(int64_t amount, int64_t &cents);
+bool CentsInReach(double amount, int64_t &cents);
 // The refusal of every export for a fault of StoredAmountFaultSql, naming
 // the statement and the value as stored; balance: the fault is a balance's.
 std::string StoredAmountRefusal(const std::string &account, const std::string &sequence,
@@ -40,5 +53,8 @@ std::string DayBeforeOrSame(std::string_view date);
 std::string CutToCharacters(std::string_view text, size_t limit);
 // The year of a date "yyyy-mm-dd"; -1 for a text that is not a date.
 int YearOf(std::string_view date);
+// Whether date is a date whose year lies outside first to last; a text that
+// is not a date has no year to refuse.
+bool YearOutside(std::string_view date, int first, int last);
 
 } // namespace writers

@@ -86,7 +86,19 @@ void ExportOutput::Flush()
 
 namespace {
 
-enum Col { kAccount, kSequence, kNumber, kCurrency, kBooking, kIndicator, kCents, kFirstOptional };
+// The stored amount comes as it is, with its row's rowid: its cents are
+// computed here where it is in reach, by SQL for any other value.
+enum Col {
+    kAccount,
+    kSequence,
+    kNumber,
+    kCurrency,
+    kBooking,
+    kIndicator,
+    kAmount,
+    kRowid,
+    kFirstOptional
+};
 
 constexpr size_t kMaxExtras = 24;
 
@@ -101,7 +113,7 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
 {
     std::string sql = "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), "
                       "StmtCcy, BookgDt, CdtDbtInd, " +
-                      std::string(Money::kChosenCentsSql);
+                      std::string(kChosenAmountSql) + ", rowid";
     int next = kFirstOptional;
     auto add = [&](const char *name, int &index) {
         sql += ", ";
@@ -128,12 +140,58 @@ std::string mainQuery(const ExportColumns &c, const std::string &where, Layout &
     return sql + " FROM Transactions" + where + std::string(kStatementOrder);
 }
 
+// The cents and the fault of a stored amount that is not well in reach, by
+// the SQL that tells them, on the main query's connection.
+class AmountLookup
+{
+  public:
+    explicit AmountLookup(platform::Database &db) : db_(db) {}
+    int64_t Look(int64_t rowid, std::string &fault)
+    {
+        if (!prepared_) {
+            st_ = db_.Prepare("SELECT " + std::string(Money::kChosenCentsSql) + ", " +
+                              AmountProblemSql() + " FROM Transactions WHERE rowid = ?");
+            prepared_ = true;
+        }
+        st_.Reset();
+        st_.Bind(1, rowid);
+        if (!st_.Step())
+            throw std::logic_error("a row of the export is gone");
+        fault = st_.ColumnText(1);
+        return st_.ColumnInt(0);
+    }
+
+  private:
+    platform::Database &db_;
+    platform::Statement st_;
+    bool prepared_ = false;
+};
+
 // Reads a row's texts into its one buffer, then points the fields at them.
 // The buffer is kept on the heap (see newRow), so moving or swapping a row
 // keeps its fields valid; it only grows, so a row of the usual size costs one
 // copy per text. The number of bytes its texts hold.
-size_t readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
+size_t readRow(const platform::Statement &st, const Layout &l, AmountLookup &amounts, ExportRow &r)
 {
+    // A missing amount counts as 0.
+    bool inReach = true;
+    r.cents = 0;
+    switch (st.ColumnType(kAmount)) {
+    case platform::Statement::Type::Null:
+        break;
+    case platform::Statement::Type::Integer:
+        inReach = CentsInReach(st.ColumnInt(kAmount), r.cents);
+        break;
+    case platform::Statement::Type::Real:
+        inReach = CentsInReach(st.ColumnDouble(kAmount), r.cents);
+        break;
+    default:
+        inReach = false;
+        break;
+    }
+    std::string fault;
+    if (!inReach)
+        r.cents = amounts.Look(st.ColumnInt(kRowid), fault);
     const int columns[] = {kAccount,    kSequence,   kCurrency, kBooking, kIndicator, l.valueDate,
                            l.partyIBAN, l.partyName, l.ustrd,   l.addtl,  l.pmtInf};
     std::string_view *const fields[] = {&r.account,   &r.sequence,     &r.currency,  &r.bookingDate,
@@ -150,6 +208,7 @@ size_t readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
         views[kFields + e] = st.ColumnView(l.firstExtra + int(e));
         total += views[kFields + e].size();
     }
+    total += fault.size();
     if (r.store.size() < total)
         r.store.resize(std::max(total, 2 * r.store.size()));
     char *const base = r.store.data();
@@ -167,10 +226,10 @@ size_t readRow(const platform::Statement &st, const Layout &l, ExportRow &r)
         r.extra.resize(l.extras);
     for (size_t e = 0; e < l.extras; ++e)
         r.extra[e] = place(views[kFields + e]);
+    r.amountFault = place(fault);
     r.accountNull = st.ColumnIsNull(kAccount);
     r.sequenceNull = st.ColumnIsNull(kSequence);
     r.sequenceNumber = st.ColumnInt(kNumber);
-    r.cents = st.ColumnInt(kCents);
     return total;
 }
 
@@ -417,6 +476,7 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     Layout layout;
     platform::Statement rows = db.Prepare(mainQuery(writer.Columns(), where.sql, layout));
     bind(rows, where);
+    AmountLookup amounts(db);
     bool have = rows.Step();
     // A statement's totals come from its rows while they fit in hand; past
     // that the export goes on with the look-ahead query, which gives every
@@ -431,7 +491,7 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
 
     auto batch = std::make_unique<Batch>();
     if (have)
-        batch->bytes += readRow(rows, layout, batch->Slot());
+        batch->bytes += readRow(rows, layout, amounts, batch->Slot());
     writer.First(have ? &batch->rows[0] : nullptr);
     writer.Head(out);
 
@@ -521,7 +581,7 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
             batch->stretches.push_back({statement, 0, 0, false, false});
         }
         if ((have = rows.Step())) {
-            rowBytes = readRow(rows, layout, batch->Slot());
+            rowBytes = readRow(rows, layout, amounts, batch->Slot());
             batch->bytes += rowBytes;
         }
     }

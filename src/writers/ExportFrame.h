@@ -32,9 +32,13 @@ struct ExportRow
     std::string_view partyIBAN, partyName, ustrd, addtlNtryInf, pmtInfId;
     std::vector<std::string_view> extra; // ExportColumns::extra, in its order
     std::string store;                   // the texts, one after the other
+    // Why no export writes the stored amount, as StoredAmountFaultSql gives it
+    // (a missing amount counting as 0); empty for one it may write.
+    std::string_view amountFault;
     bool accountNull = false, sequenceNull = false;
     int64_t sequenceNumber = 0; // as an integer, as the main query sorts it
-    int64_t cents = 0;          // the unsigned amount: AmtDtlsAmt on a detail row, else Amt
+    // The unsigned amount in cents, as SQL rounds it: AmtDtlsAmt on a detail row, else Amt.
+    int64_t cents = 0;
 
     // Moved, never copied: a copy's fields would point into the other row's buffer.
     ExportRow() = default;

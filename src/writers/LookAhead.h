@@ -50,7 +50,11 @@ template <class T> class LookAhead
     // Stops the reading and waits for its thread.
     void Stop()
     {
-        stopping_ = true;
+        {
+            // Under the lock: a reader between its test and its wait would miss it.
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
         changed_.notify_all();
         if (thread_.joinable())
             thread_.join();
@@ -58,15 +62,22 @@ template <class T> class LookAhead
     // For the reader's progress handler.
     bool Stopping() const { return stopping_.load(); }
 
-    // The reader's: waits for room; throws JobCancelled once stopped.
+    // The reader's: waits for room; throws JobCancelled once stopped. A full
+    // look-ahead waits until the taker has taken half of it, so the two
+    // threads wake each other once per half, not once per item.
     void Give(T item)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || ready_.size() < most_; });
+        if (ready_.size() >= most_) {
+            giverWaits_ = true;
+            changed_.wait(lock, [this] { return stopping_ || ready_.size() <= most_ / 2; });
+            giverWaits_ = false;
+        }
         if (stopping_)
             throw CAMTMT940::JobCancelled();
         ready_.push_back(std::move(item));
-        changed_.notify_all();
+        if (takerWaits_)
+            changed_.notify_all();
     }
     // The reader's: changes what the taker waits for, under the lock.
     void Tell(const std::function<void()> &change)
@@ -90,7 +101,9 @@ template <class T> class LookAhead
                 std::rethrow_exception(failure_);
             if (done_)
                 return;
+            takerWaits_ = true;
             changed_.wait_for(lock, std::chrono::milliseconds(50));
+            takerWaits_ = false;
             lock.unlock();
             CAMTMT940::Checkpoint();
             lock.lock();
@@ -106,11 +119,14 @@ template <class T> class LookAhead
     }
     void Pop()
     {
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ready_.pop_front();
+            wake = giverWaits_ && ready_.size() <= most_ / 2;
         }
-        changed_.notify_all();
+        if (wake)
+            changed_.notify_all();
     }
 
   private:
@@ -119,6 +135,8 @@ template <class T> class LookAhead
     std::condition_variable changed_;
     std::deque<T> ready_;
     bool done_ = false;
+    // Who waits on changed_ now, so the other side wakes it only then.
+    bool giverWaits_ = false, takerWaits_ = false;
     std::atomic<bool> stopping_{false};
     std::exception_ptr failure_;
     std::thread thread_;

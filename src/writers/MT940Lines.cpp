@@ -105,6 +105,16 @@ std::string MT940Amount(int64_t cents)
     return CentsText(cents < 0 ? -cents : cents, ",");
 }
 
+bool MT940AmountFits(int64_t cents)
+{
+    // Below 10^14 cents the whole part has at most 12 digits: with the mark
+    // and the cents at most 15 characters.
+    constexpr int64_t kFitsBelow = 100000000000000;
+    if (cents > -kFitsBelow && cents < kFitsBelow)
+        return true;
+    return MT940Amount(cents).size() <= kMT940AmountLength;
+}
+
 void AppendFolded(std::string &out, std::string_view text)
 {
     const size_t n = text.size();

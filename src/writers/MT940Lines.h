@@ -12,6 +12,9 @@ struct ExportRow;
 
 // An MT940 amount: cents, unsigned, with "," as decimal mark: 1250 gives "12,50".
 std::string MT940Amount(int64_t cents);
+// The longest amount MT940 holds, and whether MT940Amount(cents) fits it.
+inline constexpr size_t kMT940AmountLength = 15;
+bool MT940AmountFits(int64_t cents);
 
 // Appends text to out folded into lines of at most 65 characters, each ended
 // by CR LF. A line after the first never starts with ":", "-" or "{" (which

@@ -19,7 +19,6 @@ ExportColumns RosterWriter::Columns() const
 {
     ExportColumns c = Wanted();
     extras_ = c.extra.size();
-    c.extra.push_back(AmountProblemSql());
     return c;
 }
 
@@ -32,7 +31,7 @@ ExportRow RosterWriter::quietRow(const ExportStatement &s, int64_t number) const
     r.bookingDate = s.firstDay;
     r.valueDate = s.firstDay;
     r.sequenceNumber = number;
-    r.extra.resize(extras_ + 1);
+    r.extra.resize(extras_);
     return r;
 }
 
@@ -139,10 +138,9 @@ void RosterWriter::Begin(ExportOutput &out, const ExportStatement &s, const Expo
 void RosterWriter::Row(ExportOutput &out, const ExportStatement &s, const ExportRow &r,
                        int64_t number)
 {
-    const std::string_view problem = r.extra[extras_];
-    if (!problem.empty())
+    if (!r.amountFault.empty())
         throw platform::RuntimeException(
-            StoredAmountRefusal(s.account, s.sequence, problem, false));
+            StoredAmountRefusal(s.account, s.sequence, r.amountFault, false));
     if (badBalance_.empty())
         Entry(out, s, r, number);
 }

@@ -57,7 +57,7 @@ class RosterWriter : public StatementWriter
 
     std::unique_ptr<StatementRoster> roster_;
     bool needsCurrency_;
-    mutable size_t extras_ = 0; // the format's own extra columns; the amount check follows them
+    mutable size_t extras_ = 0; // the format's own extra columns
     std::string badBalance_;    // of the statement being written
     // The run of equal account and sequence number the main query is in, and
     // the sequence texts of its statements written so far.

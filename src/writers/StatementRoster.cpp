@@ -119,14 +119,13 @@ void StatementRoster::read()
         }
     }
 
-    const std::string fault = StoredAmountFaultSql("Amt", false);
-    const std::string amountOk = "((" + fault + ") = '')";
+    // The fault is '' exactly where the amount is in reach.
     platform::Statement balances = db.Prepare(
         "SELECT StmtIBAN, StmtElctrncSeqNb, CAST(StmtElctrncSeqNb AS INTEGER), Tp, Dt, Ccy, "
         "rowid, CASE WHEN " +
-        amountOk + " THEN (CASE WHEN " + std::string(Money::kIsCreditSql) +
-        " THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER) ELSE 0 END, " + amountOk + ", " +
-        fault +
+        AmountInReachSql("Amt") + " THEN (CASE WHEN " + std::string(Money::kIsCreditSql) +
+        " THEN 1 ELSE -1 END) * CAST(ROUND(Amt * 100) AS INTEGER) ELSE 0 END, " +
+        StoredAmountFaultSql("Amt", false) +
         " FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS NOT "
         "NULL AND StmtElctrncSeqNb IS NOT NULL" +
         AccountCondition(filter.accounts) +
@@ -146,45 +145,50 @@ void StatementRoster::read()
     });
 
     bool have = balances.Step();
+    // The rows of one statement; kept from statement to statement, so their
+    // texts reuse what they hold.
+    std::vector<BalanceRow> rows;
     while (have) {
         QuietStatement q;
-        ExportStatement s;
-        s.account = balances.ColumnText(0);
-        s.sequence = balances.ColumnText(1);
+        q.account = balances.ColumnText(0);
+        q.sequence = balances.ColumnText(1);
         q.number = balances.ColumnInt(2);
-        std::vector<BalanceRow> rows;
+        size_t used = 0;
         do {
-            BalanceRow b;
-            b.tp = balances.ColumnText(3);
-            b.date = balances.ColumnText(4);
+            if (rows.size() == used)
+                rows.emplace_back();
+            BalanceRow &b = rows[used++];
+            b.tp.assign(balances.ColumnView(3));
+            b.date.assign(balances.ColumnView(4));
             int y, m, d;
             b.dated = ReadDate(b.date, y, m, d);
             if (b.dated)
                 b.date = NormalDate(b.date);
-            b.currency = balances.ColumnText(5);
+            b.currency.assign(balances.ColumnView(5));
             b.rowid = balances.ColumnInt(6);
             b.cents = balances.ColumnInt(7);
-            b.amountOk = balances.ColumnInt(8) != 0;
-            b.fault = balances.ColumnText(9);
-            rows.push_back(std::move(b));
+            b.fault.assign(balances.ColumnView(8));
+            b.amountOk = b.fault.empty();
             have = balances.Step();
-        } while (have && balances.ColumnView(0) == s.account &&
-                 balances.ColumnView(1) == s.sequence);
-        if (filter.hasDates && withEntries.count({s.account, s.sequence}))
+        } while (have && balances.ColumnView(0) == q.account &&
+                 balances.ColumnView(1) == q.sequence);
+        if (filter.hasDates && withEntries.count({q.account, q.sequence}))
             continue;
         q.unlessWritten = !filter.hasDates;
 
         const BalanceRow *opening = nullptr, *closing = nullptr;
-        std::string firstDate, lastDate;
-        for (const BalanceRow &b : rows) {
+        const std::string *firstDate = nullptr, *lastDate = nullptr;
+        const std::string *currency = nullptr;
+        for (size_t k = 0; k < used; ++k) {
+            const BalanceRow &b = rows[k];
             if (b.dated) {
-                if (firstDate.empty() || b.date < firstDate)
-                    firstDate = b.date;
-                if (b.date > lastDate)
-                    lastDate = b.date;
+                if (!firstDate || b.date < *firstDate)
+                    firstDate = &b.date;
+                if (!lastDate || b.date > *lastDate)
+                    lastDate = &b.date;
             }
-            if (s.currency.empty())
-                s.currency = b.currency;
+            if (!currency || currency->empty())
+                currency = &b.currency;
             const auto order = [](const BalanceRow &r) {
                 return std::make_tuple(r.tp == "OPBD", r.dated, std::string_view(r.date), r.rowid);
             };
@@ -196,37 +200,28 @@ void StatementRoster::read()
                 opening = &b;
             }
         }
-        if (firstDate.empty()) {
+        if (!firstDate) {
             // Without a day, no date filter holds it.
             if (filter.hasDates)
                 continue;
             q.undated = true;
-            q.account = std::move(s.account);
-            q.sequence = std::move(s.sequence);
             ahead_.Give(std::move(q));
             continue;
         }
-        s.lastDay = closing && closing->dated ? closing->date : lastDate;
+        q.lastDay = closing && closing->dated ? closing->date : *lastDate;
         // The opening stands at the end of the day before the statement's first day.
-        s.firstDay =
-            opening && opening->dated ? std::min(DayAfter(opening->date), s.lastDay) : s.lastDay;
-        s.lastBookingDate = s.lastDay;
-        if (filter.hasDates && (s.lastDay < filter.startDate || s.firstDay > filter.endDate))
+        q.firstDay =
+            opening && opening->dated ? std::min(DayAfter(opening->date), q.lastDay) : q.lastDay;
+        if (filter.hasDates && (q.lastDay < filter.startDate || q.firstDay > filter.endDate))
             continue;
         for (const BalanceRow *b : {opening, closing})
             if (b && !b->amountOk && q.refusal.empty())
-                q.refusal = StoredAmountRefusal(s.account, s.sequence, b->fault, true);
-        s.openingCents = opening ? opening->cents : closing->cents;
-        s.closingCents = closing ? closing->cents : opening->cents;
+                q.refusal = StoredAmountRefusal(q.account, q.sequence, b->fault, true);
+        q.openingCents = opening ? opening->cents : closing->cents;
+        q.closingCents = closing ? closing->cents : opening->cents;
         q.openingCurrency = (opening ? opening : closing)->currency;
         q.closingCurrency = (closing ? closing : opening)->currency;
-        q.account = std::move(s.account);
-        q.sequence = std::move(s.sequence);
-        q.currency = std::move(s.currency);
-        q.firstDay = std::move(s.firstDay);
-        q.lastDay = std::move(s.lastDay);
-        q.openingCents = s.openingCents;
-        q.closingCents = s.closingCents;
+        q.currency = *currency;
         ahead_.Give(std::move(q));
     }
 }

@@ -19,7 +19,7 @@ namespace {
 // reads 80 to 99 as 19.., the program's own reader every year as 20...
 constexpr int kFirstYear = 2000, kLastYear = 2079;
 // The longest amount and the longest account field (":25:") MT940 holds.
-constexpr int64_t kAmountLength = 15, kAccountLength = 35;
+constexpr int64_t kAmountLength = int64_t(kMT940AmountLength), kAccountLength = 35;
 
 class MT940Writer : public RosterWriter
 {
@@ -145,19 +145,19 @@ class MT940Writer : public RosterWriter
     }
 
   private:
+    // Both run for every entry: they build no text unless they refuse.
     static void requireYear(const ExportStatement &s, std::string_view date)
     {
-        const int year = YearOf(date);
-        if (year >= 0 && (year < kFirstYear || year > kLastYear))
+        if (YearOutside(date, kFirstYear, kLastYear))
             throw platform::RuntimeException(messages::DateOutOfRange(
                 s.account, s.sequence, NormalDate(date), "MT940", kFirstYear, kLastYear));
     }
     static void requireFits(const ExportStatement &s, int64_t cents)
     {
-        const std::string text = MT940Amount(cents);
-        if (int64_t(text.size()) > kAmountLength)
-            throw platform::RuntimeException(messages::DoesNotFit(
-                s.account, s.sequence, messages::kTheAmount, text, "MT940", kAmountLength));
+        if (!MT940AmountFits(cents))
+            throw platform::RuntimeException(
+                messages::DoesNotFit(s.account, s.sequence, messages::kTheAmount,
+                                     MT940Amount(cents), "MT940", kAmountLength));
     }
 
     // The statement's own sequence number, "0" when it has none.
