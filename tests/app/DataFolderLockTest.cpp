@@ -44,8 +44,11 @@ TEST(DataFolderLock, TheProgramHoldsTheLockAndASecondOneOpensNothing)
     // The start takes a fraction of a second; a busy machine gets 20 s.
     for (int i = 0; i < 800 && !heldByFirst; ++i) {
         QThread::msleep(25);
-        LockHolder probe(lockFile);
-        heldByFirst = fs::exists(folder / "main.sqlite") && !probe.locked();
+        // Probed only once the program has made its database, which it does
+        // after taking the lock: a probe during its start would hold the lock
+        // at the moment it tries, and it would rightly give up.
+        if (fs::exists(folder / "main.sqlite"))
+            heldByFirst = !LockHolder(lockFile).locked();
     }
     first.terminate();
     first.waitForFinished(5000);
@@ -82,8 +85,8 @@ TEST(DataFolderLock, ADeletedLockFileLetsNoSecondInstanceIn)
     // As above: a busy machine gets 20 s for the start.
     for (int i = 0; i < 800 && !heldByFirst; ++i) {
         QThread::msleep(25);
-        LockHolder probe(lockFile);
-        heldByFirst = fs::exists(folder / "main.sqlite") && !probe.locked();
+        if (fs::exists(folder / "main.sqlite")) // as above, after the lock is taken
+            heldByFirst = !LockHolder(lockFile).locked();
     }
     ASSERT_TRUE(heldByFirst);
     // The first one's import, being built, and then the lock file gone.
