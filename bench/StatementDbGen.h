@@ -11,12 +11,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace gen {
+
+// The page size a benchmark's statement database gets: SALDIVO_BENCH_PAGE_SIZE
+// when set (read here only, by the benchmarks), else the program's own.
+inline int BenchPageSize()
+{
+    const char *chosen = std::getenv("SALDIVO_BENCH_PAGE_SIZE");
+    return chosen && *chosen ? std::atoi(chosen) : StatementSchema::kPageSize;
+}
 
 struct StatementDbShape
 {
@@ -31,6 +40,9 @@ struct StatementDbShape
     // Rows per statement; 0 draws 20 to 59 for each. A statement books at
     // most 1,000 rows a day.
     int64_t statementRows = 0;
+    // The file's page size in bytes: the program's own, or the one the
+    // environment variable SALDIVO_BENCH_PAGE_SIZE names for a comparison.
+    int pageSize = BenchPageSize();
 };
 
 // Writes file anew (side files included) with the statement tables and the
@@ -39,7 +51,7 @@ inline int64_t WriteStatementDb(const std::filesystem::path &file, const Stateme
 {
     platform::RemoveDatabaseFiles(file);
     platform::Database db(file);
-    if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::kCreateGeneriek) ||
+    if (!db.CreateDatabaseFile(shape.pageSize) || !db.Execute(StatementSchema::kCreateGeneriek) ||
         !db.Execute(StatementSchema::CreateTransactions()) ||
         !db.Execute(StatementSchema::CreateBalansen()) || !db.Begin())
         throw std::runtime_error(file.string() + ": " + db.ErrorMessage());

@@ -1,6 +1,9 @@
 // Times the transaction list and the Benford test against bare sqlite3
 // stepping the same rows, on a statement database given with --db FILE or,
-// by default, one of 1,000,000 made-up entries. Best of three runs each.
+// by default, one of --rows N made-up entries (1,000,000). Best of three runs
+// each.
+//
+//   analysis_bench [--db FILE] [--rows N]
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 #include <stdexcept>
@@ -44,15 +47,18 @@ void makeEntries(const fs::path &file, int64_t n)
 int main(int argc, char **argv)
 {
     fs::path given;
+    int64_t rows = 1000000;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--db") == 0)
             given = argv[i + 1];
+        else if (std::strcmp(argv[i], "--rows") == 0)
+            rows = std::max<int64_t>(1, std::atoll(argv[i + 1]));
     const fs::path folder =
         fs::temp_directory_path() / ("analysis_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path data = folder / "data.sqlite";
     if (given.empty()) {
-        makeEntries(data, 1000000);
+        makeEntries(data, rows);
     } else {
         fs::create_symlink(fs::absolute(given), data);
     }

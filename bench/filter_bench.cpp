@@ -17,8 +17,10 @@
 //               Amt above 100; floor: the same SELECT through the sqlite3 C
 //               API, every column read as text
 //
-//   filter_bench [--db FILE] [--wide-rows M] [--width W] [--pairs P] [--keep DIR]
-//                [--tall-rows R] [--tall-columns C] [--tall-entries N]
+//   filter_bench [--db FILE] [--rows N] [--wide-rows M] [--width W] [--pairs P]
+//                [--keep DIR] [--tall-rows R] [--tall-columns C] [--tall-entries N]
+//
+// --rows N makes the entries of the pivot and the list N instead of 1,000,000.
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -151,11 +153,14 @@ const char *kPivotFloor[] = {"SELECT DISTINCT PartyNm FROM Transactions",
 int main(int argc, char **argv)
 {
     fs::path given, keep;
-    int64_t wideRows = 1000000, tallRows = 300000, tallColumns = 255, tallEntries = 600000;
+    int64_t rows = 1000000, wideRows = 1000000, tallRows = 300000, tallColumns = 255,
+            tallEntries = 600000;
     int width = 2048, pairs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--db"))
             given = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--rows"))
+            rows = std::max<int64_t>(1, std::atoll(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--wide-rows"))
             wideRows = std::atoll(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--width"))
@@ -182,7 +187,7 @@ int main(int argc, char **argv)
         fs::remove(data);
         fs::create_symlink(fs::absolute(given), data);
     } else if (!fs::exists(data)) {
-        makeEntries(data, 1000000);
+        makeEntries(data, rows);
     }
     Progress progress;
     FilterQueryResult result;

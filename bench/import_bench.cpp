@@ -4,7 +4,8 @@
 // entries per second, the peak memory of the process and how far the job
 // raised it above the program's own (extra), and the balance rows it stored.
 //
-//   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...
+//   import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] [--camt-threads N]
+//                [--camt-pieces-from BYTES] [--page-size B] FILE...
 //
 // The data folder is a fresh temporary folder, removed afterwards; with
 // --keep DIR the job runs in DIR and leaves its data.sqlite there. While the
@@ -13,17 +14,24 @@
 // prints them each second, with the bar's per cent). --cancel-after
 // asks the worker to stop after that many seconds, as Cancel does, and
 // reports how long the worker took to stop and whether data.sqlite is gone.
+// --camt-threads sets the camt reader's parsing threads (0, the default: from
+// the cores free when a file's read starts), --camt-pieces-from the size from
+// which a camt file is read in pieces. --page-size B builds the new data.sqlite
+// with pages of B bytes instead of the program's own size. cpu is the processor
+// seconds (user and system) of all the process's threads.
 // The exit code is 1 when the job ended with an error text (printed on stderr).
 #include "bankjob/BankJob.h"
 #include "platform/db.h"
 #include "platform/files.h"
 #include "platform/jobs.h"
+#include "readers/CamtParallel.h"
 #include "shared/DECLenFUNCT.h"
 #include "shared/Version.h"
 #include "statements/CAMTMT940.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -41,6 +49,16 @@ double Since(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+double CpuSeconds()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(ru.ru_utime) + seconds(ru.ru_stime);
+}
+
 double PeakMegabytes()
 {
     struct rusage ru;
@@ -50,8 +68,8 @@ double PeakMegabytes()
 
 int Usage()
 {
-    std::fprintf(
-        stderr, "usage: import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] FILE...\n");
+    std::fprintf(stderr, "usage: import_bench [--keep DIR] [--cancel-after SECONDS] [--progress] "
+                         "[--camt-threads N] [--camt-pieces-from BYTES] [--page-size B] FILE...\n");
     return 2;
 }
 
@@ -63,6 +81,7 @@ int main(int argc, char **argv)
     double cancelAfter = -1;
     bool progress = false;
     std::vector<platform::FolderItem> files;
+    readers::CamtReading camt = readers::CurrentCamtReading();
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--keep" && i + 1 < argc)
@@ -71,6 +90,12 @@ int main(int argc, char **argv)
             cancelAfter = std::atof(argv[++i]);
         else if (a == "--progress")
             progress = true;
+        else if (a == "--camt-threads" && i + 1 < argc)
+            camt.threads = size_t(std::atoll(argv[++i]));
+        else if (a == "--camt-pieces-from" && i + 1 < argc)
+            camt.piecesFrom = std::atoll(argv[++i]);
+        else if (a == "--page-size" && i + 1 < argc)
+            CAMTMT940::SetBuildPageSize(std::atoi(argv[++i]));
         else if (!a.empty() && a[0] == '-')
             return Usage();
         else
@@ -78,6 +103,7 @@ int main(int argc, char **argv)
     }
     if (files.empty())
         return Usage();
+    readers::SetCamtReading(camt);
     for (const auto &f : files)
         if (!f.Exists()) {
             std::fprintf(stderr, "import_bench: %s does not exist\n", f.NativePath().c_str());
@@ -111,6 +137,7 @@ int main(int argc, char **argv)
 
     const bool dataBefore = CAMTMT940::StatementDatabaseFile().Exists();
     const double baseline = PeakMegabytes();
+    const double cpuBefore = CpuSeconds();
     platform::WorkerThread worker;
     const auto t0 = Clock::now();
     // The worker notes its own end: the polling below sleeps in steps that
@@ -164,6 +191,7 @@ int main(int argc, char **argv)
         }
     }
     worker.Join();
+    const double cpu = CpuSeconds() - cpuBefore;
     const double seconds = std::chrono::duration<double>(tEnd - t0).count();
     const double peak = PeakMegabytes();
     const int64_t entries = CAMTMT940::iNTRYcount, rows = CAMTMT940::iDETAILcount;
@@ -173,20 +201,24 @@ int main(int argc, char **argv)
     const bool notRecognised = CAMTMT940::sBANKtype.Get() == CAMTMT940::kTypeUnknown;
 
     // Untimed: the balance rows stored, for a floor that inserts as many.
-    long long balances = -1;
+    long long balances = -1, pageSize = -1;
     if (dataLeft && !cancelled) {
         platform::Database stored(CAMTMT940::StatementDatabaseFile().Path());
         if (stored.Connect()) {
             platform::Statement count = stored.Prepare("SELECT count(*) FROM Balansen");
             if (count.Step())
                 balances = count.ColumnInt(0);
+            platform::Statement page = stored.Prepare("PRAGMA page_size");
+            if (page.Step())
+                pageSize = page.ColumnInt(0);
         }
     }
     std::printf("import: files=%zu bytes=%llu entries=%lld rows=%lld balances=%lld seconds=%.3f "
-                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs\n",
+                "entries/s=%.0f peak=%.1fMB baseline=%.1fMB extra=%.1fMB still=%.3fs cpu=%.3f "
+                "page_size=%lld\n",
                 files.size(), (unsigned long long)bytes, (long long)entries, (long long)rows,
                 balances, seconds, seconds > 0 ? double(entries) / seconds : 0.0, peak, baseline,
-                peak - baseline, longestStill);
+                peak - baseline, longestStill, cpu, pageSize);
     // A cancel keeps what was loaded before: data.sqlite is there exactly when
     // it was before the job, and the half-built new one is gone.
     const bool cancelKeptData = dataLeft == dataBefore && !buildLeft;

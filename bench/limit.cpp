@@ -7,7 +7,7 @@
 // as the import syncs its build: no sync on the commit, the disk writes
 // started while it grows, one fsync of the file and its rename at the end.
 //
-//   limit [--keep DIR] [--rows N] [--balances N] [--full-sync] FILE
+//   limit [--keep DIR] [--rows N] [--balances N] [--full-sync] [--page-size B] FILE
 //
 // Prints one line: kind, entries, rows, balances, parse, insert and total seconds.
 // The total is the floor of a serial import; the insert phase alone is the
@@ -16,6 +16,10 @@
 // import stored (bench/run passes them), which a count of records can only
 // approach: CODA's globalised totals, say, are not stored. --full-sync also
 // times the same inserts committed with synchronous=FULL (insert_full).
+// The floor's file has SQLite's default pages of 4,096 bytes, the page size
+// of the files that imports wrote before, so that an import's gain from
+// larger pages shows against it; --page-size B measures the floor itself with
+// pages of B bytes.
 #include "GenCommon.h"
 #include "InputKind.h"
 #include "StatementColumns.h"
@@ -337,7 +341,8 @@ void InsertRows(sqlite3 *db, const char *table, const std::vector<std::string> &
 // One timed insert phase into a fresh database in dir. Unless full, it is
 // written as the import writes its build; full commits with SQLite's default
 // synchronous=FULL instead.
-bool InsertPhase(const fs::path &dir, Kind kind, const Counts &counts, bool full, double *seconds)
+bool InsertPhase(const fs::path &dir, Kind kind, const Counts &counts, bool full, int pageSize,
+                 double *seconds)
 {
     const fs::path dbFile = dir / "limit.sqlite.new";
     const fs::path installed = dir / "limit.sqlite";
@@ -348,7 +353,7 @@ bool InsertPhase(const fs::path &dir, Kind kind, const Counts &counts, bool full
     std::optional<platform::WriteBehind> writeBehind;
     if (!full)
         writeBehind.emplace(dbFile);
-    if (!db.CreateDatabaseFile() || !db.Execute(StatementSchema::CreateTransactions()) ||
+    if (!db.CreateDatabaseFile(pageSize) || !db.Execute(StatementSchema::CreateTransactions()) ||
         !db.Execute(StatementSchema::CreateBalansen())) {
         std::fprintf(stderr, "limit: %s\n", db.ErrorMessage().c_str());
         return false;
@@ -384,10 +389,12 @@ bool InsertPhase(const fs::path &dir, Kind kind, const Counts &counts, bool full
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: limit [--keep DIR] [--rows N] [--balances N] [--full-sync] FILE\n";
+    const char *usage = "usage: limit [--keep DIR] [--rows N] [--balances N] [--full-sync] "
+                        "[--page-size B] FILE\n";
     std::string file, keep;
     std::optional<uint64_t> storedRows, storedBalances;
     bool fullSync = false;
+    int pageSize = 4096;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--keep" && i + 1 < argc)
@@ -398,6 +405,8 @@ int main(int argc, char **argv)
             storedBalances = std::stoull(argv[++i]);
         else if (a == "--full-sync")
             fullSync = true;
+        else if (a == "--page-size" && i + 1 < argc)
+            pageSize = std::stoi(argv[++i]);
         else if (file.empty() && a[0] != '-')
             file = a;
         else {
@@ -471,8 +480,8 @@ int main(int argc, char **argv)
         fs::create_directories(dir);
     }
     double insertFull = 0;
-    if (!InsertPhase(dir, kind, counts, false, &insert) ||
-        (fullSync && !InsertPhase(dir, kind, counts, true, &insertFull)))
+    if (!InsertPhase(dir, kind, counts, false, pageSize, &insert) ||
+        (fullSync && !InsertPhase(dir, kind, counts, true, pageSize, &insertFull)))
         return 3;
     if (keep.empty())
         fs::remove_all(dir);
@@ -481,10 +490,10 @@ int main(int argc, char **argv)
     if (fullSync)
         full = " insert_full=" + std::to_string(insertFull);
     std::printf("limit: %s kind=%s entries=%llu rows=%llu balances=%llu columns=%zu parse=%.3f "
-                "insert=%.3f seconds=%.3f%s check=%llu\n",
+                "insert=%.3f seconds=%.3f%s page_size=%d check=%llu\n",
                 fs::path(file).filename().c_str(), bench::KindName(kind),
                 (unsigned long long)counts.entries, (unsigned long long)counts.rows,
                 (unsigned long long)counts.balances, bench::FilledColumns(kind).size(), parse,
-                insert, parse + insert, full.c_str(), (unsigned long long)checksum);
+                insert, parse + insert, full.c_str(), pageSize, (unsigned long long)checksum);
     return 0;
 }

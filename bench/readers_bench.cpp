@@ -1,6 +1,18 @@
 // Generates a camt.053, a CODA and an OFX file of N entries (default one
 // million) in a temporary folder, reads each into a fresh statement database
 // and prints the time, the rows written and the peak memory of the process.
+//
+//   readers_bench [N]
+//   readers_bench --camt-handlers FILE [--pairs K]
+//
+// --camt-handlers times the camt reader's own handlers on one thread: the
+// file (held in memory) is parsed by expat with empty handlers and by the
+// camt reader with its rows packed into batches that are dropped, in turn, K
+// times (default 5); it prints the processor seconds of each (the median) and
+// what the handlers add per entry (handlers_ns). It also times the cut of the
+// file into pieces of 2 MiB (split_cpu_s, split_ns per entry).
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +20,15 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
+#include <vector>
 
 #include "bankjob/CAMTMT940class.h"
+#include "platform/files.h"
+#include "platform/xmlreader.h"
+#include "readers/Camt053reader.h"
+#include "readers/CamtBatch.h"
+#include "readers/CamtSplit.h"
 #include "statements/CAMTMT940.h"
 
 namespace fs = std::filesystem;
@@ -85,10 +104,115 @@ double run(void (CAMTMT940class::*reader)(), const fs::path &dir, const fs::path
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+class EmptyHandlers final : public platform::XmlEventReader
+{
+  protected:
+    void StartElement(std::string_view) override {}
+    void EndElement(std::string_view) override {}
+    void Characters(std::string_view) override {}
+};
+
+// Feeds the document to the reader in blocks of 1 MiB, as the pieces do;
+// false when the parse failed.
+bool Feed(platform::XmlEventReader &reader, const std::string &document)
+{
+    constexpr size_t kBlock = 1 << 20;
+    for (size_t at = 0; at < document.size(); at += kBlock) {
+        const size_t n = std::min(kBlock, document.size() - at);
+        char *buffer = reader.Buffer(n);
+        if (!buffer)
+            return false;
+        std::copy_n(document.data() + at, n, buffer);
+        if (!reader.ParseBuffer(n, false))
+            return false;
+    }
+    return reader.Parse({}, true);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int CamtHandlers(const fs::path &file, int pairs)
+{
+    const std::string document = platform::ReadFileBytes(file);
+    std::vector<double> plain, handlers, split;
+    int64_t entries = 0, bytes = 0, cutEntries = 0;
+    size_t pieces = 0;
+    for (int k = 0; k < pairs; ++k) {
+        {
+            const platform::InputFile in(file);
+            readers::CamtSplit cut(in, 2 << 20);
+            readers::CamtPiece piece;
+            const double t0 = ThreadCpuSeconds();
+            pieces = 0;
+            while (cut.Next(piece))
+                ++pieces;
+            split.push_back(ThreadCpuSeconds() - t0);
+            cutEntries = piece.entriesBefore + piece.entries;
+        }
+        {
+            EmptyHandlers reader;
+            const double t0 = ThreadCpuSeconds();
+            if (!Feed(reader, document)) {
+                std::fprintf(stderr, "readers_bench: %s does not parse\n", file.c_str());
+                return 1;
+            }
+            plain.push_back(ThreadCpuSeconds() - t0);
+        }
+        std::atomic<bool> stop{false};
+        bytes = 0;
+        readers::CamtBatchOutput out(
+            file.filename().string(), 1, 256 << 10,
+            [&bytes](std::string &&batch) {
+                bytes += int64_t(batch.size());
+                return true;
+            },
+            stop);
+        Camt053reader reader(out, {});
+        const double t0 = ThreadCpuSeconds();
+        const bool ok = Feed(reader, document) && out.Flush();
+        handlers.push_back(ThreadCpuSeconds() - t0);
+        if (!ok || reader.CutTexts() > 0 || !reader.ValueFailure().empty()) {
+            std::fprintf(stderr, "readers_bench: the camt reader failed on %s: %s\n", file.c_str(),
+                         reader.ValueFailure().c_str());
+            return 1;
+        }
+        entries = out.Entries();
+    }
+    const double p = Median(plain), h = Median(handlers), c = Median(split);
+    std::printf(
+        "camt handlers: entries=%lld batch_MB=%.1f plain_cpu_s=%.3f reader_cpu_s=%.3f "
+        "ratio=%.2f handlers_ns=%.0f split_cpu_s=%.3f split_ns=%.0f pieces=%zu (pairs %d)\n",
+        (long long)entries, double(bytes) / 1048576.0, p, h, p > 0 ? h / p : 0.0,
+        entries ? (h - p) * 1e9 / double(entries) : 0.0, c,
+        entries ? c * 1e9 / double(entries) : 0.0, pieces, pairs);
+    if (cutEntries != entries) {
+        std::fprintf(stderr, "readers_bench: the cut found %lld entries, the reader %lld\n",
+                     (long long)cutEntries, (long long)entries);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--camt-handlers") {
+        const int pairs = argc > 4 && std::string(argv[3]) == "--pairs" ? std::atoi(argv[4]) : 5;
+        return CamtHandlers(argv[2], std::max(pairs, 1));
+    }
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     const fs::path dir =
         fs::temp_directory_path() / ("saldivo-readers-bench-" + std::to_string(::getpid()));

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
 #include "analysis/ADFtextInputWindow.h"
@@ -36,10 +37,27 @@ namespace {
 constexpr int64_t kLoadDistance = 20000;
 // Rows of a list's order waited for between two looks at Cancel.
 constexpr int64_t kOrderStep = 65536;
+// The fewest rows of a sort's first screen.
+constexpr int64_t kFirstScreenRows = 40;
 
 QString qs(const std::string &s)
 {
     return QString::fromStdString(s);
+}
+
+// How long the status window lets its work run before it shows (a test may set it).
+int statusShowAfterMs()
+{
+    const int set = WindowSTATUSgeneral::ShowAfterMs(-1);
+    WindowSTATUSgeneral::ShowAfterMs(set);
+    return set >= 0 ? set : Fendrix::kShowWorkAfterMs;
+}
+
+int64_t msSince(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 t)
+        .count();
 }
 
 } // namespace
@@ -205,12 +223,31 @@ int64_t ADFWindowDetails::knownRows() const
 
 void ADFWindowDetails::followRows()
 {
+    // A sort whose first screen has come is shown while its order is read.
+    if (pendingSort_.rows && pendingSort_.rows->FirstRead())
+        showPendingSort();
     LazyDataset *f = following();
     if (f && f->OrderRead())
         f->Complete();
     addrows(knownRows());
-    if (!following())
+    if (!following() && !pendingSort_.rows)
         follow_->stop();
+}
+
+bool ADFWindowDetails::waitForOrder(LazyDataset &f, int showAfterMs)
+{
+    if (f.OrderRead())
+        return true;
+    return runShowingWork(
+        [&f](WindowSTATUSgeneral &w) {
+            w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
+            const auto stop = [&w] { return w.StopRequested(); };
+            while (!f.OrderRead() && !w.StopRequested()) {
+                f.Reach(f.Reached() + kOrderStep, stop);
+                w.iUITVcount.store(f.Reached(), std::memory_order_release);
+            }
+        },
+        showAfterMs);
 }
 
 bool ADFWindowDetails::ListAllRows(int showAfterMs)
@@ -218,20 +255,8 @@ bool ADFWindowDetails::ListAllRows(int showAfterMs)
     LazyDataset *f = following();
     if (!f)
         return true;
-    if (!f->OrderRead()) {
-        const bool read = runShowingWork(
-            [f](WindowSTATUSgeneral &w) {
-                w.BeginCount(WindowSTATUSgeneral::kUnknownTotal);
-                const auto stop = [&w] { return w.StopRequested(); };
-                while (!f->OrderRead() && !w.StopRequested()) {
-                    f->Reach(f->Reached() + kOrderStep, stop);
-                    w.iUITVcount.store(f->Reached(), std::memory_order_release);
-                }
-            },
-            showAfterMs);
-        if (!read)
-            return false;
-    }
+    if (!waitForOrder(*f, showAfterMs))
+        return false;
     f->Complete();
     follow_->stop();
     addrows(knownRows());
@@ -550,11 +575,15 @@ void ADFWindowDetails::derive(
 
 void ADFWindowDetails::SortOnColumn(int column)
 {
-    if (!ListAllRows() || !DataSetAdd || column < 0 || column >= DataSetAdd->colcount) {
+    if (!DataSetAdd || column < 0 || column >= DataSetAdd->colcount) {
         showSortIndicator();
         return;
     }
     const bool descending = column == sortColumn_ && !sortDescending_;
+    if (auto lazy = std::dynamic_pointer_cast<LazyDataset>(DataSetAdd)) {
+        sortAhead(lazy, column, descending);
+        return;
+    }
     // Ties keep the order on screen, so a sort on a second column keeps the
     // first within each of its values.
     const DatasetRef shownRows = DataSetAdd;
@@ -579,6 +608,108 @@ void ADFWindowDetails::SortOnColumn(int column)
     list_->scrollToTop();
     iLastScrollpos = ScrollPosition();
     showSortIndicator();
+}
+
+// The first screen of the sort comes from a query that stops at it and is
+// shown at once; the whole order follows under the status window, whose
+// Cancel puts back the list as it was before the click. The list's own
+// order is not waited for: the sort reads the rows itself.
+void ADFWindowDetails::sortAhead(const std::shared_ptr<LazyDataset> &list, int column,
+                                 bool descending)
+{
+    const auto clicked = std::chrono::steady_clock::now();
+    const int rowHeight = std::max(1, list_->verticalHeader()->defaultSectionSize());
+    const int64_t screen =
+        std::max<int64_t>(kFirstScreenRows, list_->viewport()->height() / rowHeight + 2);
+    std::shared_ptr<LazyDataset> sorted =
+        LazyDataset::SortedAhead(list, column, descending, screen);
+    if (!sorted) {
+        showSortIndicator();
+        return;
+    }
+    const ShownList before = shownList();
+    pendingSort_ = {sorted, column, descending};
+    // Waited for here while the status window would not show yet; after
+    // that the list's timer shows it as soon as it is read.
+    const int showAfter = statusShowAfterMs();
+    sorted->ReachFirst([&] { return msSince(clicked) >= showAfter; });
+    if (sorted->FirstRead())
+        showPendingSort();
+    else
+        follow_->start();
+    const bool read =
+        waitForOrder(*sorted, int(std::max<int64_t>(0, showAfter - msSince(clicked))));
+    const std::string failure = read ? sorted->OrderFailure() : std::string();
+    if (!read || !failure.empty()) {
+        pendingSort_ = {};
+        restore(before);
+        if (!failure.empty())
+            failed(failure);
+        return;
+    }
+    showPendingSort();
+    ListAllRows(0);
+}
+
+void ADFWindowDetails::showPendingSort()
+{
+    if (!pendingSort_.rows)
+        return;
+    sortColumn_ = pendingSort_.column;
+    sortDescending_ = pendingSort_.descending;
+    DataSetAdd = std::move(pendingSort_.rows);
+    pendingSort_ = {};
+    model_->SetDataset(DataSetAdd);
+    addrows(knownRows());
+    if (following())
+        follow_->start();
+    list_->scrollToTop();
+    iLastScrollpos = ScrollPosition();
+    showSortIndicator();
+    // Painted now: the wait for the whole order may keep the event loop a while.
+    list_->viewport()->repaint();
+}
+
+ADFWindowDetails::ShownList ADFWindowDetails::shownList() const
+{
+    const QModelIndex current = list_->currentIndex();
+    return {DataSetAdd,
+            iRowShowCount,
+            iLastScrollpos,
+            sortColumn_,
+            sortDescending_,
+            list_->verticalScrollBar()->value(),
+            list_->horizontalScrollBar()->value(),
+            current.row(),
+            current.column(),
+            list_->selectionModel() && list_->selectionModel()->isRowSelected(current.row(), {})};
+}
+
+void ADFWindowDetails::restore(const ShownList &shown)
+{
+    sortColumn_ = shown.sortColumn;
+    sortDescending_ = shown.sortDescending;
+    showSortIndicator();
+    if (DataSetAdd == shown.rows)
+        return;
+    DataSetAdd = shown.rows;
+    model_->SetDataset(DataSetAdd);
+    addrows(shown.loaded);
+    if (following())
+        follow_->start();
+    else
+        follow_->stop();
+    // Laid out now, so that the scroll bars take their old positions.
+    list_->doItemsLayout();
+    if (shown.currentRow >= 0) {
+        const QModelIndex current = model_->index(shown.currentRow, shown.currentColumn);
+        list_->selectionModel()->setCurrentIndex(
+            current, shown.selected ? QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows
+                                    : QItemSelectionModel::NoUpdate);
+    }
+    list_->verticalScrollBar()->setValue(shown.top);
+    list_->horizontalScrollBar()->setValue(shown.left);
+    iLastScrollpos = shown.lastScrollpos;
 }
 
 void ADFWindowDetails::showSortIndicator()

@@ -78,7 +78,9 @@ class ADFWindowDetails : public QDialog
     bool ListAllRows(int showAfterMs = -1);
     // A click on a column heading: the rows sorted on that column, ascending,
     // and on a second click descending; rows of equal cells keep the order
-    // they were shown in (a stable sort). The heading shows the sort.
+    // they were shown in (a stable sort). The heading shows the sort. A
+    // transaction list shows the first screen of the sort while the rest is
+    // read under the status window; its Cancel leaves the list as it was.
     void SortOnColumn(int column);
     // The column sorted on (-1 none) and whether descending.
     int SortColumn() const { return sortColumn_; }
@@ -107,6 +109,25 @@ class ADFWindowDetails : public QDialog
     int64_t knownRows() const;
     // The rows read since the last tick join the list.
     void followRows();
+    // Waits for f's order under the status window, as ListAllRows does.
+    bool waitForOrder(LazyDataset &f, int showAfterMs);
+
+    // What a Cancel of a sort puts back.
+    struct ShownList
+    {
+        DatasetRef rows;
+        int64_t loaded = 0, lastScrollpos = 0;
+        int sortColumn = -1;
+        bool sortDescending = false;
+        int top = 0, left = 0, currentRow = -1, currentColumn = -1;
+        bool selected = false;
+    };
+    // A sort of a transaction list: its first screen first (see SortOnColumn).
+    void sortAhead(const std::shared_ptr<LazyDataset> &list, int column, bool descending);
+    // The sort whose first screen is read becomes the list.
+    void showPendingSort();
+    ShownList shownList() const;
+    void restore(const ShownList &shown);
 
     void copyAllRows();
     void copyRow();
@@ -128,6 +149,13 @@ class ADFWindowDetails : public QDialog
     QTimer *follow_ = nullptr;
     int sortColumn_ = -1;
     bool sortDescending_ = false;
+    // A sort whose first screen is not shown yet.
+    struct PendingSort
+    {
+        std::shared_ptr<LazyDataset> rows;
+        int column = -1;
+        bool descending = false;
+    } pendingSort_;
     // The main filter made the rows shown (the hand-off's bMainFilterApplies).
     bool mainFilterApplies_ = true;
 };

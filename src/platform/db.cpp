@@ -148,14 +148,21 @@ bool Database::Connect()
     return open(SQLITE_OPEN_READWRITE);
 }
 
-bool Database::CreateDatabaseFile()
+bool Database::CreateDatabaseFile(int pageSize)
 {
     std::error_code ec;
     if (fs::exists(file_, ec)) {
         error_ = "Database file already exists: " + file_.string();
         return false;
     }
+    if (pageSize != 0 && (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)))) {
+        error_ = "Not a page size: " + std::to_string(pageSize);
+        return false;
+    }
     if (!open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+        return false;
+    // Only an empty file takes a page size: it must precede the first write.
+    if (pageSize != 0 && key_.empty() && !Execute("PRAGMA page_size = " + std::to_string(pageSize)))
         return false;
     // Write the header now so the file exists (encrypted when keyed).
     return Execute("PRAGMA user_version = 0");

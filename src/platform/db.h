@@ -80,7 +80,10 @@ class Database
     // for mode=ro).
     bool ConnectGuarded();
     // Creates the file (it must not exist) and opens it; with a key it is encrypted.
-    bool CreateDatabaseFile();
+    // A page size in bytes (a power of two from 512 to 65536) is fixed before
+    // the file's first page is written; 0 keeps SQLite's default. It applies to
+    // a file without a key only: SQLCipher sizes an encrypted file's pages.
+    bool CreateDatabaseFile(int pageSize = 0);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "readers/CamtCents.h"
 #include "readers/CamtOutput.h"
 #include "readers/CamtTags.h"
 #include "readers/ReaderFrame.h"
@@ -15,12 +16,6 @@
 using namespace camt;
 
 namespace {
-
-bool isPartyWrapper(uint8_t tag)
-{
-    return tag == tDbtr || tag == tCdtr || tag == tUltmtDbtr || tag == tUltmtCdtr ||
-           tag == tInitgPty;
-}
 
 // The date part of a Dt or DtTm text: a time or a time zone after the day
 // is passed over.
@@ -71,23 +66,7 @@ Camt053reader::Camt053reader(readers::CamtOutput &frame, const std::string &enco
 
 bool Camt053reader::at(size_t base, const uint8_t *path, size_t length) const
 {
-    // The element itself first: it rules out nearly every path at once.
-    if (tags_.size() <= base + 1 || length == 0 || tags_.back() != path[length - 1])
-        return false;
-    if (path[0] == tAnyDepth)
-        return true;
-    const uint8_t *want = path, *end = path + length;
-    for (size_t i = base + 1; i < tags_.size(); ++i) {
-        // Newer versions wrap a party's fields in Pty; read them alike.
-        if (tags_[i] == tPty && isPartyWrapper(tags_[i - 1]) && i > base + 1)
-            continue;
-        const uint8_t tag = tags_[i];
-        const bool amount = tag == tTxAmt || tag == tCntrValAmt || tag == tAnncdPstngAmt;
-        if (want == end || (tag != *want && !(*want == tAnyAmount && amount)))
-            return false;
-        ++want;
-    }
-    return want == end;
+    return PathAt(tags_.data(), tags_.size(), base, path, length);
 }
 
 bool Camt053reader::take(Scope scope, size_t base, std::string &text)
@@ -148,26 +127,46 @@ void Camt053reader::put(const PathRule &rule, size_t base, std::string &text)
                            : rule.scope == Scope::Balance ? frame_.Balance()
                            : rule.scope == Scope::Detail  ? detail_
                                                           : head_;
+    // The line and the path of a value are looked up only for a value that
+    // fails its check: the check is made again with them for its message.
+    const auto where = [&](auto check, std::string_view after = {}) {
+        try {
+            return check(0, std::string_view());
+        } catch (const readers::ValueError &) {
+            return check(CurrentLine(), pathFrom(base) + std::string(after));
+        }
+    };
     switch (rule.form) {
     case Form::Text:
     case Form::List:
         values[c].swap(text); // a leaf's text is held once
         break;
     case Form::Rate:
-        values.Set(c, readers::CheckedRate(text, CurrentLine(), pathFrom(base)));
+        values.Set(c, where([&](int64_t line, std::string_view path) {
+                       return readers::CheckedRate(text, line, path);
+                   }));
         break;
     case Form::Currency:
-        values.Set(c, readers::CheckedCurrency(text, CurrentLine(), pathFrom(base)));
+        values.Set(c, where([&](int64_t line, std::string_view path) {
+                       return readers::CheckedCurrency(text, line, path);
+                   }));
         break;
     case Form::Mark:
-        values.Set(c, readers::CheckedCreditMark(text, CurrentLine(), pathFrom(base)));
+        values.Set(c, where([&](int64_t line, std::string_view path) {
+                       return readers::CheckedCreditMark(text, line, path);
+                   }));
         break;
     case Form::Amount:
-        values.Set(c, readers::CheckedAmount(text, CurrentLine(), pathFrom(base)));
+        values.Set(c, where([&](int64_t line, std::string_view path) {
+                       return readers::CheckedAmount(text, line, path);
+                   }));
         if (rule.scope == Scope::Entry || rule.scope == Scope::Balance || c == Col::Amt ||
             c == Col::AmtDtlsAmt)
-            amountCurrency_ =
-                readers::CheckedCurrency(amountCurrency_, CurrentLine(), pathFrom(base) + "@Ccy");
+            amountCurrency_ = where(
+                [&](int64_t line, std::string_view path) {
+                    return readers::CheckedCurrency(amountCurrency_, line, path);
+                },
+                "@Ccy");
         if (rule.scope == Scope::Entry) {
             entry_.currency = amountCurrency_;
             currencyOfStatement(amountCurrency_);
@@ -182,9 +181,13 @@ void Camt053reader::put(const PathRule &rule, size_t base, std::string &text)
             detailDtlsCcy_ = amountCurrency_;
         }
         break;
-    case Form::Date:
-        values.Set(c, readers::CheckedDate(datePart(text), text, CurrentLine(), pathFrom(base)));
+    case Form::Date: {
+        const std::string date = datePart(text);
+        values.Set(c, where([&](int64_t line, std::string_view path) {
+                       return std::string_view(readers::CheckedDate(date, text, line, path));
+                   }));
         break;
+    }
     case Form::Account:
         frame_.AddAccount(text);
         values[c].swap(text);
@@ -307,7 +310,14 @@ void Camt053reader::Characters(std::string_view text)
     // A text longer than a column keeps is cut there; the rest is not held.
     if (text_.empty())
         textCut_ = false;
-    if (textCut_ || readers::AppendWithin(text_, 0, text, readers::kLongestField))
+    if (textCut_)
+        return;
+    // Nearly every text fits at once.
+    if (text_.size() + text.size() <= readers::kLongestField) {
+        text_.append(text);
+        return;
+    }
+    if (readers::AppendWithin(text_, 0, text, readers::kLongestField))
         return;
     textCut_ = true;
     if (cutTexts_++ == 0)
@@ -399,6 +409,7 @@ void Camt053reader::startEntry()
     entry_.detailCurrency.clear();
     entry_.detailCurrencies = false;
     entry_.number = frame_.StartEntry(CurrentByteIndex());
+    entry_.numberText = readers::DecimalText(entry_.number);
     entry_.line = CurrentLine();
     heldCount_ = 0;
     ResetDBtransaction();
@@ -418,74 +429,55 @@ void Camt053reader::putSeqNb(StatementRow &row) const
 void Camt053reader::fillEntryColumns(StatementRow &row)
 {
     // The detail's values move into the row (the detail is filled anew for
-    // the next one); the message's, statement's and entry's values are lent
-    // to it at its insert (insertLent).
+    // the next one); the message's, statement's and entry's values, the
+    // entry's number and the file's name are shown in it at its insert
+    // (insertLent).
     row.Clear();
-    row.Set(Col::NTRYcount, readers::DecimalText(entry_.number));
-    row.Set(Col::FileName, frame_.FileName());
     for (Col c : kDetailColumns) {
-        if (c != Col::AmtDtlsAmt && detail_.StateOf(c) == StatementRow::State::Text)
+        if (c == Col::AmtDtlsAmt)
+            row.Set(c, detail_.Text(c));
+        else if (detail_.StateOf(c) == StatementRow::State::Text)
             row[c].swap(detail_[c]);
         else
-            row.Set(c, detail_.Text(c));
+            row[c].clear();
     }
     for (Col c : {Col::PartyType, Col::PartyNm, Col::PartyIBAN, Col::PartyBIC, Col::PartyCtry,
                   Col::PartyAdress})
-        row.Set(c, {});
+        row[c].clear();
 }
 
-int64_t Camt053reader::insertLent(StatementRow &row, bool counted)
+int64_t Camt053reader::insertLent(const StatementRow &row, bool counted)
 {
-    // Each value moves over for the insert and back after it: a long one is
-    // never copied, and a held row keeps nothing of it.
-    std::array<std::pair<StatementRow *, Col>, 20> lent;
-    size_t n = 0;
-    auto lend = [&](StatementRow &from, Col c) {
-        if (from.StateOf(c) != StatementRow::State::Text) {
-            row.Unset(c);
-            return;
-        }
-        row[c].swap(from[c]);
-        lent[n++] = {&from, c};
-    };
+    // The row's own values and the message's, statement's and entry's are
+    // read where they are held: none is copied, and a held row keeps nothing
+    // of them. Of those only a text is shown; a column that holds none is NULL.
+    readers::CamtRow &out = out_;
+    out.TakeAll(row);
+    out.SetText(Col::NTRYcount, entry_.numberText);
+    out.SetText(Col::FileName, frame_.FileName());
     for (Col c : kGroupColumns)
-        lend(head_, c);
+        out.TakeText(c, head_);
     for (Col c : kStatementColumns)
         if (c != Col::StmtElctrncSeqNb)
-            lend(head_, c);
+            out.TakeText(c, head_);
     // The sequence number of the statement: its ElctrncSeqNb, its Id where it has none.
     if (head_.StateOf(Col::StmtElctrncSeqNb) == StatementRow::State::Text &&
         !head_.Text(Col::StmtElctrncSeqNb).empty())
-        lend(head_, Col::StmtElctrncSeqNb);
-    else if (row.IsSet(Col::StmtId))
-        row.Share(Col::StmtElctrncSeqNb, Col::StmtId);
+        out.TakeText(Col::StmtElctrncSeqNb, head_);
     else
-        row.Unset(Col::StmtElctrncSeqNb);
+        out.TakeText(Col::StmtElctrncSeqNb, head_, Col::StmtId);
     for (Col c : kEntryColumns) {
-        if (c == Col::Amt && !counted) {
-            row.Set(Col::Amt, "0.00");
-            continue;
-        }
-        lend(entry_.values, c);
+        if (c == Col::Amt && !counted)
+            out.SetText(Col::Amt, "0.00");
+        else
+            out.TakeText(c, entry_.values);
     }
     // The entry's AddtlNtryInf as it stands, empty text where it has none.
     if (entry_.values.StateOf(Col::AddtlNtryInf) == StatementRow::State::Text)
-        lend(entry_.values, Col::AddtlNtryInf);
+        out.TakeText(Col::AddtlNtryInf, entry_.values);
     else
-        row.Set(Col::AddtlNtryInf, {});
-    auto giveBack = [&] {
-        for (size_t i = 0; i < n; ++i)
-            (*lent[i].first)[lent[i].second].swap(row[lent[i].second]);
-    };
-    int64_t id = 0;
-    try {
-        id = frame_.InsertEntryRow(row);
-    } catch (...) {
-        giveBack();
-        throw;
-    }
-    giveBack();
-    return id;
+        out.SetText(Col::AddtlNtryInf, {});
+    return frame_.InsertEntryRow(out);
 }
 
 void Camt053reader::insertHeld(bool spill, bool entryAmountOnce)
@@ -513,15 +505,6 @@ void Camt053reader::insertHeld(bool spill, bool entryAmountOnce)
     heldCount_ = 0;
 }
 
-namespace {
-// Whole cents of an amount without its sign; 0 for a text that is no number.
-int64_t centsOf(std::string_view amount)
-{
-    int64_t cents = 0;
-    return Money::ParseCents(amount, cents) && cents > 0 ? cents : 0;
-}
-} // namespace
-
 void Camt053reader::shareEntryAmount()
 {
     if (!entry_.amountlessHeld && !entry_.amountlessRow)
@@ -530,7 +513,7 @@ void Camt053reader::shareEntryAmount()
     // without an amount takes what the others leave, every further one 0.
     const std::string &amount = entry_.values.Text(Col::Amt);
     const std::string rest =
-        Money::AbsoluteText(std::max<int64_t>(0, centsOf(amount) - entry_.givenCents));
+        Money::AbsoluteText(std::max<int64_t>(0, readers::CamtCents(amount) - entry_.givenCents));
     if (entry_.amountlessHeld) {
         StatementRow &row = held_[*entry_.amountlessHeld];
         if (entry_.givenCents == 0)
@@ -554,7 +537,7 @@ bool Camt053reader::detailsAddUp() const
         (!entry_.detailCurrency.empty() && !platform::TrimView(entry_.currency).empty() &&
          !platform::EqualsCI(entry_.detailCurrency, platform::TrimView(entry_.currency))))
         return false;
-    const int64_t entryCents = centsOf(entry_.values.Text(Col::Amt));
+    const int64_t entryCents = readers::CamtCents(entry_.values.Text(Col::Amt));
     const bool amountless = entry_.amountlessHeld || entry_.amountlessRow;
     return amountless ? entry_.givenCents <= entryCents : entry_.givenCents == entryCents;
 }
@@ -613,7 +596,7 @@ void Camt053reader::endDetail()
         const bool own = d.Text(Col::AmtDtlsAmt).empty();
         if (own)
             row.Set(Col::AmtDtlsAmt, d.Text(Col::Amt));
-        entry_.givenCents += centsOf(own ? d.Text(Col::Amt) : d.Text(Col::AmtDtlsAmt));
+        entry_.givenCents += readers::CamtCents(own ? d.Text(Col::Amt) : d.Text(Col::AmtDtlsAmt));
         noteDetailCurrency(own ? detailAmtCcy_ : detailDtlsCcy_);
     }
     // The counter-party is the other side of the booking: the debtor of a

@@ -13,8 +13,8 @@
 // then); an entry with more than kHeldRows details writes them as they come
 // and updates them afterwards, so memory stays bounded whatever the file
 // holds. A value is held once: a leaf's text moves into its place, a detail's
-// values move into its row, and the entry's and statement's values are lent
-// to each row for its insert instead of being copied into it.
+// values move into its row, and the entry's and statement's values are read
+// where they are held for each row's insert instead of being copied into it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,6 +25,7 @@
 #include "platform/db.h"
 #include "platform/xmlreader.h"
 #include "readers/CamtPaths.h"
+#include "readers/CamtRow.h"
 #include "statements/StatementRow.h"
 
 namespace readers {
@@ -89,7 +90,8 @@ class Camt053reader : public platform::XmlEventReader
     {
         StatementRow values;
         int64_t number = 0;
-        int64_t line = 0; // where it starts
+        std::string numberText; // NTRYcount of its rows
+        int64_t line = 0;       // where it starts
         bool details = false;
         std::vector<int64_t> rowids; // detail rows already written, past the held ones
         // The details' own amounts, and the first detail that gives none: it
@@ -146,10 +148,10 @@ class Camt053reader : public platform::XmlEventReader
     void putSeqNb(StatementRow &row) const;
     // A row of the current entry and detail: the detail's values move into it.
     void fillEntryColumns(StatementRow &row);
-    // Inserts the row with the message's, statement's and entry's values lent
-    // to it for the insert; answers its rowid.
+    // Inserts the row with the message's, statement's and entry's values
+    // shown in it where they are held; answers its rowid.
     // counted: the row carries the entry's amount; otherwise its Amt is 0.
-    int64_t insertLent(StatementRow &row, bool counted = true);
+    int64_t insertLent(const StatementRow &row, bool counted = true);
     // spill: the entry goes on past kHeldRows, so the rows' ids are kept.
     // entryAmountOnce: the rows go in as entryAmountOnce() says.
     void insertHeld(bool spill, bool entryAmountOnce = false);
@@ -188,6 +190,7 @@ class Camt053reader : public platform::XmlEventReader
     StatementRow detail_; // the transaction detail's values; its own Amt and CdtDbtInd
     Party debtor_, creditor_;
     StatementRow row_;
+    readers::CamtRow out_;           // the row as it goes out
     std::vector<StatementRow> held_; // grows to kHeldRows at most; rows keep their memory
     size_t heldCount_ = 0;
 };

@@ -59,12 +59,12 @@ void CamtBatchOutput::InsertBalance()
     sent();
 }
 
-int64_t CamtBatchOutput::InsertEntryRow(const StatementRow &row)
+int64_t CamtBatchOutput::InsertEntryRow(const CamtRow &row)
 {
     if (quiet_)
         return 0;
     batch_.push_back(char(kEntryRow));
-    putRow(batch_, row);
+    PutCamtRow(batch_, row);
     sent();
     return rows_++;
 }

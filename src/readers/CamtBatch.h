@@ -39,7 +39,7 @@ class CamtBatchOutput final : public CamtOutput
     const std::string &FileName() const override { return fileName_; }
     StatementRow &Balance() override { return balance_; }
     void InsertBalance() override;
-    int64_t InsertEntryRow(const StatementRow &row) override;
+    int64_t InsertEntryRow(const CamtRow &row) override;
     int64_t StartEntry(int64_t byteIndex) override;
     void AddAccount(const std::string &account) override;
     void SetStatus(const std::string &status) override;

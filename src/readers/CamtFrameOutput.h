@@ -17,7 +17,7 @@ class CamtFrameOutput final : public CamtOutput
     const std::string &FileName() const override { return frame_.FileName(); }
     StatementRow &Balance() override { return frame_.Balance(); }
     void InsertBalance() override { frame_.InsertBalance(); }
-    int64_t InsertEntryRow(const StatementRow &row) override { return frame_.InsertEntryRow(row); }
+    int64_t InsertEntryRow(const CamtRow &row) override { return frame_.InsertEntryCells(row); }
     template <class Row> int64_t InsertEntryCells(const Row &row)
     {
         return frame_.InsertEntryCells(row);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "readers/CamtRow.h"
 #include "statements/StatementRow.h"
 
 namespace readers {
@@ -24,7 +25,7 @@ class CamtOutput
     virtual void InsertBalance() = 0;
     // Counts and inserts a Transactions row; answers the id later updates of
     // that row name.
-    virtual int64_t InsertEntryRow(const StatementRow &row) = 0;
+    virtual int64_t InsertEntryRow(const CamtRow &row) = 0;
     // A booked entry starts at byteIndex of the data fed to the parser:
     // answers its number (NTRYcount) and counts it for the progress.
     virtual int64_t StartEntry(int64_t byteIndex) = 0;

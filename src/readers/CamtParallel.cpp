@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/OrderedQueue.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "platform/text.h"
 #include "platform/xmlreader.h"
 #include "readers/Camt053reader.h"
@@ -30,8 +32,6 @@ namespace readers {
 
 namespace {
 
-// Below this the threads cost more than they give.
-constexpr int64_t kParallelFrom = 16 << 20;
 constexpr size_t kFeedBlock = 1 << 20;
 // What a piece's parser is fed before its piece, at most: the start tags of
 // the elements open there (a document whose tags are longer is read serially).
@@ -40,6 +40,14 @@ constexpr int64_t kLongestStarts = 64 << 10;
 constexpr size_t kHead = SIZE_MAX;
 // The inserting thread looks at the stop request at least this often.
 constexpr std::chrono::milliseconds kStopCheck{50};
+
+// Pieces of a small file are smaller, so that every thread has some.
+size_t CamtPieceBytes(int64_t fileSize, size_t threads)
+{
+    constexpr int64_t kLargest = 2 << 20, kSmallest = 64 << 10;
+    return size_t(std::clamp<int64_t>(fileSize / int64_t(4 * std::max<size_t>(threads, 1)),
+                                      kSmallest, kLargest));
+}
 
 // What a piece's thread leaves for the inserting one.
 struct PieceResult
@@ -427,12 +435,14 @@ std::string ReadInPieces(ReaderFrame &frame, const CamtParallelOptions &options,
         return e.what();
     }
     CAMTMT940::iBANKbytesTotal = int64_t(file->Size());
-    size_t threads = options.threads;
-    if (threads == 0)
-        threads =
-            std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 1 + options.kMaxThreads) - 1;
+    const size_t threads = options.threads ? options.threads
+                                           : CamtParsingThreads(std::thread::hardware_concurrency(),
+                                                                platform::CurrentProcessorLoad());
+    CamtParallelOptions chosen = options;
+    chosen.pieceBytes =
+        options.pieceBytes ? options.pieceBytes : CamtPieceBytes(int64_t(file->Size()), threads);
     PieceReaders readers(*file, frame.FileName(), encoding, checkUtf8,
-                         CAMTMT940::iNTRYcount.load() + 1, options);
+                         CAMTMT940::iNTRYcount.load() + 1, chosen);
     try {
         if (!readers.FirstPiece())
             return "markup the cut cannot pass over";
@@ -468,7 +478,50 @@ std::string ReadInPieces(ReaderFrame &frame, const CamtParallelOptions &options,
     return why;
 }
 
+std::atomic<size_t> gThreads{0};
+std::atomic<int64_t> gPiecesFrom{kCamtPiecesFrom};
+
 } // namespace
+
+size_t CamtParsingThreads(unsigned cores, const platform::ProcessorLoad &load)
+{
+    // The others' threads: the running ones but the caller, and no more than
+    // the last minute's average, so that a burst of short tasks, or this
+    // program's own work of a minute ago, takes no core from the read.
+    double busy = 0;
+    if (load.runnable)
+        busy = std::max(0, *load.runnable - 1);
+    if (load.lastMinute) {
+        const double minute = std::floor(*load.lastMinute + 0.5);
+        busy = load.runnable ? std::min(busy, minute) : minute;
+    }
+    // One of the free cores is the inserting thread's. Fewer than kMinThreads
+    // would leave the inserts waiting for the parse even where the machine
+    // is full, but no more threads than the cores but one.
+    const size_t least =
+        std::min(CamtParallelOptions::kMinThreads, cores > 2 ? size_t(cores) - 1 : size_t(1));
+    const double parsing = double(cores) - busy - 1;
+    return std::clamp<size_t>(parsing >= 1 ? size_t(parsing) : 0, least,
+                              CamtParallelOptions::kMaxThreads);
+}
+
+void SetCamtReading(const CamtReading &reading)
+{
+    gThreads.store(reading.threads);
+    gPiecesFrom.store(reading.piecesFrom);
+}
+
+CamtReading CurrentCamtReading()
+{
+    return {gThreads.load(), gPiecesFrom.load()};
+}
+
+bool CamtReadInPieces(int64_t fileSize)
+{
+    const CamtReading reading = CurrentCamtReading();
+    return fileSize >= reading.piecesFrom &&
+           (reading.threads > 0 || std::thread::hardware_concurrency() >= 2);
+}
 
 CamtParallelReport ReadCAMT053Parallel(const platform::FolderItem &file,
                                        const platform::FolderItem &database,
@@ -498,9 +551,11 @@ void ReadCAMT053(const platform::FolderItem &file, const platform::FolderItem &d
 {
     std::error_code error;
     const auto size = std::filesystem::file_size(file.Path(), error);
-    if (!error && int64_t(size) >= kParallelFrom && std::thread::hardware_concurrency() >= 2)
-        ReadCAMT053Parallel(file, database);
-    else
+    if (!error && CamtReadInPieces(int64_t(size))) {
+        CamtParallelOptions options;
+        options.threads = CurrentCamtReading().threads;
+        ReadCAMT053Parallel(file, database, options);
+    } else
         ReadCAMT053Serial(file, database);
 }
 

@@ -14,21 +14,29 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/processors.h"
 
 namespace readers {
 
 struct CamtParallelOptions
 {
-    size_t threads = 0;            // parsing threads; 0: one per core, at most kMaxThreads
-    size_t pieceBytes = 2 << 20;   // bytes of the file a piece holds at least
-    size_t queueBytes = 12 << 20;  // bytes of rows waiting to be inserted, at most
+    size_t threads = 0;           // parsing threads; 0: CamtParsingThreads of the machine now
+    size_t pieceBytes = 0;        // bytes of a piece at least; 0: by the file's size, 2 MiB at most
+    size_t queueBytes = 12 << 20; // bytes of rows waiting to be inserted, at most
     size_t batchBytes = 256 << 10; // bytes of rows handed over at once
     size_t feedBytes = 0;          // bytes fed to a parser at once; 0: 1 MiB
     // For tests: called on a piece's thread after each block it fed, with the
     // piece's index (SIZE_MAX for a statement's head) and its bytes fed so far.
     std::function<void(size_t piece, int64_t fed)> fed;
+    static constexpr size_t kMinThreads = 3;
     static constexpr size_t kMaxThreads = 6;
 };
+
+// The parsing threads for a read that starts now, on a machine of cores
+// processors with that load: one for each core that the rest of the machine
+// leaves free, but one for the inserting thread, from kMinThreads (or the
+// cores but one, where they are fewer) to kMaxThreads.
+size_t CamtParsingThreads(unsigned cores, const platform::ProcessorLoad &load);
 
 // What a parallel read did.
 struct CamtParallelReport
@@ -39,6 +47,21 @@ struct CamtParallelReport
     size_t headsRead = 0;      // statement heads read for the pieces after their first entry
     std::string serialBecause; // why the serial reader read the file ("" when it did not)
 };
+
+// Files of this size and more are read in pieces: below it the threads cost
+// more than they give.
+inline constexpr int64_t kCamtPiecesFrom = 256 << 10;
+
+// How ReadCAMT053 reads a file, for benchmarks and tests; set before an import.
+struct CamtReading
+{
+    size_t threads = 0; // parsing threads; 0: CamtParsingThreads
+    int64_t piecesFrom = kCamtPiecesFrom;
+};
+void SetCamtReading(const CamtReading &reading);
+CamtReading CurrentCamtReading();
+// Whether ReadCAMT053 reads a file of that size in pieces.
+bool CamtReadInPieces(int64_t fileSize);
 
 CamtParallelReport ReadCAMT053Parallel(const platform::FolderItem &file,
                                        const platform::FolderItem &database,

@@ -86,6 +86,32 @@ constexpr std::array<PathRule, 9> partyRules(Scope side, uint8_t party, uint8_t 
 constexpr auto kDebtorRules = partyRules(Scope::Debtor, tDbtr, tDbtrAcct, tDbtrAgt);
 constexpr auto kCreditorRules = partyRules(Scope::Creditor, tCdtr, tCdtrAcct, tCdtrAgt);
 
+constexpr bool namesNoWrapper()
+{
+    for (const auto *rules : {&kDebtorRules, &kCreditorRules})
+        for (const PathRule &r : *rules)
+            for (size_t k = 0; k < r.length; ++k)
+                if (r.path[k] == tPty)
+                    return false;
+    for (const PathRule &r : kRules)
+        for (size_t k = 0; k < r.length; ++k)
+            if (r.path[k] == tPty)
+                return false;
+    return true;
+}
+static_assert(namesNoWrapper(), "PathAt compares at once where no wrapper is passed over");
+
+bool isPartyWrapper(uint8_t tag)
+{
+    return tag == tDbtr || tag == tCdtr || tag == tUltmtDbtr || tag == tUltmtCdtr ||
+           tag == tInitgPty;
+}
+
+bool isAmount(uint8_t tag)
+{
+    return tag == tTxAmt || tag == tCntrValAmt || tag == tAnncdPstngAmt;
+}
+
 constexpr size_t kHandlers = 5; // the scopes up to Detail; the parties go with Detail
 
 constexpr size_t handlerOf(Scope s)
@@ -93,26 +119,35 @@ constexpr size_t handlerOf(Scope s)
     return s > Scope::Detail ? size_t(Scope::Detail) : size_t(s);
 }
 
-// The rules by handler and leaf, built once.
+// The rules by handler and leaf, built once: one list, each handler's
+// rules of a leaf side by side in it, in the order they are tried.
 class RuleIndex
 {
   public:
     RuleIndex()
     {
         using Rules = std::span<const PathRule>;
-        for (Rules rules : {Rules(kRules), Rules(kDebtorRules), Rules(kCreditorRules)})
-            for (const PathRule &r : rules)
-                rules_[handlerOf(r.scope)][r.path[r.length - 1]].push_back(&r);
+        for (size_t h = 0; h < kHandlers; ++h)
+            for (size_t leaf = 0; leaf < tTagCount; ++leaf) {
+                spans_[h][leaf].first = uint16_t(rules_.size());
+                for (Rules rules : {Rules(kRules), Rules(kDebtorRules), Rules(kCreditorRules)})
+                    for (const PathRule &r : rules)
+                        if (handlerOf(r.scope) == h && r.path[r.length - 1] == leaf)
+                            rules_.push_back(&r);
+                spans_[h][leaf].second = uint16_t(rules_.size() - spans_[h][leaf].first);
+            }
     }
     std::span<const PathRule *const> Of(Scope scope, uint8_t leaf) const
     {
         if (leaf >= tTagCount)
             return {};
-        return rules_[handlerOf(scope)][leaf];
+        const auto [first, count] = spans_[handlerOf(scope)][leaf];
+        return {rules_.data() + first, count};
     }
 
   private:
-    std::array<std::array<std::vector<const PathRule *>, tTagCount>, kHandlers> rules_;
+    std::vector<const PathRule *> rules_;
+    std::array<std::array<std::pair<uint16_t, uint16_t>, tTagCount>, kHandlers> spans_{};
 };
 
 const RuleIndex kIndex;
@@ -122,6 +157,47 @@ const RuleIndex kIndex;
 std::span<const PathRule *const> RulesOf(Scope scope, uint8_t leaf)
 {
     return kIndex.Of(scope, leaf);
+}
+
+bool PathAtPlain(const uint8_t *tags, size_t depth, size_t base, const uint8_t *path, size_t length)
+{
+    // The element itself first: it rules out nearly every path at once.
+    if (depth <= base + 1 || length == 0 || tags[depth - 1] != path[length - 1])
+        return false;
+    if (path[0] == tAnyDepth)
+        return true;
+    const uint8_t *want = path, *end = path + length;
+    for (size_t i = base + 1; i < depth; ++i) {
+        // Newer versions wrap a party's fields in Pty; read them alike.
+        if (tags[i] == tPty && isPartyWrapper(tags[i - 1]) && i > base + 1)
+            continue;
+        const uint8_t tag = tags[i];
+        if (want == end || (tag != *want && !(*want == tAnyAmount && isAmount(tag))))
+            return false;
+        ++want;
+    }
+    return want == end;
+}
+
+bool PathAt(const uint8_t *tags, size_t depth, size_t base, const uint8_t *path, size_t length)
+{
+    if (depth <= base + 1 || length == 0 || tags[depth - 1] != path[length - 1])
+        return false;
+    if (path[0] == tAnyDepth)
+        return true;
+    // A wrapper passed over leaves fewer elements, never more: as many as
+    // the path has can only be the path itself.
+    const size_t below = depth - (base + 1);
+    if (below < length)
+        return false;
+    if (below > length)
+        return PathAtPlain(tags, depth, base, path, length);
+    for (size_t k = 0; k < length; ++k) {
+        const uint8_t tag = tags[base + 1 + k], want = path[k];
+        if (tag != want && !(want == tAnyAmount && isAmount(tag)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace camt

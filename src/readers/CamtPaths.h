@@ -50,4 +50,14 @@ struct PathRule
 // Creditor) whose path ends in leaf, in the order they are tried.
 std::span<const PathRule *const> RulesOf(Scope scope, uint8_t leaf);
 
+// Whether the elements of the tag stack (depth tags, the current element
+// last) below the one at index base are the path, whose last tag is the
+// current element's: a party's Pty wrapper of newer versions is passed over,
+// tAnyAmount stands for any amount element, a first tAnyDepth for any
+// elements. A path names no Pty. PathAtPlain looks at every element for a
+// wrapper; PathAt gives the same, comparing at once where there can be none.
+bool PathAt(const uint8_t *tags, size_t depth, size_t base, const uint8_t *path, size_t length);
+bool PathAtPlain(const uint8_t *tags, size_t depth, size_t base, const uint8_t *path,
+                 size_t length);
+
 } // namespace camt

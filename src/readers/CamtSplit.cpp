@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/errors.h"
 #include "platform/xmlreader.h"
 #include "readers/CamtTags.h"
@@ -18,8 +22,49 @@ bool nameEnd(int c)
 }
 } // namespace
 
-CamtSplit::CamtSplit(const platform::InputFile &file, int64_t pieceBytes)
-    : file_(file), size_(int64_t(file.Size())), pieceBytes_(pieceBytes < 1 ? 1 : pieceBytes)
+const char *FindEntryMarkupPlain(const char *p, const char *end, char first)
+{
+    for (; p < end; ++p) {
+        if (*p != '<')
+            continue;
+        if (p + 1 == end)
+            return p;
+        const char c = p[1];
+        if (c == '!' || c == '?' || c == first)
+            return p;
+        if (c == '/' && (p + 2 == end || p[2] == first))
+            return p;
+    }
+    return end;
+}
+
+const char *FindEntryMarkup(const char *p, const char *end, char first)
+{
+#if defined(__SSE2__)
+    // Each step looks at the bytes at p, p + 1 and p + 2 of 16 places at once.
+    const __m128i lt = _mm_set1_epi8('<'), bang = _mm_set1_epi8('!'), query = _mm_set1_epi8('?'),
+                  slash = _mm_set1_epi8('/'), name = _mm_set1_epi8(first);
+    for (; end - p >= 18; p += 16) {
+        const __m128i at0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i opens = _mm_cmpeq_epi8(at0, lt);
+        if (_mm_movemask_epi8(opens) == 0)
+            continue;
+        const __m128i at1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+        const __m128i at2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2));
+        const __m128i next = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(at1, bang), _mm_cmpeq_epi8(at1, query)),
+            _mm_or_si128(_mm_cmpeq_epi8(at1, name),
+                         _mm_and_si128(_mm_cmpeq_epi8(at1, slash), _mm_cmpeq_epi8(at2, name))));
+        if (const int hits = _mm_movemask_epi8(_mm_and_si128(opens, next)))
+            return p + __builtin_ctz(unsigned(hits));
+    }
+#endif
+    return FindEntryMarkupPlain(p, end, first);
+}
+
+CamtSplit::CamtSplit(const platform::InputFile &file, int64_t pieceBytes, bool walkEntries)
+    : file_(file), size_(int64_t(file.Size())), pieceBytes_(pieceBytes < 1 ? 1 : pieceBytes),
+      walkEntries_(walkEntries)
 {}
 
 int CamtSplit::load(int64_t offset)
@@ -83,6 +128,30 @@ std::string CamtSplit::nameAt(int64_t offset)
     for (int c = at(offset); !nameEnd(c); c = at(++offset))
         name += char(c);
     return name;
+}
+
+int64_t CamtSplit::entryEnd(int64_t from, const std::string &name)
+{
+    // Below the statement only the depth counts, and a "<" in a document is
+    // always markup: outside comments, CDATA and processing instructions
+    // the first end tag of the entry's name ends it.
+    const int64_t length = int64_t(name.size());
+    for (int64_t lt = from; at(lt) >= 0;) {
+        const char *begin = buf_.data() + (lt - bufAt_), *end = buf_.data() + buf_.size();
+        const char *hit = FindEntryMarkup(begin, end, name[0]);
+        lt += hit - begin;
+        if (hit == end)
+            continue; // on in the next block
+        const int c = at(lt + 1);
+        if (c == '!' || c == '?')
+            return -1;
+        const bool close = c == '/';
+        const int64_t named = lt + 1 + close;
+        if (startsWith(named, name.c_str()) && nameEnd(at(named + length)))
+            return close ? lt : -1;
+        ++lt;
+    }
+    return -1;
 }
 
 bool CamtSplit::statementEntry(uint8_t tag) const
@@ -194,7 +263,8 @@ bool CamtSplit::Next(CamtPiece &piece)
         }
         const std::string name = nameAt(lt + 1);
         const uint8_t tag = camt::TagOf(platform::XmlEventReader::LocalName(name));
-        if (statementEntry(tag)) {
+        const bool entry = statementEntry(tag);
+        if (entry) {
             if (firstEntry_ < 0)
                 firstEntry_ = lt;
             // The first piece is short: the inserts start early.
@@ -230,12 +300,17 @@ bool CamtSplit::Next(CamtPiece &piece)
         default:
             break;
         }
+        pos_ = tagEnd;
         if (!empty) {
             ++depth_;
-            if (depth_ <= 3)
+            if (depth_ <= 3) {
                 open_.push_back({name, tag});
+            } else if (entry && !walkEntries_) {
+                // The entry's inside holds no cut: on to its end tag at once.
+                if (const int64_t end = entryEnd(tagEnd, name); end >= 0)
+                    pos_ = end;
+            }
         }
-        pos_ = tagEnd;
     }
     done_ = true;
     piece.last = true;

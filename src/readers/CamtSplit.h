@@ -36,11 +36,21 @@ struct CamtPiece
     bool last = false;
 };
 
+// The first "<" in [p, end) that may begin a comment, CDATA, a processing
+// instruction, or a start or end tag of a name beginning with first ("<!",
+// "<?", "<" first, "</" first, or a "<" whose next bytes lie past end);
+// end when there is none. The plain form looks at each byte; the other
+// gives the same at 16 bytes a step where the processor has the means.
+const char *FindEntryMarkup(const char *p, const char *end, char first);
+const char *FindEntryMarkupPlain(const char *p, const char *end, char first);
+
 class CamtSplit
 {
   public:
     // A piece of file holds at least pieceBytes unless the file ends first.
-    CamtSplit(const platform::InputFile &file, int64_t pieceBytes);
+    // Inside an entry the walk looks only for what could end it or hide its
+    // end (entryEnd); walkEntries walks every tag there too, as a reference.
+    CamtSplit(const platform::InputFile &file, int64_t pieceBytes, bool walkEntries = false);
 
     // The next piece; false when the last one was given. Throws
     // platform::IOException when the file cannot be read.
@@ -67,10 +77,17 @@ class CamtSplit
     bool startsWith(int64_t offset, const char *text);
     std::string nameAt(int64_t offset);
     bool statementEntry(uint8_t tag) const;
+    // Where the end tag of the entry of that name (as written) whose start
+    // tag ends before from lies, found by the name alone; -1 where markup on
+    // the way could hide one or fake one (a comment, CDATA, a processing
+    // instruction, an element of the same name inside it) or the file ends
+    // first: the walk then reads the entry tag by tag.
+    int64_t entryEnd(int64_t from, const std::string &name);
 
     const platform::InputFile &file_;
     int64_t size_;
     int64_t pieceBytes_;
+    bool walkEntries_;
     std::string buf_;
     int64_t bufAt_ = 0;
     int64_t pos_ = 0;

@@ -1,5 +1,7 @@
 #include "readers/CamtTags.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace camt {
@@ -100,59 +102,71 @@ constexpr bool namesFit()
 }
 static_assert(namesFit(), "the table holds names of at most kLongestTag bytes");
 
+constexpr bool lettersOnly()
+{
+    for (std::string_view name : kTagNames)
+        for (char c : name)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                return false;
+    return true;
+}
+static_assert(lettersOnly(), "the names fold to lower case by one OR");
+
 // Element names compare without regard to letter case, like every text of
-// the readers; they are ASCII. An open-addressing table of the lower-case
-// names, built once; a name is folded into three zero-padded words, so a
-// probe compares words, not bytes.
+// the readers; they are ASCII. A name is folded to lower case into
+// zero-padded words of eight bytes; its first word and its length pick one
+// slot of a table in which no two known names meet (the multiplier of the
+// hash is searched for once, when the table is built), so a look-up is one
+// slot and a comparison of words, and a name of eight bytes or fewer (most
+// of them) folds a single word.
 class TagTable
 {
   public:
     TagTable()
     {
-        for (uint8_t t = 1; t < tTagCount; ++t) {
-            Key key;
-            fold(kTagNames[t], key);
-            size_t at = key.hash % kSlots;
-            while (slots_[at].tag != tOther)
-                at = (at + 1) % kSlots;
-            slots_[at].tag = t;
-            slots_[at].size = uint8_t(kTagNames[t].size());
-            std::memcpy(slots_[at].words, key.words, sizeof key.words);
+        for (uint8_t t = 1; t < tTagCount; ++t)
+            for (size_t k = 0; k < kWords; ++k)
+                words_[t][k] = wordOf(kTagNames[t], k);
+        for (uint64_t m = 0x9E3779B97F4A7C15ull;;
+             m = m * 6364136223846793005ull + 1442695040888963407ull) {
+            multiplier_ = m | 1;
+            slots_.fill(tOther);
+            bool apart = true;
+            for (uint8_t t = 1; t < tTagCount && apart; ++t) {
+                uint8_t &slot = slots_[slotOf(words_[t][0], kTagNames[t].size())];
+                apart = slot == tOther;
+                slot = t;
+            }
+            if (apart)
+                break;
         }
     }
 
     uint8_t Find(std::string_view name) const
     {
-        if (name.empty() || name.size() > kLongestTag)
+        const size_t n = name.size();
+        if (n == 0 || n > kLongestTag)
             return tOther;
-        Key key;
-        fold(name, key);
-        for (size_t at = key.hash % kSlots;; at = (at + 1) % kSlots) {
-            const Slot &s = slots_[at];
-            if (s.tag == tOther)
+        const uint64_t first = wordOf(name, 0);
+        const uint8_t t = slots_[slotOf(first, n)];
+        if (kTagNames[t].size() != n || words_[t][0] != first)
+            return tOther;
+        for (size_t k = 1; 8 * k < n; ++k)
+            if (words_[t][k] != wordOf(name, k))
                 return tOther;
-            if (s.size == name.size() && s.words[0] == key.words[0] && s.words[1] == key.words[1] &&
-                s.words[2] == key.words[2])
-                return s.tag;
-        }
+        return t;
     }
 
   private:
-    static constexpr size_t kSlots = 256;
-    struct Key
+    static constexpr size_t kSlotBits = 10;
+    static constexpr size_t kWords = kLongestTag / 8;
+    // The names are letters only, and a byte ORed with 0x20 is a lower-case
+    // letter exactly when it is that letter in either case: so eight bytes
+    // fold at once, and a name of other bytes still matches none.
+    static uint64_t lowerWord(uint64_t x, size_t n)
     {
-        uint64_t words[kLongestTag / 8] = {};
-        size_t hash = 0;
-    };
-    // Eight letters at a time: 0x20 added to each byte 'A'..'Z'.
-    static uint64_t lowerWord(uint64_t x)
-    {
-        constexpr uint64_t ones = 0x0101010101010101ull;
-        const uint64_t low7 = x & (0x7F * ones);
-        const uint64_t aboveZ = low7 + (0x7F - 'Z') * ones; // high bit: byte > 'Z'
-        const uint64_t fromA = low7 + (0x80 - 'A') * ones;  // high bit: byte >= 'A'
-        const uint64_t upper = fromA & ~aboveZ & ~x & (0x80 * ones);
-        return x | (upper >> 2);
+        constexpr uint64_t blanks = 0x2020202020202020ull;
+        return x | (n >= 8 ? blanks : blanks & ((uint64_t(1) << (8 * n)) - 1));
     }
     // Up to eight bytes into a word, in registers: bytes stored to memory
     // and read back as a word stall the load.
@@ -172,28 +186,22 @@ class TagTable
         }
         return word;
     }
-    // The name (at most kLongestTag bytes) folded a word at a time, zero
-    // past its end; the hash mixes whole words.
-    static void fold(std::string_view name, Key &key)
+    // The k'th eight bytes of the name folded to lower case, zero past its end.
+    static uint64_t wordOf(std::string_view name, size_t k)
     {
-        for (size_t k = 0; k < kLongestTag / 8; ++k) {
-            const size_t from = 8 * k;
-            key.words[k] = from < name.size()
-                               ? lowerWord(loadWord(name.data() + from, name.size() - from))
-                               : 0;
-        }
-        const uint64_t h = key.words[0] * 0x9E3779B97F4A7C15ull ^
-                           key.words[1] * 0xC2B2AE3D27D4EB4Full ^
-                           key.words[2] * 0x165667B19E3779F9ull;
-        key.hash = size_t(h >> 56);
+        const size_t from = 8 * k;
+        if (from >= name.size())
+            return 0;
+        const size_t n = name.size() - from;
+        return lowerWord(loadWord(name.data() + from, n), n);
     }
-    struct Slot
+    size_t slotOf(uint64_t first, size_t size) const
     {
-        uint8_t tag = tOther;
-        uint8_t size = 0;
-        uint64_t words[kLongestTag / 8] = {};
-    };
-    Slot slots_[kSlots];
+        return size_t(((first ^ size) * multiplier_) >> (64 - kSlotBits));
+    }
+    uint64_t multiplier_ = 0;
+    std::array<uint8_t, size_t(1) << kSlotBits> slots_{};
+    uint64_t words_[tTagCount][kWords] = {};
 };
 
 const TagTable kTags;
@@ -203,6 +211,19 @@ const TagTable kTags;
 uint8_t TagOf(std::string_view name)
 {
     return kTags.Find(name);
+}
+
+uint8_t TagOfPlain(std::string_view name)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    for (uint8_t t = 1; t < tTagCount; ++t) {
+        const std::string_view known = kTagNames[t];
+        if (known.size() == name.size() &&
+            std::equal(known.begin(), known.end(), name.begin(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            return t;
+    }
+    return tOther;
 }
 
 std::string_view NameOf(uint8_t tag)

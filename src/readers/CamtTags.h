@@ -95,6 +95,8 @@ enum Tag : uint8_t {
 // The tag of an element's local name, letter case ignored (the names are
 // ASCII); tOther for every name not listed.
 uint8_t TagOf(std::string_view name);
+// The same by a comparison with every name, as a reference.
+uint8_t TagOfPlain(std::string_view name);
 // The element name of a tag; "" for tOther.
 std::string_view NameOf(uint8_t tag);
 

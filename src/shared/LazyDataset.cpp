@@ -48,11 +48,13 @@ void openPass(platform::Database &db, const std::filesystem::path &file)
 } // namespace
 
 LazyDataset::LazyDataset(std::shared_ptr<const Query> query)
-    : query_(std::move(query)), whole_(true)
-{}
+    : query_(std::move(query)), whole_(true), threaded_(true)
+{
+    queryRows_ = query_->order.rfind(kOrderBy, 0) == 0;
+}
 
 LazyDataset::LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids)
-    : query_(parent.query_), whole_(false), rowids_(std::move(rowids))
+    : query_(parent.query_), whole_(false), threaded_(false), rowids_(std::move(rowids))
 {
     sHead = parent.sHead;
     stype = parent.stype;
@@ -62,11 +64,24 @@ LazyDataset::LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids)
     done_.store(true);
 }
 
+LazyDataset::LazyDataset(const LazyDataset &parent, int64_t capacity)
+    : query_(parent.query_), whole_(false), threaded_(true), capacity_(capacity)
+{
+    sHead = parent.sHead;
+    stype = parent.stype;
+    colcount = parent.colcount;
+    following_.store(true);
+    // Not cleared: the threads touch the pages they fill.
+    order_.reset(new int64_t[size_t(std::max<int64_t>(capacity_, 1))]);
+}
+
 LazyDataset::~LazyDataset()
 {
     stop_.store(true);
     if (reader_.joinable())
         reader_.join();
+    if (firstReader_.joinable())
+        firstReader_.join();
 }
 
 int LazyDataset::OpenCursors()
@@ -130,6 +145,12 @@ void LazyDataset::HoldOrderReading(bool hold)
     orderHeld.store(hold, std::memory_order_release);
 }
 
+void LazyDataset::holdOrder() const
+{
+    while (orderHeld.load(std::memory_order_acquire) && !stop_.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void LazyDataset::readOrder()
 {
     try {
@@ -148,9 +169,7 @@ void LazyDataset::readOrder()
                     read_.store(n, std::memory_order_release);
                 }
                 readMore_.notify_all();
-                while (orderHeld.load(std::memory_order_acquire) &&
-                       !stop_.load(std::memory_order_relaxed))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                holdOrder();
             }
         }
         std::lock_guard<std::mutex> g(readMutex_);
@@ -406,42 +425,80 @@ DatasetRef LazyDataset::ReadAll(const std::function<bool()> &stop) const
     return out;
 }
 
+std::string LazyDataset::sortKey(int64_t column, bool descending) const
+{
+    const Query &q = *query_;
+    if (column < 0 || column >= colcount || size_t(column) >= q.sortKeys.size() ||
+        q.sortKeys[size_t(column)].empty() || q.order.rfind(kOrderBy, 0) != 0 || q.table.empty())
+        return {};
+    return q.sortKeys[size_t(column)] + (descending ? " DESC" : " ASC");
+}
+
+std::vector<std::pair<int64_t, bool>> LazyDataset::sortsAfter(int64_t column, bool descending) const
+{
+    // A later key on a column sorted on before never breaks a tie the earlier one left.
+    std::vector<std::pair<int64_t, bool>> sorts{{column, descending}};
+    for (const auto &s : sortedOn_)
+        if (s.first != column)
+            sorts.push_back(s);
+    return sorts;
+}
+
+platform::Statement LazyDataset::sortStatement(platform::Database &db, const std::string &key,
+                                               const std::function<bool()> &stop, bool inTerms,
+                                               int64_t limit) const
+{
+    const Query &q = *query_;
+    const std::string limited = limit >= 0 ? " LIMIT " + std::to_string(limit) : "";
+    if (whole_ || (queryRows_ && inTerms)) {
+        // The ties in this table's order, as the query's own terms: the sorts
+        // it comes from, then the query's order, which ends in rowid.
+        std::string ties;
+        for (const auto &[column, descending] : sortedOn_)
+            ties += sortKey(column, descending) + ", ";
+        platform::Statement st =
+            db.Prepare("SELECT rowid" + q.from + q.where + std::string(kOrderBy) + key + ", " +
+                       ties + q.order.substr(kOrderBy.size()) + limited);
+        bindAll(st, q.values);
+        return st;
+    }
+    // A table of fixed rows orders its ties by its place in them.
+    if (!db.Execute("CREATE TEMP TABLE ListRows (listPlace INTEGER PRIMARY KEY, listRowid "
+                    "INTEGER)"))
+        throw platform::DatabaseException(db.ErrorMessage());
+    platform::Transaction fill(db);
+    platform::Statement add = db.Prepare("INSERT INTO ListRows VALUES (?, ?)");
+    // Rows still being read are waited for while stop answers false.
+    if (Following() && !Reach(capacity_, stop))
+        return {};
+    const int64_t rows = Following() ? Reached() : rowcount;
+    for (int64_t r = 0; r < rows; ++r) {
+        if (stop && r % 4096 == 0 && stop())
+            return {};
+        add.Bind(1, r);
+        add.Bind(2, rowidAt(r));
+        add.Step();
+        add.Reset();
+    }
+    add = {};
+    fill.Commit();
+    return db.Prepare("SELECT listRowid FROM ListRows CROSS JOIN " + q.table + " ON " + q.table +
+                      ".rowid = listRowid ORDER BY " + key + ", listPlace" + limited);
+}
+
 bool LazyDataset::sortOrder(const std::string &key, const std::function<bool()> &stop,
                             std::vector<int64_t> &order) const
 {
-    const Query &q = *query_;
     platform::Database db;
-    openPass(db, q.file);
+    openPass(db, query_->file);
     // The sort may use a few cores: the user waits for all of it.
     db.Execute("PRAGMA threads=4");
     if (stop)
         db.SetProgressHandler(1000, stop);
     order.reserve(size_t(std::max<int64_t>(rowcount, 0)));
-    platform::Statement st;
-    if (whole_) {
-        st = db.Prepare("SELECT rowid" + q.from + q.where + std::string(kOrderBy) + key + ", " +
-                        q.order.substr(kOrderBy.size()));
-        bindAll(st, q.values);
-    } else {
-        // A table of fixed rows orders its ties by its place in them.
-        if (!db.Execute("CREATE TEMP TABLE ListRows (listPlace INTEGER PRIMARY KEY, listRowid "
-                        "INTEGER)"))
-            throw platform::DatabaseException(db.ErrorMessage());
-        platform::Transaction fill(db);
-        platform::Statement add = db.Prepare("INSERT INTO ListRows VALUES (?, ?)");
-        for (size_t r = 0; r < rowids_.size(); ++r) {
-            if (stop && r % 4096 == 0 && stop())
-                return false;
-            add.Bind(1, int64_t(r));
-            add.Bind(2, rowids_[r]);
-            add.Step();
-            add.Reset();
-        }
-        add = {};
-        fill.Commit();
-        st = db.Prepare("SELECT listRowid FROM ListRows CROSS JOIN " + q.table + " ON " + q.table +
-                        ".rowid = listRowid ORDER BY " + key + ", listPlace");
-    }
+    platform::Statement st = sortStatement(db, key, stop, false);
+    if (stop && stop())
+        return false;
     while (st.Step())
         order.push_back(st.ColumnInt(0));
     st = {};
@@ -451,11 +508,9 @@ bool LazyDataset::sortOrder(const std::string &key, const std::function<bool()> 
 std::shared_ptr<LazyDataset> LazyDataset::Sorted(int64_t column, bool descending,
                                                  const std::function<bool()> &stop) const
 {
-    const Query &q = *query_;
-    if (column < 0 || column >= colcount || size_t(column) >= q.sortKeys.size() ||
-        q.sortKeys[size_t(column)].empty() || q.order.rfind(kOrderBy, 0) != 0 || q.table.empty())
+    const std::string key = sortKey(column, descending);
+    if (key.empty())
         return nullptr;
-    const std::string key = q.sortKeys[size_t(column)] + (descending ? " DESC" : " ASC");
     std::vector<int64_t> order;
     try {
         if (!sortOrder(key, stop, order))
@@ -466,5 +521,127 @@ std::shared_ptr<LazyDataset> LazyDataset::Sorted(int64_t column, bool descending
             return nullptr;
         throw;
     }
-    return std::shared_ptr<LazyDataset>(new LazyDataset(*this, std::move(order)));
+    std::shared_ptr<LazyDataset> sorted(new LazyDataset(*this, std::move(order)));
+    sorted->queryRows_ = queryRows_;
+    sorted->sortedOn_ = sortsAfter(column, descending);
+    return sorted;
+}
+
+std::shared_ptr<LazyDataset> LazyDataset::SortedAhead(std::shared_ptr<const LazyDataset> rows,
+                                                      int64_t column, bool descending,
+                                                      int64_t first)
+{
+    std::string key = rows ? rows->sortKey(column, descending) : std::string();
+    if (key.empty())
+        return nullptr;
+    // As many rows as there can be in rows; counted once the sort is read.
+    std::shared_ptr<LazyDataset> ds(new LazyDataset(*rows, rows->bound()));
+    ds->queryRows_ = rows->queryRows_;
+    ds->sortedOn_ = rows->sortsAfter(column, descending);
+    ds->first_ = std::max<int64_t>(first, 0);
+    openCursors.fetch_add(2);
+    LazyDataset *raw = ds.get();
+    ds->reader_ = std::thread(&LazyDataset::readSorted, raw, rows, key);
+    ds->firstReader_ =
+        std::thread(&LazyDataset::readFirst, raw, std::move(rows), std::move(key), ds->first_);
+    return ds;
+}
+
+void LazyDataset::readSorted(std::shared_ptr<const LazyDataset> rows, const std::string &key)
+{
+    const auto stop = [this] { return stop_.load(std::memory_order_relaxed); };
+    int64_t n = 0;
+    try {
+        platform::Database db;
+        openPass(db, query_->file);
+        db.Execute("PRAGMA threads=4");
+        db.SetProgressHandler(1000, stop);
+        // Held before it begins: the first rows come from the first query.
+        holdOrder();
+        platform::Statement st = rows->sortStatement(db, key, stop, true);
+        rows.reset();
+        // The rows the first query gave stay as they are: the sort gives the same.
+        int64_t given = -1;
+        while (!stop() && n < capacity_ && st.Step()) {
+            if (given < 0) {
+                std::lock_guard<std::mutex> g(readMutex_);
+                sortTookOver_ = true;
+                given = read_.load(std::memory_order_relaxed);
+            }
+            if (n >= given)
+                order_[size_t(n)] = st.ColumnInt(0);
+            if (++n % 1024 == 0 && n > given) {
+                {
+                    std::lock_guard<std::mutex> g(readMutex_);
+                    read_.store(n, std::memory_order_release);
+                }
+                readMore_.notify_all();
+                holdOrder();
+            }
+        }
+    } catch (const std::exception &e) {
+        std::lock_guard<std::mutex> g(readMutex_);
+        orderFailure_ = e.what();
+        failed_.store(true);
+    }
+    {
+        std::lock_guard<std::mutex> g(readMutex_);
+        sortTookOver_ = true;
+        if (!failed_.load())
+            read_.store(std::max(n, read_.load(std::memory_order_relaxed)),
+                        std::memory_order_release);
+        done_.store(true, std::memory_order_release);
+    }
+    readMore_.notify_all();
+    openCursors.fetch_sub(1);
+}
+
+void LazyDataset::readFirst(std::shared_ptr<const LazyDataset> rows, const std::string &key,
+                            int64_t first)
+{
+    const auto stop = [this] { return stop_.load(std::memory_order_relaxed); };
+    try {
+        platform::Database db;
+        openPass(db, query_->file);
+        db.SetProgressHandler(1000, stop);
+        platform::Statement st = rows->sortStatement(db, key, stop, true, first);
+        rows.reset();
+        std::vector<int64_t> ids;
+        while (!stop() && int64_t(ids.size()) < std::min(first, capacity_) && st.Step())
+            ids.push_back(st.ColumnInt(0));
+        st = {};
+        if (!stop()) {
+            {
+                // Once the sort has taken over, its own rows come at once.
+                std::lock_guard<std::mutex> g(readMutex_);
+                if (!sortTookOver_) {
+                    std::copy(ids.begin(), ids.end(), order_.get());
+                    read_.store(int64_t(ids.size()), std::memory_order_release);
+                    firstDone_.store(true, std::memory_order_release);
+                }
+            }
+            readMore_.notify_all();
+        }
+    } catch (const std::exception &) {
+        // The whole sort meets what failed here, and says it.
+    }
+    openCursors.fetch_sub(1);
+}
+
+bool LazyDataset::FirstRead() const
+{
+    return firstDone_.load(std::memory_order_acquire) || done_.load(std::memory_order_acquire) ||
+           read_.load(std::memory_order_acquire) >= std::min(first_, bound());
+}
+
+bool LazyDataset::ReachFirst(const std::function<bool()> &stop) const
+{
+    std::unique_lock<std::mutex> lock(readMutex_);
+    while (!FirstRead()) {
+        if (stop && stop())
+            return false;
+        // The threads wake the wait as they go; the stop is looked at between.
+        readMore_.wait_for(lock, std::chrono::milliseconds(stop ? 20 : 1000));
+    }
+    return true;
 }

@@ -5,7 +5,8 @@
 // row) is read by a thread of the table's own, on its own connection, from
 // the moment the table opens; the cells of the rows shown are looked up by
 // rowid, a block at a time; a pass over all rows (filter, search, sums,
-// copy, save) steps the query itself.
+// copy, save) steps the query itself. A sort for the window reads its first
+// screen apart from its whole order, so that it can be shown first.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -61,7 +62,7 @@ class LazyDataset : public Dataset
     }
     static LazyDataset *Of(Dataset *ds) { return dynamic_cast<LazyDataset *>(ds); }
 
-    // How many tables are reading their order (and so hold a read lock) now.
+    // How many reads of a table's order (each holding a read lock) run now.
     static int OpenCursors();
     // While held, every table's reading of its order stops after its first
     // rows (a screen's worth) until let go or the table is dropped: tests
@@ -88,6 +89,23 @@ class LazyDataset : public Dataset
     // that asks for one.
     std::shared_ptr<LazyDataset> Sorted(int64_t column, bool descending,
                                         const std::function<bool()> &stop = {}) const;
+    // The rows of Sorted(column, descending), in its order, read by two
+    // threads of the table's own, each on its own connection: the first
+    // `first` rows by a query that stops at them, and every row by the
+    // whole sort, both with the same key and the same ties (for a table of
+    // all the query's rows, sorted or not, its order in SQL terms; for one
+    // of fixed rows, its place in a temporary table of them, as Sorted
+    // does). The table follows its order (see Open) until Complete;
+    // OrderFailure tells why the sort failed. nullptr when the column has
+    // no sort key. rows is kept until both threads have their statements.
+    static std::shared_ptr<LazyDataset> SortedAhead(std::shared_ptr<const LazyDataset> rows,
+                                                    int64_t column, bool descending, int64_t first);
+    // The first rows are read: those of SortedAhead's first query, or (of
+    // another table) the first kBlockRows; or the whole order is, or it failed.
+    bool FirstRead() const;
+    // Waits for FirstRead while stop (when given) answers false; false when
+    // stop answered true.
+    bool ReachFirst(const std::function<bool()> &stop = {}) const;
 
     // Waits until the order of the first n rows is read, so that they can be
     // shown; false when reading it failed.
@@ -119,6 +137,9 @@ class LazyDataset : public Dataset
     explicit LazyDataset(std::shared_ptr<const Query> query);
     // The rows of parent's query with these rowids, in this order.
     LazyDataset(const LazyDataset &parent, std::vector<int64_t> rowids);
+    // Room for capacity rows of parent's query, in an order that this
+    // table's threads read; rowcount follows it.
+    LazyDataset(const LazyDataset &parent, int64_t capacity);
     // Every row from first on, with its rowid; fn answers false to stop.
     using RowidVisitor = std::function<bool(int64_t rowid, const std::string *cells)>;
     void scan(int64_t first, int64_t count, const RowidVisitor &fn,
@@ -130,17 +151,43 @@ class LazyDataset : public Dataset
     int64_t total() const;
     int64_t rowidAt(int64_t row) const
     {
-        return whole_ ? order_[size_t(row)] : rowids_[size_t(row)];
+        return threaded_ ? order_[size_t(row)] : rowids_[size_t(row)];
     }
+    // The ORDER BY term of column's sort key, or "" when it has none.
+    std::string sortKey(int64_t column, bool descending) const;
+    // The sorts this table's order comes from, newest first, each column once.
+    std::vector<std::pair<int64_t, bool>> sortsAfter(int64_t column, bool descending) const;
+    // On db, the statement that gives the rowids in the order of key, then
+    // this table's, the first limit of them (all when below 0): in the
+    // query's own terms for the query's rows in its order, and with inTerms
+    // for all of the query's rows in the order of earlier sorts; else by the
+    // place of each row in a temporary table of the rows. Empty when stop
+    // answered true.
+    platform::Statement sortStatement(platform::Database &db, const std::string &key,
+                                      const std::function<bool()> &stop, bool inTerms,
+                                      int64_t limit = -1) const;
     // The rowids in the order of key, then this table's; false when stopped.
     bool sortOrder(const std::string &key, const std::function<bool()> &stop,
                    std::vector<int64_t> &order) const;
     void fetchBlock(int64_t firstRow) const;
     // The reading thread's body: the rowids in the query's order.
     void readOrder();
+    // SortedAhead's threads: the whole sort, and the first rows.
+    void readSorted(std::shared_ptr<const LazyDataset> rows, const std::string &key);
+    void readFirst(std::shared_ptr<const LazyDataset> rows, const std::string &key, int64_t first);
+    // Waits while HoldOrderReading holds the order and the table is not dropped.
+    void holdOrder() const;
 
     std::shared_ptr<const Query> query_;
     bool whole_; // the rows are the query's, read by the thread; else rowids_ is fixed
+    // The rowids are in order_, written by the table's threads (else in rowids_).
+    bool threaded_;
+    // The rows are all the query's (none filtered out), ordered by sortedOn_
+    // (column, descending; newest first), then by the query's order.
+    bool queryRows_ = false;
+    std::vector<std::pair<int64_t, bool>> sortedOn_;
+    // The rows SortedAhead's first query reads.
+    int64_t first_ = kBlockRows;
     // The thread that reads cells: the first that asks for one.
     mutable std::atomic<std::thread::id> owner_{};
     // The rowids of a table of fixed rows.
@@ -152,9 +199,15 @@ class LazyDataset : public Dataset
     std::atomic<bool> following_{false};
     std::atomic<int64_t> read_{0};
     std::atomic<bool> done_{false}, failed_{false}, stop_{false};
+    // SortedAhead's first rows are read; the whole sort has taken over order_
+    // (its first row or its end), after which the first query writes nothing.
+    // Both under readMutex_.
+    std::atomic<bool> firstDone_{false};
+    bool sortTookOver_ = false;
     mutable std::mutex readMutex_;
     mutable std::condition_variable readMore_;
     std::thread reader_;
+    std::thread firstReader_; // SortedAhead's first query
     mutable std::unique_ptr<platform::Database> db_;
     mutable platform::Statement lookup_; // the cells of one row by rowid
     mutable std::string failure_;        // why the connection or the look-up failed

@@ -128,8 +128,14 @@ platform::FolderItem BuildDatabaseFile();
 // and a crash leaves a file that the next import removes first.
 void UnsyncedWhenBuilding(platform::Database &db);
 // Makes the statement database file with the tables it lacks. False, with the
-// reason in sERROR, when the file cannot be created.
+// reason in sERROR, when the file cannot be created. A new file gets pages of
+// BuildPageSize() bytes.
 bool CreateDatabase(const platform::FolderItem &fDatabase);
+// The page size of the files CreateDatabase makes: StatementSchema::kPageSize
+// unless a benchmark chose another (a power of two from 512 to 65536; 0 for
+// SQLite's default).
+int BuildPageSize();
+void SetBuildPageSize(int bytes);
 // Adds each of the six later columns that Transactions lacks; never raises.
 void UPDATEbankDB();
 // The same on an open connection to data.sqlite.

@@ -6,9 +6,13 @@
 #include "platform/text.h"
 #include "shared/DECLenFUNCT.h"
 
+#include <atomic>
+
 namespace CAMTMT940 {
 
 namespace {
+std::atomic<int> buildPageSize{StatementSchema::kPageSize};
+
 bool openExisting(platform::Database &db)
 {
     db.SetFile(StatementDatabaseFile().Path());
@@ -25,7 +29,7 @@ bool CreateDatabase(const platform::FolderItem &fDatabase)
     platform::Database db(fDatabase.Path());
     UnsyncedWhenBuilding(db);
     if (!fDatabase.Exists()) {
-        if (!db.CreateDatabaseFile()) {
+        if (!db.CreateDatabaseFile(BuildPageSize())) {
             // Shown in the error window once the job has ended: this runs on the worker.
             CAMTMT940::AddError("Fout met aanmaken database. Fout : " + db.ErrorMessage() + "\n");
             return false;
@@ -46,6 +50,16 @@ bool CreateDatabase(const platform::FolderItem &fDatabase)
     if (!hasBalansen)
         db.Execute(StatementSchema::CreateBalansen());
     return db.Commit();
+}
+
+int BuildPageSize()
+{
+    return buildPageSize.load(std::memory_order_relaxed);
+}
+
+void SetBuildPageSize(int bytes)
+{
+    buildPageSize.store(bytes, std::memory_order_relaxed);
 }
 
 platform::FolderItem StatementDatabaseFile()

@@ -437,6 +437,9 @@ bool CopyRows(const fs::path &source, const fs::path &target, std::string *reaso
         return fail(db.ErrorMessage());
     if (stop)
         db.SetProgressHandler(1000, stop);
+    // The copy gets the program's pages, whatever the pages of the source.
+    if (!db.Execute("PRAGMA main.page_size = " + std::to_string(StatementSchema::kPageSize)))
+        return fail(db.ErrorMessage());
     if (!db.Execute("ATTACH DATABASE ? AS old", {platform::FileUri(source, "mode=ro")}))
         return fail("cannot read the file: " + db.ErrorMessage());
     if (!db.Begin())

@@ -154,6 +154,7 @@ class CAMT053Writer : public RosterWriter
         if (first) {
             firstAccount_ = std::string(first->account);
             firstMsgId_ = std::string(first->extra[kMsgId]);
+            firstSequence_ = std::string(first->sequence);
         }
     }
 
@@ -189,6 +190,13 @@ class CAMT053Writer : public RosterWriter
             break;
         default:
             msgId = firstMsgId_;
+            // Cut short it would name another message: one made here
+            // stands in, as for data that has none, and the stored one is named.
+            if (!msgId.empty() && !FitsLength(msgId, kMax35)) {
+                ExportNotes::Note(NoteKind::LeftOutValue, firstAccount_, firstSequence_,
+                                  "GrpHdr/MsgId", msgId);
+                msgId.clear();
+            }
             // Data from MT940 or OFX has none; the schema wants one.
             if (msgId.empty() && hasRows_)
                 msgId = stamp_ + "000000000";
@@ -816,7 +824,7 @@ class CAMT053Writer : public RosterWriter
 
     int64_t bank_;
     std::string stamp_, created_, day_;
-    std::string firstAccount_, firstMsgId_;
+    std::string firstAccount_, firstMsgId_, firstSequence_;
     bool hasRows_ = false;
     int64_t statementNumber_ = 0;
     ExportOutput *out_ = nullptr;

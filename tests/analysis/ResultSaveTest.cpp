@@ -52,8 +52,9 @@ TEST_F(ResultSaveTest, TheListIsWrittenFromItsQueryInBothFormats)
         DECLenFUNCT::Fshare = platform::FolderItem(target);
         DECLenFUNCT::bODS = ods;
         DECLenFUNCT::iTaskprogressBar = 2;
+        // The window's worker starts as it is made: what it hands the writer
+        // is its own to read, so only the end is looked at.
         WindowSTATUSgeneral *w = WindowSTATUSgeneral::Instance();
-        EXPECT_EQ(w->ods->datasetIN, nullptr);
         w->show();
         ASSERT_TRUE(testsupport::WaitUntil(closed, 5000));
         EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages[0].text;

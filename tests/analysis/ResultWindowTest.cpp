@@ -1153,9 +1153,14 @@ TEST_F(ResultWindowTest, ACommandWaitingForTheOrderOfAListHearsItsCancel)
         c.run(w);
         testsupport::PumpEvents(50);
         delete watcher.data();
-        EXPECT_FALSE(list->Following());
-        EXPECT_EQ(counter(w), "5009 / 5009");
+        // The list shown has every row: the same list, or the sort of it,
+        // which reads the rows itself and so does not wait for its order.
         const std::string name = c.name;
+        auto *shown = dynamic_cast<LazyDataset *>(w->DataSetAdd.get());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->Following());
+        EXPECT_EQ(shown == list, name != "sort");
+        EXPECT_EQ(counter(w), "5009 / 5009");
         if (name == "copy") {
             const std::string copied = platform::ClipboardText();
             EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 5010);
@@ -1163,6 +1168,149 @@ TEST_F(ResultWindowTest, ACommandWaitingForTheOrderOfAListHearsItsCancel)
             EXPECT_EQ(w->SortColumn(), 0);
         } else {
             EXPECT_TRUE(opened);
+        }
+        windows_.clear();
+    }
+}
+
+// A heading click on a transaction list shows the first screen of the sort
+// while the whole order is read under the status window (held here, so that
+// the wait can be looked at): those rows are the first rows of the whole
+// sort, and the heading shows the sort. Cancel puts the list back as it was
+// before the click (rows, counter, heading, scroll position, current row,
+// column widths); left to run, the list holds the whole sort. For the list
+// as it opens, one still reading its order, a filtered one and lists sorted
+// before, with the status window at once or after its usual wait.
+TEST_F(ResultWindowTest, ASortShowsItsFirstScreenWhileItsOrderIsReadAndCancelPutsTheListBack)
+{
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 3000) "
+            "INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, CdtDbtInd, Ustrd, PartyNm, "
+            "PartyIBAN, AddtlNtryInf) SELECT 'NL0' || (x % 3), CASE WHEN x % 11 = 0 THEN NULL "
+            "ELSE '2025-01-0' || (1 + x % 5) END, CASE x % 7 WHEN 0 THEN '' ELSE '2025-02-0' || "
+            "(1 + x % 4) END, CASE WHEN x % 17 = 0 THEN NULL ELSE x % 13 * 2.5 END, CASE x % 2 "
+            "WHEN 0 THEN 'CRDT' ELSE 'DBIT' END, 'r' || x, CASE x % 5 WHEN 0 THEN 'de Vries' WHEN "
+            "1 THEN 'De Vries' WHEN 2 THEN NULL WHEN 3 THEN '' ELSE 'Éclair' END, 'P' || (x % 7), "
+            "'x' || (x % 3) FROM k"));
+    }
+    (void)Fendrix::TransactionList(); // the list's index, as after an import
+    struct Restore
+    {
+        int showAfter = WindowSTATUSgeneral::ShowAfterMs(-1);
+        ~Restore()
+        {
+            LazyDataset::HoldOrderReading(false);
+            WindowSTATUSgeneral::ShowAfterMs(showAfter);
+        }
+    } restore;
+    struct Case
+    {
+        const char *name;
+        bool reading; // the list is still reading its order
+        std::function<DatasetRef()> make;
+        std::vector<int> before; // headings clicked before, each run to its end
+        int column;
+        bool cancel;
+        int showAfterMs; // the status window's wait (-1: its own)
+    };
+    const auto list = [] { return Fendrix::TransactionList(); };
+    const auto reading = [] { return Fendrix::TransactionList({}, nullptr, true); };
+    const auto filtered = [] { return ResultCommands::Search(*Fendrix::TransactionList(), "3"); };
+    const Case cases[] = {
+        {"amount up, cancelled", false, list, {}, 3, true, 0},
+        {"amount up, left to run", false, list, {}, 3, false, 0},
+        {"name down, cancelled", false, list, {5}, 5, true, -1},
+        {"name down, left to run", false, list, {5}, 5, false, -1},
+        {"still reading its order, date up, cancelled", true, reading, {}, 1, true, 0},
+        {"still reading its order, date up, left to run", true, reading, {}, 1, false, -1},
+        {"filtered, text up, cancelled", false, filtered, {}, 4, true, 0},
+        {"filtered, text up, left to run", false, filtered, {}, 4, false, -1},
+        {"amount then name, cancelled", false, list, {3}, 5, true, -1},
+        {"amount down then account, left to run", false, list, {3, 3}, 0, false, 0},
+        {"a filtered list sorted, then value date, left to run", false, filtered, {5}, 2, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowSTATUSgeneral::ShowAfterMs(-1);
+        LazyDataset::HoldOrderReading(c.reading);
+        ADFWindowDetails *w = open(c.make());
+        QHeaderView *header = w->LBdetails()->horizontalHeader();
+        for (int column : c.before)
+            emit header->sectionClicked(column);
+        const DatasetRef shown = w->DataSetAdd;
+        ASSERT_TRUE(LazyDataset::Of(shown.get()));
+        ASSERT_EQ(LazyDataset::Of(shown.get())->Following(), c.reading);
+        const bool descending = c.column == w->SortColumn() && !w->SortDescending();
+        const Table expected = rowsOf(*ResultCommands::Sorted(*shown, c.column, descending));
+        ASSERT_GT(expected.size(), 100u);
+        // Somewhere in the list, with a row chosen and a column widened.
+        const int top = int(std::min<int64_t>(60, w->iRowShowCount - 20));
+        scrollTo(w, top);
+        w->LBdetails()->setCurrentIndex(w->LBdetails()->model()->index(top + 3, 2));
+        w->LBdetails()->setColumnWidth(4, 123);
+        const int beforeTop = int(w->ScrollPosition());
+        const std::string beforeCounter = counter(w);
+        const int beforeColumn = w->SortColumn();
+        const Qt::SortOrder beforeOrder = header->sortIndicatorOrder();
+        std::vector<QString> beforeCells;
+        for (int r = beforeTop; r < beforeTop + 10; ++r)
+            beforeCells.push_back(w->CellText(r, 4));
+
+        WindowSTATUSgeneral::ShowAfterMs(c.showAfterMs);
+        LazyDataset::HoldOrderReading(true);
+        bool statusShown = false, swapped = false;
+        Table firstScreen;
+        int indicator = -2;
+        Qt::SortOrder indicatorOrder = Qt::AscendingOrder;
+        WhenModal<WindowSTATUSgeneral>([&](WindowSTATUSgeneral *s) {
+            statusShown = true;
+            swapped = testsupport::WaitUntil([&] { return w->DataSetAdd != shown; });
+            for (int r = 0; swapped && r < w->LBdetails()->model()->rowCount(); ++r) {
+                firstScreen.emplace_back();
+                for (int64_t col = 0; col < w->DataSetAdd->colcount; ++col)
+                    firstScreen.back().push_back(w->DataSetAdd->Cell(r, col));
+            }
+            indicator = header->sortIndicatorSection();
+            indicatorOrder = header->sortIndicatorOrder();
+            if (c.cancel)
+                s->PushButton1()->click();
+            else
+                LazyDataset::HoldOrderReading(false);
+        });
+        emit header->sectionClicked(c.column);
+        LazyDataset::HoldOrderReading(false);
+        EXPECT_TRUE(statusShown);
+        ASSERT_TRUE(swapped);
+        EXPECT_GE(firstScreen.size(), 40u);
+        ASSERT_LE(firstScreen.size(), expected.size());
+        EXPECT_EQ(firstScreen, Table(expected.begin(), expected.begin() + firstScreen.size()));
+        EXPECT_EQ(indicator, c.column);
+        EXPECT_EQ(indicatorOrder, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        EXPECT_EQ(w->LBdetails()->columnWidth(4), 123);
+        if (c.cancel) {
+            EXPECT_EQ(w->DataSetAdd, shown);
+            EXPECT_EQ(w->SortColumn(), beforeColumn);
+            EXPECT_EQ(header->sortIndicatorSection(), beforeColumn);
+            EXPECT_EQ(header->sortIndicatorOrder(), beforeOrder);
+            EXPECT_EQ(counter(w), beforeCounter);
+            EXPECT_EQ(w->ScrollPosition(), beforeTop);
+            EXPECT_EQ(w->LBdetails()->currentIndex().row(), top + 3);
+            EXPECT_EQ(w->LBdetails()->currentIndex().column(), 2);
+            for (int r = 0; r < 10; ++r)
+                EXPECT_EQ(w->CellText(beforeTop + r, 4), beforeCells[size_t(r)]) << r;
+            EXPECT_EQ(LazyDataset::Of(w->DataSetAdd.get())->Following(), c.reading);
+        } else {
+            EXPECT_EQ(rowsOf(*w->DataSetAdd), expected);
+            EXPECT_EQ(w->SortColumn(), c.column);
+            EXPECT_EQ(w->SortDescending(), descending);
+            EXPECT_EQ(header->sortIndicatorSection(), c.column);
+            const std::string n = std::to_string(expected.size());
+            EXPECT_EQ(counter(w), n + " / " + n);
+            EXPECT_EQ(w->ScrollPosition(), 0);
+            EXPECT_FALSE(LazyDataset::Of(w->DataSetAdd.get())->Following());
         }
         windows_.clear();
     }

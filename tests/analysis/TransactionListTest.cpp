@@ -303,6 +303,161 @@ TEST_F(TransactionListTest, ASortByItsQueryGivesTheOrderOfTheSortOfTheListReadWh
     EXPECT_EQ(ResultCommands::Sorted(*lazyPart, 4, false, [](int64_t) { return true; }), nullptr);
 }
 
+// The rows of a table as its cells are read one by one, rows [0, n).
+Table firstCells(const Dataset &ds, int64_t n)
+{
+    Table t;
+    for (int64_t r = 0; r < n; ++r) {
+        t.emplace_back();
+        for (int64_t c = 0; c < ds.colcount; ++c)
+            t.back().push_back(ds.Cell(r, c));
+    }
+    return t;
+}
+
+// A sort that reads its first screen apart from its order: the first rows,
+// read while the whole sort is held back, are the first rows of the sort
+// Sorted makes, and the whole order is that sort's; for every column each way
+// up, over rows with ties, NULLs and empty cells, from a list as it opens,
+// under a main filter, a drill-down, a list still reading its order, lists
+// sorted before (once, twice, or this way), filtered ones, and lists with
+// fewer rows than a screen or none.
+TEST_F(TransactionListTest, TheFirstScreenOfASortIsTheFirstRowsOfTheWholeSort)
+{
+    addRowsOfOneDay(dataFile(), 900);
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute(
+            "UPDATE Transactions SET PartyNm = CASE rowid % 5 WHEN 0 THEN 'de Vries' WHEN 1 "
+            "THEN 'De Vries' WHEN 2 THEN 'Éclair' WHEN 3 THEN NULL ELSE '' END, AddtlNtryInf = "
+            "CASE WHEN rowid % 11 = 0 THEN NULL ELSE 'x' || (rowid % 3) END, Amt = CASE WHEN "
+            "rowid % 13 = 0 THEN NULL ELSE rowid % 6 * 2.5 END, BookgDt = CASE WHEN rowid % 17 = "
+            "0 THEN NULL ELSE BookgDt END, ValDt = CASE rowid % 4 WHEN 0 THEN '' WHEN 1 THEN "
+            "NULL ELSE '2024-02-0' || (rowid % 3) END, PartyIBAN = CASE WHEN rowid % 19 = 0 "
+            "THEN NULL ELSE PartyIBAN END WHERE rowid > 9"));
+    }
+    struct Release
+    {
+        ~Release() { LazyDataset::HoldOrderReading(false); }
+    } release;
+    auto lazy = [](const DatasetRef &ds) { return std::dynamic_pointer_cast<LazyDataset>(ds); };
+    const DatasetRef list = Fendrix::TransactionList();
+    const std::shared_ptr<LazyDataset> ahead = LazyDataset::SortedAhead(lazy(list), 4, true, 40);
+    ASSERT_TRUE(ahead);
+    ahead->Complete();
+    DECLenFUNCT::sMainFilter = "StmtIBAN IN ('NL01','NL03')|";
+    const DatasetRef filtered = Fendrix::TransactionList();
+    DECLenFUNCT::sMainFilter.clear();
+    ASSERT_GT(filtered->rowcount, 500);
+    ASSERT_LT(filtered->rowcount, list->rowcount);
+    LazyDataset::HoldOrderReading(true);
+    const DatasetRef reading = Fendrix::TransactionList({}, nullptr, true);
+    ASSERT_TRUE(lazy(reading)->Following());
+    LazyDataset::HoldOrderReading(false);
+    const DatasetRef byAmount = ResultCommands::Sorted(*list, 3, false);
+    struct Case
+    {
+        const char *name;
+        DatasetRef rows;
+    };
+    const Case cases[] = {
+        {"the list", list},
+        {"under a main filter", filtered},
+        {"a drill-down", Fendrix::TransactionList(Fendrix::IBANCondition("P3"))},
+        {"still reading its order", reading},
+        {"sorted", byAmount},
+        {"sorted twice", ResultCommands::Sorted(*ResultCommands::Sorted(*list, 5, true), 3, false)},
+        {"sorted on the same column before", ResultCommands::Sorted(*byAmount, 3, true)},
+        {"sorted with its first screen", ahead},
+        {"filtered", ResultCommands::Search(*list, "3")},
+        {"sorted after a filter",
+         ResultCommands::Sorted(*ResultCommands::Search(*list, "3"), 5, true)},
+        {"filtered after a sort", ResultCommands::Search(*byAmount, "3")},
+        {"fewer rows than a screen", Fendrix::TransactionList(Fendrix::IBANCondition(kParty))},
+        {"no rows", Fendrix::TransactionList(Fendrix::IBANCondition("nobody"))},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(lazy(c.rows)) << c.name;
+        for (int64_t column = 0; column < list->colcount; ++column)
+            for (bool descending : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + list->sHead[size_t(column)] +
+                             (descending ? " descending" : ""));
+                const DatasetRef whole = ResultCommands::Sorted(*c.rows, column, descending);
+                ASSERT_TRUE(whole);
+                const Table expected = rowsOf(*whole);
+                // The whole sort is held before it begins: what is read meanwhile
+                // is the first query's.
+                LazyDataset::HoldOrderReading(true);
+                const std::shared_ptr<LazyDataset> sorted =
+                    LazyDataset::SortedAhead(lazy(c.rows), column, descending, 40);
+                ASSERT_TRUE(sorted);
+                const auto waited = std::chrono::steady_clock::now();
+                ASSERT_TRUE(sorted->ReachFirst([&] {
+                    return std::chrono::steady_clock::now() - waited > std::chrono::seconds(30);
+                }));
+                EXPECT_TRUE(sorted->Following());
+                EXPECT_FALSE(sorted->OrderRead());
+                const int64_t first = sorted->Reached();
+                EXPECT_EQ(first, std::min<int64_t>(40, int64_t(expected.size())));
+                EXPECT_EQ(firstCells(*sorted, first),
+                          Table(expected.begin(), expected.begin() + first));
+                LazyDataset::HoldOrderReading(false);
+                EXPECT_EQ(sorted->Complete(), int64_t(expected.size()));
+                EXPECT_EQ(sorted->OrderFailure(), "");
+                EXPECT_EQ(rowsOf(*sorted), expected);
+                // A pass over its rows follows its order.
+                EXPECT_EQ(rowsOf(*ResultCommands::QuickFilter(*sorted, "p3", 6)),
+                          rowsOf(*ResultCommands::QuickFilter(*whole, "p3", 6)));
+            }
+    }
+    // The list still reading its order was not waited for.
+    EXPECT_TRUE(lazy(reading)->Following());
+    // A column beyond the last, or no rows to sort, gives nothing, as Sorted does.
+    EXPECT_EQ(LazyDataset::SortedAhead(lazy(list), 8, false, 40), nullptr);
+    EXPECT_EQ(LazyDataset::SortedAhead(nullptr, 0, false, 40), nullptr);
+}
+
+// A sort whose statement fails says why, as Sorted does, and shows no row
+// of it; one dropped while it reads stops at once.
+TEST_F(TransactionListTest, ASortWhoseOrderFailsSaysWhyAndADroppedOneStops)
+{
+    addRowsOfOneDay(dataFile(), 3000);
+    auto list = std::dynamic_pointer_cast<LazyDataset>(Fendrix::TransactionList());
+    ASSERT_TRUE(list);
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("ALTER TABLE Transactions RENAME TO Gone"));
+    }
+    EXPECT_THROW(list->Sorted(3, false), platform::DatabaseException);
+    const std::shared_ptr<LazyDataset> sorted = LazyDataset::SortedAhead(list, 3, false, 40);
+    ASSERT_TRUE(sorted);
+    sorted->Complete();
+    EXPECT_NE(sorted->OrderFailure().find("Transactions"), std::string::npos)
+        << sorted->OrderFailure();
+    EXPECT_TRUE(sorted->OrderRead());
+    EXPECT_TRUE(sorted->FirstRead());
+    EXPECT_EQ(sorted->rowcount, 0);
+    {
+        platform::Database db(dataFile());
+        ASSERT_TRUE(db.Connect());
+        ASSERT_TRUE(db.Execute("ALTER TABLE Gone RENAME TO Transactions"));
+    }
+    // Held, the whole sort holds a read lock; dropped, it lets go of it.
+    for (int i = 0; i < 1000 && LazyDataset::OpenCursors() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(LazyDataset::OpenCursors(), 0);
+    LazyDataset::HoldOrderReading(true);
+    {
+        const std::shared_ptr<LazyDataset> dropped = LazyDataset::SortedAhead(list, 5, true, 40);
+        ASSERT_TRUE(dropped->ReachFirst());
+        EXPECT_GT(LazyDataset::OpenCursors(), 0);
+    }
+    LazyDataset::HoldOrderReading(false);
+    EXPECT_EQ(LazyDataset::OpenCursors(), 0);
+}
+
 TEST_F(TransactionListTest, TheIndexIsMadeAfterAnImportBeforeTheListAsksForIt)
 {
     addRowsOfOneDay(dataFile(), 5000);

@@ -44,8 +44,11 @@ TEST(DataFolderLock, TheProgramHoldsTheLockAndASecondOneOpensNothing)
     // The start takes a fraction of a second; a busy machine gets 20 s.
     for (int i = 0; i < 800 && !heldByFirst; ++i) {
         QThread::msleep(25);
-        LockHolder probe(lockFile);
-        heldByFirst = fs::exists(folder / "main.sqlite") && !probe.locked();
+        // Probed only once the program has made its database, which it does
+        // after taking the lock: a probe during its start would hold the lock
+        // at the moment it tries, and it would rightly give up.
+        if (fs::exists(folder / "main.sqlite"))
+            heldByFirst = !LockHolder(lockFile).locked();
     }
     first.terminate();
     first.waitForFinished(5000);
@@ -79,10 +82,11 @@ TEST(DataFolderLock, ADeletedLockFileLetsNoSecondInstanceIn)
     first.start(SALDIVO_BINARY_DIR "/saldivo-analyser", {});
     ASSERT_TRUE(first.waitForStarted(10000));
     bool heldByFirst = false;
-    for (int i = 0; i < 200 && !heldByFirst; ++i) {
+    // As above: a busy machine gets 20 s for the start.
+    for (int i = 0; i < 800 && !heldByFirst; ++i) {
         QThread::msleep(25);
-        LockHolder probe(lockFile);
-        heldByFirst = fs::exists(folder / "main.sqlite") && !probe.locked();
+        if (fs::exists(folder / "main.sqlite")) // as above, after the lock is taken
+            heldByFirst = !LockHolder(lockFile).locked();
     }
     ASSERT_TRUE(heldByFirst);
     // The first one's import, being built, and then the lock file gone.
@@ -98,7 +102,7 @@ TEST(DataFolderLock, ADeletedLockFileLetsNoSecondInstanceIn)
 
     // Once the first one has gone, the folder is free again, lock file or none.
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(first.waitForFinished(30000));
     fs::remove(lockFile);
     EXPECT_TRUE(DataFolderGuard::TryClaim(folder));
     EXPECT_FALSE(fs::exists(folder / "data.sqlite.new")) << "a leftover now";

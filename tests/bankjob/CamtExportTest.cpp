@@ -15,6 +15,7 @@
 #include "ToolRun.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/files.h"
 #include "shared/DECLenFUNCT.h"
 #include "statements/CAMTMT940.h"
 #include "statements/Money.h"
@@ -23,6 +24,7 @@
 #include "support/TestClock.h"
 #include "support/WriterTestSupport.h"
 #include "writers/CAMTWRITER.h"
+#include "writers/ExportNotes.h"
 
 namespace fs = std::filesystem;
 
@@ -288,6 +290,48 @@ TEST_F(CamtExport, OneMomentForTheWholeFile)
         } else {
             EXPECT_NE(msgId.find(digits), std::string::npos) << msgId << " " << digits;
             EXPECT_EQ(ids[0].substr(0, 14), digits) << ids[0];
+        }
+    }
+}
+
+// A stored message identification that fits is the group header's own; a
+// longer one, cut short, would name another message: one made from the
+// moment stands in, as for data without one, and the stored one is named.
+TEST_F(CamtExport, AStoredMessageIdentificationPastItsElementIsNamedNotCut)
+{
+    const struct
+    {
+        std::string stored, written;
+    } cases[] = {
+        {std::string(35, 'm'), std::string(35, 'm')},
+        {std::string(36, 'm'), "20240305140709000000000"},
+        {std::string(34, 'm') + "\xc3\xab", std::string(34, 'm') + "\xc3\xab"},
+        {std::string(35, 'm') + "\xc3\xab", "20240305140709000000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        {
+            testsupport::StatementDbBuilder db(dataFile());
+            db.Transactions(
+                {"StmtIBAN", "StmtElctrncSeqNb", "StmtId", "MsgId", "StmtCcy", "BookgDt", "ValDt",
+                 "CdtDbtInd", "Details", "Amt", "Ustrd"},
+                testsupport::Rows{{"NL01BANK0000000001", "1", "S1", c.stored, "EUR", "2024-03-01",
+                                   "2024-03-01", "DBIT", "false", "12.34", "Een regel"}});
+        }
+        const fs::path file = camtFile(99);
+        const std::string text = platform::ReadFileBytes(file);
+        EXPECT_NE(text.find("<MsgId>" + c.written + "</MsgId>"), std::string::npos) << text;
+        EXPECT_EQ(schemaErrors(file, 99), "");
+        const std::vector<writers::ExportNote> notes = writers::ExportNotes::Notes();
+        if (c.written == c.stored) {
+            EXPECT_TRUE(notes.empty());
+        } else {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].kind, writers::NoteKind::LeftOutValue);
+            EXPECT_EQ(notes[0].what, "GrpHdr/MsgId");
+            EXPECT_EQ(notes[0].value, c.stored);
+            EXPECT_EQ(notes[0].account, "NL01BANK0000000001");
+            EXPECT_EQ(notes[0].sequence, "1");
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "bankjob/BankJob.h"
 #include "platform/files.h"
+#include "readers/CamtParallel.h"
 #include "readers/ImportEquality.h"
 #include "readers/Readers.h"
 #include "shared/DECLenFUNCT.h"
@@ -72,15 +73,23 @@ TEST(LargeImport, TheJobStoresWhatTheSerialReadersStore)
         serial = readertest::Dump(h.Database(), {"Transactions", "Balansen"});
     }
 
-    CAMTMT940::ResetToInitialValues();
-    DECLenFUNCT::ResetToInitialValues();
-    DECLenFUNCT::sProgvers = Version::kProgram;
-    DECLenFUNCT::fappDATA = platform::FolderItem(data);
-    CAMTMT940::fBankFiles = {platform::FolderItem(camt), platform::FolderItem(mt940)};
-    CAMTMT940::sBANKactie.Set("READ");
-    BankJob job;
-    job.Run();
-    EXPECT_TRUE(CAMTMT940::bJOBsucceeded);
-    EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
-    EXPECT_EQ(readertest::Dump(data / "data.sqlite", {"Transactions", "Balansen"}), serial);
+    // The parsing threads chosen from the machine's load, and as many as asked for.
+    const readers::CamtReading chosen = readers::CurrentCamtReading();
+    for (const size_t threads : {size_t(0), size_t(1), size_t(4)}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        readers::SetCamtReading({threads, chosen.piecesFrom});
+        ASSERT_TRUE(readers::CamtReadInPieces(int64_t(fs::file_size(camt))));
+        CAMTMT940::ResetToInitialValues();
+        DECLenFUNCT::ResetToInitialValues();
+        DECLenFUNCT::sProgvers = Version::kProgram;
+        DECLenFUNCT::fappDATA = platform::FolderItem(data);
+        CAMTMT940::fBankFiles = {platform::FolderItem(camt), platform::FolderItem(mt940)};
+        CAMTMT940::sBANKactie.Set("READ");
+        BankJob job;
+        job.Run();
+        EXPECT_TRUE(CAMTMT940::bJOBsucceeded);
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+        EXPECT_EQ(readertest::Dump(data / "data.sqlite", {"Transactions", "Balansen"}), serial);
+    }
+    readers::SetCamtReading(chosen);
 }

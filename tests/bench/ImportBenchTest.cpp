@@ -1,6 +1,9 @@
 // import_bench says whether the import did what it was asked: a file that is
-// not recognised fails the run, and "kept" names only a file that exists.
+// not recognised fails the run, and "kept" names only a file that exists. It
+// and its floor, limit, build with the pages they are asked for.
+#include "platform/db.h"
 #include "platform/files.h"
+#include "statements/StatementSchema.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +24,9 @@ struct Outcome
     std::string out; // stdout and stderr together
 };
 
-Outcome runImportBench(const std::vector<std::string> &args)
+Outcome runBench(const std::string &program, const std::vector<std::string> &args)
 {
-    const std::string path = std::string(SALDIVO_BINARY_DIR) + "/bench/import_bench";
+    const std::string path = std::string(SALDIVO_BINARY_DIR) + "/bench/" + program;
     std::vector<char *> argv{const_cast<char *>(path.c_str())};
     for (const auto &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -51,6 +54,18 @@ Outcome runImportBench(const std::vector<std::string> &args)
     return o;
 }
 
+Outcome runImportBench(const std::vector<std::string> &args)
+{
+    return runBench("import_bench", args);
+}
+
+std::string pageSize(const fs::path &file)
+{
+    platform::Database db(file);
+    EXPECT_TRUE(db.Connect()) << file;
+    return db.ScalarText("PRAGMA page_size").value_or("");
+}
+
 } // namespace
 
 TEST(ImportBench, ANotRecognisedFileFailsAndNothingIsKept)
@@ -73,4 +88,37 @@ TEST(ImportBench, ANotRecognisedFileFailsAndNothingIsKept)
     EXPECT_NE(good.out.find("kept: " + (dir / "data" / "data.sqlite").string()), std::string::npos)
         << good.out;
     EXPECT_TRUE(fs::exists(dir / "data" / "data.sqlite"));
+}
+
+// The import builds with the program's pages unless asked for others; the
+// floor keeps the 4 KiB pages the imports had, so that what larger pages
+// gain shows against it, and takes others only when asked.
+TEST(ImportBench, TheImportAndItsFloorBuildThePagesTheyAreAskedFor)
+{
+    const fs::path dir = testsupport::home() / "bench-pages";
+    fs::remove_all(dir);
+    const fs::path input = fs::path(SALDIVO_FIXTURES) / "mt940" / "dialect2_ing.940";
+    struct Case
+    {
+        const char *program;
+        std::vector<std::string> pages;
+        const char *kept;
+        std::string expected;
+    } cases[] = {
+        {"import_bench", {}, "data.sqlite", std::to_string(StatementSchema::kPageSize)},
+        {"import_bench", {"--page-size", "16384"}, "data.sqlite", "16384"},
+        {"import_bench", {"--page-size", "4096"}, "data.sqlite", "4096"},
+        {"limit", {}, "limit.sqlite", "4096"},
+        {"limit", {"--page-size", "65536"}, "limit.sqlite", "65536"},
+    };
+    for (const Case &c : cases) {
+        const fs::path keep = dir / (std::string(c.program) + "-" + c.expected);
+        std::vector<std::string> args = c.pages;
+        args.insert(args.end(), {"--keep", keep.string(), input.string()});
+        const Outcome o = runBench(c.program, args);
+        EXPECT_EQ(o.code, 0) << o.out;
+        EXPECT_NE(o.out.find(" page_size=" + c.expected), std::string::npos) << o.out;
+        EXPECT_EQ(pageSize(keep / c.kept), c.expected) << c.program << " " << c.expected;
+    }
+    EXPECT_NE(runBench("import_bench", {"--page-size", "1000", input.string()}).code, 0);
 }

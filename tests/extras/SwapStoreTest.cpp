@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <tuple>
 
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -264,6 +265,39 @@ TEST_F(SwapStoreTest, ChooseReplacesTheDataSetOrDropsAMissingCopy)
     EXPECT_TRUE(SwapStore::Delete(settings.get(), dir, "../evil"));
     EXPECT_EQ(codes(), std::vector<std::string>{"FIRS01"});
     EXPECT_TRUE(fs::exists(dir.parent_path() / "evil.swap"));
+}
+
+// Copies of sets of every page size, the older sets' 4 KiB and the larger
+// pages of the sets the program builds now, swap over one another.
+TEST_F(SwapStoreTest, CopiesOfEveryPageSizeSwapOverEachOther)
+{
+    auto count = [&] {
+        platform::Database db(data);
+        EXPECT_TRUE(db.Connect());
+        return db.ScalarText("SELECT count(*) || ' ' || sum(Amt) FROM Transactions").value_or("");
+    };
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "OLD"}}, 40, "OLD", 4096);
+    const SaveResult old = save("OLD set");
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "NEW"}}, 700, "NEW", 65536);
+    const SaveResult fresh = save("NEW set");
+    testsupport::MakeStatementDatabase(data, {{"IBAN", "SMALL"}}, 3, "SMALL", 512);
+    const SaveResult small = save("SMALL set");
+    ASSERT_EQ(old.status, SaveResult::Saved) << old.error;
+    ASSERT_EQ(fresh.status, SaveResult::Saved) << fresh.error;
+    ASSERT_EQ(small.status, SaveResult::Saved) << small.error;
+    const std::tuple<std::string, std::string, std::string> turns[] = {
+        {old.code, "OLD", "40 820.0"},
+        {fresh.code, "NEW", "700 245350.0"},
+        {old.code, "OLD", "40 820.0"},
+        {small.code, "SMALL", "3 6.0"},
+        {fresh.code, "NEW", "700 245350.0"}};
+    for (const auto &[code, iban, rows] : turns) {
+        SCOPED_TRACE(code);
+        const ChooseResult r = SwapStore::Choose(settings.get(), dir, code, data);
+        ASSERT_EQ(r.status, ChooseResult::Chosen) << r.error;
+        EXPECT_EQ(testsupport::FactOf(data, "IBAN"), iban);
+        EXPECT_EQ(count(), rows);
+    }
 }
 
 TEST_F(SwapStoreTest, ACraftedCopyIsRefusedAndTheDataSetStays)

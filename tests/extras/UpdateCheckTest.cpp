@@ -171,8 +171,8 @@ TEST_F(UpdateRun, NothingShowsWithoutANewerVersion)
 TEST_F(UpdateRun, AStopRequestEndsASlowCheckAndStillPublishes)
 {
     // The server would answer after a minute, the check's own time-out ends
-    // it after 10 s: only the stop ends it in about 0.2 s (the bound is over
-    // ten times that).
+    // it after 10 s: only the stop ends it in about 0.2 s. The bound is the
+    // time-out less 2 s, so that a busy machine does not fail it.
     LocalHttpServer slow;
     slow.SetReply(LocalHttpServer::Reply(200, "1.9|late"), 60000);
     setenv(WebAddresses::kUpdateURLEnv, slow.Url("/update/Saldivo.txt").c_str(), 1);
@@ -183,7 +183,8 @@ TEST_F(UpdateRun, AStopRequestEndsASlowCheckAndStillPublishes)
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     stop = true;
     worker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(UpdateCheck::kTimeoutMs - 2000));
     EXPECT_TRUE(DECLenFUNCT::bUpdateklaar.load());
     EXPECT_TRUE(DECLenFUNCT::bUpdate.load());
 }

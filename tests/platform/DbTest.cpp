@@ -166,6 +166,56 @@ TEST(Db, RemovingADatabaseRemovesItsSideFiles)
         EXPECT_FALSE(fs::exists(p.string() + s)) << s;
 }
 
+// A page size holds only when it comes before the file's first page: asked
+// for at the creation it is the file's for good, and one that SQLite cannot
+// take is refused before any file is made.
+TEST(Db, ANewFileKeepsThePageSizeItWasCreatedWith)
+{
+    const std::pair<int, int> taken[] = {{0, 4096}, {512, 512}, {16384, 16384}, {65536, 65536}};
+    for (const auto &[asked, pages] : taken) {
+        SCOPED_TRACE(asked);
+        fs::path p = freshFile("pages.sqlite");
+        {
+            Database db(p);
+            ASSERT_TRUE(db.CreateDatabaseFile(asked)) << db.ErrorMessage();
+            ASSERT_TRUE(db.Execute("CREATE TABLE t (v TEXT)"));
+            ASSERT_TRUE(db.Execute("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM "
+                                   "k WHERE x < 2000) INSERT INTO t SELECT printf('%0300d', x) "
+                                   "FROM k"));
+        }
+        EXPECT_EQ(fs::file_size(p) % uintmax_t(pages), 0u);
+        Database db(p);
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.ScalarText("PRAGMA page_size").value_or(""), std::to_string(pages));
+        EXPECT_EQ(db.ScalarText("SELECT count(*) FROM t").value_or(""), "2000");
+        EXPECT_EQ(db.ScalarText("PRAGMA integrity_check").value_or(""), "ok");
+        // The page caches are bounded in KiB (a negative count), not in pages
+        // that would hold sixteen times the memory at 64 KiB.
+        EXPECT_EQ(db.ScalarText("PRAGMA cache_size").value_or(""), "-2000");
+        Database outside(p);
+        ASSERT_TRUE(outside.ConnectUntrusted());
+        EXPECT_EQ(outside.ScalarText("PRAGMA cache_size").value_or(""), "-8192");
+    }
+    for (const int refused : {-4096, 256, 1000, 3 << 12, 131072}) {
+        fs::path p = freshFile("refused.sqlite");
+        Database db(p);
+        EXPECT_FALSE(db.CreateDatabaseFile(refused)) << refused;
+        EXPECT_NE(db.ErrorMessage(), "") << refused;
+        EXPECT_FALSE(fs::exists(p)) << refused;
+    }
+    // An encrypted file keeps SQLCipher's pages and its key.
+    fs::path p = freshFile("keyed-pages.sqlite");
+    {
+        Database db(p, "k3y");
+        ASSERT_TRUE(db.CreateDatabaseFile(65536)) << db.ErrorMessage();
+        ASSERT_TRUE(db.Execute("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('x')"));
+    }
+    Database keyed(p, "k3y");
+    ASSERT_TRUE(keyed.Connect()) << keyed.ErrorMessage();
+    EXPECT_EQ(keyed.ScalarText("SELECT v FROM t").value_or(""), "x");
+    EXPECT_EQ(keyed.ScalarText("PRAGMA cipher_page_size").value_or(""), "4096");
+}
+
 TEST(Db, TheEngineIsSqlCipher4WithSqlite346OrNewer)
 {
     Database db(freshFile("version.sqlite"));

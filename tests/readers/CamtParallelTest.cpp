@@ -636,3 +636,83 @@ TEST(CamtParallel, DamagedDocumentsStoreAndReportWhatTheSerialReaderDoes)
     // Damage inside a text leaves some of them whole, and those stay in pieces.
     EXPECT_GT(inPieces, 0u);
 }
+
+TEST(CamtParallel, ParsingThreadsFollowTheCoresTheMachineLeavesFree)
+{
+    using Load = platform::ProcessorLoad;
+    const struct
+    {
+        unsigned cores;
+        Load load;
+        size_t threads;
+    } cases[] = {
+        // A quiet machine: a thread for every core but the inserting one's, at most six.
+        {15, {1, 0.3}, 6},
+        {64, {1, 0.0}, 6},
+        {8, {1, 0.0}, 6},
+        {6, {1, 0.0}, 5},
+        {4, {1, 0.1}, 3},
+        // Others' work takes its cores; at least three threads where the machine is full.
+        {15, {10, 9.0}, 5},
+        {15, {11, 10.4}, 4},
+        {15, {12, 11.2}, 3},
+        {15, {40, 38.0}, 3},
+        {8, {3, 2.0}, 5},
+        {8, {4, 3.0}, 4},
+        {8, {8, 7.5}, 3},
+        {4, {5, 4.0}, 3},
+        // A burst now that the last minute did not see, or this program's own
+        // work of a minute ago, takes no core.
+        {8, {9, 0.4}, 6},
+        {8, {1, 6.8}, 6},
+        // What is known counts; nothing known: the machine is free.
+        {8, {std::nullopt, std::nullopt}, 6},
+        {8, {5, std::nullopt}, 3},
+        {8, {std::nullopt, 2.6}, 4},
+        {15, {0, 0.0}, 6},
+        // Never more threads than the cores but one, and always one.
+        {3, {1, 0.0}, 2},
+        {3, {6, 5.0}, 2},
+        {2, {1, 0.0}, 1},
+        {1, {1, 0.0}, 1},
+        {0, {std::nullopt, std::nullopt}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.cores) + " cores, " +
+                     (c.load.runnable ? std::to_string(*c.load.runnable) : "?") + " running, " +
+                     (c.load.lastMinute ? std::to_string(*c.load.lastMinute) : "?") + " load");
+        EXPECT_EQ(readers::CamtParsingThreads(c.cores, c.load), c.threads);
+    }
+}
+
+namespace {
+// A generated document of most of size bytes, blanks after its end to the size.
+std::string GeneratedOfSize(size_t size, unsigned seed)
+{
+    std::string document;
+    for (int entries = int(size / 300) + 1; document.empty() || document.size() > size;
+         entries = entries * 9 / 10)
+        document = Generated(entries, seed);
+    document.resize(size, ' ');
+    return document;
+}
+} // namespace
+
+TEST(CamtParallel, FilesAtTheSizeWherePiecesStartStoreWhatTheSerialReaderStores)
+{
+    const readers::CamtReading reading = readers::CurrentCamtReading();
+    for (const int64_t size :
+         {readers::kCamtPiecesFrom - 1, readers::kCamtPiecesFrom, readers::kCamtPiecesFrom + 1}) {
+        SCOPED_TRACE(size);
+        // On one core too: a thread count asked for reads in pieces.
+        readers::SetCamtReading({2, readers::kCamtPiecesFrom});
+        EXPECT_EQ(readers::CamtReadInPieces(size), size >= readers::kCamtPiecesFrom);
+        const fs::path file = WriteFile("edge.xml", GeneratedOfSize(size_t(size), 11));
+        const Outcome serial = Import("serial", &readers::ReadCAMT053Serial, {file});
+        const Outcome read = Import("read", &readers::ReadCAMT053, {file});
+        EXPECT_EQ(read.dump, serial.dump);
+        EXPECT_EQ(read.state, serial.state);
+        EXPECT_TRUE(CAMTMT940::sERROR.Empty()) << CAMTMT940::sERROR.Get();
+    }
+    readers::SetCamtReading(reading);
+}

@@ -172,6 +172,72 @@ TEST_F(DatabaseTransferTest, ReplaceWithStoppedAnywhereLeavesTheDataSetAsItWas)
         }
 }
 
+namespace {
+// Every value of the statement tables with its type, in row order.
+std::string contents(const fs::path &file)
+{
+    platform::Database db(file);
+    EXPECT_TRUE(db.Connect()) << db.ErrorMessage();
+    std::string out;
+    for (const char *table : {"Generiek", "Transactions", "Balansen"}) {
+        platform::Statement st =
+            db.Prepare(std::string("SELECT * FROM ") + table + " ORDER BY rowid");
+        while (st.Step()) {
+            out += table;
+            for (int c = 0; c < st.ColumnCount(); ++c)
+                out += "|" + (st.ColumnIsNull(c) ? std::string("NULL") : st.ColumnText(c));
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+std::string pageSize(const fs::path &file)
+{
+    platform::Database db(file);
+    EXPECT_TRUE(db.Connect()) << db.ErrorMessage();
+    return db.ScalarText("PRAGMA page_size").value_or("");
+}
+} // namespace
+
+// A set of any page size goes out as itself and comes back over a loaded set
+// of any other: the copy attaches the one to the other.
+TEST_F(DatabaseTransferTest, SetsOfAnyPageSizeGoOutAndComeBackOverEachOther)
+{
+    const std::pair<int, int> cases[] = {
+        {4096, 65536}, {65536, 4096}, {512, 65536}, {65536, 65536}, {16384, 512}};
+    const fs::path source = dir / "source.sqlite", copy = dir / "copy.swap";
+    for (const auto &[loaded, chosen] : cases) {
+        SCOPED_TRACE(std::to_string(chosen) + " over " + std::to_string(loaded));
+        for (const fs::path &p : {data, source, copy})
+            platform::RemoveDatabaseFiles(p);
+        testsupport::MakeStatementDatabase(data, {{"IBAN", "NL01OLD"}}, 3, "NL01OLD", loaded);
+        testsupport::MakeStatementDatabase(source, {{"IBAN", "NL02NEW"}}, 3000, "NL02NEW", chosen);
+        {
+            // Values that need overflow pages at every size.
+            platform::Database db(source);
+            ASSERT_TRUE(db.Connect());
+            ASSERT_TRUE(db.Execute("UPDATE Transactions SET Ustrd = printf('%.*c', rowid * 37, "
+                                   "'u') WHERE rowid % 100 = 0"));
+            ASSERT_TRUE(db.Execute("INSERT INTO Balansen (StmtIBAN, Tp, Amt) VALUES ('NL02NEW', "
+                                   "'CLBD', 12.5)"));
+        }
+        ASSERT_EQ(pageSize(source), std::to_string(chosen));
+        const std::string expected = contents(source);
+
+        ASSERT_TRUE(DatabaseTransfer::CopyOut(source, copy).Ok());
+        EXPECT_EQ(read(copy), read(source));
+        const Result r = DatabaseTransfer::ReplaceWith(copy, data);
+        ASSERT_TRUE(r.Ok()) << r.error;
+        EXPECT_EQ(contents(data), expected);
+        EXPECT_EQ(pageSize(data), std::to_string(StatementSchema::kPageSize))
+            << "the restored set is written as the program writes its sets";
+        platform::Database db(data);
+        ASSERT_TRUE(db.Connect());
+        EXPECT_EQ(db.ScalarText("PRAGMA integrity_check").value_or(""), "ok");
+    }
+}
+
 TEST_F(DatabaseTransferTest, RemoveTakesTheSideFilesAlong)
 {
     testsupport::MakeStatementDatabase(data, {});

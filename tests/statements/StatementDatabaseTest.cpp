@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "statements/CAMTMT940.h"
 #include "statements/RowInserter.h"
+#include "statements/StatementSchema.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,42 @@ TEST(CreateDatabase, AddsOnlyTheMissingTables)
     EXPECT_EQ(db.ScalarText("SELECT count(*) FROM sqlite_master WHERE type='table'"), "3");
     EXPECT_EQ(columns(db, "Generiek").size(), 3u); // the existing table is kept as it was
     EXPECT_EQ(db.ScalarText("SELECT info FROM Generiek"), "v");
+}
+
+// A new file gets the pages chosen for the build before its first page is
+// written; a file that exists keeps the pages it has.
+TEST(CreateDatabase, ANewFileHasTheBuildsPagesAndAnOldOneKeepsItsOwn)
+{
+    auto pages = [](const fs::path &file) {
+        platform::Database db(file);
+        EXPECT_TRUE(db.Connect());
+        return db.ScalarText("PRAGMA page_size").value_or("");
+    };
+    const fs::path made = freshFolder("pages") / "data.sqlite";
+    ASSERT_TRUE(CAMTMT940::CreateDatabase(platform::FolderItem(made)));
+    EXPECT_EQ(pages(made), "65536");
+    EXPECT_EQ(CAMTMT940::BuildPageSize(), StatementSchema::kPageSize);
+
+    const int own = CAMTMT940::BuildPageSize();
+    CAMTMT940::SetBuildPageSize(16384);
+    const fs::path chosen = freshFolder("pages-chosen") / "data.sqlite";
+    const bool created = CAMTMT940::CreateDatabase(platform::FolderItem(chosen));
+    CAMTMT940::SetBuildPageSize(own);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(pages(chosen), "16384");
+
+    const fs::path old = freshFolder("pages-old") / "data.sqlite";
+    fs::create_directories(old.parent_path());
+    {
+        platform::Database db(old);
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        ASSERT_TRUE(db.Execute(StatementSchema::kCreateGeneriek));
+    }
+    ASSERT_TRUE(CAMTMT940::CreateDatabase(platform::FolderItem(old)));
+    EXPECT_EQ(pages(old), "4096");
+    platform::Database db(old);
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM sqlite_master WHERE type='table'"), "3");
 }
 
 TEST(CreateDatabase, ReportsAFileThatCannotBeCreated)

@@ -28,9 +28,9 @@ fs::path UseFreshDataFolder(const std::string &name)
 }
 
 void MakeStatementDatabase(const fs::path &file, const Facts &facts, int rows,
-                           const std::string &account)
+                           const std::string &account, int pageSize)
 {
-    StatementDbBuilder db(file);
+    StatementDbBuilder db(file, pageSize);
     // Facts go in as given: a key held twice stays twice.
     for (const auto &[key, value] : facts)
         db.Db().Execute("INSERT INTO Generiek (veld, info) VALUES (?, ?)", {key, value});

@@ -8,10 +8,11 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-StatementDbBuilder::StatementDbBuilder(fs::path file) : file_(std::move(file)), db_(file_)
+StatementDbBuilder::StatementDbBuilder(fs::path file, int pageSize)
+    : file_(std::move(file)), db_(file_)
 {
     platform::RemoveDatabaseFiles(file_);
-    if (!db_.CreateDatabaseFile())
+    if (!db_.CreateDatabaseFile(pageSize))
         throw std::runtime_error("cannot create " + file_.string() + ": " + db_.ErrorMessage());
     for (std::string_view ddl :
          {StatementSchema::kCreateGeneriek, std::string_view(StatementSchema::CreateTransactions()),

@@ -26,7 +26,9 @@ class StatementDbBuilder
 {
   public:
     // Creates the file with the three tables; an existing file is replaced.
-    explicit StatementDbBuilder(std::filesystem::path file);
+    // Its pages are of pageSize bytes, or SQLite's default of 4,096 (the size
+    // of every file written before the program chose its own) for 0.
+    explicit StatementDbBuilder(std::filesystem::path file, int pageSize = 0);
 
     // Appends rows to Transactions; columns not named stay NULL. Throws when a
     // row has another number of cells than there are columns.

@@ -1,0 +1,43 @@
+// The cents of a transaction detail's amount read at once against the
+// general reading of amounts.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "readers/CamtCents.h"
+
+TEST(CamtCents, AmountsReadAtOnceGiveTheCentsOfTheGeneralReading)
+{
+    // Every text of up to six of these characters, then long ones.
+    const std::string alphabet = "0159.,+- a";
+    std::string text;
+    const auto expectSame = [](const std::string &t) {
+        ASSERT_EQ(readers::CamtCents(t), readers::CamtCentsPlain(t)) << "\"" << t << "\"";
+    };
+    for (size_t length = 0; length <= 6; ++length) {
+        std::vector<size_t> at(length, 0);
+        for (;;) {
+            text.assign(length, ' ');
+            for (size_t k = 0; k < length; ++k)
+                text[k] = alphabet[at[k]];
+            expectSame(text);
+            size_t k = 0;
+            while (k < length && ++at[k] == alphabet.size())
+                at[k++] = 0;
+            if (k == length)
+                break;
+        }
+    }
+    std::mt19937 random(13);
+    for (int round = 0; round < 200000; ++round) {
+        text.assign(size_t(random() % 32), '0');
+        for (char &c : text)
+            c = random() % 8 == 0 ? '.' : char('0' + random() % 10);
+        if (round % 3 == 0)
+            text.insert(0, std::string(random() % 20, '0'));
+        expectSame(text);
+    }
+    EXPECT_EQ(readers::CamtCents("1234.565"), 123457);
+    EXPECT_EQ(readers::CamtCents("999999999999999.99"), 99999999999999999);
+}
