@@ -12,7 +12,8 @@
 // (default 3); each line prints the medians of their times and ratio=, the
 // median of the per-pair ratios, then peak_MB= (the largest RssAnon sampled
 // while the export ran: SQLite maps its sort files, so the resident size
-// would count them) and the same figures in CPU seconds. "all" runs XHTML,
+// would count them), the same figures in CPU seconds (user and system) and
+// the system's share of each side's CPU seconds alone. "all" runs XHTML,
 // OFX, MT940 of banks 1 and 3 and camt.053 of banks 1 and 3 in turn. Exits 1
 // when an export reports an error. With --tree the camt.053 document tree of
 // the data set is built once and its anonymous memory per row printed

@@ -345,18 +345,27 @@ BinaryOutputStream::~BinaryOutputStream()
         ::close(fd_);
 }
 
-void BinaryOutputStream::flushBuffer()
+void BinaryOutputStream::writeAll(std::string_view bytes)
 {
     size_t off = 0;
-    while (off < buf_.size()) {
-        ssize_t w = ::write(fd_, buf_.data() + off, buf_.size() - off);
+    while (off < bytes.size()) {
+        ssize_t w = ::write(fd_, bytes.data() + off, bytes.size() - off);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            buf_.clear();
             throw IOException(errnoText("Cannot write", path_), errno);
         }
         off += size_t(w);
+    }
+}
+
+void BinaryOutputStream::flushBuffer()
+{
+    try {
+        writeAll(buf_);
+    } catch (...) {
+        buf_.clear();
+        throw;
     }
     buf_.clear();
 }
@@ -368,9 +377,9 @@ void BinaryOutputStream::Write(std::string_view bytes)
     written_ += bytes.size();
     if (buf_.size() + bytes.size() > (1 << 16)) {
         flushBuffer();
+        // A large piece goes out as it is, without a copy.
         if (bytes.size() > (1 << 16)) {
-            buf_.assign(bytes);
-            flushBuffer();
+            writeAll(bytes);
             return;
         }
     }

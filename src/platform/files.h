@@ -133,6 +133,7 @@ class BinaryOutputStream
     uint64_t Position() const { return written_; }
 
   private:
+    void writeAll(std::string_view bytes);
     void flushBuffer();
     int fd_ = -1;
     std::string buf_;

@@ -105,17 +105,8 @@ int YearOf(std::string_view date)
     return ReadDate(date, y, m, d) ? y : -1;
 }
 
-bool YearOutside(std::string_view date, int first, int last)
+bool YearOfDateOutside(std::string_view date, int first, int last)
 {
-    // A date's year is its first four digits: one within the range is
-    // enough, whatever follows them.
-    if (date.size() >= 4) {
-        const unsigned a = unsigned(date[0]) - '0', b = unsigned(date[1]) - '0',
-                       c = unsigned(date[2]) - '0', d = unsigned(date[3]) - '0';
-        const int year = int(a * 1000 + b * 100 + c * 10 + d);
-        if (a <= 9 && b <= 9 && c <= 9 && d <= 9 && year >= first && year <= last)
-            return false;
-    }
     const int year = YearOf(date);
     return year >= 0 && (year < first || year > last);
 }

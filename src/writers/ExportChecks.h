@@ -54,7 +54,19 @@ std::string CutToCharacters(std::string_view text, size_t limit);
 // The year of a date "yyyy-mm-dd"; -1 for a text that is not a date.
 int YearOf(std::string_view date);
 // Whether date is a date whose year lies outside first to last; a text that
-// is not a date has no year to refuse.
-bool YearOutside(std::string_view date, int first, int last);
+// is not a date has no year to refuse. Run for every entry: a date's year is
+// its first four digits, and one within the range is enough, whatever follows.
+bool YearOfDateOutside(std::string_view date, int first, int last);
+inline bool YearOutside(std::string_view date, int first, int last)
+{
+    if (date.size() >= 4) {
+        const unsigned a = unsigned(date[0]) - '0', b = unsigned(date[1]) - '0',
+                       c = unsigned(date[2]) - '0', d = unsigned(date[3]) - '0';
+        const int year = int(a * 1000 + b * 100 + c * 10 + d);
+        if (a <= 9 && b <= 9 && c <= 9 && d <= 9 && year >= first && year <= last)
+            return false;
+    }
+    return YearOfDateOutside(date, first, last);
+}
 
 } // namespace writers

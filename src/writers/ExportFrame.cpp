@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -256,9 +257,11 @@ struct Batch
         std::shared_ptr<const ExportStatement> statement;
         size_t first = 0, count = 0;
         bool begins = false, ends = false;
+        // Set: a statement without entries, and nothing else.
+        std::shared_ptr<const QuietStatement> quiet;
     };
     std::vector<ExportRow> rows;
-    size_t used = 0, bytes = 0;
+    size_t used = 0, bytes = 0, quiet = 0;
     std::vector<Stretch> stretches;
 
     ExportRow &Slot()
@@ -269,7 +272,7 @@ struct Batch
     }
     void Clear()
     {
-        used = bytes = 0;
+        used = bytes = quiet = 0;
         stretches.clear();
     }
 };
@@ -379,6 +382,11 @@ class WritingThread
     void write(const Batch &b)
     {
         for (const Batch::Stretch &s : b.stretches) {
+            if (s.quiet) {
+                writer_.Quiet(out_, *s.quiet);
+                CAMTMT940::Checkpoint();
+                continue;
+            }
             const ExportStatement &statement = *s.statement;
             if (s.begins)
                 writer_.Begin(out_, statement, b.rows[s.first]);
@@ -444,13 +452,16 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     // second thread, while this one sorts. Where the statements look long
     // (more rows than opening balances can account for in batches) the
     // look-ahead starts there too, so its sort runs beside this one's.
+    // Without a date filter the writer may take the statements without
+    // entries from here: the balances the tally reads tell them.
+    const bool quiet = writer.WantsQuiet();
     struct Counted
     {
-        int64_t rows = 0;
+        int64_t rows = 0, withBalances = 0;
         std::unique_ptr<StatementPlan> plan;
     };
     std::future<Counted> counting =
-        std::async(std::launch::async, [file = database.Path(), where, filter, totals] {
+        std::async(std::launch::async, [file = database.Path(), where, filter, totals, quiet] {
             platform::Database other(file);
             if (!other.Connect())
                 throw platform::DatabaseException(other.ErrorMessage());
@@ -464,6 +475,8 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
                               AccountCondition(filter.accounts));
             BindAccounts(openings, filter.accounts);
             const int64_t statements = openings.Step() ? openings.ColumnInt(0) : 0;
+            if (quiet)
+                c.withBalances = CountStatementsWithBalances(other, filter.accounts);
             if (totals == StatementTotals::Ahead ||
                 c.rows > int64_t(kBatchRows) * std::max<int64_t>(statements, 1))
                 c.plan = std::make_unique<StatementPlan>(file, filter);
@@ -492,6 +505,14 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     auto batch = std::make_unique<Batch>();
     if (have)
         batch->bytes += readRow(rows, layout, amounts, batch->Slot());
+    BalanceSource &balances = tally.Balances();
+    std::optional<QuietStatement> firstQuiet;
+    if (quiet) {
+        QuietStatement q;
+        if (!have && balances.NextQuiet(q))
+            firstQuiet = std::move(q);
+        writer.Statements(counted.withBalances, firstQuiet ? &*firstQuiet : nullptr);
+    }
     writer.First(have ? &batch->rows[0] : nullptr);
     writer.Head(out);
 
@@ -510,6 +531,22 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
     };
     auto keyOf = [](const ExportRow &r) {
         return StatementKey{r.accountNull, r.sequenceNull, r.account, r.sequence, r.sequenceNumber};
+    };
+    // A statement without entries, in the batch in its place; a batch full of
+    // them goes over, the row read after them going on in the next.
+    const BalanceSource::QuietSink emitQuiet = [&](QuietStatement &&q) {
+        Batch::Stretch s;
+        s.quiet = std::make_shared<const QuietStatement>(std::move(q));
+        batch->stretches.push_back(std::move(s));
+        if (++batch->quiet < kBatchRows)
+            return;
+        std::unique_ptr<Batch> next = writing.Take();
+        if (have) {
+            std::swap(next->Slot(), batch->rows[batch->used]);
+            next->bytes = rowBytes;
+        }
+        writing.Give(std::move(batch));
+        batch = std::move(next);
     };
     // Ends the statement being read; next is the row after it, if any.
     auto end = [&](const ExportRow *next) {
@@ -537,6 +574,8 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
                 writing.Give(std::move(batch));
                 batch = std::move(next);
             }
+            if (quiet)
+                balances.Meet(keyOf(batch->rows[batch->used]), emitQuiet);
             const ExportRow &first = batch->rows[batch->used];
             accountNull = first.accountNull;
             sequenceNull = first.sequenceNull;
@@ -589,6 +628,10 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
         end(nullptr);
     if (plan && plan->Next())
         outOfStep();
+    if (firstQuiet)
+        emitQuiet(std::move(*firstQuiet));
+    if (quiet)
+        balances.Rest(emitQuiet);
     writing.Give(std::move(batch));
     writing.Finish();
     writer.Tail(out);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "writers/QuietStatement.h"
 #include "writers/StatementBalance.h"
 
 namespace writers {
@@ -133,9 +134,10 @@ struct ExportColumns
     std::vector<std::string> extra = {}; // further column names, read as text
 };
 
-// What a writer adds to the frame. First and Head run on the caller's
-// thread, then per statement Begin, Row for each of its rows and End, in
-// order, on the writing thread, then Tail on the caller's again: one at a
+// What a writer adds to the frame. Statements, First and Head run on the
+// caller's thread, then per statement Begin, Row for each of its rows and
+// End, and Quiet for each statement without entries, in order, on the
+// writing thread, then Tail on the caller's again: one at a
 // time, so the writer needs no lock of its own; a row lives only for its
 // call. The frame counts each row in CAMTMT940::iBANKcurrent before its Row
 // and calls CAMTMT940::Checkpoint() after it.
@@ -144,6 +146,12 @@ class StatementWriter
   public:
     virtual ~StatementWriter() = default;
     virtual ExportColumns Columns() const = 0;
+    // Whether the frame finds the statements with balances and no entries
+    // (without a date filter) and hands each over with Quiet in its place.
+    virtual bool WantsQuiet() const { return false; }
+    // Before First, where WantsQuiet: how many statements have balances, and
+    // where the main query has no rows the first of them without entries.
+    virtual void Statements(int64_t /*withBalances*/, const QuietStatement * /*first*/) {}
     // The first row of the main query before the head is written (none without rows).
     virtual void First(const ExportRow *) {}
     virtual void Head(ExportOutput &) {}
@@ -154,6 +162,8 @@ class StatementWriter
     virtual void Row(ExportOutput &out, const ExportStatement &statement, const ExportRow &row,
                      int64_t number) = 0;
     virtual void End(ExportOutput &out, const ExportStatement &statement) = 0;
+    // A statement without entries, between the statements of the main query.
+    virtual void Quiet(ExportOutput &, const QuietStatement &) {}
     virtual void Tail(ExportOutput &) {}
 };
 

@@ -113,6 +113,11 @@ template <class T> class LookAhead
     // stays valid while the reader appends); nullptr after the last.
     T *Peek()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!ready_.empty())
+                return &ready_.front();
+        }
         Await([this] { return !ready_.empty(); });
         std::lock_guard<std::mutex> lock(mutex_);
         return ready_.empty() ? nullptr : &ready_.front();

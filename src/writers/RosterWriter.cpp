@@ -10,10 +10,22 @@
 
 namespace writers {
 
+bool gQuietFromRoster = false;
+
 RosterWriter::RosterWriter(const platform::FolderItem &database, bool needsCurrency)
-    : roster_(std::make_unique<StatementRoster>(database.Path(), MainFilter::Current())),
-      needsCurrency_(needsCurrency)
-{}
+    : needsCurrency_(needsCurrency)
+{
+    MainFilter filter = MainFilter::Current();
+    if (filter.hasDates || gQuietFromRoster)
+        roster_ = std::make_unique<StatementRoster>(database.Path(), std::move(filter));
+}
+
+void RosterWriter::Statements(int64_t withBalances, const QuietStatement *first)
+{
+    withBalances_ = withBalances;
+    if (first)
+        firstQuiet_ = *first;
+}
 
 ExportColumns RosterWriter::Columns() const
 {
@@ -37,10 +49,14 @@ ExportRow RosterWriter::quietRow(const ExportStatement &s, int64_t number) const
 
 void RosterWriter::First(const ExportRow *first)
 {
-    roster_->Wait();
-    CAMTMT940::iBANKfileCount = roster_->Statements();
+    if (roster_)
+        roster_->Wait();
+    CAMTMT940::iBANKfileCount = roster_ ? roster_->Statements() : withBalances_;
     CAMTMT940::iBANKfileCurrent = 0;
-    const QuietStatement *quiet = first ? nullptr : roster_->Peek();
+    const QuietStatement *quiet = first         ? nullptr
+                                  : roster_     ? roster_->Peek()
+                                  : firstQuiet_ ? &*firstQuiet_
+                                                : nullptr;
     if (!quiet) {
         Start(first);
         return;
@@ -86,23 +102,33 @@ void RosterWriter::writeQuiet(ExportOutput &out, const ExportRow *before)
             return;
         if (q.unlessWritten && written(q))
             continue;
-        if (q.undated) {
-            ExportNotes::Note(NoteKind::LeftOutStatement, q.account, q.sequence, {});
-            if (CAMTMT940::iBANKfileCount > CAMTMT940::iBANKfileCurrent)
-                --CAMTMT940::iBANKfileCount;
-            continue;
-        }
-        if (!q.refusal.empty())
-            throw platform::RuntimeException(q.refusal);
-        const ExportStatement statement = q.Statement();
-        if (const std::string bad = check(statement); !bad.empty())
-            throw platform::RuntimeException(bad);
-        const ExportRow row = quietRow(statement, q.number);
-        Open(out, statement, row);
-        Close(out, statement);
-        ended(statement);
+        writeOne(out, q);
         CAMTMT940::Checkpoint();
     }
+}
+
+void RosterWriter::writeOne(ExportOutput &out, const QuietStatement &q)
+{
+    if (q.undated) {
+        ExportNotes::Note(NoteKind::LeftOutStatement, q.account, q.sequence, {});
+        if (CAMTMT940::iBANKfileCount > CAMTMT940::iBANKfileCurrent)
+            --CAMTMT940::iBANKfileCount;
+        return;
+    }
+    if (!q.refusal.empty())
+        throw platform::RuntimeException(q.refusal);
+    const ExportStatement statement = q.Statement();
+    if (const std::string bad = check(statement); !bad.empty())
+        throw platform::RuntimeException(bad);
+    const ExportRow row = quietRow(statement, q.number);
+    Open(out, statement, row);
+    Close(out, statement);
+    ended(statement);
+}
+
+void RosterWriter::Quiet(ExportOutput &out, const QuietStatement &q)
+{
+    writeOne(out, q);
 }
 
 bool RosterWriter::written(const QuietStatement &q) const
@@ -117,17 +143,21 @@ bool RosterWriter::written(const QuietStatement &q) const
 
 void RosterWriter::Begin(ExportOutput &out, const ExportStatement &s, const ExportRow &first)
 {
-    writeQuiet(out, &first);
-    const bool null = first.accountNull || first.sequenceNull;
-    if (!runOpen_ || null != runNull_ || first.account != runAccount_ ||
-        first.sequenceNumber != runNumber_) {
-        runOpen_ = true;
-        runNull_ = null;
-        runAccount_.assign(first.account);
-        runNumber_ = first.sequenceNumber;
-        runSequences_.clear();
+    // The run tells the roster's listed statements written; the frame hands
+    // over only those without entries.
+    if (roster_) {
+        writeQuiet(out, &first);
+        const bool null = first.accountNull || first.sequenceNull;
+        if (!runOpen_ || null != runNull_ || first.account != runAccount_ ||
+            first.sequenceNumber != runNumber_) {
+            runOpen_ = true;
+            runNull_ = null;
+            runAccount_.assign(first.account);
+            runNumber_ = first.sequenceNumber;
+            runSequences_.clear();
+        }
+        runSequences_.push_back(s.sequence);
     }
-    runSequences_.push_back(s.sequence);
     // A balance out of reach may come of an amount out of reach: that one is
     // named first, by its row.
     badBalance_ = check(s);
@@ -155,7 +185,8 @@ void RosterWriter::End(ExportOutput &out, const ExportStatement &s)
 
 void RosterWriter::Tail(ExportOutput &out)
 {
-    writeQuiet(out, nullptr);
+    if (roster_)
+        writeQuiet(out, nullptr);
     Finish(out);
 }
 

@@ -7,6 +7,7 @@
 // and notes each statement whose opening plus entries is not its closing.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@
 
 namespace writers {
 
+// Tests: without a date filter too, the statements without entries from the
+// roster's thread, which lists every statement with balances, as the
+// writers once took them.
+extern bool gQuietFromRoster;
+
 class RosterWriter : public StatementWriter
 {
   public:
@@ -23,11 +29,14 @@ class RosterWriter : public StatementWriter
     RosterWriter(const platform::FolderItem &database, bool needsCurrency);
 
     ExportColumns Columns() const final;
+    bool WantsQuiet() const final { return !roster_; }
+    void Statements(int64_t withBalances, const QuietStatement *first) final;
     void First(const ExportRow *first) final;
     void Begin(ExportOutput &out, const ExportStatement &statement, const ExportRow &first) final;
     void Row(ExportOutput &out, const ExportStatement &statement, const ExportRow &row,
              int64_t number) final;
     void End(ExportOutput &out, const ExportStatement &statement) final;
+    void Quiet(ExportOutput &out, const QuietStatement &quiet) final;
     void Tail(ExportOutput &out) final;
 
   protected:
@@ -51,11 +60,15 @@ class RosterWriter : public StatementWriter
     // The refusal of a balance no format holds; empty when both fit.
     std::string check(const ExportStatement &s) const;
     void writeQuiet(ExportOutput &out, const ExportRow *before);
+    void writeOne(ExportOutput &out, const QuietStatement &q);
     void ended(const ExportStatement &s);
     // Whether the main query has written this statement with balances.
     bool written(const QuietStatement &q) const;
 
+    // Under a date filter; without one the frame hands the statements over.
     std::unique_ptr<StatementRoster> roster_;
+    int64_t withBalances_ = 0;
+    std::optional<QuietStatement> firstQuiet_;
     bool needsCurrency_;
     mutable size_t extras_ = 0; // the format's own extra columns
     std::string badBalance_;    // of the statement being written

@@ -95,7 +95,7 @@ BalanceSource::BalanceSource(platform::Database &db, const MainFilter &filter)
                            kBalanceSignedCents + ", Ccy, " + StoredAmountFaultSql("Amt", false) +
                            " FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND StmtIBAN IS "
                            "NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
-                           accountsSql_ + " ORDER BY StmtIBAN, n");
+                           accountsSql_ + " ORDER BY StmtIBAN, n, StmtElctrncSeqNb, rowid");
     BindAccounts(balances_, accounts_);
     haveBalance_ = balances_.Step();
 }
@@ -112,6 +112,10 @@ bool BalanceSource::seek(platform::Statement &st, bool &have, std::string_view a
 
 void BalanceSource::BeginRun(std::string_view account, int64_t number)
 {
+    if (runOpen_ && account == runAccount_ && number == runNumber_)
+        return;
+    runOpen_ = true;
+    runMet_.clear();
     runAccount_.assign(account);
     runNumber_ = number;
     runBalances_.clear();
@@ -132,6 +136,96 @@ void BalanceSource::BeginRun(std::string_view account, int64_t number)
         runBalances_.push_back(std::move(b));
         haveBalance_ = balances_.Step();
     } while (haveBalance_ && compareKey(balances_, account, number) == 0);
+}
+
+QuietStatement BalanceSource::readQuiet()
+{
+    const std::string account(balances_.ColumnView(0)), sequence(balances_.ColumnView(2));
+    const int64_t number = balances_.ColumnInt(1);
+    std::vector<StoredBalance> rows;
+    do {
+        StoredBalance &b = rows.emplace_back();
+        b.tp = balances_.ColumnText(3);
+        b.date = balances_.ColumnText(5);
+        b.rowid = balances_.ColumnInt(6);
+        b.cents = balances_.ColumnInt(7);
+        b.currency = balances_.ColumnText(8);
+        b.fault = balances_.ColumnText(9);
+        haveBalance_ = balances_.Step();
+        CAMTMT940::Checkpoint();
+    } while (haveBalance_ && balances_.ColumnView(0) == account &&
+             balances_.ColumnView(2) == sequence);
+    static const MainFilter noDates;
+    return *QuietStatementOf(account, sequence, number, rows, noDates);
+}
+
+void BalanceSource::endRun(const QuietSink &sink)
+{
+    if (!runOpen_)
+        return;
+    runOpen_ = false;
+    // The run's rows come by sequence text, then rowid.
+    for (size_t from = 0; from < runBalances_.size();) {
+        const std::string &sequence = runBalances_[from].sequence;
+        size_t to = from;
+        while (to < runBalances_.size() && runBalances_[to].sequence == sequence)
+            ++to;
+        if (std::find(runMet_.begin(), runMet_.end(), sequence) == runMet_.end()) {
+            std::vector<StoredBalance> rows;
+            for (size_t k = from; k < to; ++k) {
+                const BalanceRow &r = runBalances_[k];
+                StoredBalance &b = rows.emplace_back();
+                b.tp = r.tp;
+                b.date = r.date;
+                b.currency = r.currency;
+                b.fault = r.fault;
+                b.rowid = r.rowid;
+                b.cents = r.signedCents;
+            }
+            static const MainFilter noDates;
+            sink(*QuietStatementOf(runAccount_, sequence, runNumber_, rows, noDates));
+        }
+        from = to;
+    }
+}
+
+void BalanceSource::Meet(const StatementKey &key, const QuietSink &sink)
+{
+    // Nothing comes before a statement without an account; one without a
+    // sequence number sorts before every number of its account.
+    if (key.accountNull)
+        return;
+    if (!key.sequenceNull && runOpen_ && key.account == runAccount_ && key.number == runNumber_) {
+        if (std::find(runMet_.begin(), runMet_.end(), key.sequence) == runMet_.end())
+            runMet_.emplace_back(key.sequence);
+        return;
+    }
+    endRun(sink);
+    while (haveBalance_) {
+        const int c = balances_.ColumnView(0).compare(key.account);
+        if (c > 0 || (c == 0 && (key.sequenceNull || balances_.ColumnInt(1) >= key.number)))
+            break;
+        sink(readQuiet());
+    }
+    if (key.sequenceNull)
+        return;
+    BeginRun(key.account, key.number);
+    runMet_.emplace_back(key.sequence);
+}
+
+void BalanceSource::Rest(const QuietSink &sink)
+{
+    endRun(sink);
+    while (haveBalance_)
+        sink(readQuiet());
+}
+
+bool BalanceSource::NextQuiet(QuietStatement &quiet)
+{
+    if (!haveBalance_)
+        return false;
+    quiet = readQuiet();
+    return true;
 }
 
 const BalanceSource::BalanceRow *BalanceSource::opening(std::string_view sequence) const

@@ -5,13 +5,14 @@
 // and the sums that the computed balance and the statement totals need.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/db.h"
-
-struct MainFilter;
+#include "statements/MainFilter.h"
+#include "writers/QuietStatement.h"
 
 namespace writers {
 
@@ -30,6 +31,15 @@ double dGetSaldo(const std::string &account, const std::string &sequence, const 
 // BindAccounts binds them from the first parameter on.
 std::string AccountCondition(const std::vector<std::string> &accounts);
 void BindAccounts(platform::Statement &st, const std::vector<std::string> &accounts);
+
+// What tells statements, and the runs of equal account and equal sequence
+// number as an integer that the main query sorts them in, apart.
+struct StatementKey
+{
+    bool accountNull = false, sequenceNull = false;
+    std::string_view account, sequence;
+    int64_t number = 0; // the sequence number as an integer (0 when NULL)
+};
 
 // Credits and debits of a set of rows: how many, and their unsigned cents.
 struct EntryTotals
@@ -56,8 +66,19 @@ class BalanceSource
     BalanceSource(platform::Database &db, const MainFilter &filter);
 
     // Takes the run with this account and integer sequence number; the runs
-    // come in the main query's order.
+    // come in the main query's order. The run already taken stays as it is.
     void BeginRun(std::string_view account, int64_t sequenceNumber);
+
+    // Without a date filter, the statements with balances that the main
+    // query does not meet, each handed to sink in its place in the export's
+    // order: Meet before every statement of the main query, in order, hands
+    // over those that come before it (and takes its run); Rest, after the
+    // last, the others. NextQuiet hands over the first of them alone, for an
+    // export whose main query has no rows.
+    using QuietSink = std::function<void(QuietStatement &&)>;
+    void Meet(const StatementKey &key, const QuietSink &sink);
+    void Rest(const QuietSink &sink);
+    bool NextQuiet(QuietStatement &quiet);
 
     // What the bank stored for the statement with this sequence text of the
     // current run: its opening (the earliest "PRCD", else "OPBD"), its
@@ -111,6 +132,10 @@ class BalanceSource
     // Advances a cursor ordered by account and integer sequence number to the
     // run (account, number); true when it stands on a row of that run.
     static bool seek(platform::Statement &st, bool &have, std::string_view account, int64_t number);
+    // The statements without entries among the rows of the run taken, then no run.
+    void endRun(const QuietSink &sink);
+    // The statement of the balances under the cursor, which are read past.
+    QuietStatement readQuiet();
     void loadDays();
     const BalanceRow *opening(std::string_view sequence) const;
     const TextDays *daysOf(std::string_view sequence) const;
@@ -124,9 +149,12 @@ class BalanceSource
     bool haveBalance_ = false;
     platform::Statement days_;
     bool daysPrepared_ = false, haveDay_ = false;
+    bool runOpen_ = false;
     std::string runAccount_;
     int64_t runNumber_ = 0;
     std::vector<BalanceRow> runBalances_;
+    // The sequence texts of the run that the main query met.
+    std::vector<std::string> runMet_;
     bool runDaysLoaded_ = false;
     std::vector<TextDays> runDays_;
 };

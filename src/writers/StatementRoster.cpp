@@ -1,7 +1,10 @@
 #include "writers/StatementRoster.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -15,17 +18,6 @@
 #include "writers/WriterText.h"
 
 namespace writers {
-
-namespace {
-
-struct BalanceRow
-{
-    std::string tp, date, currency, fault;
-    bool dated = false, amountOk = true;
-    int64_t rowid = 0, cents = 0;
-};
-
-} // namespace
 
 StatementRoster::StatementRoster(std::filesystem::path database, MainFilter filter)
     : database_(std::move(database)), filter_(std::move(filter))
@@ -51,22 +43,6 @@ const QuietStatement *StatementRoster::Peek()
 void StatementRoster::Pop()
 {
     ahead_.Pop();
-}
-
-ExportStatement QuietStatement::Statement() const
-{
-    ExportStatement s;
-    s.account = account;
-    s.sequence = sequence;
-    s.currency = currency;
-    s.firstDay = firstDay;
-    s.lastDay = lastDay;
-    s.lastBookingDate = lastDay;
-    s.openingCents = openingCents;
-    s.closingCents = closingCents;
-    s.openingCurrency = openingCurrency;
-    s.closingCurrency = closingCurrency;
-    return s;
 }
 
 bool StatementRoster::Before(const QuietStatement &q, const ExportRow &first)
@@ -131,14 +107,8 @@ void StatementRoster::read()
         AccountCondition(filter.accounts) +
         " ORDER BY StmtIBAN, CAST(StmtElctrncSeqNb AS INTEGER), StmtElctrncSeqNb, rowid");
     BindAccounts(balances, filter.accounts);
-    if (!filter.hasDates) {
-        platform::Statement count = db.Prepare(
-            "SELECT COUNT(*) FROM (SELECT 1 FROM Balansen WHERE Tp IN ('PRCD','OPBD','CLBD') AND "
-            "StmtIBAN IS NOT NULL AND StmtElctrncSeqNb IS NOT NULL" +
-            AccountCondition(filter.accounts) + " GROUP BY StmtIBAN, StmtElctrncSeqNb)");
-        BindAccounts(count, filter.accounts);
-        statements = count.Step() ? count.ColumnInt(0) : 0;
-    }
+    if (!filter.hasDates)
+        statements = CountStatementsWithBalances(db, filter.accounts);
     ahead_.Tell([&] {
         statements_ = statements;
         counted_ = true;
@@ -147,82 +117,30 @@ void StatementRoster::read()
     bool have = balances.Step();
     // The rows of one statement; kept from statement to statement, so their
     // texts reuse what they hold.
-    std::vector<BalanceRow> rows;
+    std::vector<StoredBalance> rows;
+    std::string account, sequence;
     while (have) {
-        QuietStatement q;
-        q.account = balances.ColumnText(0);
-        q.sequence = balances.ColumnText(1);
-        q.number = balances.ColumnInt(2);
+        account.assign(balances.ColumnView(0));
+        sequence.assign(balances.ColumnView(1));
+        const int64_t number = balances.ColumnInt(2);
         size_t used = 0;
         do {
             if (rows.size() == used)
                 rows.emplace_back();
-            BalanceRow &b = rows[used++];
+            StoredBalance &b = rows[used++];
             b.tp.assign(balances.ColumnView(3));
             b.date.assign(balances.ColumnView(4));
-            int y, m, d;
-            b.dated = ReadDate(b.date, y, m, d);
-            if (b.dated)
-                b.date = NormalDate(b.date);
             b.currency.assign(balances.ColumnView(5));
             b.rowid = balances.ColumnInt(6);
             b.cents = balances.ColumnInt(7);
             b.fault.assign(balances.ColumnView(8));
-            b.amountOk = b.fault.empty();
             have = balances.Step();
-        } while (have && balances.ColumnView(0) == q.account &&
-                 balances.ColumnView(1) == q.sequence);
-        if (filter.hasDates && withEntries.count({q.account, q.sequence}))
+        } while (have && balances.ColumnView(0) == account && balances.ColumnView(1) == sequence);
+        if (filter.hasDates && withEntries.count({account, sequence}))
             continue;
-        q.unlessWritten = !filter.hasDates;
-
-        const BalanceRow *opening = nullptr, *closing = nullptr;
-        const std::string *firstDate = nullptr, *lastDate = nullptr;
-        const std::string *currency = nullptr;
-        for (size_t k = 0; k < used; ++k) {
-            const BalanceRow &b = rows[k];
-            if (b.dated) {
-                if (!firstDate || b.date < *firstDate)
-                    firstDate = &b.date;
-                if (!lastDate || b.date > *lastDate)
-                    lastDate = &b.date;
-            }
-            if (!currency || currency->empty())
-                currency = &b.currency;
-            const auto order = [](const BalanceRow &r) {
-                return std::make_tuple(r.tp == "OPBD", r.dated, std::string_view(r.date), r.rowid);
-            };
-            if (b.tp == "CLBD") {
-                if (!closing || std::tie(b.dated, b.date, b.rowid) >=
-                                    std::tie(closing->dated, closing->date, closing->rowid))
-                    closing = &b;
-            } else if (!opening || order(b) < order(*opening)) {
-                opening = &b;
-            }
-        }
-        if (!firstDate) {
-            // Without a day, no date filter holds it.
-            if (filter.hasDates)
-                continue;
-            q.undated = true;
-            ahead_.Give(std::move(q));
-            continue;
-        }
-        q.lastDay = closing && closing->dated ? closing->date : *lastDate;
-        // The opening stands at the end of the day before the statement's first day.
-        q.firstDay =
-            opening && opening->dated ? std::min(DayAfter(opening->date), q.lastDay) : q.lastDay;
-        if (filter.hasDates && (q.lastDay < filter.startDate || q.firstDay > filter.endDate))
-            continue;
-        for (const BalanceRow *b : {opening, closing})
-            if (b && !b->amountOk && q.refusal.empty())
-                q.refusal = StoredAmountRefusal(q.account, q.sequence, b->fault, true);
-        q.openingCents = opening ? opening->cents : closing->cents;
-        q.closingCents = closing ? closing->cents : opening->cents;
-        q.openingCurrency = (opening ? opening : closing)->currency;
-        q.closingCurrency = (closing ? closing : opening)->currency;
-        q.currency = *currency;
-        ahead_.Give(std::move(q));
+        if (std::optional<QuietStatement> q = QuietStatementOf(
+                account, sequence, number, std::span<StoredBalance>(rows.data(), used), filter))
+            ahead_.Give(std::move(*q));
     }
 }
 

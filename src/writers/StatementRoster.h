@@ -3,7 +3,8 @@
 // bank sent with balances and no entries (a quiet day, an account without
 // movements), and how many statements the export writes in all. Read on a
 // thread of its own, which runs at most a few hundred statements ahead of
-// the writer, so what is held does not grow with the data set.
+// the writer, so what is held does not grow with the data set. Under a date
+// filter; without one the export frame finds them as its query passes them.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,28 +12,9 @@
 #include "statements/MainFilter.h"
 #include "writers/ExportFrame.h"
 #include "writers/LookAhead.h"
+#include "writers/QuietStatement.h"
 
 namespace writers {
-
-// A statement with balances and no entries, as a writer writes it.
-// Held for every statement with balances until it is written: lean.
-struct QuietStatement
-{
-    std::string account, sequence, currency, firstDay, lastDay;
-    int64_t number = 0; // its sequence number as an integer, as the export sorts it
-    int64_t openingCents = 0, closingCents = 0;   // the bank's
-    std::string openingCurrency, closingCurrency; // theirs, as stored
-    // The statement as a writer writes it: no entries, its balances and days.
-    ExportStatement Statement() const;
-    // Without a date filter every statement with balances is listed: it is
-    // one without entries only where the main query has not written it.
-    bool unlessWritten = false;
-    // Why the export refuses it when it is written; empty when it may be.
-    std::string refusal;
-    // No balance has a valid date: no format can date it, so the export
-    // leaves it out and names it, and writes the others.
-    bool undated = false;
-};
 
 class StatementRoster
 {

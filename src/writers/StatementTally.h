@@ -20,15 +20,6 @@ struct MainFilter;
 
 namespace writers {
 
-// What tells statements, and the runs of equal account and equal sequence
-// number as an integer that the main query sorts them in, apart.
-struct StatementKey
-{
-    bool accountNull = false, sequenceNull = false;
-    std::string_view account, sequence;
-    int64_t number = 0; // the sequence number as an integer (0 when NULL)
-};
-
 class StatementTally
 {
   public:
@@ -44,6 +35,8 @@ class StatementTally
     std::shared_ptr<ExportStatement> End(const StatementKey *next);
     // How many statements have ended.
     int64_t Ended() const { return ended_; }
+    // The balances it reads, in the main query's order.
+    BalanceSource &Balances() { return balances_; }
 
   private:
     bool inRun(const StatementKey &key) const;

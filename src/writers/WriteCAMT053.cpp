@@ -24,6 +24,8 @@ namespace writers {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // The columns read beyond the frame's own, in this order.
 enum Extra {
     kStmtId,
@@ -341,16 +343,17 @@ class CAMT053Writer : public RosterWriter
     void leaf(int depth, std::string_view tag, std::string_view value)
     {
         std::string &b = begin(depth);
-        b.append("<").append(tag).append(">");
+        b.append("<"sv).append(tag).append(">"sv);
         AppendXMLEscaped(b, value);
-        b.append("</").append(tag).append(">");
+        b.append("</"sv).append(tag).append(">"sv);
         out_->EndLine();
     }
     // <tag>value</tag> for a value this writer made, which needs no escaping.
     void ownLeaf(int depth, std::string_view tag, std::string_view value)
     {
         std::string &b = begin(depth);
-        b.append("<").append(tag).append(">").append(value).append("</").append(tag).append(">");
+        b.append("<"sv).append(tag).append(">"sv).append(value).append("</"sv).append(tag).append(
+            ">"sv);
         out_->EndLine();
     }
     // <tag>n with at least width digits</tag>, then suffix.
@@ -358,12 +361,12 @@ class CAMT053Writer : public RosterWriter
                     std::string_view suffix = {})
     {
         std::string &b = begin(depth);
-        b.append("<").append(tag).append(">");
+        b.append("<"sv).append(tag).append(">"sv);
         char digits[24];
         const int len = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
         if (size_t(len) < width)
             b.append(width - size_t(len), '0');
-        b.append(digits, size_t(len)).append(suffix).append("</").append(tag).append(">");
+        b.append(digits, size_t(len)).append(suffix).append("</"sv).append(tag).append(">"sv);
         out_->EndLine();
     }
     void leafIfAny(int depth, std::string_view tag, std::string_view value)
@@ -374,11 +377,11 @@ class CAMT053Writer : public RosterWriter
     void amount(int depth, int64_t cents, std::string_view currency)
     {
         std::string &b = begin(depth);
-        b.append("<Amt Ccy=\"");
+        b.append("<Amt Ccy=\""sv);
         AppendXMLEscaped(b, currency);
-        b.append("\">");
+        b.append("\">"sv);
         AppendCents(b, cents);
-        b.append("</Amt>");
+        b.append("</Amt>"sv);
         out_->EndLine();
     }
     // An account's Id: its IBAN, or any other identification as Othr/Id.
@@ -415,7 +418,7 @@ class CAMT053Writer : public RosterWriter
     void indicatorLine(int depth, bool credit)
     {
         std::string &b = begin(depth);
-        b.append("<CdtDbtInd>").append(Money::IndicatorText(credit)).append("</CdtDbtInd>");
+        b.append("<CdtDbtInd>"sv).append(Money::IndicatorText(credit)).append("</CdtDbtInd>"sv);
         out_->EndLine();
     }
 
@@ -493,15 +496,15 @@ class CAMT053Writer : public RosterWriter
 
     static std::string lineOf(int depth, std::string_view markup)
     {
-        return std::string(kTabs.substr(0, size_t(depth))).append(markup).append("\r\n");
+        return std::string(kTabs.substr(0, size_t(depth))).append(markup).append("\r\n"sv);
     }
     static std::string openOf(int depth, std::string_view tag)
     {
-        return std::string(kTabs.substr(0, size_t(depth))).append("<").append(tag).append(">");
+        return std::string(kTabs.substr(0, size_t(depth))).append("<"sv).append(tag).append(">"sv);
     }
     static std::string endOf(std::string_view tag)
     {
-        return std::string("</").append(tag).append(">\r\n");
+        return std::string("</").append(tag).append(">\r\n"sv);
     }
 
     void makePieces()
@@ -610,12 +613,12 @@ class CAMT053Writer : public RosterWriter
     {
         if (value.empty())
             return;
-        b.append(kTabs.data(), size_t(depth)).append("<").append(tag).append(">");
+        b.append(kTabs.data(), size_t(depth)).append("<"sv).append(tag).append(">"sv);
         if (value.size() <= limit)
             AppendXMLEscaped(b, value);
         else
             AppendXMLEscaped(b, CutToCharacters(value, limit));
-        b.append("</").append(tag).append(">\r\n");
+        b.append("</"sv).append(tag).append(">\r\n"sv);
     }
 
     // Whether an optional value fits its element; one that does not is left
@@ -648,11 +651,11 @@ class CAMT053Writer : public RosterWriter
         auto proprietary = [&](std::string_view cd, std::string_view issr) {
             if (cd.empty() || !fits(cd, FitsLength(cd, kMax35), "Prtry/Cd"))
                 return;
-            b.append(kTabs.data(), 5).append("<Prtry>\r\n");
+            b.append(kTabs.data(), 5).append("<Prtry>\r\n"sv);
             appendLeafIfAny(b, 6, "Cd", cd);
             if (!issr.empty() && fits(issr, FitsLength(issr, kMax35), "Prtry/Issr"))
                 appendLeafIfAny(b, 6, "Issr", issr);
-            b.append(kTabs.data(), 5).append("</Prtry>\r\n");
+            b.append(kTabs.data(), 5).append("</Prtry>\r\n"sv);
         };
         switch (bank_) {
         case 1:
@@ -681,16 +684,16 @@ class CAMT053Writer : public RosterWriter
                            codeFits(x(kSubFmlyCd), "SubFmlyCd"))) {
                 b.append(p.domainOpen);
                 AppendXMLEscaped(b, x(kDomnCd));
-                b.append("</Cd>\r\n").append(kTabs.data(), 6).append("<Fmly>\r\n");
-                b.append(kTabs.data(), 7).append("<Cd>");
+                b.append("</Cd>\r\n"sv).append(kTabs.data(), 6).append("<Fmly>\r\n"sv);
+                b.append(kTabs.data(), 7).append("<Cd>"sv);
                 AppendXMLEscaped(b, x(kFmlyCd));
-                b.append("</Cd>\r\n").append(kTabs.data(), 7).append("<SubFmlyCd>");
+                b.append("</Cd>\r\n"sv).append(kTabs.data(), 7).append("<SubFmlyCd>"sv);
                 AppendXMLEscaped(b, x(kSubFmlyCd));
-                b.append("</SubFmlyCd>\r\n")
+                b.append("</SubFmlyCd>\r\n"sv)
                     .append(kTabs.data(), 6)
-                    .append("</Fmly>\r\n")
+                    .append("</Fmly>\r\n"sv)
                     .append(kTabs.data(), 5)
-                    .append("</Domn>\r\n");
+                    .append("</Domn>\r\n"sv);
             }
             proprietary(x(kPrtryCd), x(kPrtryIssr));
             break;
@@ -709,14 +712,14 @@ class CAMT053Writer : public RosterWriter
             appendNumber(b, n, bank_ == 1 ? 27 : 17);
             b.append(p.ntryRefEnd);
         } else {
-            b.append(kTabs.data(), 3).append("<Ntry>\r\n");
+            b.append(kTabs.data(), 3).append("<Ntry>\r\n"sv);
             if (bank_ == 99)
                 appendReference(b, 4, "NtryRef", x(kNtryRef));
         }
         // A detail row's amount is its own part of the batch.
         b.append(amountOpen4_);
         AppendCents(b, r.cents);
-        b.append("</Amt>\r\n");
+        b.append("</Amt>\r\n"sv);
         // Only "CRDT" is a credit; every other indicator is written as the debit it counts as.
         b.append(p.cdtDbtInd[credit]);
         AppendXMLDate(b, r.bookingDate);
@@ -750,22 +753,22 @@ class CAMT053Writer : public RosterWriter
         const std::string_view svcr = x(kRefsAcctSvcrRef), e2e = x(kRefsEndToEndId),
                                mandate = x(kRefsMndtId), msg = x(kRefsMsgId);
         if (!svcr.empty() || !e2e.empty() || !mandate.empty()) {
-            b.append(kTabs.data(), 6).append("<Refs>\r\n");
+            b.append(kTabs.data(), 6).append("<Refs>\r\n"sv);
             appendReference(b, 7, "AcctSvcrRef", svcr);
             appendReference(b, 7, "EndToEndId", e2e);
             appendReference(b, 7, "MndtId", mandate);
-            b.append(kTabs.data(), 6).append("</Refs>\r\n");
+            b.append(kTabs.data(), 6).append("</Refs>\r\n"sv);
         } else if (!msg.empty()) {
-            b.append(kTabs.data(), 6).append("<Refs>\r\n");
+            b.append(kTabs.data(), 6).append("<Refs>\r\n"sv);
             appendReference(b, 7, "MsgId", msg);
-            b.append(kTabs.data(), 6).append("</Refs>\r\n");
+            b.append(kTabs.data(), 6).append("</Refs>\r\n"sv);
         }
         // The 001.04 form holds the transaction amount right after the references.
         if (bank_ == 4) {
             b.append(amountOpen6_);
             AppendCents(b, r.cents);
-            b.append("</Amt>\r\n").append(kTabs.data(), 6).append("<CdtDbtInd>");
-            b.append(Money::IndicatorText(credit)).append("</CdtDbtInd>\r\n");
+            b.append("</Amt>\r\n"sv).append(kTabs.data(), 6).append("<CdtDbtInd>"sv);
+            b.append(Money::IndicatorText(credit)).append("</CdtDbtInd>\r\n"sv);
         }
         if (!r.partyName.empty()) {
             // The role is the stored one when it is a role; otherwise a credit's

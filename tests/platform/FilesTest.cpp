@@ -147,6 +147,32 @@ TEST(Files, FailedWriteIsReported)
     EXPECT_THROW(WriteFileBytes("/nonexistent-folder/x", "a"), IOException);
 }
 
+// Pieces of every size around the buffer's, in every order: the file holds
+// them all in order, whether a piece went through the buffer or past it.
+TEST(Files, BinaryOutputKeepsEveryPieceInOrder)
+{
+    const size_t sizes[] = {0, 1, 3, 65535, 65536, 65537, 131072, 200001, 7, 65536, 1, 65537};
+    fs::path d = freshDir("pieces");
+    for (size_t start = 0; start < std::size(sizes); ++start) {
+        const fs::path p = d / ("p" + std::to_string(start));
+        std::string expected;
+        {
+            BinaryOutputStream s(p);
+            for (size_t k = 0; k < std::size(sizes); ++k) {
+                const size_t n = sizes[(start + k) % std::size(sizes)];
+                std::string piece(n, '\0');
+                for (size_t i = 0; i < n; ++i)
+                    piece[i] = char('a' + (i + k) % 26);
+                s.Write(piece);
+                expected += piece;
+                EXPECT_EQ(s.Position(), expected.size());
+            }
+            s.Close();
+        }
+        EXPECT_TRUE(ReadFileBytes(p) == expected) << "from piece " << start;
+    }
+}
+
 TEST(Files, TextInputSplitsEveryLineEnd)
 {
     fs::path d = freshDir("lines");
