@@ -495,14 +495,16 @@ size_t CamtParsingThreads(unsigned cores, const platform::ProcessorLoad &load)
         const double minute = std::floor(*load.lastMinute + 0.5);
         busy = load.runnable ? std::min(busy, minute) : minute;
     }
-    // One of the free cores is the inserting thread's. Fewer than kMinThreads
-    // would leave the inserts waiting for the parse even where the machine
-    // is full, but no more threads than the cores but one.
-    const size_t least =
-        std::min(CamtParallelOptions::kMinThreads, cores > 2 ? size_t(cores) - 1 : size_t(1));
-    const double parsing = double(cores) - busy - 1;
-    return std::clamp<size_t>(parsing >= 1 ? size_t(parsing) : 0, least,
-                              CamtParallelOptions::kMaxThreads);
+    // The inserting thread takes no core of its own: where cores are few the
+    // parse is the bound, and the inserts wait for it much of the time (on
+    // four free cores four parsing threads took 0.87 of the time of three).
+    // Fewer than kMinThreads would leave the inserts waiting for the parse
+    // even where the machine is full, but no more threads than the cores.
+    const size_t all = std::max<size_t>(cores, 1);
+    const size_t least = std::min(CamtParallelOptions::kMinThreads, all);
+    const size_t most = std::min(CamtParallelOptions::kMaxThreads, all);
+    const double parsing = double(cores) - busy;
+    return std::clamp<size_t>(parsing >= 1 ? size_t(parsing) : 0, least, most);
 }
 
 void SetCamtReading(const CamtReading &reading)

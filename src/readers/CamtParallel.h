@@ -34,8 +34,8 @@ struct CamtParallelOptions
 
 // The parsing threads for a read that starts now, on a machine of cores
 // processors with that load: one for each core that the rest of the machine
-// leaves free, but one for the inserting thread, from kMinThreads (or the
-// cores but one, where they are fewer) to kMaxThreads.
+// leaves free, from kMinThreads (or the cores, where they are fewer) to
+// kMaxThreads.
 size_t CamtParsingThreads(unsigned cores, const platform::ProcessorLoad &load);
 
 // What a parallel read did.

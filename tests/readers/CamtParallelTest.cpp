@@ -646,19 +646,21 @@ TEST(CamtParallel, ParsingThreadsFollowTheCoresTheMachineLeavesFree)
         Load load;
         size_t threads;
     } cases[] = {
-        // A quiet machine: a thread for every core but the inserting one's, at most six.
+        // A quiet machine: a thread for every core, at most six.
         {15, {1, 0.3}, 6},
         {64, {1, 0.0}, 6},
         {8, {1, 0.0}, 6},
-        {6, {1, 0.0}, 5},
-        {4, {1, 0.1}, 3},
+        {6, {1, 0.0}, 6},
+        {5, {1, 0.0}, 5},
+        {4, {1, 0.1}, 4},
         // Others' work takes its cores; at least three threads where the machine is full.
-        {15, {10, 9.0}, 5},
-        {15, {11, 10.4}, 4},
-        {15, {12, 11.2}, 3},
+        {15, {10, 9.0}, 6},
+        {15, {11, 10.4}, 5},
+        {15, {12, 11.2}, 4},
+        {15, {13, 12.0}, 3},
         {15, {40, 38.0}, 3},
-        {8, {3, 2.0}, 5},
-        {8, {4, 3.0}, 4},
+        {8, {4, 3.0}, 5},
+        {8, {5, 4.0}, 4},
         {8, {8, 7.5}, 3},
         {4, {5, 4.0}, 3},
         // A burst now that the last minute did not see, or this program's own
@@ -667,13 +669,13 @@ TEST(CamtParallel, ParsingThreadsFollowTheCoresTheMachineLeavesFree)
         {8, {1, 6.8}, 6},
         // What is known counts; nothing known: the machine is free.
         {8, {std::nullopt, std::nullopt}, 6},
-        {8, {5, std::nullopt}, 3},
-        {8, {std::nullopt, 2.6}, 4},
+        {8, {5, std::nullopt}, 4},
+        {8, {std::nullopt, 2.6}, 5},
         {15, {0, 0.0}, 6},
-        // Never more threads than the cores but one, and always one.
-        {3, {1, 0.0}, 2},
-        {3, {6, 5.0}, 2},
-        {2, {1, 0.0}, 1},
+        // Never more threads than the cores, and always one.
+        {3, {1, 0.0}, 3},
+        {3, {6, 5.0}, 3},
+        {2, {1, 0.0}, 2},
         {1, {1, 0.0}, 1},
         {0, {std::nullopt, std::nullopt}, 1},
     };
