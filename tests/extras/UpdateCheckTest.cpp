@@ -170,21 +170,21 @@ TEST_F(UpdateRun, NothingShowsWithoutANewerVersion)
 
 TEST_F(UpdateRun, AStopRequestEndsASlowCheckAndStillPublishes)
 {
-    // The server would answer after a minute, the check's own time-out ends
-    // it after 10 s: only the stop ends it in about 0.2 s. The bound is the
-    // time-out less 2 s, so that a busy machine does not fail it.
+    // Neither the server (it would answer after two hours) nor the check's
+    // own time-out (one hour) can end the call within the test's run: only
+    // the stop can. Without it the join would wait until ctest ends the test.
     LocalHttpServer slow;
-    slow.SetReply(LocalHttpServer::Reply(200, "1.9|late"), 60000);
+    slow.SetReply(LocalHttpServer::Reply(200, "1.9|late"), 2 * 3600 * 1000);
     setenv(WebAddresses::kUpdateURLEnv, slow.Url("/update/Saldivo.txt").c_str(), 1);
-    UpdateCheck::SetTimeoutMs(UpdateCheck::kTimeoutMs);
+    UpdateCheck::SetTimeoutMs(3600 * 1000);
     std::atomic<bool> stop{false};
-    auto start = std::chrono::steady_clock::now();
     std::thread worker([&] { UpdateCheck::RunAndPublish(&stop); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The stop comes once the request is on its way, not before it is made.
+    while (slow.Requests().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop = true;
     worker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start,
-              std::chrono::milliseconds(UpdateCheck::kTimeoutMs - 2000));
+    UpdateCheck::SetTimeoutMs(UpdateCheck::kTimeoutMs);
     EXPECT_TRUE(DECLenFUNCT::bUpdateklaar.load());
     EXPECT_TRUE(DECLenFUNCT::bUpdate.load());
 }
