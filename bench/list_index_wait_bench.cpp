@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ResultWindowBench.h"
 #include "StatementDbGen.h"
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/Fendrix.h"
@@ -132,11 +133,7 @@ int main(int argc, char **argv)
     const fs::path work = keep.empty() ? fs::temp_directory_path() /
                                              ("list_index_wait_bench_" + std::to_string(::getpid()))
                                        : keep;
-    fs::create_directories(work / "home");
-    setenv("HOME", (work / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (work / "home/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (work / "home/.config").c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseHomeIn(work);
     App app(argc, argv);
     platform::SetDialogs(std::make_unique<NoDialogs>());
     Hoofdscherm *main = Hoofdscherm::Instance();

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "PairedRuns.h"
+#include "ResultWindowBench.h"
 #include "StatementDbGen.h"
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/Fendrix.h"
@@ -112,22 +113,6 @@ double topRows(const fs::path &file, const std::string &order, Rows *rows)
     return s;
 }
 
-// Runs action once on the result window the next modal loop shows.
-void whenShown(const std::function<void(ADFWindowDetails *)> &action)
-{
-    auto *timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *w = qobject_cast<ADFWindowDetails *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(w);
-        w->close();
-    });
-    timer->start(0);
-}
-
 struct Click
 {
     double first = 0, whole = 0;
@@ -138,8 +123,7 @@ struct Click
 Click sortClick(const fs::path &folder, const std::vector<int> &before, int column)
 {
     Click out;
-    DECLenFUNCT::fappDATA = platform::FolderItem(folder);
-    whenShown([&](ADFWindowDetails *w) {
+    bench::OpenList(folder, [&](ADFWindowDetails *w) {
         w->ListAllRows();
         for (int c : before)
             w->SortOnColumn(c);
@@ -175,7 +159,6 @@ Click sortClick(const fs::path &folder, const std::vector<int> &before, int colu
                 out.wholeFirst.back().push_back(w->DataSetAdd->Cell(r, col));
         }
     });
-    Hoofdscherm::Instance()->MItoonTransactiesDetails()->trigger();
     return out;
 }
 
@@ -202,11 +185,7 @@ int main(int argc, char **argv)
     const fs::path work =
         keep.empty() ? fs::temp_directory_path() / ("list_sort_bench_" + std::to_string(::getpid()))
                      : keep;
-    fs::create_directories(work / "home");
-    setenv("HOME", (work / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (work / "home/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (work / "home/.config").c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseHomeIn(work);
     App app(argc, argv);
     Hoofdscherm::Instance()->show();
     QApplication::processEvents();

@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 #include "PairedRuns.h"
+#include "ResultWindowBench.h"
 #include "StatementDbGen.h"
 #include "analysis/ADFWindowDetails.h"
 #include "analysis/Fendrix.h"
@@ -56,35 +57,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs action once on the result window the next modal loop shows.
-void whenShown(const std::function<void(ADFWindowDetails *)> &action)
-{
-    auto *timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto *w = qobject_cast<ADFWindowDetails *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(w);
-        w->close();
-    });
-    timer->start(0);
-}
-
-// The menu click and what happens in the window it opens.
-void openList(const fs::path &folder, const std::function<void(ADFWindowDetails *)> &inWindow)
-{
-    DECLenFUNCT::fappDATA = platform::FolderItem(folder);
-    whenShown(inWindow);
-    Hoofdscherm::Instance()->MItoonTransactiesDetails()->trigger();
-}
-
 double firstScreen(const fs::path &folder)
 {
     const auto t0 = std::chrono::steady_clock::now();
     double s = 0;
-    openList(folder, [&](ADFWindowDetails *w) {
+    bench::OpenList(folder, [&](ADFWindowDetails *w) {
         w->LBdetails()->viewport()->repaint();
         s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
@@ -216,11 +193,7 @@ int main(int argc, char **argv)
     const fs::path work = keep.empty() ? fs::temp_directory_path() /
                                              ("result_list_bench_" + std::to_string(::getpid()))
                                        : keep;
-    fs::create_directories(work / "home");
-    setenv("HOME", (work / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (work / "home/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (work / "home/.config").c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseHomeIn(work);
     App app(argc, argv);
     Hoofdscherm::Instance()->show();
     QApplication::processEvents();
@@ -249,7 +222,7 @@ int main(int argc, char **argv)
     std::string counter;
     auto listScroll = [&] {
         double s = 0;
-        openList(big, [&](ADFWindowDetails *w) {
+        bench::OpenList(big, [&](ADFWindowDetails *w) {
             s = scrollToEnd(w->LBdetails(), rows, [w] { return w->iRowShowCount; });
             scrolledMB = std::max(scrolledMB, bench::ResidentMB() - before);
             counter = w->LBnrShows()->text().toStdString();
@@ -272,7 +245,7 @@ int main(int argc, char **argv)
         double sortedPeak = 0, plainPeak = 0;
         auto sortedScreen = [&] {
             double s = 0;
-            openList(big, [&](ADFWindowDetails *w) {
+            bench::OpenList(big, [&](ADFWindowDetails *w) {
                 QApplication::processEvents();
                 const double base = bench::ResidentMB();
                 bench::ResetPeak();
@@ -352,7 +325,7 @@ int main(int argc, char **argv)
         double peak = 0, text = 0;
         for (int i = 0; i < std::min(pairs, 3); ++i) {
             QGuiApplication::clipboard()->clear();
-            openList(wide, [&](ADFWindowDetails *w) {
+            bench::OpenList(wide, [&](ADFWindowDetails *w) {
                 scrollToEnd(w->LBdetails(), wideRows, [w] { return w->iRowShowCount; });
                 QApplication::processEvents();
                 const double at = bench::ResidentMB();
