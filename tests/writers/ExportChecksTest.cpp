@@ -23,6 +23,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A database file of that name that does not exist yet.
+fs::path freshFile(const std::string &name)
+{
+    const fs::path dir = testsupport::home() / "export-checks";
+    fs::create_directories(dir);
+    fs::remove(dir / name);
+    return dir / name;
+}
+
 // The fault of an amount as one CASE, every test in turn.
 std::string plainFaultSql(const std::string &amount, bool nullIsZero)
 {
@@ -160,11 +169,7 @@ void bindValue(platform::Statement &st, int index, const Value &v)
 
 TEST(ExportChecks, AmountFaultMatchesItsPlainFormForEveryKindOfValue)
 {
-    const fs::path dir = testsupport::home() / "export-checks";
-    fs::create_directories(dir);
-    const fs::path file = dir / "amounts.sqlite";
-    fs::remove(file);
-    platform::Database db(file);
+    platform::Database db(freshFile("amounts.sqlite"));
     ASSERT_TRUE(db.CreateDatabaseFile()) << db.ErrorMessage();
     // The same value in a column of each affinity, and as the chosen amount
     // of a row with details and of one without.
@@ -221,11 +226,7 @@ TEST(ExportChecks, AmountFaultMatchesItsPlainFormForEveryKindOfValue)
 // half cents with their neighbours, integers, and the edges of the range.
 TEST(ExportChecks, CentsInReachMatchSqlRounding)
 {
-    const fs::path dir = testsupport::home() / "export-checks";
-    fs::create_directories(dir);
-    const fs::path file = dir / "cents.sqlite";
-    fs::remove(file);
-    platform::Database db(file);
+    platform::Database db(freshFile("cents.sqlite"));
     ASSERT_TRUE(db.CreateDatabaseFile()) << db.ErrorMessage();
     ASSERT_TRUE(db.Execute("CREATE TABLE Transactions (Details TEXT, Amt REAL, AmtDtlsAmt REAL)"));
     std::vector<double> reals = {0.0,
