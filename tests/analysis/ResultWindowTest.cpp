@@ -78,6 +78,14 @@ class ResultWindowTest : public AnalysisTest
         QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
         WindowSTATUSgeneral::SetTickMs(20);
     }
+    // Runs an INSERT on the statement database the windows read.
+    ::testing::AssertionResult storeRows(const std::string &sql)
+    {
+        platform::Database db(dataFile());
+        if (db.Connect() && db.Execute(sql))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << db.ErrorMessage();
+    }
     void TearDown() override
     {
         windows_.clear();
@@ -518,15 +526,11 @@ TEST_F(ResultWindowTest, TheTransactionListReadsItsRowsWhenShownAndEveryCommandR
 TEST_F(ResultWindowTest, RowsThatCannotBeReadWhenShownAreSaidOnceAndReadAgainLater)
 {
     // Rows of a kilobyte, so that the rows of a block lie on pages of their own.
-    {
-        platform::Database db(dataFile());
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.Execute(
-            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 2000) "
-            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd, PartyIBAN) "
-            "SELECT 'NL01', '2024-02-01', x, 'CRDT', "
-            "'r' || x || hex(zeroblob(500)), 'P' FROM k"));
-    }
+    ASSERT_TRUE(
+        storeRows("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 2000) "
+                  "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd, PartyIBAN) "
+                  "SELECT 'NL01', '2024-02-01', x, 'CRDT', "
+                  "'r' || x || hex(zeroblob(500)), 'P' FROM k"));
     const Table expected = rowsOf(*Fendrix::DSanalyse(1));
     ASSERT_EQ(expected.size(), 2009u);
     auto shown = [](ADFWindowDetails *w, int row) { return w->CellText(row, 4).toStdString(); };
@@ -846,14 +850,10 @@ TEST_F(ResultWindowTest, AnAnalysisShowsItsWorkAndOpensItsResultUnlessCancelled)
 
 TEST_F(ResultWindowTest, AListShowsItsFirstRowsAndTheCountFollows)
 {
-    {
-        platform::Database db(dataFile());
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.Execute(
-            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 20000) "
-            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
-            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
-    }
+    ASSERT_TRUE(
+        storeRows("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 20000) "
+                  "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+                  "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
     const DatasetRef counted = Fendrix::TransactionList();
     ADFWindowDetails *w = open(Fendrix::TransactionList({}, nullptr, true));
     // The rows read so far are listed and counted, all of them once read.
@@ -997,14 +997,10 @@ TEST_F(ResultWindowTest, ASecondSortKeepsTheFirstWithinEachValueOfTheSecond)
 // end the wait before it is looked at.
 TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOnce)
 {
-    {
-        platform::Database db(dataFile());
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.Execute(
-            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 400000) "
-            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
-            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
-    }
+    ASSERT_TRUE(storeRows(
+        "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 400000) "
+        "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+        "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
     (void)Fendrix::TransactionList(); // the list's index, as after an import
     const fs::path folder = folder_ / "bewaard";
     fs::create_directories(folder);
@@ -1082,14 +1078,10 @@ TEST_F(ResultWindowTest, SavingAListStillReadingItsOrderShowsTheStatusWindowAtOn
 // same command ends.
 TEST_F(ResultWindowTest, ACommandWaitingForTheOrderOfAListHearsItsCancel)
 {
-    {
-        platform::Database db(dataFile());
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.Execute(
-            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 5000) "
-            "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
-            "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
-    }
+    ASSERT_TRUE(
+        storeRows("WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 5000) "
+                  "INSERT INTO Transactions (StmtIBAN, BookgDt, Amt, CdtDbtInd, Ustrd) "
+                  "SELECT 'NL09', '2025-01-01', x, 'CRDT', 'r' || x FROM k"));
     struct Case
     {
         const char *name;
@@ -1183,19 +1175,15 @@ TEST_F(ResultWindowTest, ACommandWaitingForTheOrderOfAListHearsItsCancel)
 // before, with the status window at once or after its usual wait.
 TEST_F(ResultWindowTest, ASortShowsItsFirstScreenWhileItsOrderIsReadAndCancelPutsTheListBack)
 {
-    {
-        platform::Database db(dataFile());
-        ASSERT_TRUE(db.Connect());
-        ASSERT_TRUE(db.Execute(
-            "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 3000) "
-            "INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, CdtDbtInd, Ustrd, PartyNm, "
-            "PartyIBAN, AddtlNtryInf) SELECT 'NL0' || (x % 3), CASE WHEN x % 11 = 0 THEN NULL "
-            "ELSE '2025-01-0' || (1 + x % 5) END, CASE x % 7 WHEN 0 THEN '' ELSE '2025-02-0' || "
-            "(1 + x % 4) END, CASE WHEN x % 17 = 0 THEN NULL ELSE x % 13 * 2.5 END, CASE x % 2 "
-            "WHEN 0 THEN 'CRDT' ELSE 'DBIT' END, 'r' || x, CASE x % 5 WHEN 0 THEN 'de Vries' WHEN "
-            "1 THEN 'De Vries' WHEN 2 THEN NULL WHEN 3 THEN '' ELSE 'Éclair' END, 'P' || (x % 7), "
-            "'x' || (x % 3) FROM k"));
-    }
+    ASSERT_TRUE(storeRows(
+        "WITH RECURSIVE k(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM k WHERE x < 3000) "
+        "INSERT INTO Transactions (StmtIBAN, BookgDt, ValDt, Amt, CdtDbtInd, Ustrd, PartyNm, "
+        "PartyIBAN, AddtlNtryInf) SELECT 'NL0' || (x % 3), CASE WHEN x % 11 = 0 THEN NULL "
+        "ELSE '2025-01-0' || (1 + x % 5) END, CASE x % 7 WHEN 0 THEN '' ELSE '2025-02-0' || "
+        "(1 + x % 4) END, CASE WHEN x % 17 = 0 THEN NULL ELSE x % 13 * 2.5 END, CASE x % 2 "
+        "WHEN 0 THEN 'CRDT' ELSE 'DBIT' END, 'r' || x, CASE x % 5 WHEN 0 THEN 'de Vries' WHEN "
+        "1 THEN 'De Vries' WHEN 2 THEN NULL WHEN 3 THEN '' ELSE 'Éclair' END, 'P' || (x % 7), "
+        "'x' || (x % 3) FROM k"));
     (void)Fendrix::TransactionList(); // the list's index, as after an import
     struct Restore
     {
