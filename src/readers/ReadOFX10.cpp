@@ -9,6 +9,7 @@
 
 #include "platform/db.h"
 #include "platform/text.h"
+#include "readers/OfxAmounts.h"
 #include "readers/ReaderFrame.h"
 #include "readers/ReaderMessages.h"
 #include "readers/Readers.h"
@@ -117,44 +118,6 @@ std::string OfxDate(std::string_view line, size_t at)
             return {};
     std::string date{d[0], d[1], d[2], d[3], '-', d[4], d[5], '-', d[6], d[7]};
     return readers::IsDateText(date) ? date : std::string();
-}
-
-// An amount as OFX writes it: a sign, digits and a decimal point or comma,
-// the digits before it maybe grouped by threes with the other mark
-// ("-1.234,50"). A mark that stands once is the decimal one, as Money reads it.
-bool IsOfxAmount(std::string_view v)
-{
-    if (!v.empty() && (v[0] == '-' || v[0] == '+'))
-        v.remove_prefix(1);
-    const size_t last = v.find_last_of(".,");
-    if (last == std::string_view::npos)
-        return readers::IsDecimalText(v);
-    const char lastMark = v[last];
-    const bool both = v.find(lastMark == '.' ? ',' : '.') != std::string_view::npos;
-    const bool once = v.find(lastMark) == last;
-    const size_t decimal = both || once ? last : std::string_view::npos;
-    const std::string_view whole = v.substr(0, decimal);
-    const char groupMark = decimal == last ? (lastMark == '.' ? ',' : '.') : lastMark;
-    // The groups of the whole part: the first of one to three digits, every
-    // further one of three.
-    std::string plain;
-    size_t group = 0, groups = 0;
-    for (char c : whole) {
-        if (IsDigit(c)) {
-            plain += c;
-            ++group;
-            continue;
-        }
-        if (c != groupMark || (groups == 0 ? group < 1 || group > 3 : group != 3))
-            return false;
-        group = 0;
-        ++groups;
-    }
-    if (groups > 0 && group != 3)
-        return false;
-    if (decimal != std::string_view::npos)
-        plain.append(1, '.').append(v.substr(decimal + 1));
-    return readers::IsDecimalText(plain);
 }
 
 std::string Digits(std::string_view line, size_t at)
@@ -275,7 +238,9 @@ class OfxReader
     int64_t checkedCents(std::string_view line, size_t at)
     {
         const std::string_view v = BareValue(line, at);
-        if (!IsOfxAmount(v))
+        if (const std::optional<int64_t> quick = readers::QuickOfxCents(v))
+            return *quick;
+        if (!readers::IsOfxAmount(v))
             throw readers::BadAmount(v, fileLine(), line.substr(0, at));
         const int64_t cents = Cents(v);
         readers::CheckFitsAmountColumn(Money::AbsoluteText(cents), v, fileLine(),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "readers/CamtCents.h"
+#include "support/EveryText.h"
 
 TEST(CamtCents, AmountsReadAtOnceGiveTheCentsOfTheGeneralReading)
 {
@@ -15,20 +16,7 @@ TEST(CamtCents, AmountsReadAtOnceGiveTheCentsOfTheGeneralReading)
     const auto expectSame = [](const std::string &t) {
         ASSERT_EQ(readers::CamtCents(t), readers::CamtCentsPlain(t)) << "\"" << t << "\"";
     };
-    for (size_t length = 0; length <= 6; ++length) {
-        std::vector<size_t> at(length, 0);
-        for (;;) {
-            text.assign(length, ' ');
-            for (size_t k = 0; k < length; ++k)
-                text[k] = alphabet[at[k]];
-            expectSame(text);
-            size_t k = 0;
-            while (k < length && ++at[k] == alphabet.size())
-                at[k++] = 0;
-            if (k == length)
-                break;
-        }
-    }
+    testsupport::ForEveryText(alphabet, 6, expectSame);
     std::mt19937 random(13);
     for (int round = 0; round < 200000; ++round) {
         text.assign(size_t(random() % 32), '0');
