@@ -2,6 +2,7 @@
 #include "platform/CipherFormat.h"
 
 #include "platform/PrivateTempFolder.h"
+#include "platform/db.h"
 #include "platform/files.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -33,6 +34,7 @@ struct Connection
     }
     bool open(const fs::path &file, const std::string &key, int flags)
     {
+        PrepareSqlite();
         if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             return false;
         return sqlite3_key(db, key.data(), int(key.size())) == SQLITE_OK;

@@ -11,11 +11,19 @@
 #error "SQLCipher with SQLite 3.46 or newer is needed (Debian 12: bookworm-backports)"
 #endif
 
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace platform {
+
+void PrepareSqlite()
+{
+    static std::once_flag once;
+    // Refused (and harmless) once SQLite has started without it.
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 Database::Database(fs::path file, std::string key) : file_(std::move(file)), key_(std::move(key)) {}
 
@@ -84,6 +92,7 @@ bool Database::open(int flags, bool guarded)
 {
     Close();
     error_.clear();
+    PrepareSqlite();
     // A connection never crosses threads, so it needs no mutex of its own.
     int rc = sqlite3_open_v2(file_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -658,6 +667,7 @@ std::string FileUri(const fs::path &file, std::string_view query)
 void WarmUpEngine()
 {
     sqlite3 *db = nullptr;
+    PrepareSqlite();
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
         SQLITE_OK)
         sqlite3_exec(db,

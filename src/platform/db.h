@@ -51,6 +51,11 @@ class Cell
     sqlite3_value *value_;
 };
 
+// Library-wide settings of SQLite, made once before its first connection:
+// no count of the memory it holds (nothing reads it), so its allocations
+// take no global lock. Every open calls it.
+void PrepareSqlite();
+
 class Database
 {
   public:
