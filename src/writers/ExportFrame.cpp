@@ -588,7 +588,7 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
             } else {
                 tally.Begin(keyOf(first), first.currency);
             }
-            batch->stretches.push_back({statement, batch->used, 0, true, false});
+            batch->stretches.push_back({statement, batch->used, 0, true, false, nullptr});
             open = true;
             written = 0;
             statementBytes = 0;
@@ -617,7 +617,7 @@ void RunExport(const platform::FolderItem &database, const std::filesystem::path
         if (plan && (batch->used >= kBatchRows || batch->bytes >= kBatchBytes)) {
             writing.Give(std::move(batch));
             batch = writing.Take();
-            batch->stretches.push_back({statement, 0, 0, false, false});
+            batch->stretches.push_back({statement, 0, 0, false, false, nullptr});
         }
         if ((have = rows.Step())) {
             rowBytes = readRow(rows, layout, amounts, batch->Slot());
