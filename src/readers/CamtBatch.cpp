@@ -47,6 +47,8 @@ bool CamtBatchOutput::Flush()
     std::string full;
     full.reserve(batchBytes_ + batchBytes_ / 4);
     full.swap(batch_);
+    // A row repeats texts of its own batch only.
+    lastEntry_.ForgetAll();
     return send_(std::move(full));
 }
 
@@ -64,7 +66,7 @@ int64_t CamtBatchOutput::InsertEntryRow(const CamtRow &row)
     if (quiet_)
         return 0;
     batch_.push_back(char(kEntryRow));
-    PutCamtRow(batch_, row);
+    PutCamtRow(batch_, row, &lastEntry_);
     sent();
     return rows_++;
 }
@@ -145,8 +147,8 @@ void CamtBatchOutput::UpdateEntryAmountOnce(int64_t row, bool first, bool amount
 
 void ApplyCamtBatch(std::string_view batch, CamtFrameOutput &out, std::vector<int64_t> &rowids)
 {
+    out.BeginBatch();
     BatchReading in(batch);
-    BatchReading::Row row;
     const auto rowid = [&](int64_t ordinal) {
         if (ordinal < 0 || size_t(ordinal) >= rowids.size())
             throw std::runtime_error("batch names a row it did not insert");
@@ -155,12 +157,10 @@ void ApplyCamtBatch(std::string_view batch, CamtFrameOutput &out, std::vector<in
     while (in.More()) {
         switch (in.get<char>()) {
         case kEntryRow:
-            in.row(row);
-            rowids.push_back(out.InsertEntryCells(row));
+            rowids.push_back(out.InsertEntryCells(in.cells()));
             break;
         case kBalanceRow:
-            in.row(row);
-            out.InsertBalanceCells(row);
+            out.InsertBalanceCells(in.cells());
             break;
         case kEntryStart: {
             const int64_t number = in.get<int64_t>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "readers/CamtOutput.h"
+#include "readers/RowBatch.h"
 
 namespace readers {
 
@@ -63,6 +64,7 @@ class CamtBatchOutput final : public CamtOutput
     int64_t rows_ = 0;
     StatementRow balance_;
     std::string batch_;
+    batch::RepeatedTexts lastEntry_; // the texts of the batch's last entry row
 };
 
 // Applies a batch to the frame's output: rows are inserted, counted and their

@@ -28,6 +28,7 @@ class CamtFrameOutput final : public CamtOutput
     void SetStatus(const std::string &status) override { frame_.SetStatus(status); }
     void AddToTotal(int64_t count) override { frame_.AddToTotal(count); }
     void Checkpoint() override { frame_.Checkpoint(); }
+    void BeginBatch() { frame_.BeginBatch(); }
 
     void UpdateAddtlNtryInf(int64_t row, std::string_view text) override;
     void UpdateAmtDtlsAmt(int64_t row, double value) override;

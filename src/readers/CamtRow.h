@@ -48,8 +48,13 @@ class CamtRow
     std::array<Cell, StatementSchema::kColumnCount> cells_;
 };
 
+namespace batch {
+class RepeatedTexts;
+}
+
 // Appends the row packed as batch::putRow packs a StatementRow of the same
-// columns, so that a batch reads it back the same way.
-void PutCamtRow(std::string &to, const CamtRow &row);
+// columns, so that a batch reads it back the same way; with last, the texts
+// the row before repeats go as marks.
+void PutCamtRow(std::string &to, const CamtRow &row, batch::RepeatedTexts *last = nullptr);
 
 } // namespace readers

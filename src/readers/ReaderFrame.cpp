@@ -24,6 +24,8 @@ namespace {
 // A beside frame's batch is sent when it holds this much.
 constexpr size_t kBesideBatchBytes = 256 << 10;
 constexpr size_t kBesideQueueBytes = 8 << 20;
+// A beside frame sends the bytes read when they have grown by this much.
+constexpr int64_t kBesideReadStep = 64 << 10;
 // The inserting thread looks at the stop request at least this often.
 constexpr std::chrono::milliseconds kBesideStopCheck{50};
 } // namespace
@@ -102,6 +104,7 @@ ReaderFrame::ReaderFrame(const platform::FolderItem &file, Beside beside)
     : filePath_(file.Path()), fileName_(file.Name()), beside_(std::move(beside))
 {
     nextNumber_ = beside_->firstNumber;
+    batch_.reserve(kBesideBatchBytes + (16 << 10));
 }
 
 ReaderFrame::~ReaderFrame()
@@ -174,7 +177,7 @@ int64_t ReaderFrame::InsertEntryRow(const StatementRow &row)
 {
     if (beside_) {
         record('T');
-        batch::putRow(batch_, row);
+        batch::putRow(batch_, row, &lastEntry_);
         sent();
         return nextRow_++;
     }
@@ -271,10 +274,13 @@ void ReaderFrame::WatchCheckpoints(std::function<void()> watch)
 
 void ReaderFrame::SetBytesRead(int64_t read)
 {
-    // Beside the inserts the bar follows the rows stored, not the walk.
+    // Beside the inserts the bar follows the rows stored, not the walk: a
+    // value goes with the rows once the walk has come this far, and the last
+    // one with the batch (Flush).
     if (beside_) {
-        record('R');
-        batch::put(batch_, read);
+        readPending_ = read;
+        if (read - readSent_ >= kBesideReadStep)
+            recordRead();
         return;
     }
     // Once a line: a value for the bar, which orders nothing else.
@@ -321,6 +327,13 @@ void ReaderFrame::record(char op)
     batch_ += op;
 }
 
+void ReaderFrame::recordRead()
+{
+    record('R');
+    batch::put(batch_, readPending_);
+    readSent_ = readPending_;
+}
+
 void ReaderFrame::sent()
 {
     if (batch_.size() >= kBesideBatchBytes && !Flush())
@@ -329,33 +342,41 @@ void ReaderFrame::sent()
 
 bool ReaderFrame::Flush()
 {
-    if (!beside_ || batch_.empty())
+    if (!beside_)
+        return true;
+    if (readPending_ != readSent_)
+        recordRead();
+    if (batch_.empty())
         return true;
     std::string full;
     full.swap(batch_);
+    // A row repeats texts of its own batch only.
+    lastEntry_.ForgetAll();
+    // A batch grows to its size at once, not by doubling.
+    batch_.reserve(kBesideBatchBytes + (16 << 10));
     return beside_->send(std::move(full));
 }
 
 void ReaderFrame::Apply(std::string_view bytes, std::vector<int64_t> &rowids)
 {
+    BeginBatch();
     batch::BatchReading in(bytes);
-    batch::BatchReading::Row row;
     while (in.More()) {
         switch (in.get<char>()) {
         case 'E': {
+            // The entry's cells come with its row: only the counts are kept here.
             const int64_t number = in.get<int64_t>();
-            if (StartEntry() != number)
+            ++CAMTMT940::iBANKcurrent;
+            if (++CAMTMT940::iNTRYcount != number)
                 throw std::runtime_error("entry numbers out of step");
             Checkpoint();
             break;
         }
         case 'T':
-            in.row(row);
-            rowids.push_back(InsertEntryCells(row));
+            rowids.push_back(InsertEntryCells(in.cells()));
             break;
         case 'B':
-            in.row(row);
-            InsertBalanceCells(row);
+            InsertBalanceCells(in.cells());
             break;
         case 'A':
             AddAccount(std::string(in.text()));
@@ -388,6 +409,12 @@ void ReaderFrame::Apply(std::string_view bytes, std::vector<int64_t> &rowids)
             throw std::runtime_error("unknown batch entry");
         }
     }
+}
+
+void ReaderFrame::BeginBatch()
+{
+    if (entryOut_)
+        entryOut_->NewBatch();
 }
 
 void ReaderFrame::Commit()

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "readers/RowBatch.h"
 #include "readers/StatementLines.h"
 #include "statements/RowInserter.h"
 
@@ -122,6 +123,8 @@ class ReaderFrame
     // The file's frame: applies a beside frame's batch; rowids keeps the
     // rowids of the rows it inserted, by their order.
     void Apply(std::string_view batch, std::vector<int64_t> &rowids);
+    // The file's frame: the entry rows that follow are a new batch's.
+    void BeginBatch();
 
     // Progress values of the job window.
     void SetStatus(const std::string &status);
@@ -154,6 +157,7 @@ class ReaderFrame
     int64_t lastRowId() const;
     // Beside frame: op is appended to the batch, which is sent when full.
     void record(char op);
+    void recordRead();
     void sent();
     std::filesystem::path filePath_;
     std::filesystem::path databasePath_;
@@ -165,7 +169,9 @@ class ReaderFrame
     bool committed_ = false;
     std::optional<Beside> beside_;
     std::string batch_;
+    batch::RepeatedTexts lastEntry_; // beside: the texts of the batch's last entry row
     int64_t nextNumber_ = 0, nextRow_ = 0;
+    int64_t readPending_ = 0, readSent_ = 0; // bytes read, beside: the last value and the last sent
     std::map<std::string, platform::Statement, std::less<>> updates_;
     int64_t startEntries_ = 0;
     int64_t startDetails_ = 0;

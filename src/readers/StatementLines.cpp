@@ -671,7 +671,7 @@ std::string_view Lines::fetch(size_t i) const
     }
 }
 
-void Lines::Release(size_t index)
+void Lines::releaseBefore(size_t index)
 {
     if (!source_)
         return;

@@ -101,7 +101,11 @@ class Lines
         return fetch(i);
     }
     // The walk has passed the lines before index: their blocks may go.
-    void Release(size_t index);
+    void Release(size_t index)
+    {
+        if (!blocks_.empty() && blocks_.front()->first + blocks_.front()->count() <= index)
+            releaseBefore(index);
+    }
     // Throws platform::IOException when the file ended elsewhere than its
     // count said (a file that changed while it was read).
     void CheckComplete() const;
@@ -155,6 +159,7 @@ class Lines
     class Source;
     friend Lines SplitLines(std::string_view text, LineForm form);
     std::string_view fetch(size_t i) const;
+    void releaseBefore(size_t index);
 
     mutable std::deque<std::unique_ptr<Block>> blocks_;
     mutable const Block *last_ = nullptr; // the block of the line asked for last

@@ -21,6 +21,7 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table)
     sql += ") VALUES (" + marks + ")";
     stmt_ = db.Prepare(sql);
     bound_.assign(columns_.size(), 0);
+    given_.assign(columns_.size(), 0);
     at_.fill(-1);
     colOf_.assign(columns_.size(), Col::Count);
     for (size_t i = 0; i < columns_.size(); ++i) {
@@ -36,4 +37,10 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table)
     for (size_t k = 0; k < StatementSchema::kColumnCount; ++k)
         if (at_[k] < 0)
             missing_.push_back(Col(k));
+}
+
+void RowInserter::noColumn(Col c) const
+{
+    throw platform::DatabaseException("No column " + std::string(StatementSchema::Name(c)) +
+                                      " in table " + table_);
 }
