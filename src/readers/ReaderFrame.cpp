@@ -23,6 +23,8 @@ namespace readers {
 namespace {
 // A beside frame's batch is sent when it holds this much.
 constexpr size_t kBesideBatchBytes = 256 << 10;
+// What a batch is made with at once: its size and the row that fills it.
+constexpr size_t kBesideBatchRoom = kBesideBatchBytes + (16 << 10);
 constexpr size_t kBesideQueueBytes = 8 << 20;
 // A beside frame sends the bytes read when they have grown by this much.
 constexpr int64_t kBesideReadStep = 64 << 10;
@@ -104,7 +106,7 @@ ReaderFrame::ReaderFrame(const platform::FolderItem &file, Beside beside)
     : filePath_(file.Path()), fileName_(file.Name()), beside_(std::move(beside))
 {
     nextNumber_ = beside_->firstNumber;
-    batch_.reserve(kBesideBatchBytes + (16 << 10));
+    batch_.reserve(kBesideBatchRoom);
 }
 
 ReaderFrame::~ReaderFrame()
@@ -157,8 +159,7 @@ int64_t ReaderFrame::StartEntry()
         record('E');
         batch::put(batch_, n);
     } else {
-        n = ++CAMTMT940::iNTRYcount;
-        ++CAMTMT940::iBANKcurrent;
+        n = countEntry();
     }
     char digits[24];
     const auto done = std::to_chars(digits, digits + sizeof digits, n);
@@ -184,6 +185,12 @@ int64_t ReaderFrame::InsertEntryRow(const StatementRow &row)
     ++CAMTMT940::iDETAILcount;
     entryOut_->Insert(row);
     return CAMTMT940::DBbf.LastRowID();
+}
+
+int64_t ReaderFrame::countEntry()
+{
+    ++CAMTMT940::iBANKcurrent;
+    return ++CAMTMT940::iNTRYcount;
 }
 
 void ReaderFrame::countEntryRow()
@@ -353,7 +360,7 @@ bool ReaderFrame::Flush()
     // A row repeats texts of its own batch only.
     lastEntry_.ForgetAll();
     // A batch grows to its size at once, not by doubling.
-    batch_.reserve(kBesideBatchBytes + (16 << 10));
+    batch_.reserve(kBesideBatchRoom);
     return beside_->send(std::move(full));
 }
 
@@ -365,9 +372,7 @@ void ReaderFrame::Apply(std::string_view bytes, std::vector<int64_t> &rowids)
         switch (in.get<char>()) {
         case 'E': {
             // The entry's cells come with its row: only the counts are kept here.
-            const int64_t number = in.get<int64_t>();
-            ++CAMTMT940::iBANKcurrent;
-            if (++CAMTMT940::iNTRYcount != number)
+            if (countEntry() != in.get<int64_t>())
                 throw std::runtime_error("entry numbers out of step");
             Checkpoint();
             break;

@@ -153,6 +153,8 @@ class ReaderFrame
 
   private:
     void rollback();
+    // The file's frame: an entry counted; answers its number.
+    int64_t countEntry();
     void countEntryRow();
     int64_t lastRowId() const;
     // Beside frame: op is appended to the batch, which is sent when full.

@@ -112,6 +112,8 @@ template <class Row> void RowInserter::InsertRow(const Row &row)
         insertGiven(row);
         return;
     } else {
+        // Bound from elsewhere than a batch: no cell after it may repeat it.
+        NewBatch();
         for (Col c : missing_)
             if (row.IsSet(c))
                 noColumn(c);

@@ -137,3 +137,27 @@ TEST(RowBatch, APackedRowWithAColumnTheTableLacksIsRefusedAndTheNextGoesInAsItSt
         db.ScalarText("SELECT group_concat(quote(FileName) || '/' || quote(Amt), ' ') FROM Old"),
         "'a.xml'/2.0 NULL/3.0");
 }
+
+// A mark repeats the row before only where that row came from the same
+// batch: after a row bound from elsewhere, the binding it would keep is
+// that row's, which may be gone.
+TEST(RowBatch, AMarkAfterARowFromElsewhereIsRefused)
+{
+    platform::Database db = freshDatabase("elsewhere");
+    RowInserter out(db, "Transactions");
+    StatementRow row;
+    row.Set(Col::FileName, "a.xml");
+    std::string batch;
+    readers::batch::RepeatedTexts last;
+    readers::batch::putRow(batch, row, &last);
+    readers::batch::putRow(batch, row, &last); // its FileName goes as a mark
+    readers::batch::BatchReading in(batch);
+    out.InsertRow(in.cells());
+    {
+        StatementRow other;
+        other.Set(Col::FileName, "b.xml");
+        out.Insert(other);
+    }
+    EXPECT_THROW(out.InsertRow(in.cells()), platform::DatabaseException);
+    EXPECT_EQ(db.ScalarText("SELECT group_concat(FileName, ' ') FROM Transactions"), "a.xml b.xml");
+}
