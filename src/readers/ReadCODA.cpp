@@ -94,7 +94,9 @@ std::string CodaDay(const Record &r, size_t offset, size_t line)
 {
     const std::string_view field = r.Field(offset, 6);
     std::string date = CodaDate(field);
-    readers::CheckedDate(date, field, int64_t(line), Positions(offset, 6));
+    // The positions are a message's only: made when the day is refused.
+    if (!readers::IsDateText(date))
+        readers::CheckedDate(date, field, int64_t(line), Positions(offset, 6));
     return date;
 }
 

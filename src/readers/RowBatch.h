@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,9 +32,15 @@ inline void putText(std::string &to, std::string_view text)
     to.append(text);
 }
 
-// The packed state of a cell that repeats the text of the entry row packed
-// before it in the same batch: the text is not packed again.
-inline constexpr uint8_t kRepeatedText = 3;
+// A packed row begins with the columns whose texts repeat the entry row
+// packed before it in the same batch, one bit a column: those texts are not
+// packed again, and the row's other cells follow.
+using ColumnSet = uint64_t;
+static_assert(StatementSchema::kColumnCount < 64, "a column a bit");
+constexpr ColumnSet ColumnBit(Col c)
+{
+    return ColumnSet(1) << size_t(c);
+}
 
 // Where the texts of the last entry row packed into a batch lie in it, so
 // that the next row packs a text it repeats as a mark (most of a row: the
@@ -60,28 +67,64 @@ class RepeatedTexts
     std::array<size_t, StatementSchema::kColumnCount> at_{}, size_{};
 };
 
+// The number SQLite stores for a text in a column of REAL or INTEGER
+// affinity, for the forms amounts and counts take: an optional minus, one to
+// fifteen digits and maybe a point with one or two more. Bound as that
+// number, the row is stored as it would be from its text, and SQLite does
+// not read the text. nullopt for any other text, which goes as it stands.
+std::optional<double> StoredNumber(std::string_view text);
+
+// Whether SQLite reads a text in the column as a number.
+inline constexpr std::array<bool, StatementSchema::kColumnCount> kNumberColumns = [] {
+    std::array<bool, StatementSchema::kColumnCount> numeric{};
+    for (size_t i = 0; i < numeric.size(); ++i)
+        numeric[i] = StatementSchema::kColumns[i].type != "TEXT";
+    return numeric;
+}();
+
 // Appends a row (StatementRow, or any row that answers StateOf, Text and
 // Number as it does); with last, a text the row before repeats goes as a
-// mark, and last learns this row's texts.
+// mark, and last learns this row's texts. A text in a number column that
+// StoredNumber reads goes as its number.
 template <class Row> void putCells(std::string &to, const Row &row, RepeatedTexts *last)
 {
     // Measured first and written in place: one growth of the batch a row.
-    std::array<bool, StatementSchema::kColumnCount> repeated{};
-    size_t need = 1;
+    enum Packed : uint8_t { kText, kNumber, kFromText };
+    std::array<uint8_t, StatementSchema::kColumnCount> set, packed;
+    std::array<double, StatementSchema::kColumnCount> read;
+    ColumnSet repeats = 0;
+    size_t count = 0, need = sizeof repeats + 1;
     for (size_t i = 0; i < StatementSchema::kColumnCount; ++i) {
         const Col c = Col(i);
         const State state = row.StateOf(c);
-        if (state == State::Unset)
+        if (state == State::Unset) {
+            if (last)
+                last->Forget(i);
             continue;
-        need += 2;
+        }
         if (state == State::Number) {
-            need += sizeof(double);
+            packed[i] = kNumber;
+            need += 2 + sizeof(double);
+            set[count++] = uint8_t(i);
             continue;
         }
         const std::string_view text = row.Text(c);
-        repeated[i] = last && last->Repeats(to, i, text);
-        if (!repeated[i])
-            need += sizeof(uint32_t) + text.size();
+        if (kNumberColumns[i]) {
+            if (const std::optional<double> number = StoredNumber(text)) {
+                packed[i] = kFromText;
+                read[i] = *number;
+                need += 2 + sizeof(double);
+                set[count++] = uint8_t(i);
+                continue;
+            }
+        }
+        if (last && last->Repeats(to, i, text)) {
+            repeats |= ColumnBit(c);
+            continue;
+        }
+        packed[i] = kText;
+        need += 2 + sizeof(uint32_t) + text.size();
+        set[count++] = uint8_t(i);
     }
     const size_t from = to.size();
     to.resize(from + need);
@@ -92,31 +135,23 @@ template <class Row> void putCells(std::string &to, const Row &row, RepeatedText
             std::memcpy(at, bytes, n);
         at += n;
     };
-    for (size_t i = 0; i < StatementSchema::kColumnCount; ++i) {
-        const Col c = Col(i);
-        const State state = row.StateOf(c);
-        if (state == State::Unset) {
-            if (last)
-                last->Forget(i);
-            continue;
-        }
+    write(&repeats, sizeof repeats);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = set[k];
         *at++ = char(uint8_t(i));
-        if (repeated[i]) {
-            *at++ = char(kRepeatedText);
-            continue;
-        }
-        *at++ = char(uint8_t(state));
-        if (state == State::Text) {
-            const std::string_view text = row.Text(c);
+        if (packed[i] == kText) {
+            *at++ = char(uint8_t(State::Text));
+            const std::string_view text = row.Text(Col(i));
             const auto size = uint32_t(text.size());
             write(&size, sizeof size);
             if (last)
                 last->Note(i, size_t(at - base), text.size());
             write(text.data(), text.size());
         } else {
+            *at++ = char(uint8_t(State::Number));
             if (last)
                 last->Forget(i);
-            const double number = row.Number(c);
+            const double number = packed[i] == kNumber ? row.Number(Col(i)) : read[i];
             write(&number, sizeof number);
         }
     }
@@ -153,19 +188,23 @@ class BatchReading
     {
       public:
         static constexpr bool kGivesCells = true;
-        template <class Give> void ForEach(Give &&give) const
+        // Calls give(column, state, text, number) for each cell the row
+        // packs, and answers the columns it repeats from the row before.
+        template <class Give> ColumnSet ForEach(Give &&give) const
         {
+            const auto repeats = in_->get<ColumnSet>();
+            if (repeats >> StatementSchema::kColumnCount)
+                throw std::runtime_error("unknown column in a batch");
             for (uint8_t i = in_->get<uint8_t>(); i != 0xFF; i = in_->get<uint8_t>()) {
                 if (i >= StatementSchema::kColumnCount)
                     throw std::runtime_error("unknown column in a batch");
-                const auto packed = in_->get<uint8_t>();
-                if (packed == kRepeatedText)
-                    give(Col(i), State::Text, std::string_view(), 0.0, true);
-                else if (State(packed) == State::Text)
-                    give(Col(i), State::Text, in_->text(), 0.0, false);
+                const auto packed = State(in_->get<uint8_t>());
+                if (packed == State::Text)
+                    give(Col(i), State::Text, in_->text(), 0.0);
                 else
-                    give(Col(i), State(packed), std::string_view(), in_->get<double>(), false);
+                    give(Col(i), packed, std::string_view(), in_->get<double>());
             }
+            return repeats;
         }
 
       private:

@@ -20,8 +20,6 @@ RowInserter::RowInserter(platform::Database &db, std::string_view table)
     }
     sql += ") VALUES (" + marks + ")";
     stmt_ = db.Prepare(sql);
-    bound_.assign(columns_.size(), 0);
-    given_.assign(columns_.size(), 0);
     at_.fill(-1);
     colOf_.assign(columns_.size(), Col::Count);
     for (size_t i = 0; i < columns_.size(); ++i) {

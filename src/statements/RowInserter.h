@@ -9,6 +9,7 @@
 //   row.Set(Col::Amt, "12.50");   // text goes in by the column's affinity: 12.5
 //   out.Insert(row);              // columns the row leaves unset go in as NULL
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,23 +37,17 @@ class RowInserter
     // The same for any row that answers StateOf(c), Text(c) and Number(c) as
     // StatementRow does (a row read from a packed batch, without a copy).
     // A row that hands over its set cells once, as ForEach(give) calls
-    // give(column, state, text, number, repeat) for each (a row packed in a
-    // batch, read where it lies), says so with kGivesCells and goes in
-    // without a look at the columns it leaves unset. A cell that repeats
-    // keeps the binding of the row before: that row's text must still lie
-    // where it was.
+    // give(column, state, text, number) for each and answers the columns,
+    // a bit each, that repeat the row before (a row packed in a batch, read
+    // where it lies), says so with kGivesCells and goes in without a look at
+    // the columns it leaves unset. A column that repeats keeps the binding
+    // of the row before: that row's text must still lie where it was.
     template <class Row> void InsertRow(const Row &row);
 
-    // The rows given next come from a new batch: a cell may repeat the
+    // The rows given next come from a new batch: a column may repeat the
     // row before only within its batch, so one that repeats before any
     // row of the new batch gave that column is refused.
-    void NewBatch()
-    {
-        if (++row_ == 0) {
-            given_.assign(given_.size(), 0);
-            row_ = 1;
-        }
-    }
+    void NewBatch() { lastGiven_ = 0; }
 
     const std::string &Table() const { return table_; }
     const std::vector<std::string> &Columns() const { return columns_; }
@@ -63,11 +58,12 @@ class RowInserter
     std::vector<std::string> columns_;
     std::vector<Col> colOf_; // of each table column; Count for none
     std::array<int, StatementSchema::kColumnCount>
-        at_;                      // table position of each column, -1 for none
-    std::vector<Col> missing_;    // columns the table lacks
-    std::vector<char> bound_;     // holds a value, not NULL, since the last Insert
-    std::vector<uint32_t> given_; // of each table column: the row that gave it last
-    uint32_t row_ = 0;            // the rows handed over by ForEach so far
+        at_;                   // table position of each column, -1 for none
+    std::vector<Col> missing_; // columns the table lacks
+    // Columns a bit each (StatementSchema has fewer than 64).
+    static constexpr uint64_t bit(Col c) { return uint64_t(1) << size_t(c); }
+    uint64_t held_ = 0;      // bound to a value, not NULL, since the last insert
+    uint64_t lastGiven_ = 0; // given by the row before, in this batch
     platform::Statement stmt_;
     [[noreturn]] void noColumn(Col c) const;
     template <class Row> void insertGiven(const Row &row);
@@ -75,33 +71,36 @@ class RowInserter
 
 template <class Row> void RowInserter::insertGiven(const Row &row)
 {
-    NewBatch(); // each row a stamp of its own
-    row.ForEach([this](Col c, StatementRow::State state, std::string_view text, double number,
-                       bool repeat) {
-        const int at = at_[size_t(c)];
-        if (at < 0)
-            noColumn(c);
-        const size_t i = size_t(at);
-        // A cell that repeats the row before keeps that row's binding: its
-        // text lies in the same batch, which outlives the insert.
-        if (repeat) {
-            if (!bound_[i] || given_[i] != row_ - 1)
-                throw platform::DatabaseException("A row repeats a value of column " +
-                                                  std::string(StatementSchema::Name(c)) +
-                                                  " that the row before did not give");
-        } else if (state == StatementRow::State::Text) {
-            stmt_.BindStatic(at + 1, text);
-        } else {
-            stmt_.Bind(at + 1, number);
-        }
-        bound_[i] = 1;
-        given_[i] = row_;
-    });
-    for (size_t i = 0; i < bound_.size(); ++i)
-        if (bound_[i] && given_[i] != row_) {
-            stmt_.BindNull(int(i) + 1);
-            bound_[i] = 0;
-        }
+    uint64_t given = 0;
+    const uint64_t repeats = row.ForEach(
+        [this, &given](Col c, StatementRow::State state, std::string_view text, double number) {
+            const int at = at_[size_t(c)];
+            if (at < 0)
+                noColumn(c);
+            // Marked before the bind: whatever a refused row bound gets its
+            // NULL with the next.
+            given |= bit(c);
+            held_ |= bit(c);
+            if (state == StatementRow::State::Text)
+                stmt_.BindStatic(at + 1, text);
+            else
+                stmt_.Bind(at + 1, number);
+        });
+    // A column that repeats the row before keeps that row's binding: its text
+    // lies in the same batch, which outlives the insert.
+    if (const uint64_t lost = repeats & ~lastGiven_) {
+        lastGiven_ = 0;
+        throw platform::DatabaseException(
+            "A row repeats a value of column " +
+            std::string(StatementSchema::Name(Col(std::countr_zero(lost)))) +
+            " that the row before did not give");
+    }
+    given |= repeats;
+    // Only a column that held a value can need a NULL: a row leaves most unset.
+    for (uint64_t stale = held_ & ~given; stale; stale &= stale - 1)
+        stmt_.BindNull(at_[size_t(std::countr_zero(stale))] + 1);
+    held_ = given;
+    lastGiven_ = given;
     if (!stmt_.Execute())
         throw platform::DatabaseException(stmt_.ErrorMessage(), stmt_.ErrorCode());
 }
@@ -123,16 +122,18 @@ template <class Row> void RowInserter::InsertRow(const Row &row)
         // value the last time.
         for (size_t i = 0; i < colOf_.size(); ++i) {
             const Col c = colOf_[i];
-            const auto state = c == Col::Count ? StatementRow::State::Unset : row.StateOf(c);
+            if (c == Col::Count)
+                continue; // a column of its own, never bound: NULL
+            const auto state = row.StateOf(c);
             if (state == StatementRow::State::Text) {
+                held_ |= bit(c);
                 stmt_.BindStatic(int(i) + 1, std::string_view(row.Text(c)));
-                bound_[i] = 1;
             } else if (state == StatementRow::State::Number) {
+                held_ |= bit(c);
                 stmt_.Bind(int(i) + 1, row.Number(c));
-                bound_[i] = 1;
-            } else if (bound_[i]) {
+            } else if (held_ & bit(c)) {
                 stmt_.BindNull(int(i) + 1);
-                bound_[i] = 0;
+                held_ &= ~bit(c);
             }
         }
         if (!stmt_.Execute())

@@ -13,6 +13,7 @@
 #include "readers/RowBatch.h"
 #include "statements/CAMTMT940.h"
 #include "statements/RowInserter.h"
+#include "support/EveryText.h"
 #include "support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -61,7 +62,9 @@ TEST(RowBatch, APackedRowInsertedInPlaceStoresWhatTheRowStores)
     std::mt19937 random(11);
     const double numbers[] = {0.0, -7.25, 12.5, 1e15};
     // A few texts, some of one length, so that rows repeat and nearly repeat.
-    const std::string texts[] = {"", "a", "b", "NL01BANK", "NL02BANK", "2024-01-02"};
+    // Some read as numbers in a number column and go there as numbers.
+    const std::string texts[] = {"",      "a",  "b",   "NL01BANK", "NL02BANK", "2024-01-02",
+                                 "12.50", "-3", "007", "0.5",      "1.234",    "1e3"};
     std::string batch;
     readers::batch::RepeatedTexts last;
     size_t packedBytes = 0, fullBytes = 0;
@@ -160,4 +163,100 @@ TEST(RowBatch, AMarkAfterARowFromElsewhereIsRefused)
     }
     EXPECT_THROW(out.InsertRow(in.cells()), platform::DatabaseException);
     EXPECT_EQ(db.ScalarText("SELECT group_concat(FileName, ' ') FROM Transactions"), "a.xml b.xml");
+}
+
+// A text the packer sends as a number must be stored as SQLite stores the
+// text itself, in a REAL and in an INTEGER column: the same type and the
+// same number, bit for bit. Checked on every short text of digits and
+// marks, every amount below 100,000 in each of its forms, and every count of
+// digits up to the fifteen taken.
+TEST(RowBatch, ATextSentAsItsNumberIsStoredAsSQLiteStoresTheText)
+{
+    platform::Database db = freshDatabase("numbers");
+    ASSERT_TRUE(db.Execute("CREATE TABLE AsText (R REAL, I INTEGER, T TEXT)"));
+    ASSERT_TRUE(db.Execute("CREATE TABLE AsNumber (R REAL, I INTEGER)"));
+    ASSERT_TRUE(db.Begin());
+    platform::Statement asText = db.Prepare("INSERT INTO AsText VALUES (?1, ?1, ?1)");
+    platform::Statement asNumber = db.Prepare("INSERT INTO AsNumber VALUES (?1, ?1)");
+    size_t taken = 0, declined = 0;
+    const auto check = [&](const std::string &text) {
+        const std::optional<double> number = readers::batch::StoredNumber(text);
+        if (!number) {
+            ++declined;
+            return;
+        }
+        ++taken;
+        asText.BindStatic(1, std::string_view(text));
+        ASSERT_TRUE(asText.Execute()) << text;
+        asNumber.Bind(1, *number);
+        ASSERT_TRUE(asNumber.Execute()) << text;
+    };
+    testsupport::ForEveryText("0159.-e", 6, check);
+    for (int decimals = 0; decimals <= 2; ++decimals)
+        for (int value = 0; value < 100000; ++value) {
+            std::string text = std::to_string(value);
+            if (decimals) {
+                text.insert(0, size_t(std::max(0, decimals + 1 - int(text.size()))), '0');
+                text.insert(text.size() - size_t(decimals), ".");
+            }
+            check(text);
+            check("-" + text);
+        }
+    std::mt19937_64 random(5);
+    for (size_t digits = 1; digits <= 16; ++digits)
+        for (int round = 0; round < 3000; ++round) {
+            std::string text;
+            for (size_t k = 0; k < digits; ++k)
+                text += char('0' + (round == 0 ? 9 : round == 1 ? (k ? 0 : 1) : random() % 10));
+            for (size_t decimals : {0, 1, 2})
+                if (decimals < digits) {
+                    std::string written = text;
+                    if (decimals)
+                        written.insert(digits - decimals, ".");
+                    check(written);
+                }
+        }
+    ASSERT_TRUE(db.Commit());
+    EXPECT_GT(taken, size_t(700000));
+    EXPECT_GT(declined, size_t(100000));
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM AsText"), std::to_string(taken));
+    EXPECT_EQ(db.ScalarText("SELECT count(*) FROM AsText t JOIN AsNumber n ON n.rowid = t.rowid "
+                            "WHERE typeof(t.R) = typeof(n.R) AND t.R IS n.R "
+                            "AND typeof(t.I) = typeof(n.I) AND t.I IS n.I"),
+              std::to_string(taken));
+    EXPECT_EQ(
+        db.ScalarText("SELECT group_concat(T, ' ') FROM (SELECT T FROM AsText t JOIN "
+                      "AsNumber n ON n.rowid = t.rowid WHERE typeof(t.R) != typeof(n.R) OR t.R IS "
+                      "NOT n.R OR typeof(t.I) != typeof(n.I) OR t.I IS NOT n.I LIMIT 10)")
+            .value_or(""),
+        "");
+}
+
+TEST(RowBatch, TheFormsSentAsNumbers)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        {"12.50", 12.5},
+        {"-3", -3.0},
+        {"0.07", 0.07},
+        {"007", 7.0},
+        {"999999999999999", 999999999999999.0},
+        {"9999999999999.99", 9999999999999.99},
+        {"1234567890123456", std::nullopt}, // past fifteen digits a double may round
+        {"1.234", std::nullopt},            // exchange rates and the like stay texts
+        {"12.", std::nullopt},
+        {".5", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"12,50", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readers::batch::StoredNumber(c.text), c.number) << c.text;
 }
