@@ -24,12 +24,12 @@ struct CamtParallelOptions
     size_t pieceBytes = 0;        // bytes of a piece at least; 0: by the file's size, 2 MiB at most
     size_t queueBytes = 12 << 20; // bytes of rows waiting to be inserted, at most
     size_t batchBytes = 256 << 10; // bytes of rows handed over at once
-    size_t feedBytes = 0;          // bytes fed to a parser at once; 0: 1 MiB
+    size_t feedBytes = 0;          // bytes fed to a parser at once; 0: 256 KiB
     // For tests: called on a piece's thread after each block it fed, with the
     // piece's index (SIZE_MAX for a statement's head) and its bytes fed so far.
     std::function<void(size_t piece, int64_t fed)> fed;
     static constexpr size_t kMinThreads = 3;
-    static constexpr size_t kMaxThreads = 6;
+    static constexpr size_t kMaxThreads = 10;
 };
 
 // The parsing threads for a read that starts now, on a machine of cores

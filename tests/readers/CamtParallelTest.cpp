@@ -646,10 +646,11 @@ TEST(CamtParallel, ParsingThreadsFollowTheCoresTheMachineLeavesFree)
         Load load;
         size_t threads;
     } cases[] = {
-        // A quiet machine: a thread for every core, at most six.
-        {15, {1, 0.3}, 6},
-        {64, {1, 0.0}, 6},
-        {8, {1, 0.0}, 6},
+        // A quiet machine: a thread for every core, at most ten.
+        {15, {1, 0.3}, 10},
+        {64, {1, 0.0}, 10},
+        {10, {1, 0.0}, 10},
+        {8, {1, 0.0}, 8},
         {6, {1, 0.0}, 6},
         {5, {1, 0.0}, 5},
         {4, {1, 0.1}, 4},
@@ -665,13 +666,13 @@ TEST(CamtParallel, ParsingThreadsFollowTheCoresTheMachineLeavesFree)
         {4, {5, 4.0}, 3},
         // A burst now that the last minute did not see, or this program's own
         // work of a minute ago, takes no core.
-        {8, {9, 0.4}, 6},
-        {8, {1, 6.8}, 6},
+        {8, {9, 0.4}, 8},
+        {8, {1, 6.8}, 8},
         // What is known counts; nothing known: the machine is free.
-        {8, {std::nullopt, std::nullopt}, 6},
+        {8, {std::nullopt, std::nullopt}, 8},
         {8, {5, std::nullopt}, 4},
         {8, {std::nullopt, 2.6}, 5},
-        {15, {0, 0.0}, 6},
+        {15, {0, 0.0}, 10},
         // Never more threads than the cores, and always one.
         {3, {1, 0.0}, 3},
         {3, {6, 5.0}, 3},
