@@ -71,21 +71,28 @@ class RowInserter
 
 template <class Row> void RowInserter::insertGiven(const Row &row)
 {
-    uint64_t given = 0;
-    const uint64_t repeats = row.ForEach(
-        [this, &given](Col c, StatementRow::State state, std::string_view text, double number) {
-            const int at = at_[size_t(c)];
-            if (at < 0)
-                noColumn(c);
-            // Marked before the bind: whatever a refused row bound gets its
-            // NULL with the next.
-            given |= bit(c);
-            held_ |= bit(c);
-            if (state == StatementRow::State::Text)
-                stmt_.BindStatic(at + 1, text);
-            else
-                stmt_.Bind(at + 1, number);
-        });
+    uint64_t given = 0, repeats = 0;
+    try {
+        repeats = row.ForEach(
+            [this, &given](Col c, StatementRow::State state, std::string_view text, double number) {
+                const int at = at_[size_t(c)];
+                if (at < 0)
+                    noColumn(c);
+                // Marked before the bind: whatever a refused row bound gets its
+                // NULL with the next.
+                given |= bit(c);
+                held_ |= bit(c);
+                if (state == StatementRow::State::Text)
+                    stmt_.BindStatic(at + 1, text);
+                else
+                    stmt_.Bind(at + 1, number);
+            });
+    } catch (...) {
+        // Refused halfway: its bindings are partly its own, so a row after
+        // it may repeat none.
+        lastGiven_ = 0;
+        throw;
+    }
     // A column that repeats the row before keeps that row's binding: its text
     // lies in the same batch, which outlives the insert.
     if (const uint64_t lost = repeats & ~lastGiven_) {

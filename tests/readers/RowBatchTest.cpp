@@ -165,6 +165,35 @@ TEST(RowBatch, AMarkAfterARowFromElsewhereIsRefused)
     EXPECT_EQ(db.ScalarText("SELECT group_concat(FileName, ' ') FROM Transactions"), "a.xml b.xml");
 }
 
+// A row refused halfway has bound only some of its cells: a mark after it
+// would keep the binding of the row before it, a text other than the one
+// the mark repeats.
+TEST(RowBatch, AMarkAfterARowRefusedHalfwayIsRefused)
+{
+    platform::Database db = freshDatabase("halfway");
+    ASSERT_TRUE(db.Execute("CREATE TABLE Old (FileName TEXT, Amt REAL)"));
+    RowInserter out(db, "Old");
+    std::string batch;
+    readers::batch::RepeatedTexts last;
+    StatementRow row;
+    row.Set(Col::FileName, "a.xml");
+    readers::batch::putRow(batch, row, &last);
+    row.Set(Col::InstdAmt, "1"); // packed before FileName, and the table lacks it
+    row.Set(Col::FileName, "b.xml");
+    readers::batch::putRow(batch, row, &last);
+    const size_t thirdAt = batch.size();
+    row.Unset(Col::InstdAmt);
+    readers::batch::putRow(batch, row, &last); // its FileName goes as a mark
+    readers::batch::BatchReading in(batch);
+    out.InsertRow(in.cells());
+    EXPECT_THROW(out.InsertRow(in.cells()), platform::DatabaseException);
+    // The reading stands where the refused row broke off: read the third row
+    // from a batch of its own bytes.
+    readers::batch::BatchReading third(std::string_view(batch).substr(thirdAt));
+    EXPECT_THROW(out.InsertRow(third.cells()), platform::DatabaseException);
+    EXPECT_EQ(db.ScalarText("SELECT group_concat(FileName, ' ') FROM Old"), "a.xml");
+}
+
 // A text the packer sends as a number must be stored as SQLite stores the
 // text itself, in a REAL and in an INTEGER column: the same type and the
 // same number, bit for bit. Checked on every short text of digits and
