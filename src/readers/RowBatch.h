@@ -33,18 +33,14 @@ inline void putText(std::string &to, std::string_view text)
 }
 
 // A packed row begins with the columns whose texts repeat the entry row
-// packed before it in the same batch, one bit a column: those texts are not
+// packed before it in the same batch, as a ColumnSet: those texts are not
 // packed again, and the row's other cells follow.
-using ColumnSet = uint64_t;
-static_assert(StatementSchema::kColumnCount < 64, "a column a bit");
-constexpr ColumnSet ColumnBit(Col c)
-{
-    return ColumnSet(1) << size_t(c);
-}
+using StatementSchema::ColumnBit;
+using StatementSchema::ColumnSet;
 
 // Where the texts of the last entry row packed into a batch lie in it, so
-// that the next row packs a text it repeats as a mark (most of a row: the
-// message's and statement's columns). Forget all when a new batch begins.
+// that the next row names a text it repeats in its set instead of packing it
+// (most of a row: the message's and statement's columns). Forget all when a new batch begins.
 class RepeatedTexts
 {
   public:
@@ -83,15 +79,15 @@ inline constexpr std::array<bool, StatementSchema::kColumnCount> kNumberColumns 
 }();
 
 // Appends a row (StatementRow, or any row that answers StateOf, Text and
-// Number as it does); with last, a text the row before repeats goes as a
-// mark, and last learns this row's texts. A text in a number column that
+// Number as it does); with last, a text the row before repeats goes in the
+// row's set of repeats, and last learns this row's texts. A text in a number column that
 // StoredNumber reads goes as its number.
 template <class Row> void putCells(std::string &to, const Row &row, RepeatedTexts *last)
 {
     // Measured first and written in place: one growth of the batch a row.
-    enum Packed : uint8_t { kText, kNumber, kFromText };
-    std::array<uint8_t, StatementSchema::kColumnCount> set, packed;
-    std::array<double, StatementSchema::kColumnCount> read;
+    std::array<uint8_t, StatementSchema::kColumnCount> set;
+    std::array<bool, StatementSchema::kColumnCount> isText;
+    std::array<double, StatementSchema::kColumnCount> number;
     ColumnSet repeats = 0;
     size_t count = 0, need = sizeof repeats + 1;
     for (size_t i = 0; i < StatementSchema::kColumnCount; ++i) {
@@ -102,27 +98,24 @@ template <class Row> void putCells(std::string &to, const Row &row, RepeatedText
                 last->Forget(i);
             continue;
         }
-        if (state == State::Number) {
-            packed[i] = kNumber;
+        std::optional<double> read;
+        if (state == State::Number)
+            read = row.Number(c);
+        else if (kNumberColumns[i])
+            read = StoredNumber(row.Text(c));
+        if (read) {
+            isText[i] = false;
+            number[i] = *read;
             need += 2 + sizeof(double);
             set[count++] = uint8_t(i);
             continue;
         }
         const std::string_view text = row.Text(c);
-        if (kNumberColumns[i]) {
-            if (const std::optional<double> number = StoredNumber(text)) {
-                packed[i] = kFromText;
-                read[i] = *number;
-                need += 2 + sizeof(double);
-                set[count++] = uint8_t(i);
-                continue;
-            }
-        }
         if (last && last->Repeats(to, i, text)) {
             repeats |= ColumnBit(c);
             continue;
         }
-        packed[i] = kText;
+        isText[i] = true;
         need += 2 + sizeof(uint32_t) + text.size();
         set[count++] = uint8_t(i);
     }
@@ -139,7 +132,7 @@ template <class Row> void putCells(std::string &to, const Row &row, RepeatedText
     for (size_t k = 0; k < count; ++k) {
         const size_t i = set[k];
         *at++ = char(uint8_t(i));
-        if (packed[i] == kText) {
+        if (isText[i]) {
             *at++ = char(uint8_t(State::Text));
             const std::string_view text = row.Text(Col(i));
             const auto size = uint32_t(text.size());
@@ -151,8 +144,7 @@ template <class Row> void putCells(std::string &to, const Row &row, RepeatedText
             *at++ = char(uint8_t(State::Number));
             if (last)
                 last->Forget(i);
-            const double number = packed[i] == kNumber ? row.Number(Col(i)) : read[i];
-            write(&number, sizeof number);
+            write(&number[i], sizeof number[i]);
         }
     }
     *at = char(uint8_t(0xFF));

@@ -60,10 +60,9 @@ class RowInserter
     std::array<int, StatementSchema::kColumnCount>
         at_;                   // table position of each column, -1 for none
     std::vector<Col> missing_; // columns the table lacks
-    // Columns a bit each (StatementSchema has fewer than 64).
-    static constexpr uint64_t bit(Col c) { return uint64_t(1) << size_t(c); }
-    uint64_t held_ = 0;      // bound to a value, not NULL, since the last insert
-    uint64_t lastGiven_ = 0; // given by the row before, in this batch
+    using ColumnSet = StatementSchema::ColumnSet;
+    ColumnSet held_ = 0;      // bound to a value, not NULL, since the last insert
+    ColumnSet lastGiven_ = 0; // given by the row before, in this batch
     platform::Statement stmt_;
     [[noreturn]] void noColumn(Col c) const;
     template <class Row> void insertGiven(const Row &row);
@@ -71,7 +70,7 @@ class RowInserter
 
 template <class Row> void RowInserter::insertGiven(const Row &row)
 {
-    uint64_t given = 0, repeats = 0;
+    ColumnSet given = 0, repeats = 0;
     try {
         repeats = row.ForEach(
             [this, &given](Col c, StatementRow::State state, std::string_view text, double number) {
@@ -80,8 +79,8 @@ template <class Row> void RowInserter::insertGiven(const Row &row)
                     noColumn(c);
                 // Marked before the bind: whatever a refused row bound gets its
                 // NULL with the next.
-                given |= bit(c);
-                held_ |= bit(c);
+                given |= StatementSchema::ColumnBit(c);
+                held_ |= StatementSchema::ColumnBit(c);
                 if (state == StatementRow::State::Text)
                     stmt_.BindStatic(at + 1, text);
                 else
@@ -95,7 +94,7 @@ template <class Row> void RowInserter::insertGiven(const Row &row)
     }
     // A column that repeats the row before keeps that row's binding: its text
     // lies in the same batch, which outlives the insert.
-    if (const uint64_t lost = repeats & ~lastGiven_) {
+    if (const ColumnSet lost = repeats & ~lastGiven_) {
         lastGiven_ = 0;
         throw platform::DatabaseException(
             "A row repeats a value of column " +
@@ -104,7 +103,7 @@ template <class Row> void RowInserter::insertGiven(const Row &row)
     }
     given |= repeats;
     // Only a column that held a value can need a NULL: a row leaves most unset.
-    for (uint64_t stale = held_ & ~given; stale; stale &= stale - 1)
+    for (ColumnSet stale = held_ & ~given; stale; stale &= stale - 1)
         stmt_.BindNull(at_[size_t(std::countr_zero(stale))] + 1);
     held_ = given;
     lastGiven_ = given;
@@ -133,14 +132,14 @@ template <class Row> void RowInserter::InsertRow(const Row &row)
                 continue; // a column of its own, never bound: NULL
             const auto state = row.StateOf(c);
             if (state == StatementRow::State::Text) {
-                held_ |= bit(c);
+                held_ |= StatementSchema::ColumnBit(c);
                 stmt_.BindStatic(int(i) + 1, std::string_view(row.Text(c)));
             } else if (state == StatementRow::State::Number) {
-                held_ |= bit(c);
+                held_ |= StatementSchema::ColumnBit(c);
                 stmt_.Bind(int(i) + 1, row.Number(c));
-            } else if (held_ & bit(c)) {
+            } else if (held_ & StatementSchema::ColumnBit(c)) {
                 stmt_.BindNull(int(i) + 1);
-                held_ &= ~bit(c);
+                held_ &= ~StatementSchema::ColumnBit(c);
             }
         }
         if (!stmt_.Execute())

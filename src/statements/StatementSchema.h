@@ -73,6 +73,14 @@ enum class Col : uint8_t {
 };
 inline constexpr size_t kColumnCount = size_t(Col::Count);
 
+// Columns as bits of one word, a bit a column.
+using ColumnSet = uint64_t;
+static_assert(kColumnCount < 64, "a column a bit");
+constexpr ColumnSet ColumnBit(Col c)
+{
+    return ColumnSet(1) << size_t(c);
+}
+
 struct Column
 {
     std::string_view name;
